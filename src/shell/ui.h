@@ -1,0 +1,103 @@
+// The seam between the commands and whatever shows them: the Qt main window in the
+// editor, the terminal in zaltro-cli, a script of answers in the tests. A command shows
+// its messages and asks its questions through this interface in the middle of its work.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace zaltro {
+
+// Message-box flags and answers, with the values of the original platform.
+namespace mb {
+inline constexpr int Ok = 0;
+inline constexpr int YesNoCancel = 3;
+inline constexpr int YesNo = 4;
+inline constexpr int IconStop = 16;
+inline constexpr int IconQuestion = 32;
+inline constexpr int IconExclamation = 48;
+inline constexpr int IconInformation = 64;
+inline constexpr int ButtonMask = 0x0f;
+inline constexpr int IconMask = 0xf0;
+
+inline constexpr int IdOk = 1;
+inline constexpr int IdCancel = 2;
+inline constexpr int IdYes = 6;
+inline constexpr int IdNo = 7;
+}  // namespace mb
+
+// The common open/save dialog. Filter is "Description|pattern|Description|pattern".
+struct CommonDialogRequest {
+  bool Save = false;
+  std::string Title;
+  std::string Filter;
+  std::string InitialName;       // proposed file name (may be a full path)
+  std::string InitialDir;        // "" = the current directory
+  bool FileMustExist = false;    // open: only an existing file can be chosen
+  bool ConfirmOverwrite = false; // save: ask before replacing an existing file
+};
+
+// The program's own file window (used by Add and Extract).
+struct FileWindowRequest {
+  std::string Caption;                // "Open" or "Save file"
+  std::string ConfirmCaption;         // "Open" or "Save"
+  std::vector<std::string> Patterns;  // the pattern box's list, first one applied
+  std::string InitialName;            // the name box's text
+};
+
+struct FileWindowAnswer {
+  std::string Dir;   // the directory shown when the user confirmed
+  std::string File;  // the name box's text; "" after Cancel or the close box
+};
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+
+  // Shows a message. Lines of text are separated by "\r". An empty title shows the
+  // program's title. Returns one of the mb::Id* answers.
+  int MsgBox(const std::string& text, int flags = mb::Ok, const std::string& title = "");
+
+  // Returns the chosen path, or nothing when the user cancelled.
+  virtual std::optional<std::string> CommonDialog(const CommonDialogRequest& request) = 0;
+  virtual FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) = 0;
+  // The input window's answer: the typed text after OK, "" after Cancel or the close box.
+  virtual std::string ShowInputWindow(const std::string& prompt, const std::string& title,
+                                      const std::string& defaultAnswer) = 0;
+  // The sort window's tag: "1" by type, "2" by name, "0" Cancel, "" closed.
+  virtual std::string ShowSortWindow() = 0;
+  // "Which Descent?": 1 or 2.
+  virtual int ShowVersionWindow() = 0;
+
+  virtual void SetBusy(bool busy) = 0;
+  // The entry list's selected row, -1 for none.
+  virtual int SelectedIndex() = 0;
+  virtual void SelectIndex(int row) = 0;
+  // The table, the archive name, the mission indicator or the counts changed: the
+  // entry list and the labels are to be shown anew.
+  virtual void TableChanged() = 0;
+  virtual void Repaint() {}
+
+ protected:
+  virtual int ShowMessage(const std::string& text, int flags, const std::string& title) = 0;
+};
+
+// Busy pointer for the length of a scope, off again on every way out.
+class BusyPointer {
+ public:
+  explicit BusyPointer(Ui& ui) : ui_(ui) { ui_.SetBusy(true); }
+  ~BusyPointer() { ui_.SetBusy(false); }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+
+ private:
+  Ui& ui_;
+};
+
+// The error trap of a command: the error's description, ", #" and its number, title "Error".
+void ShowErrorTrap(Ui& ui, const std::error_code& error);
+std::string ErrorTrapText(const std::error_code& error);
+
+}  // namespace zaltro

@@ -1,0 +1,72 @@
+#include "ui/paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace zaltro {
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == PathSeparator) return dir + name;
+  return dir + PathSeparator + name;
+}
+
+std::string PathOnly(const std::string& path) {
+  const auto p = path.rfind(PathSeparator);
+  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
+}
+
+std::string FileNameOnly(const std::string& path) {
+  const auto p = path.rfind(PathSeparator);
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+std::string StripExtension(const std::string& name) {
+  const auto p = name.rfind('.');
+  return p == std::string::npos ? name : name.substr(0, p);
+}
+
+std::string GetExtension(const std::string& name) {
+  const auto p = name.find('.');
+  if (p == std::string::npos) return name.substr(0, 3);
+  return name.substr(p + 1, 3);
+}
+
+void TabsToSpaces(std::string& text) {
+  for (char& c : text)
+    if (c == '\t') c = ' ';
+}
+
+std::string FirstWord(std::string& text) {
+  TabsToSpaces(text);
+  const auto p = text.find(' ');
+  return p == std::string::npos ? text : text.substr(0, p);
+}
+
+std::string MakeBackup(const std::string& path) {
+  const std::string backup = StripExtension(path) + ".BAK";
+  // rename() replaces an older backup in one step and never writes through a link
+  // that may stand under the backup's name.
+  if (std::rename(path.c_str(), backup.c_str()) != 0)
+    throw std::system_error(errno, std::generic_category(), "MakeBackup " + path);
+  return backup;
+}
+
+std::string ToLowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace zaltro

@@ -1,0 +1,34 @@
+// Small routines that take paths and text lines apart and put them together. They work
+// on bytes, search case-sensitively and never fail. The separator is the native "/";
+// the rules are those the program has always used with DOS paths.
+#pragma once
+
+#include <string>
+
+namespace zaltro {
+
+inline constexpr char PathSeparator = '/';
+
+// dir + name when dir ends with the separator, otherwise dir + "/" + name ("" gives "/name").
+std::string JoinPath(const std::string& dir, const std::string& name);
+// Up to and including the last separator; "" when there is none.
+std::string PathOnly(const std::string& path);
+// After the last separator; the whole path when there is none.
+std::string FileNameOnly(const std::string& path);
+// Before the last "." anywhere in the text (a dot in a folder name counts); whole text without one.
+std::string StripExtension(const std::string& name);
+// Up to three characters after the first "."; the first three characters when there is no ".".
+std::string GetExtension(const std::string& name);
+// Every tab becomes one space, in place.
+void TabsToSpaces(std::string& text);
+// TabsToSpaces on text itself, then the text before the first space.
+std::string FirstWord(std::string& text);
+// Renames the file to StripExtension(path) + ".BAK", replacing an older backup, and
+// returns the backup's path. Throws std::system_error when the file cannot be moved.
+std::string MakeBackup(const std::string& path);
+
+// ASCII letter case folding, for the comparisons the program makes without regard to case.
+std::string ToLowerAscii(std::string text);
+bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+
+}  // namespace zaltro

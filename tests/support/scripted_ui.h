@@ -1,0 +1,64 @@
+// A seam for tests: every message is recorded with its exact text, flags and title, and
+// every question is answered from a script. A question that the script did not expect
+// fails the test.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/ui.h"
+
+namespace zaltro::testing {
+
+struct RecordedMessage {
+  std::string Text;
+  int Flags = 0;
+  std::string Title;
+  bool operator==(const RecordedMessage&) const = default;
+};
+
+class ScriptedUi : public Ui {
+ public:
+  // Scripted answers, taken in order.
+  std::deque<int> MessageAnswers;                        // for Yes/No(/Cancel) questions
+  std::deque<std::optional<std::string>> DialogAnswers;  // common dialog: path or cancel
+  std::deque<FileWindowAnswer> FileWindowAnswers;
+  std::deque<std::string> InputAnswers;
+  std::deque<std::string> SortAnswers;
+  std::deque<int> VersionAnswers;
+
+  // What the command did.
+  std::vector<RecordedMessage> Messages;
+  std::vector<CommonDialogRequest> Dialogs;
+  std::vector<FileWindowRequest> FileWindows;
+  std::vector<std::string> InputPrompts;
+  int SortWindowsShown = 0;
+  int VersionWindowsShown = 0;
+  int BusyDepth = 0;
+  int BusyCalls = 0;
+  int TableChanges = 0;
+  int Repaints = 0;
+  int Selected = -1;
+
+  std::optional<std::string> CommonDialog(const CommonDialogRequest& request) override;
+  FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) override;
+  std::string ShowInputWindow(const std::string& prompt, const std::string& title,
+                              const std::string& defaultAnswer) override;
+  std::string ShowSortWindow() override;
+  int ShowVersionWindow() override;
+  void SetBusy(bool busy) override;
+  int SelectedIndex() override { return Selected; }
+  void SelectIndex(int row) override { Selected = row; }
+  void TableChanged() override { ++TableChanges; }
+  void Repaint() override { ++Repaints; }
+
+  // Messages as "title: text" lines, handy in failure output.
+  std::string Transcript() const;
+
+ protected:
+  int ShowMessage(const std::string& text, int flags, const std::string& title) override;
+};
+
+}  // namespace zaltro::testing

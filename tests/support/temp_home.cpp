@@ -1,0 +1,88 @@
+#include "temp_home.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace zaltro::testing {
+
+namespace {
+const char* const kVars[4] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"};
+}
+
+TempHome::TempHome() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zaltro-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  oldCwd_ = std::filesystem::current_path();
+  const std::filesystem::path values[4] = {root_ / "home", root_ / "config", root_ / "data",
+                                           root_ / "tmp"};
+  for (int i = 0; i < 4; ++i) {
+    if (const char* v = std::getenv(kVars[i])) {
+      hadVar_[i] = true;
+      oldVars_[i] = v;
+    }
+    std::filesystem::create_directories(values[i]);
+    setenv(kVars[i], values[i].c_str(), 1);
+  }
+}
+
+TempHome::~TempHome() {
+  std::error_code ec;
+  std::filesystem::current_path(oldCwd_, ec);
+  for (int i = 0; i < 4; ++i) {
+    if (hadVar_[i])
+      setenv(kVars[i], oldVars_[i].c_str(), 1);
+    else
+      unsetenv(kVars[i]);
+  }
+  // Make everything removable again (tests take permissions away).
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           root_, std::filesystem::directory_options::skip_permission_denied, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add |
+                                     std::filesystem::perm_options::nofollow,
+                                 ec);
+  }
+  std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(root_, ec);
+}
+
+std::filesystem::path TempHome::Dir(const std::string& name) const {
+  auto p = root_ / name;
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string MakeHog(std::initializer_list<std::pair<std::string, std::string>> entries) {
+  std::string out = "DHF";
+  for (const auto& [name, data] : entries) {
+    std::string n = name.substr(0, 13);
+    n.resize(13, '\0');
+    out += n;
+    const auto size = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((size >> (8 * i)) & 0xff);
+    out += data;
+  }
+  return out;
+}
+
+}  // namespace zaltro::testing

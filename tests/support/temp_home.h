@@ -1,0 +1,35 @@
+// A temporary folder for one test, with HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and TMPDIR
+// pointed into it, and the current directory restored afterwards.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zaltro::testing {
+
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  const std::filesystem::path& Root() const { return root_; }
+  // A folder below the root for the test's files (created).
+  std::filesystem::path Dir(const std::string& name) const;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path oldCwd_;
+  std::string oldVars_[4];
+  bool hadVar_[4] = {};
+};
+
+// Whole-file helpers for fixtures.
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+std::string ReadFile(const std::filesystem::path& path);
+// A HOG image from (name, data) pairs; names are NUL-padded to 13 bytes.
+std::string MakeHog(std::initializer_list<std::pair<std::string, std::string>> entries);
+
+}  // namespace zaltro::testing
