@@ -1,0 +1,39 @@
+# Installed layout: bin/zaltro, bin/zaltro-cli, lib/zaltro/libzaltro.so (both programs look
+# for the library at ../lib/zaltro relative to themselves, so any prefix works), and the
+# desktop integration files under share/.
+set(ZALTRO_LIB_SUBDIR lib/zaltro)
+
+foreach(program zaltro zaltro-cli)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+if(TARGET zaltro_companion)
+  get_target_property(companion_type zaltro_companion TYPE)
+  if(companion_type STREQUAL "SHARED_LIBRARY")
+    install(TARGETS zaltro_companion LIBRARY DESTINATION ${ZALTRO_LIB_SUBDIR} NAMELINK_SKIP)
+  endif()
+endif()
+
+set(data ${PROJECT_SOURCE_DIR}/data)
+install(FILES ${data}/zaltro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${data}/man/zaltro.1 ${data}/man/zaltro-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${data}/icons/zaltro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 48 256)
+  install(FILES ${data}/icons/zaltro-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zaltro.png)
+endforeach()
+
+# Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zaltro)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Zaltro developers <zaltro@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor for Descent 1 and 2 HOG archives and mission files")
+set(CPACK_PACKAGE_DESCRIPTION "Opens Descent HOG archives, adds, extracts, deletes, renames and sorts their entries, edits the .msn/.mn2 mission files beside them and converts TXB texts. Includes zaltro-cli for scripts.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
+include(CPack)
