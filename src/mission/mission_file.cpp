@@ -1,0 +1,503 @@
+#include "mission/mission_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "ui/paths.h"
+
+namespace zaltro {
+
+namespace {
+
+class MissionErrorCategoryImpl : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "mission"; }
+  std::string message(int value) const override {
+    switch (static_cast<MissionError>(value)) {
+      case MissionError::NoGameVersion: return "No game version chosen for the mission";
+      case MissionError::NumberOutOfRange: return "Number out of range";
+      case MissionError::PastEndOfFile: return "Input past end of file";
+    }
+    return "Unknown mission file error";
+  }
+};
+
+std::error_code LastErrno() { return {errno, std::generic_category()}; }
+
+// The eighteen extended keys in the order the layout writes them. A blank line goes
+// before the first key of each group.
+struct ExtraKey {
+  const char* Key;
+  std::string MissionExtrasRecord::*Field;
+  const char* Default;  // nullptr: today's date
+  bool BlankBefore;
+};
+
+constexpr ExtraKey kExtraKeys[] = {
+    {"author", &MissionExtrasRecord::Author, "", true},
+    {"web_site", &MissionExtrasRecord::WebSite, "", false},
+    {"email", &MissionExtrasRecord::Email, "", false},
+    {"date", &MissionExtrasRecord::Date, nullptr, false},
+    {"custom_textures", &MissionExtrasRecord::CustomTextures, "no", true},
+    {"custom_robots", &MissionExtrasRecord::CustomRobots, "no", false},
+    {"custom_music", &MissionExtrasRecord::CustomMusic, "no", false},
+    {"normal", &MissionExtrasRecord::Normal, "no", true},
+    {"anarchy", &MissionExtrasRecord::Anarchy, "no", false},
+    {"robo_anarchy", &MissionExtrasRecord::RoboAnarchy, "no", false},
+    {"coop", &MissionExtrasRecord::Coop, "no", false},
+    {"capture_flag", &MissionExtrasRecord::CaptureFlag, "no", false},
+    {"hoard", &MissionExtrasRecord::Hoard, "no", false},
+    {"editor", &MissionExtrasRecord::Editor, MissionEditorDefault, true},
+    {"build_time", &MissionExtrasRecord::BuildTime, "", false},
+    {"revision", &MissionExtrasRecord::Revision, "", false},
+    {"multi_author", &MissionExtrasRecord::MultiAuthor, "no", false},
+    {"want_feedback", &MissionExtrasRecord::WantFeedback, "yes", false},
+};
+
+constexpr const char* kCrLf = "\r\n";
+
+void Trim(std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    text.clear();
+    return;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  text.erase(0, first);
+}
+
+// Tabs to spaces, then a ";" comment cut off together with the spaces around what is
+// left. A line without ";" keeps its spaces.
+void PrepareLine(std::string& line) {
+  TabsToSpaces(line);
+  const auto semicolon = line.find(';');
+  if (semicolon != std::string::npos) {
+    line.erase(semicolon);
+    Trim(line);
+  }
+}
+
+bool FitsInt16(long long n) { return n >= 0 && n <= std::numeric_limits<int16_t>::max(); }
+
+// Lines of a file whatever its line ends: CR LF, bare LF or bare CR; a last line
+// without an end counts. Reads through a fixed buffer, so a long line or a binary file
+// costs no more than its own size.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  // False at the end of the file or on a read failure (then Error() is set).
+  bool Next(std::string& line) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+      const int c = Get();
+      if (c < 0) return any;
+      any = true;
+      if (c == '\n') return true;
+      if (c == '\r') {
+        const int after = Peek();
+        if (after == '\n') ++pos_;
+        return true;
+      }
+      line.push_back(static_cast<char>(c));
+    }
+  }
+
+  const std::error_code& Error() const { return error_; }
+
+ private:
+  int Peek() {
+    if (pos_ == len_ && !Fill()) return -1;
+    return static_cast<unsigned char>(buffer_[pos_]);
+  }
+  int Get() {
+    const int c = Peek();
+    if (c >= 0) ++pos_;
+    return c;
+  }
+  bool Fill() {
+    if (eof_) return false;
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+      if (got > 0) {
+        pos_ = 0;
+        len_ = static_cast<size_t>(got);
+        return true;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error_ = LastErrno();
+      eof_ = true;
+      return false;
+    }
+  }
+
+  int fd_;
+  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+  size_t pos_ = 0;
+  size_t len_ = 0;
+  bool eof_ = false;
+  std::error_code error_;
+};
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and tells whether the close succeeded.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The name as listed in folder (a path ending in "/", or "" for the current folder)
+// of the regular file whose name equals wanted ignoring ASCII letter case. Among
+// several, the one equal to preferred, then the one spelled exactly as wanted, then
+// the first in byte order. "" when there is none.
+std::string ListedName(const std::string& folder, const std::string& wanted,
+                       const std::string& preferred) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> matches;
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string listed = it->path().filename().string();
+    if (!EqualsIgnoreCase(listed, wanted)) continue;
+    std::error_code statError;
+    if (!fs::is_regular_file(it->path(), statError)) continue;
+    matches.push_back(listed);
+  }
+  if (matches.empty()) return {};
+  for (const auto* choice : {&preferred, &wanted})
+    for (const auto& m : matches)
+      if (m == *choice) return m;
+  std::string first = matches.front();
+  for (const auto& m : matches)
+    if (m < first) first = m;
+  return first;
+}
+
+// The archive's folder (with its final separator, or "") and its name without extension.
+// Only the file-name part loses an extension: a dot in a folder name never moves the
+// mission file out of the archive's folder.
+void SplitArchivePath(const std::string& hogPath, std::string& folder, std::string& stem) {
+  folder = PathOnly(hogPath);
+  stem = StripExtension(FileNameOnly(hogPath));
+}
+
+}  // namespace
+
+const std::error_category& MissionErrorCategory() {
+  static const MissionErrorCategoryImpl category;
+  return category;
+}
+
+std::error_code make_error_code(MissionError e) {
+  return {static_cast<int>(e), MissionErrorCategory()};
+}
+
+std::string MissionExtension(int version) {
+  if (version == 1) return MissionExtensionD1;
+  if (version == 2) return MissionExtensionD2;
+  return {};
+}
+
+std::string TodayDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
+long long MissionNumber(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const auto isDigit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  // The whole part saturates far beyond anything a caller accepts.
+  constexpr long long kCap = 1'000'000'000'000'000'000LL;
+  long long whole = 0;
+  bool digits = false;
+  for (; isDigit(i); ++i) {
+    digits = true;
+    whole = whole > kCap / 10 ? kCap : whole * 10 + (text[i] - '0');
+  }
+  // Round to nearest by the fraction's digits, halves to even, as the whole-number
+  // conversion of the original platform did.
+  int firstFraction = 0;
+  bool moreFraction = false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (isDigit(i)) {
+      digits = true;
+      firstFraction = text[i++] - '0';
+    }
+    for (; isDigit(i); ++i) moreFraction = moreFraction || text[i] != '0';
+  }
+  if (!digits) return 0;
+  long long rounded = whole;
+  if (firstFraction > 5 || (firstFraction == 5 && (moreFraction || whole % 2 == 1))) ++rounded;
+  if (whole >= kCap) rounded = std::numeric_limits<long long>::max();
+  return negative ? -rounded : rounded;
+}
+
+void ResetMissionExtras(AppState& state) {
+  for (const auto& k : kExtraKeys)
+    state.MissionExtras.*k.Field = k.Default ? std::string(k.Default) : TodayDate();
+}
+
+bool ParseMissionLine(std::string& line, std::string& key, std::string& value) {
+  PrepareLine(line);
+  if (line.empty()) return false;
+  const auto equals = line.find('=');
+  if (equals == std::string::npos) return false;
+  key = line.substr(0, equals);
+  value = line.substr(equals + 1);
+  Trim(key);
+  Trim(value);
+  return true;
+}
+
+void ParseSecretLine(std::string& line, std::string& name, std::string& levelText) {
+  PrepareLine(line);
+  const auto comma = line.find(',');
+  if (comma == std::string::npos) return;
+  name = line.substr(0, comma);
+  levelText = line.substr(comma + 1);
+  Trim(name);
+  Trim(levelText);
+}
+
+bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
+  std::string folder, stem;
+  SplitArchivePath(hogPath, folder, stem);
+  const std::string msn = ListedName(folder, stem + MissionExtensionD1, "");
+  const std::string mn2 = ListedName(folder, stem + MissionExtensionD2, "");
+  MissionRecord& m = state.Mission;
+  m.Present = true;
+  if (!msn.empty() && !mn2.empty()) {
+    const int answer = ui.ShowVersionWindow();
+    if (answer == 1 || answer == 2) state.VersionAnswer = static_cast<int16_t>(answer);
+    // Without an answer take the earlier one, and Descent 1 before any: the found
+    // mission must never keep the name of another archive's file.
+    m.Version = state.VersionAnswer == 2 ? 2 : 1;
+    m.FileName = m.Version == 1 ? msn : mn2;
+  } else if (!msn.empty()) {
+    m.FileName = msn;
+    m.Version = 1;
+  } else if (!mn2.empty()) {
+    m.FileName = mn2;
+    m.Version = 2;
+  } else {
+    m.FileName.clear();
+    m.Present = false;
+    return false;
+  }
+  return true;
+}
+
+std::error_code LoadMissionFile(AppState& state, const std::string& path) {
+  MissionRecord& m = state.Mission;
+  const std::string fileName = FileNameOnly(path);
+  const auto dot = fileName.find('.');
+  if (dot != std::string::npos) {
+    const std::string ext = ToLowerAscii(fileName.substr(dot + 1, 3));
+    if (ext == "msn") m.Version = 1;
+    if (ext == "mn2") m.Version = 2;
+  }
+  m.Present = true;
+  m.FileName = path;
+  // A file without a name line must not inherit the previous mission's name.
+  m.Name.clear();
+  m.Vertigo = false;
+  m.Type = MissionTypeNormal;
+  m.NumSecrets = 0;
+  m.NumLevels = 0;
+  m.Briefing.clear();
+  m.Ending.clear();
+  state.MissionLevels.clear();
+  state.MissionSecrets.clear();
+  ResetMissionExtras(state);
+
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return LastErrno();
+  LineReader reader(fd.get());
+  const auto endInsideBlock = [&reader]() -> std::error_code {
+    return reader.Error() ? reader.Error() : make_error_code(MissionError::PastEndOfFile);
+  };
+
+  std::string line, key, value;
+  while (reader.Next(line)) {
+    if (!ParseMissionLine(line, key, value)) continue;
+    const std::string k = ToLowerAscii(key);
+    if (k == "name" || k == "zname") {
+      m.Name = value;
+      m.Vertigo = k == "zname";
+    } else if (k == "type") {
+      m.Type = value;
+    } else if (k == "briefing") {
+      m.Briefing = value;
+    } else if (k == "ending") {
+      m.Ending = value;
+    } else if (k == "num_levels") {
+      const long long n = MissionNumber(value);
+      if (!FitsInt16(n)) return make_error_code(MissionError::NumberOutOfRange);
+      m.NumLevels = static_cast<int16_t>(n);
+      state.MissionLevels.assign(static_cast<size_t>(n), std::string());
+      for (auto& level : state.MissionLevels) {
+        if (!reader.Next(line)) return endInsideBlock();
+        level = FirstWord(line);
+      }
+    } else if (k == "num_secrets") {
+      const long long n = MissionNumber(value);
+      if (!FitsInt16(n)) return make_error_code(MissionError::NumberOutOfRange);
+      m.NumSecrets = static_cast<int16_t>(n);
+      state.MissionSecrets.assign(static_cast<size_t>(n), SecretLevelRecord{});
+      for (auto& secret : state.MissionSecrets) {
+        if (!reader.Next(line)) return endInsideBlock();
+        // A line without "," gives an empty name and level 0.
+        std::string name, levelText;
+        ParseSecretLine(line, name, levelText);
+        secret.Name = name;
+        const long long from = MissionNumber(levelText);
+        if (!FitsInt16(from)) return make_error_code(MissionError::NumberOutOfRange);
+        secret.FromLevel = static_cast<int16_t>(from);
+      }
+    } else {
+      for (const auto& extra : kExtraKeys)
+        if (k == extra.Key) state.MissionExtras.*extra.Field = value;
+    }
+  }
+  return reader.Error();
+}
+
+std::string MissionReadErrorText(const std::error_code& error) {
+  return "Error reading MSN/MN2 file\rError #" + std::to_string(error.value()) + ", " +
+         error.message();
+}
+
+bool ReadMissionFile(AppState& state, Ui& ui, const std::string& path) {
+  const std::error_code error = LoadMissionFile(state, path);
+  if (!error) return true;
+  ui.MsgBox(MissionReadErrorText(error), mb::Ok, "File read error");
+  return false;
+}
+
+void WriteMissionExtras(const MissionExtrasRecord& extras, std::string& out) {
+  for (const auto& k : kExtraKeys) {
+    if (k.BlankBefore) out += kCrLf;
+    out += k.Key;
+    out += " = ";
+    out += extras.*k.Field;
+    out += kCrLf;
+  }
+}
+
+std::string MissionFileText(const AppState& state) {
+  const MissionRecord& m = state.Mission;
+  std::string out;
+  const auto line = [&out](const std::string& text) { out += text + kCrLf; };
+  line((m.Vertigo ? "zname = " : "name = ") + m.Name);
+  line("type = " + m.Type);
+  if (!m.Briefing.empty()) line("briefing = " + m.Briefing);
+  if (!m.Ending.empty()) line("ending = " + m.Ending);
+  line("num_levels = " + std::to_string(m.NumLevels));
+  // The count always matches the lines that follow it, even when the list is short.
+  for (int i = 0; i < m.NumLevels; ++i)
+    line(static_cast<size_t>(i) < state.MissionLevels.size() ? state.MissionLevels[i] : "");
+  if (m.NumSecrets > 0) {
+    line("num_secrets = " + std::to_string(m.NumSecrets));
+    for (int i = 0; i < m.NumSecrets; ++i) {
+      const SecretLevelRecord s = static_cast<size_t>(i) < state.MissionSecrets.size()
+                                      ? state.MissionSecrets[i]
+                                      : SecretLevelRecord{};
+      line(s.Name + "," + std::to_string(s.FromLevel));
+    }
+  }
+  WriteMissionExtras(state.MissionExtras, out);
+  return out;
+}
+
+std::string MissionFilePath(const AppState& state, const std::string& hogPath) {
+  const std::string ext = MissionExtension(state.Mission.Version);
+  if (ext.empty()) return {};
+  std::string folder, stem;
+  SplitArchivePath(hogPath, folder, stem);
+  const std::string wanted = stem + ext;
+  const std::string listed = ListedName(folder, wanted, FileNameOnly(state.Mission.FileName));
+  return folder + (listed.empty() ? wanted : listed);
+}
+
+std::error_code StoreMissionFile(const AppState& state, const std::string& hogPath) {
+  const std::string target = MissionFilePath(state, hogPath);
+  if (target.empty()) return make_error_code(MissionError::NoGameVersion);
+  const std::string text = MissionFileText(state);
+
+  // The fresh file lies in the target's folder so that the rename cannot cross file systems.
+  std::string scratch = PathOnly(target) + ".zaltro-mission-XXXXXX";
+  Fd fd(::mkstemp(scratch.data()));
+  if (fd.get() < 0) return LastErrno();
+  const auto fail = [&scratch](std::error_code error) {
+    ::unlink(scratch.c_str());
+    return error;
+  };
+
+  // A replaced file keeps its permissions; a new one gets the usual ones.
+  struct stat old {};
+  mode_t mode;
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd.get(), mode) != 0) return fail(LastErrno());
+
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::write(fd.get(), text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return fail(wrote < 0 ? LastErrno() : std::make_error_code(std::errc::io_error));
+    done += static_cast<size_t>(wrote);
+  }
+  if (::fsync(fd.get()) != 0) return fail(LastErrno());
+  if (!fd.Close()) return fail(LastErrno());
+  if (::rename(scratch.c_str(), target.c_str()) != 0) return fail(LastErrno());
+  return {};
+}
+
+std::string MissionSaveErrorText(const std::error_code& error) {
+  return "Error saving mission file\rError #" + std::to_string(error.value()) + ", " +
+         error.message();
+}
+
+bool WriteMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
+  const std::error_code error = StoreMissionFile(state, hogPath);
+  if (!error) return true;
+  ui.MsgBox(MissionSaveErrorText(error), mb::Ok, "Save error");
+  return false;
+}
+
+}  // namespace zaltro
