@@ -1,0 +1,299 @@
+/* The TXB codec. The game decodes a byte by rotating it left one bit, XORing it with 0xD3
+ * and rotating it left again; a raw 0x0A is a line end and is not decoded. Both conversions
+ * stream through fixed buffers, so memory does not grow with the file, and both write to a
+ * fresh file beside the output that replaces the output only once it is complete. */
+#define _XOPEN_SOURCE 700
+
+#include "zaltro.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#ifndef ZALTRO_COMPANION_VERSION
+#define ZALTRO_COMPANION_VERSION 0x0100
+#endif
+
+enum { kBufferSize = 64 * 1024 };
+
+static unsigned char RotateLeft(unsigned char b) { return (unsigned char)((b << 1) | (b >> 7)); }
+static unsigned char RotateRight(unsigned char b) { return (unsigned char)((b >> 1) | (b << 7)); }
+
+static unsigned char DecodeByte(unsigned char b) {
+  return RotateLeft((unsigned char)(RotateLeft(b) ^ 0xD3));
+}
+
+static unsigned char EncodeByte(unsigned char b) {
+  return RotateRight((unsigned char)(RotateRight(b) ^ 0xD3));
+}
+
+/* Plain bytes whose encoding is a byte the game does not read as data: 0x8F becomes 0x0A
+ * (a line end), 0x93 becomes 0x0D, 0xA7 becomes 0x00. */
+static int CannotEncode(unsigned char b) { return b == 0x8F || b == 0x93 || b == 0xA7; }
+
+/* ---- Reading ------------------------------------------------------------------------- */
+
+typedef struct {
+  int fd;
+  unsigned char* buffer;
+  size_t filled;
+  size_t next;
+  int failed;
+} Input;
+
+static int OpenInput(Input* in, const char* path, unsigned char* buffer) {
+  in->fd = open(path, O_RDONLY | O_CLOEXEC);
+  in->buffer = buffer;
+  in->filled = 0;
+  in->next = 0;
+  in->failed = 0;
+  return in->fd >= 0;
+}
+
+/* The next byte, or -1 at the end of the file or after a read error (then failed is set). */
+static int NextByte(Input* in) {
+  if (in->next == in->filled) {
+    ssize_t got;
+    do {
+      got = read(in->fd, in->buffer, kBufferSize);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      if (got < 0) in->failed = 1;
+      return -1;
+    }
+    in->filled = (size_t)got;
+    in->next = 0;
+  }
+  return in->buffer[in->next++];
+}
+
+static void CloseInput(Input* in) {
+  if (in->fd >= 0) close(in->fd);
+  in->fd = -1;
+}
+
+/* ---- Writing ------------------------------------------------------------------------- */
+
+typedef struct {
+  char* target; /* the file that is replaced at the end (a link's target, when out is one) */
+  char* temp;   /* the fresh file beside it that receives the bytes */
+  int fd;
+  unsigned char* buffer;
+  size_t used;
+  int failed;
+} Output;
+
+static char* CopyText(const char* text) {
+  size_t n = strlen(text) + 1;
+  char* copy = malloc(n);
+  if (copy) memcpy(copy, text, n);
+  return copy;
+}
+
+/* Opens a new file in target's folder that nobody else has: created exclusively, never
+ * through a link. A file that replaces an existing one starts private and takes the old
+ * file's permissions; a new one gets the usual ones (0666 less the umask). */
+static int CreateTempBeside(Output* out, int replacing, mode_t mode) {
+  const char* slash = strrchr(out->target, '/');
+  size_t dirLength = slash ? (size_t)(slash - out->target) + 1 : 0;
+  size_t size = dirLength + 64;
+  static unsigned counter;
+  int attempt;
+
+  out->temp = malloc(size);
+  if (!out->temp) return 0;
+  for (attempt = 0; attempt < 1000; ++attempt) {
+    memcpy(out->temp, out->target, dirLength);
+    snprintf(out->temp + dirLength, size - dirLength, ".zaltro-%ld-%u.tmp", (long)getpid(),
+             __atomic_fetch_add(&counter, 1u, __ATOMIC_RELAXED));
+    out->fd = open(out->temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   replacing ? 0600 : 0666);
+    if (out->fd >= 0) break;
+    if (errno != EEXIST) break;
+  }
+  if (out->fd < 0) {
+    free(out->temp);
+    out->temp = NULL;
+    return 0;
+  }
+  if (replacing && fchmod(out->fd, mode) != 0) return 0;
+  return 1;
+}
+
+static int OpenOutput(Output* out, const char* path, unsigned char* buffer) {
+  struct stat st;
+  int replacing = 0;
+  mode_t mode = 0;
+
+  out->target = NULL;
+  out->temp = NULL;
+  out->fd = -1;
+  out->buffer = buffer;
+  out->used = 0;
+  out->failed = 0;
+
+  if (*path == '\0') return 0;
+  /* Replacing a link would cut it; write to the file it names instead. */
+  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) out->target = realpath(path, NULL);
+  if (!out->target) out->target = CopyText(path);
+  if (!out->target) return 0;
+
+  if (stat(out->target, &st) == 0) {
+    /* Only a regular file is replaced: never a folder, a device or a pipe. */
+    if (!S_ISREG(st.st_mode)) return 0;
+    if (access(out->target, W_OK) != 0) return 0;
+    replacing = 1;
+    mode = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return 0;
+  }
+  return CreateTempBeside(out, replacing, mode);
+}
+
+static void Flush(Output* out) {
+  size_t done = 0;
+  while (!out->failed && done < out->used) {
+    ssize_t put = write(out->fd, out->buffer + done, out->used - done);
+    if (put < 0) {
+      if (errno != EINTR) out->failed = 1;
+      continue;
+    }
+    done += (size_t)put;
+  }
+  out->used = 0;
+}
+
+static void PutByte(Output* out, unsigned char b) {
+  if (out->used == kBufferSize) Flush(out);
+  out->buffer[out->used++] = b;
+}
+
+/* Completes the output (success true) or throws the half-made file away. Returns whether
+ * the output now holds every byte. */
+static int CloseOutput(Output* out, int success) {
+  if (out->fd >= 0) {
+    if (success) {
+      Flush(out);
+      if (out->failed || fsync(out->fd) != 0) success = 0;
+    }
+    if (close(out->fd) != 0) success = 0;
+    out->fd = -1;
+  } else {
+    success = 0;
+  }
+  if (out->temp) {
+    if (success && rename(out->temp, out->target) != 0) success = 0;
+    if (!success) unlink(out->temp);
+  }
+  free(out->temp);
+  free(out->target);
+  out->temp = NULL;
+  out->target = NULL;
+  return success;
+}
+
+/* ---- Conversions --------------------------------------------------------------------- */
+
+typedef int (*Converter)(Input* in, Output* out);
+
+/* The decoded stream may use any line ends (raw LF, decoded LF, decoded CR or CR LF); each
+ * becomes one CR LF. */
+static int DecodeStream(Input* in, Output* out) {
+  int pendingCr = 0;
+  int c;
+  while ((c = NextByte(in)) >= 0) {
+    unsigned char plain = c == 0x0A ? (unsigned char)0x0A : DecodeByte((unsigned char)c);
+    if (plain == '\r') {
+      if (pendingCr) {
+        PutByte(out, '\r');
+        PutByte(out, '\n');
+      }
+      pendingCr = 1;
+    } else if (plain == '\n') {
+      PutByte(out, '\r');
+      PutByte(out, '\n');
+      pendingCr = 0;
+    } else {
+      if (pendingCr) {
+        PutByte(out, '\r');
+        PutByte(out, '\n');
+        pendingCr = 0;
+      }
+      PutByte(out, plain);
+    }
+  }
+  if (pendingCr) {
+    PutByte(out, '\r');
+    PutByte(out, '\n');
+  }
+  return !in->failed;
+}
+
+/* CR LF, lone LF and lone CR each become one raw LF; every other byte is encoded; a last
+ * line without a line end gets one. */
+static int EncodeStream(Input* in, Output* out) {
+  int pendingCr = 0;
+  int lastWasLineEnd = 1; /* an empty text stays empty */
+  int c;
+  while ((c = NextByte(in)) >= 0) {
+    if (c == '\r') {
+      if (pendingCr) PutByte(out, 0x0A);
+      pendingCr = 1;
+      lastWasLineEnd = 1;
+    } else if (c == '\n') {
+      PutByte(out, 0x0A);
+      pendingCr = 0;
+      lastWasLineEnd = 1;
+    } else {
+      if (pendingCr) {
+        PutByte(out, 0x0A);
+        pendingCr = 0;
+      }
+      if (CannotEncode((unsigned char)c)) return 0;
+      PutByte(out, EncodeByte((unsigned char)c));
+      lastWasLineEnd = 0;
+    }
+  }
+  if (pendingCr || !lastWasLineEnd) PutByte(out, 0x0A);
+  return !in->failed;
+}
+
+static int16_t Convert(const char* inPath, const char* outPath, Converter converter) {
+  unsigned char* buffers;
+  Input in;
+  Output out;
+  int ok;
+
+  if (!inPath || !outPath) return 0;
+  buffers = malloc(2 * (size_t)kBufferSize);
+  if (!buffers) return 0;
+  if (!OpenInput(&in, inPath, buffers)) {
+    free(buffers);
+    return 0;
+  }
+  ok = OpenOutput(&out, outPath, buffers + kBufferSize);
+  if (ok) ok = converter(&in, &out);
+  ok = CloseOutput(&out, ok);
+  CloseInput(&in);
+  free(buffers);
+  return ok ? 1 : 0;
+}
+
+ZALTRO_EXPORT int16_t GetDLLVersion(void) { return ZALTRO_COMPANION_VERSION; }
+
+ZALTRO_EXPORT int16_t TxbToTxt(const char* in, const char* out) {
+  return Convert(in, out, DecodeStream);
+}
+
+/* A build for the binding's tests leaves this function out, as an old library would. */
+#ifndef ZALTRO_COMPANION_WITHOUT_TXT_TO_TXB
+ZALTRO_EXPORT int16_t TxtToTxb(const char* in, const char* out) {
+  return Convert(in, out, EncodeStream);
+}
+#endif
