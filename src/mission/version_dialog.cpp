@@ -1,0 +1,82 @@
+#include "mission/version_dialog.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "ui/center_qt.h"
+#include "ui/dialog_look_qt.h"
+#include "ui/frames_qt.h"
+
+namespace zaltro {
+
+VersionWindow::VersionWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName("Frm_AskForVersion");
+  ApplyDialogLook(this);
+  setFixedSize(FromTwips(0, 0, 4170, 1395).size());
+  setWindowTitle("Which Descent?");
+
+  label1_ = new QLabel(
+      "Two mission files were found for this hog. One is for Descent 1 and the other is for "
+      "Descent 2. Which Descent is this Hog file for?",
+      this);
+  label1_->setObjectName("Label1");
+  label1_->setGeometry(FromTwips(180, 135, 3810, 630));
+  label1_->setWordWrap(true);
+  label1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  one_ = new QPushButton("Descent 1", this);
+  one_->setObjectName("Btn_One");
+  one_->setGeometry(FromTwips(660, 870, 1215, 375));
+
+  two_ = new QPushButton("Descent 2", this);
+  two_->setObjectName("Btn_Two");
+  two_->setGeometry(FromTwips(2295, 870, 1215, 375));
+
+  connect(one_, &QPushButton::clicked, this, [this] { Choose(1); });
+  connect(two_, &QPushButton::clicked, this, [this] { Choose(2); });
+  one_->setFocus();
+}
+
+void VersionWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!centred_) {
+    CenterForm(this);
+    centred_ = true;
+  }
+}
+
+void VersionWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  DDDForm(painter, size(), DDD_RAISED, 3);
+  DDDCtrl(painter, one_, DDD_INSET, 2);
+  DDDCtrl(painter, two_, DDD_INSET, 2);
+}
+
+void VersionWindow::reject() {
+  if (answer_ != 0) QDialog::reject();
+}
+
+void VersionWindow::closeEvent(QCloseEvent* event) {
+  if (answer_ == 0)
+    event->ignore();
+  else
+    QDialog::closeEvent(event);
+}
+
+void VersionWindow::Choose(int version) {
+  answer_ = version;
+  accept();
+}
+
+int RunVersionWindow(QWidget* parent) {
+  VersionWindow window(parent);
+  // exec() returns only after a button; should the loop be ended from outside (the
+  // program quitting), the question counts as answered for Descent 1.
+  window.exec();
+  return window.Answer() == 2 ? 2 : 1;
+}
+
+}  // namespace zaltro

@@ -1,0 +1,42 @@
+// "Which Descent?": asked when an archive has both a Descent 1 and a Descent 2 mission
+// file beside it. The two buttons are the only way out: no close box, no system menu,
+// and Esc does nothing.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace zaltro {
+
+class VersionWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit VersionWindow(QWidget* parent);
+
+  // 1 or 2 once a button was pressed, 0 before.
+  int Answer() const { return answer_; }
+
+  void reject() override;  // Esc and the window manager's close requests end up here
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Choose(int version);
+
+  QLabel* label1_;
+  QPushButton* one_;
+  QPushButton* two_;
+  int answer_ = 0;
+  bool centred_ = false;
+};
+
+// Shows the question modally; returns 1 or 2.
+int RunVersionWindow(QWidget* parent);
+
+}  // namespace zaltro

@@ -1,0 +1,41 @@
+// What the program's own small dialogs share: positions given in twips, the flat grey
+// look with a small font on which the black and white frames show, the Latin-1 bridge
+// that keeps every byte of a name, and a plain message box for the few messages a
+// window gives by itself.
+#pragma once
+
+#include <string>
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace zaltro {
+
+inline constexpr int TwipsPerPixel = 15;
+
+// A rectangle given in twips, in pixels (rounded to the nearest pixel).
+inline QRect FromTwips(int left, int top, int width, int height) {
+  auto px = [](int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; };
+  return QRect(px(left), px(top), px(width), px(height));
+}
+
+// Raw 8-bit text shown one byte a character, and back: a round trip keeps every byte.
+inline QString Latin1(const std::string& bytes) {
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+inline std::string Bytes(const QString& text) {
+  const QByteArray b = text.toLatin1();
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+// Grey window colour and the small dialog font, for a window and its children.
+void ApplyDialogLook(QWidget* window);
+
+// A modal message with the mb:: icon of flags, an OK button and the given title; lines
+// of text are separated by "\r".
+void ShowWindowMessage(QWidget* parent, const std::string& text, int flags,
+                       const std::string& title);
+
+}  // namespace zaltro
