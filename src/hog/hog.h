@@ -103,4 +103,9 @@ bool RefuseIfHogChanged(const AppState& state, Ui& ui);
 // The text of that message.
 std::string HogChangedText(const std::string& path);
 
+// True when path is an existing file that still holds data of the table: the archive the
+// table was read from, or an entry's outside source. Such a file must not be replaced
+// while the table needs it.
+bool HoldsTableData(const AppState& state, const std::string& path);
+
 }  // namespace zaltro

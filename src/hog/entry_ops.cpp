@@ -1,0 +1,152 @@
+#include "hog/entry_ops.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+
+#include <unistd.h>
+
+#include "hog/file_io.h"
+#include "hog/hog.h"
+#include "hog/hog_writer.h"
+#include "ui/file_dialogs.h"
+#include "ui/paths.h"
+
+namespace zaltro {
+
+namespace {
+
+// The selected row when it names an entry, otherwise -1 after the command's message.
+int SelectedEntry(const AppState& state, Ui& ui, const char* verb) {
+  const int index = ui.SelectedIndex();
+  if (index < 0 || index > state.LastEntry()) {
+    ui.MsgBox(std::string("You need to select a file in the Hog before you can ") + verb + " it");
+    return -1;
+  }
+  return index;
+}
+
+// Reorders the entries stably by key (compared as unsigned bytes, which is how
+// std::string's char traits compare).
+template <typename KeyOf>
+void StableSortBy(AppState& state, KeyOf keyOf) {
+  const std::size_t n = state.Entries.size();
+  std::vector<std::string> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = keyOf(state.Entries[i]);
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  std::vector<HogEntry> sorted;
+  sorted.reserve(n);
+  for (std::size_t i : order) sorted.push_back(std::move(state.Entries[i]));
+  state.Entries = std::move(sorted);
+}
+
+std::string NameField(const HogEntry& e) { return std::string(e.Name.data(), e.Name.size()); }
+
+}  // namespace
+
+bool AddFile(AppState& state, Ui& ui) {
+  const std::string path = AskOpenFile(state, ui, "");
+  if (path.empty()) return false;
+  return AddOrReplaceEntry(state, ui, FileNameOnly(path), path) >= 0;
+}
+
+bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& target) {
+  if (index < 0 || index > state.LastEntry()) return false;
+  const HogEntry& entry = state.Entries[static_cast<size_t>(index)];
+  const bool inside = entry.Source == InsideHogMarker;
+  if (inside && RefuseIfHogChanged(state, ui)) return false;
+  if (HoldsTableData(state, target)) {
+    ui.MsgBox("The file " + target + " holds data of entries in this Hog\r" +
+                  "It cannot be replaced by an extracted file",
+              mb::IconExclamation, "Error");
+    return false;
+  }
+
+  FileHandle source = OpenHog(ui, inside ? state.HogPath : entry.Source);
+  if (!source.IsOpen()) return false;
+  std::error_code error;
+  FileHandle output = CreateNewFile(target, error);
+  if (!output.IsOpen()) {
+    ShowErrorTrap(ui, error);
+    return false;
+  }
+  bool ok = CopyBlock(ui, source, output, entry.Size, entry.DataOffset);
+  if (ok && output.Close()) {
+    ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+    ok = false;
+  }
+  if (!ok) {
+    // A part of an entry is of no use and could pass for the whole.
+    output.Close();
+    ::unlink(target.c_str());
+  }
+  return ok;
+}
+
+bool ExtractFile(AppState& state, Ui& ui) {
+  const int index = SelectedEntry(state, ui, "extract");
+  if (index < 0) return false;
+  const std::string name = state.Entries[static_cast<size_t>(index)].Listed;
+  const std::string target = AskSaveFile(state, ui, name, GetExtension(name));
+  if (target.empty()) return false;
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, error)) &&
+      ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion, "Save Hog") !=
+          mb::IdYes) {
+    return false;
+  }
+  BusyPointer busy(ui);
+  return ExtractEntryTo(state, ui, index, target);
+}
+
+bool DeleteFile(AppState& state, Ui& ui) {
+  const int index = SelectedEntry(state, ui, "delete");
+  if (index < 0) return false;
+  const std::string& name = state.Entries[static_cast<size_t>(index)].Listed;
+  if (ui.MsgBox("Delete file " + name + "?", mb::YesNo, "Delete file") != mb::IdYes) return false;
+  RemoveEntry(state, index);
+  state.HogChanged = true;
+  ui.SelectIndex(-1);
+  ui.TableChanged();
+  return true;
+}
+
+bool RenameFile(AppState& state, Ui& ui) {
+  const int index = SelectedEntry(state, ui, "rename");
+  if (index < 0) return false;
+  const std::string current = state.Entries[static_cast<size_t>(index)].Listed;
+  const std::string typed = AskInput(ui, "Rename file " + current, "Rename File", current);
+  if (typed.empty()) return false;
+  HogEntry& entry = state.Entries[static_cast<size_t>(index)];
+  entry.Name = NameFromText(typed);
+  entry.Listed = typed;
+  state.HogChanged = true;
+  ui.TableChanged();
+  return true;
+}
+
+bool SortFiles(AppState& state, Ui& ui) {
+  const std::string answer = ui.ShowSortWindow();
+  if (answer != "1" && answer != "2") return false;
+  BusyPointer busy(ui);
+  if (answer == "1")
+    SortByType(state);
+  else
+    SortByName(state);
+  state.HogChanged = true;
+  ui.TableChanged();
+  return true;
+}
+
+void SortByName(AppState& state) { StableSortBy(state, NameField); }
+
+void SortByType(AppState& state) {
+  SortByName(state);
+  StableSortBy(state, [](const HogEntry& e) { return GetExtension(NameField(e)); });
+}
+
+}  // namespace zaltro

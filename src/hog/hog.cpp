@@ -1,0 +1,296 @@
+#include "hog/hog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ui/paths.h"
+
+namespace zaltro {
+
+namespace {
+
+int32_t LittleEndian32(const char* bytes) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+  return static_cast<int32_t>(v);
+}
+
+FileStamp StampFromStat(const struct stat& st) {
+  FileStamp stamp;
+  stamp.Valid = true;
+  stamp.Size = static_cast<uint64_t>(st.st_size);
+  stamp.MtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.Inode = static_cast<uint64_t>(st.st_ino);
+  return stamp;
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.Valid && b.Valid && a.Size == b.Size && a.MtimeNs == b.MtimeNs && a.Inode == b.Inode;
+}
+
+void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string& reason) {
+  ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(intact) + "\r" +
+                reason,
+            mb::IconExclamation, "Error");
+}
+
+std::string GroupThousands(int64_t value) {
+  const bool negative = value < 0;
+  const uint64_t magnitude =
+      negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  std::string out;
+  const int n = static_cast<int>(digits.size());
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += ',';
+    out += digits[static_cast<size_t>(i)];
+  }
+  return negative ? "-" + out : out;
+}
+
+}  // namespace
+
+bool IsHogFile(const FileHandle& file) {
+  char sig[HogSignatureSize];
+  std::error_code error;
+  return ReadAt(file, 0, sig, HogSignatureSize, error) == HogSignatureSize &&
+         std::memcmp(sig, HogSignature, HogSignatureSize) == 0;
+}
+
+bool IsMainHog(const std::string& path) {
+  const std::string name = FileNameOnly(path);
+  return name == "descent.hog" || name == "descent2.hog" || name == "d2x.hog";
+}
+
+FileHandle OpenHog(Ui& ui, const std::string& path) {
+  std::error_code error;
+  FileHandle file = OpenForReading(path, error);
+  if (!file.IsOpen()) {
+    ui.MsgBox(error.message() + ", " + std::to_string(error.value()) + " In OpenHog sub", mb::Ok,
+              "Problem");
+  }
+  return file;
+}
+
+bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
+  state.Entries.clear();
+  state.HogStamp = StampOf(file);
+  std::error_code error;
+  const int64_t length = FileLength(file, error);
+  if (length < 0) {
+    ShowErrorTrap(ui, error);
+    return false;
+  }
+
+  int64_t pos = HogSignatureSize;
+  // One stray byte after the last entry has always been ignored; from two bytes on, what
+  // is left must be a whole header.
+  while (pos + 1 < length) {
+    const int intact = static_cast<int>(state.Entries.size());
+    if (length - pos < HogHeaderSize) {
+      ReportDamage(ui, path, intact, "The rest of the file is too short for an entry header");
+      return false;
+    }
+    char header[HogHeaderSize];
+    if (ReadAt(file, pos, header, HogHeaderSize, error) != HogHeaderSize) {
+      if (error)
+        ShowErrorTrap(ui, error);
+      else
+        ReportDamage(ui, path, intact, "The rest of the file is too short for an entry header");
+      return false;
+    }
+    const int32_t size = LittleEndian32(header + HogNameSize);
+    if (size < 0) {
+      ReportDamage(ui, path, intact, "The next entry header declares a negative size");
+      return false;
+    }
+    HogEntry entry;
+    std::memcpy(entry.Name.data(), header, HogNameSize);
+    entry.Size = size;
+    entry.DataOffset = pos + HogHeaderSize;
+    entry.Source = InsideHogMarker;
+    entry.Listed = DisplayName(entry.Name);
+    state.Entries.push_back(std::move(entry));
+    pos += HogHeaderSize + static_cast<int64_t>(size);
+    if (pos > length) {
+      // Listed with its declared size, as the header says; writing it will fail, and
+      // extracting it fills the missing part with zeros.
+      ReportDamage(ui, path, intact + 1, "That entry's data runs past the end of the file");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
+  std::error_code error;
+  // Absolute first: the folder change below would otherwise change what a relative
+  // path names.
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) {
+    ShowErrorTrap(ui, error);
+    return false;
+  }
+  const std::string full = absolute.string();
+
+  const std::string dir = PathOnly(full);
+  if (!dir.empty()) {
+    const std::string target = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
+    // The file window starts in the current folder; a folder we cannot enter changes
+    // nothing else.
+    if (::chdir(target.c_str()) != 0) errno = 0;
+  }
+
+  FileHandle file = OpenHog(ui, full);
+  if (!file.IsOpen()) return false;
+  if (!IsHogFile(file)) {
+    ui.MsgBox("Not a valid Descent HOG file", mb::Ok, "Error");
+    return false;
+  }
+  state.HogPath = full;
+  ReadEntries(state, ui, file, full);
+  state.HogChanged = false;
+  ui.TableChanged();
+  return true;
+}
+
+void ClearHog(AppState& state) {
+  state.Entries.clear();
+  state.HogPath = UntitledName;
+  state.HogStamp = FileStamp{};
+  state.HogChanged = false;
+}
+
+int FindListedName(const AppState& state, const std::string& name) {
+  const int count = static_cast<int>(state.Entries.size());
+  for (int i = 0; i < count; ++i) {
+    if (EqualsIgnoreCase(state.Entries[static_cast<size_t>(i)].Listed, name)) return i;
+  }
+  return -1;
+}
+
+EntryName NameFromText(const std::string& text) {
+  EntryName name;
+  name.fill(' ');
+  std::memcpy(name.data(), text.data(), std::min<size_t>(text.size(), HogNameSize));
+  return name;
+}
+
+std::string DisplayName(const EntryName& name) {
+  const auto end = std::find(name.begin(), name.end(), '\0');
+  return std::string(name.begin(), end);
+}
+
+std::string MessageName(const HogEntry& entry) { return DisplayName(entry.Name); }
+
+int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    ShowErrorTrap(ui, std::error_code(errno, std::generic_category()));
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
+    return -1;
+  }
+  // The header holds a signed 32-bit size; a larger file would be stored as nonsense.
+  if (st.st_size > INT32_MAX) {
+    ui.MsgBox("The file " + path + " is too large to be stored in a Hog file", mb::IconExclamation,
+              "Error");
+    return -1;
+  }
+
+  int index = FindListedName(state, name);
+  if (index < 0) {
+    HogEntry entry;
+    entry.Name = NameFromText(name);
+    entry.Listed = name;
+    state.Entries.push_back(std::move(entry));
+    index = state.LastEntry();
+  }
+  HogEntry& entry = state.Entries[static_cast<size_t>(index)];
+  entry.Size = static_cast<int32_t>(st.st_size);
+  entry.DataOffset = 0;
+  entry.Source = path;
+  state.HogChanged = true;
+  ui.TableChanged();
+  return index;
+}
+
+void RemoveEntry(AppState& state, int index) {
+  if (index < 0 || index > state.LastEntry()) return;
+  state.Entries.erase(state.Entries.begin() + index);
+}
+
+int64_t HogSize(const AppState& state) {
+  int64_t total = HogSignatureSize;
+  for (const HogEntry& e : state.Entries) total += HogHeaderSize + static_cast<int64_t>(e.Size);
+  return total;
+}
+
+std::string FormatCount(int64_t value) { return std::to_string(value); }
+
+std::string FormatHogSize(int64_t value) { return GroupThousands(value); }
+
+std::string FormatFileSize(int64_t value) { return value == 0 ? "" : GroupThousands(value); }
+
+std::string EntryCountText(const AppState& state) { return FormatCount(state.LastEntry() + 1); }
+
+std::string HogSizeText(const AppState& state) { return FormatHogSize(HogSize(state)); }
+
+std::string FileSizeText(const AppState& state, int index) {
+  if (index < 0 || index > state.LastEntry()) return "";
+  return FormatFileSize(state.Entries[static_cast<size_t>(index)].Size);
+}
+
+FileStamp StampOf(const FileHandle& file) {
+  struct stat st {};
+  if (!file.IsOpen() || ::fstat(file.Fd(), &st) != 0) return FileStamp{};
+  return StampFromStat(st);
+}
+
+FileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return FileStamp{};
+  return StampFromStat(st);
+}
+
+HogFileState CheckHogFile(const AppState& state) {
+  if (!state.HogStamp.Valid) return HogFileState::NotRead;
+  const FileStamp now = StampOf(state.HogPath);
+  if (!now.Valid) return HogFileState::Missing;
+  return SameStamp(now, state.HogStamp) ? HogFileState::Unchanged : HogFileState::Changed;
+}
+
+std::string HogChangedText(const std::string& path) {
+  return "The Hog file " + path + " has changed on disk since it was read" +
+         "\rIts entries can no longer be copied from it, so nothing was written" +
+         "\rOpen the file again to work with its new contents";
+}
+
+bool RefuseIfHogChanged(const AppState& state, Ui& ui) {
+  if (CheckHogFile(state) != HogFileState::Changed) return false;
+  ui.MsgBox(HogChangedText(state.HogPath), mb::IconExclamation, "Error");
+  return true;
+}
+
+bool HoldsTableData(const AppState& state, const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return false;
+  auto same = [&](const std::string& other) {
+    std::error_code e;
+    return std::filesystem::equivalent(path, other, e) && !e;
+  };
+  if (state.HogStamp.Valid && same(state.HogPath)) return true;
+  for (const HogEntry& entry : state.Entries) {
+    if (entry.Source != InsideHogMarker && same(entry.Source)) return true;
+  }
+  return false;
+}
+
+}  // namespace zaltro

@@ -1,0 +1,400 @@
+#include "hog/hog_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "hog/hog.h"
+#include "ui/paths.h"
+
+namespace zaltro {
+
+namespace {
+
+std::error_code Errno() { return std::error_code(errno, std::generic_category()); }
+
+void ShowWriteError(Ui& ui) {
+  ui.MsgBox("There was a problem writing the .Hog file\rDisk may be full", mb::IconStop,
+            "Write Error");
+}
+
+void ShowReadError(Ui& ui, const std::string& source) {
+  ui.MsgBox("There was a problem reading source file; " + source + "\rCouldn't write hog",
+            mb::IconStop, "Read Error");
+}
+
+// True when the data of entry e lies wholly inside the open source file; an entry that
+// claims more than its source holds cannot be copied, and is found out before a block is
+// grown for it.
+bool SourceHoldsEntry(const FileHandle& source, const HogEntry& e) {
+  std::error_code error;
+  const int64_t length = FileLength(source, error);
+  return length >= 0 && e.DataOffset >= 0 && e.DataOffset + static_cast<int64_t>(e.Size) <= length;
+}
+
+// The "make room" step: false (after the warning) when the block cannot grow for entry e,
+// which is then left out of the archive.
+bool MakeRoomFor(Ui& ui, CopyBuffer& block, const HogEntry& e) {
+  if (block.MakeRoom(static_cast<std::size_t>(e.Size))) return true;
+  ui.MsgBox("Could not allocate memory to copy file " + MessageName(e) +
+                "\rWill attempt to write .Hog without this file",
+            mb::IconExclamation, "Warning!");
+  return false;
+}
+
+void ShowInUse(Ui& ui, const std::string& path) {
+  ui.MsgBox("The file " + path + " holds data of entries in this Hog\r" +
+                "It would be replaced before they are copied, so nothing was written",
+            mb::IconExclamation, "Error");
+}
+
+std::string BackupName(const std::string& path) { return StripExtension(path) + ".BAK"; }
+
+std::string DirectoryOf(const std::string& path) {
+  std::string dir = PathOnly(path);
+  if (dir.size() > 1) dir.pop_back();
+  return dir;
+}
+
+// After a successful write: the table becomes a fresh reading of the written file.
+void Reload(AppState& state, Ui& ui) {
+  FileHandle file = OpenHog(ui, state.HogPath);
+  if (file.IsOpen()) {
+    ReadEntries(state, ui, file, state.HogPath);
+    state.HogChanged = false;
+  }
+  ui.TableChanged();
+}
+
+// Writes the table to a new file at outputPath from sourcePath (or no source). Nothing of
+// the output remains when it fails.
+bool WriteNewArchive(AppState& state, Ui& ui, const std::string& outputPath,
+                     const std::string* sourcePath, mode_t mode) {
+  std::error_code error;
+  FileHandle source;
+  if (sourcePath) {
+    source = OpenHog(ui, *sourcePath);
+    if (!source.IsOpen()) return false;
+  }
+  FileHandle output = CreateNewFile(outputPath, error);
+  if (!output.IsOpen()) {
+    ui.MsgBox("Could not create " + outputPath + "\r" + error.message(), mb::IconStop,
+              "Write Error");
+    return false;
+  }
+  if (mode != 0 && ::fchmod(output.Fd(), mode) != 0) errno = 0;  // keep the old file's mode
+  bool ok = WriteHog(state, ui, output, sourcePath ? &source : nullptr);
+  if (ok && output.Close()) {
+    // Data that the system accepted may still be lost when close fails.
+    ShowWriteError(ui);
+    ok = false;
+  }
+  if (!ok) {
+    output.Close();
+    ::unlink(outputPath.c_str());
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool CopyBuffer::Allocate() {
+  if (block_.size() >= InitialCopyBlockSize) return true;
+  try {
+    block_.assign(InitialCopyBlockSize, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool CopyBuffer::MakeRoom(std::size_t size) {
+  if (size <= block_.size()) return true;
+  if (GrowLimit != 0 && size > GrowLimit) return false;
+  try {
+    std::vector<char> bigger(size);
+    block_.swap(bigger);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ++Growths;
+  return true;
+}
+
+void NulPadEntryNames(AppState& state) {
+  for (HogEntry& e : state.Entries) std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
+}
+
+bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
+              CopyBuffer* block) {
+  NulPadEntryNames(state);
+  std::error_code error;
+  if (!WriteAt(output, 0, HogSignature, HogSignatureSize, error)) {
+    ShowWriteError(ui);
+    return false;
+  }
+  CopyBuffer ownBlock;
+  CopyBuffer& buffer = block ? *block : ownBlock;
+  if (!buffer.Allocate()) {
+    ui.MsgBox("Could not allocate enough memory for procedure", mb::IconStop, "Memory Error");
+    return false;
+  }
+
+  int64_t offset = HogSignatureSize;
+  const int count = static_cast<int>(state.Entries.size());
+  for (int i = 0; i < count; ++i) {
+    const HogEntry& e = state.Entries[static_cast<size_t>(i)];
+    if (e.Source == InsideHogMarker) {
+      if (!source) {
+        ui.MsgBox("File " + MessageName(e) +
+                      " is listed as being\rin a Hog file that doesn't exist.\rSkipping file",
+                  mb::IconExclamation, "Error");
+        continue;
+      }
+      if (!SourceHoldsEntry(*source, e)) {
+        ShowReadError(ui, e.Source);
+        return false;
+      }
+      if (!MakeRoomFor(ui, buffer, e)) continue;
+      if (!CopyEntryData(state, ui, output, offset, *source, i, buffer)) return false;
+      continue;
+    }
+    if (!RegularFileExists(e.Source)) {
+      ui.MsgBox("Couldn't find file " + e.Source + "\rSaving Hog file without this file",
+                mb::IconExclamation, "File Not Found Error");
+      continue;
+    }
+    FileHandle outside = OpenForReading(e.Source, error);
+    if (!outside.IsOpen() || !SourceHoldsEntry(outside, e)) {
+      ShowReadError(ui, e.Source);
+      return false;
+    }
+    if (!MakeRoomFor(ui, buffer, e)) continue;
+    if (!CopyEntryData(state, ui, output, offset, outside, i, buffer)) return false;
+  }
+  return true;
+}
+
+bool CopyEntryData(AppState& state, Ui& ui, const FileHandle& output, int64_t& outputOffset,
+                   const FileHandle& source, int index, CopyBuffer& block) {
+  const HogEntry& e = state.Entries[static_cast<size_t>(index)];
+  char header[HogHeaderSize];
+  std::memcpy(header, e.Name.data(), HogNameSize);
+  const auto size = static_cast<uint32_t>(e.Size);
+  for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
+
+  std::error_code error;
+  if (!WriteAt(output, outputOffset, header, HogHeaderSize, error)) {
+    ShowWriteError(ui);
+    return false;
+  }
+  if (block.Size() < static_cast<std::size_t>(e.Size) ||
+      ReadAt(source, e.DataOffset, block.Data(), e.Size, error) != e.Size) {
+    ShowReadError(ui, e.Source);
+    return false;
+  }
+  if (!WriteAt(output, outputOffset + HogHeaderSize, block.Data(), e.Size, error)) {
+    ShowWriteError(ui);
+    return false;
+  }
+  outputOffset += HogHeaderSize + static_cast<int64_t>(e.Size);
+  return true;
+}
+
+bool CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
+               int64_t offset) {
+  if (count <= 0) return count == 0;
+  // Moved in pieces of the writer's block size: the result is the same as one block of
+  // count bytes, without holding a whole (possibly bogus, up to 2 GiB) entry in memory.
+  std::vector<char> block;
+  try {
+    block.resize(static_cast<std::size_t>(std::min<int64_t>(count, InitialCopyBlockSize)));
+  } catch (const std::bad_alloc&) {
+    ui.MsgBox("Unable to allocate memory", mb::IconExclamation, "Error");
+    return false;
+  }
+  std::error_code error;
+  bool atEnd = false;
+  for (int64_t done = 0; done < count;) {
+    const int64_t piece = std::min<int64_t>(count - done, static_cast<int64_t>(block.size()));
+    int64_t got = 0;
+    if (!atEnd) {
+      got = ReadAt(source, offset + done, block.data(), piece, error);
+      if (got < 0) {
+        ui.MsgBox("Error reading file", mb::IconExclamation, "Error");
+        return false;
+      }
+      atEnd = got < piece;
+    }
+    // Past the end of the source the missing part is zeros.
+    std::fill(block.begin() + got, block.begin() + piece, '\0');
+    if (!WriteAt(destination, done, block.data(), piece, error)) {
+      ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+      return false;
+    }
+    done += piece;
+  }
+  return true;
+}
+
+bool SaveHog(AppState& state, Ui& ui) {
+  if (state.HogPath == UntitledName) return SaveHogAs(state, ui);
+  if (IsMainHog(state.HogPath)) {
+    ui.MsgBox("This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
+              mb::IconInformation, "Notice");
+    return false;
+  }
+  const std::string path = state.HogPath;
+  const std::string backup = BackupName(path);
+
+  switch (CheckHogFile(state)) {
+    case HogFileState::Missing:
+      ui.MsgBox("The Hog file " + path + " is no longer on disk, so it cannot be saved" +
+                    "\rSave Hog As can still write the entries that come from other files",
+                mb::IconExclamation, "Error");
+      return false;
+    case HogFileState::Changed:
+      ui.MsgBox(HogChangedText(path), mb::IconExclamation, "Error");
+      return false;
+    case HogFileState::NotRead:
+    case HogFileState::Unchanged:
+      break;
+  }
+  // On a case-blind file system x.bak and x.BAK are one file, so compare without case.
+  if (EqualsIgnoreCase(backup, path)) {
+    ui.MsgBox("The Hog file " + path + " is itself a .BAK backup" +
+                  "\rSaving would make it its own backup; use Save Hog As with another name",
+              mb::IconExclamation, "Error");
+    return false;
+  }
+  if (HoldsTableData(state, backup)) {
+    ShowInUse(ui, backup);
+    return false;
+  }
+
+  BusyPointer busy(ui);
+  struct stat old {};
+  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0;
+  try {
+    MakeBackup(path);
+  } catch (const std::exception& ex) {
+    ui.MsgBox("The Hog file " + path + " could not be moved to its backup " + backup + "\r" +
+                  ex.what() + "\rNothing was saved",
+              mb::IconExclamation, "Error");
+    return false;
+  }
+
+  if (!WriteNewArchive(state, ui, path, &backup, mode)) {
+    // The old file takes its name back, untouched; the table keeps the changes so that
+    // the user can try again or save elsewhere.
+    if (::rename(backup.c_str(), path.c_str()) != 0) {
+      ui.MsgBox("The old Hog file could not be given its name back\rIt is kept as " + backup,
+                mb::IconStop, "Error");
+    }
+    state.HogChanged = true;
+    ui.TableChanged();
+    return false;
+  }
+
+  // The mission file beside the archive is rewritten here, once the archive is complete.
+
+  Reload(state, ui);
+  return true;
+}
+
+bool SaveHogAs(AppState& state, Ui& ui) {
+  try {
+    CommonDialogRequest request;
+    request.Save = true;
+    request.Title = "Output file";
+    request.Filter = "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*";
+    request.InitialName = FileNameOnly(state.HogPath);
+    request.ConfirmOverwrite = true;
+    {
+      std::error_code error;
+      if (!state.SavePath.empty()) {
+        for (const auto& item : std::filesystem::directory_iterator(state.SavePath, error)) {
+          if (item.is_regular_file(error)) {
+            request.InitialDir = state.SavePath;
+            break;
+          }
+        }
+      }
+    }
+    const std::optional<std::string> chosen = ui.CommonDialog(request);
+    if (!chosen || chosen->empty()) return false;
+    const std::string target = std::filesystem::absolute(*chosen).string();
+
+    if (IsMainHog(target)) {
+      ui.MsgBox("This file name is the same as one of the main Descent\r"
+                "Hog files. You cannot save under this name, sorry",
+                mb::IconInformation, "Notice");
+      return false;
+    }
+    std::error_code error;
+    const bool replacing = std::filesystem::exists(target, error);
+    if (replacing && ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion,
+                               "Save Hog") != mb::IdYes) {
+      return false;
+    }
+
+    const std::string scratch = PathOnly(target) + ScratchFileName;
+    if (EqualsIgnoreCase(FileNameOnly(target), ScratchFileName) ||
+        (replacing && EqualsIgnoreCase(BackupName(target), target))) {
+      ui.MsgBox("A Hog file cannot be saved as " + target +
+                    "\rThe program needs that name for its own files; choose another name",
+                mb::IconExclamation, "Error");
+      return false;
+    }
+    const HogFileState hogState = CheckHogFile(state);
+    if (hogState == HogFileState::Changed) {
+      ui.MsgBox(HogChangedText(state.HogPath), mb::IconExclamation, "Error");
+      return false;
+    }
+    if (HoldsTableData(state, scratch)) {
+      ShowInUse(ui, scratch);
+      return false;
+    }
+
+    BusyPointer busy(ui);
+    const std::string source = state.HogPath;
+    const bool haveSource = hogState == HogFileState::Unchanged;
+    if (!WriteNewArchive(state, ui, scratch, haveSource ? &source : nullptr, 0)) return false;
+
+    std::string backup;
+    if (replacing) {
+      try {
+        backup = MakeBackup(target);
+      } catch (...) {
+        ::unlink(scratch.c_str());
+        throw;
+      }
+    }
+    if (::rename(scratch.c_str(), target.c_str()) != 0) {
+      const std::error_code renameError = Errno();
+      if (!backup.empty()) ::rename(backup.c_str(), target.c_str());
+      ::unlink(scratch.c_str());
+      ShowErrorTrap(ui, renameError);
+      return false;
+    }
+    state.HogPath = target;
+
+    // The mission file beside the archive is rewritten here, once the archive is complete.
+
+    Reload(state, ui);
+    state.SavePath = DirectoryOf(target);
+    return true;
+  } catch (const std::system_error& ex) {
+    ShowErrorTrap(ui, ex.code());
+  } catch (const std::bad_alloc&) {
+    ShowErrorTrap(ui, std::make_error_code(std::errc::not_enough_memory));
+  }
+  return false;
+}
+
+}  // namespace zaltro
