@@ -74,15 +74,17 @@ void Trim(std::string& text) {
   text.erase(0, first);
 }
 
-// Tabs to spaces, then a ";" comment cut off together with the spaces around what is
-// left. A line without ";" keeps its spaces.
-void PrepareLine(std::string& line) {
+// The caller's line gets its tabs replaced; the working copy also loses a ";" comment
+// together with the spaces around what is left. A line without ";" keeps its spaces.
+std::string PrepareLine(std::string& line) {
   TabsToSpaces(line);
-  const auto semicolon = line.find(';');
+  std::string work = line;
+  const auto semicolon = work.find(';');
   if (semicolon != std::string::npos) {
-    line.erase(semicolon);
-    Trim(line);
+    work.erase(semicolon);
+    Trim(work);
   }
+  return work;
 }
 
 bool FitsInt16(long long n) { return n >= 0 && n <= std::numeric_limits<int16_t>::max(); }
@@ -268,23 +270,23 @@ void ResetMissionExtras(AppState& state) {
 }
 
 bool ParseMissionLine(std::string& line, std::string& key, std::string& value) {
-  PrepareLine(line);
-  if (line.empty()) return false;
-  const auto equals = line.find('=');
+  const std::string work = PrepareLine(line);
+  if (work.empty()) return false;
+  const auto equals = work.find('=');
   if (equals == std::string::npos) return false;
-  key = line.substr(0, equals);
-  value = line.substr(equals + 1);
+  key = work.substr(0, equals);
+  value = work.substr(equals + 1);
   Trim(key);
   Trim(value);
   return true;
 }
 
 void ParseSecretLine(std::string& line, std::string& name, std::string& levelText) {
-  PrepareLine(line);
-  const auto comma = line.find(',');
+  const std::string work = PrepareLine(line);
+  const auto comma = work.find(',');
   if (comma == std::string::npos) return;
-  name = line.substr(0, comma);
-  levelText = line.substr(comma + 1);
+  name = work.substr(0, comma);
+  levelText = work.substr(comma + 1);
   Trim(name);
   Trim(levelText);
 }

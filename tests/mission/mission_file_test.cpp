@@ -1,0 +1,444 @@
+// The mission file's text rules: line splitting, the number rule, the reader over small
+// texts written to disk, and the exact bytes of the writer.
+#include "mission/mission_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "scripted_ui.h"
+#include "temp_home.h"
+
+namespace zaltro {
+namespace {
+
+using testing::ReadFile;
+using testing::ScriptedUi;
+using testing::TempHome;
+using testing::WriteFile;
+
+// ---------------------------------------------------------------- line splitting
+
+struct LineCase {
+  std::string Line;
+  bool Found;
+  std::string Key, Value;  // expected outputs; "<keep>" when they must stay untouched
+  std::string LineAfter;   // the caller's line afterwards (tabs replaced only)
+};
+
+TEST(ParseMissionLine, SplitsKeyLinesAndSkipsTheRest) {
+  const std::vector<LineCase> cases = {
+      {"name=Foo", true, "name", "Foo", "name=Foo"},
+      {"  name  =  Foo Bar  ", true, "name", "Foo Bar", "  name  =  Foo Bar  "},
+      {"name = a=b", true, "name", "a=b", "name = a=b"},
+      {"briefing = mybrief ; comment", true, "briefing", "mybrief", "briefing = mybrief ; comment"},
+      {"\tNum_Levels\t=\t3\t", true, "Num_Levels", "3", " Num_Levels = 3 "},
+      {"key =", true, "key", "", "key ="},
+      {"= value", true, "", "value", "= value"},
+      {"", false, "<keep>", "<keep>", ""},
+      {"     ", false, "<keep>", "<keep>", "     "},
+      {"; name = commented out", false, "<keep>", "<keep>", "; name = commented out"},
+      {"   ;", false, "<keep>", "<keep>", "   ;"},
+      {"no equals sign", false, "<keep>", "<keep>", "no equals sign"},
+      {"x ; a = b", false, "<keep>", "<keep>", "x ; a = b"},
+      {"\t\t", false, "<keep>", "<keep>", "  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("line '" + c.Line + "'");
+    std::string line = c.Line, key = "<keep>", value = "<keep>";
+    EXPECT_EQ(ParseMissionLine(line, key, value), c.Found);
+    EXPECT_EQ(key, c.Key);
+    EXPECT_EQ(value, c.Value);
+    EXPECT_EQ(line, c.LineAfter);
+  }
+}
+
+TEST(ParseSecretLine, SplitsAtTheFirstComma) {
+  const std::vector<LineCase> cases = {
+      {"levels1.rdl , 3", true, "levels1.rdl", "3", "levels1.rdl , 3"},
+      {"levels1.rdl,3", true, "levels1.rdl", "3", "levels1.rdl,3"},
+      {"sec.rdl, 12", true, "sec.rdl", "12", "sec.rdl, 12"},  // the editor's leading space
+      {"a,b,c", true, "a", "b,c", "a,b,c"},
+      {"\tsec.rdl\t,\t4\t", true, "sec.rdl", "4", " sec.rdl , 4 "},
+      {"sec.rdl , 2 ; reached from two", true, "sec.rdl", "2", "sec.rdl , 2 ; reached from two"},
+      {",", true, "", "", ","},
+      {"no comma here", false, "<keep>", "<keep>", "no comma here"},
+      {"x ; a,b", false, "<keep>", "<keep>", "x ; a,b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("line '" + c.Line + "'");
+    std::string line = c.Line, name = "<keep>", level = "<keep>";
+    ParseSecretLine(line, name, level);
+    EXPECT_EQ(name, c.Key);
+    EXPECT_EQ(level, c.Value);
+    EXPECT_EQ(line, c.LineAfter);
+  }
+}
+
+TEST(MissionNumber, TakesTheRoundedNumberAtTheStart) {
+  const std::vector<std::pair<std::string, long long>> cases = {
+      {"3", 3},       {"  7", 7},      {"12abc", 12},  {" +4", 4},     {"-3", -3},
+      {"", 0},        {"abc", 0},      {"-", 0},       {".", 0},       {"1.4", 1},
+      {"1.5", 2},     {"2.5", 2},      {"3.5", 4},     {"2.51", 3},    {"2.500", 2},
+      {"0.5", 0},     {".6", 1},       {"-2.6", -3},   {"-2.5", -2},   {"32767", 32767},
+      {"40000", 40000}, {"007", 7},    {"3 4", 3},     {"99999999999999999999999", LLONG_MAX},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(MissionNumber(text), expected) << "'" << text << "'";
+}
+
+// ---------------------------------------------------------------- the reader
+
+struct Model {
+  std::string Name = {};
+  bool Vertigo = false;
+  std::string Type = "normal";
+  std::string Briefing = {};
+  std::string Ending = {};
+  int NumLevels = 0;
+  std::vector<std::string> Levels = {};
+  int NumSecrets = 0;
+  std::vector<std::pair<std::string, int>> Secrets = {};
+  bool operator==(const Model&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Model& m) {
+  out << "{name '" << m.Name << "' vertigo " << m.Vertigo << " type '" << m.Type << "' briefing '"
+      << m.Briefing << "' ending '" << m.Ending << "' levels " << m.NumLevels << " [";
+  for (size_t i = 0; i < m.Levels.size() && i < 8; ++i) out << "'" << m.Levels[i] << "' ";
+  if (m.Levels.size() > 8) out << "... (" << m.Levels.size() << ")";
+  out << "] secrets " << m.NumSecrets << " [";
+  for (const auto& [n, f] : m.Secrets) out << "'" << n << "'," << f << " ";
+  return out << "]}";
+}
+
+Model ModelOf(const AppState& s) {
+  Model m{s.Mission.Name,     s.Mission.Vertigo,   s.Mission.Type,
+          s.Mission.Briefing, s.Mission.Ending,    s.Mission.NumLevels,
+          s.MissionLevels,    s.Mission.NumSecrets, {}};
+  for (const auto& secret : s.MissionSecrets) m.Secrets.emplace_back(secret.Name, secret.FromLevel);
+  return m;
+}
+
+std::vector<std::string> Padded(std::vector<std::string> names, size_t size) {
+  names.resize(size);
+  return names;
+}
+
+// A state that still holds another mission, so that every case also shows what a read
+// resets.
+AppState StaleState() {
+  AppState s;
+  s.Mission.Name = "Old mission";
+  s.Mission.Vertigo = true;
+  s.Mission.Type = "anarchy";
+  s.Mission.Briefing = "old.txb";
+  s.Mission.Ending = "oldend.txb";
+  s.Mission.NumLevels = 1;
+  s.MissionLevels = {"old.rdl"};
+  s.Mission.NumSecrets = 1;
+  s.MissionSecrets = {{"oldsec.rdl", 1}};
+  s.MissionExtras.Author = "old author";
+  s.MissionExtras.Hoard = "yes";
+  return s;
+}
+
+struct ReadCase {
+  const char* What;
+  std::string Text;
+  Model Expected;
+  std::optional<MissionError> Error;  // nothing: a clean read
+};
+
+std::error_code ReadText(TempHome& home, AppState& state, const std::string& text) {
+  const auto path = home.Dir("read") / "case.msn";
+  WriteFile(path, text);
+  return LoadMissionFile(state, path.string());
+}
+
+TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
+  const std::vector<ReadCase> cases = {
+      {"name alone", "name=Foo", {.Name = "Foo"}, {}},
+      {"empty file", "", {}, {}},
+      {"value with =", "name = a=b\r\n", {.Name = "a=b"}, {}},
+      {"comment after a value", "briefing = mybrief ; comment\r\n", {.Briefing = "mybrief"}, {}},
+      {"keys in any case", "NAME = Big\r\nTyPe = anarchy\r\nEnding = end\r\n",
+       {.Name = "Big", .Type = "anarchy", .Ending = "end"}, {}},
+      {"later name wins, zname sets Vertigo", "name = First\r\nzname = Second\r\n",
+       {.Name = "Second", .Vertigo = true}, {}},
+      {"later name clears Vertigo", "zname = First\r\nname = Second\r\n", {.Name = "Second"}, {}},
+      {"no name line leaves no old name", "type = normal\r\n", {}, {}},
+      {"level lines: first word, a leading space gives an empty name",
+       "Num_Levels = 2\r\nlevel01.rdl ; first level\r\n level02.rdl\r\n",
+       {.NumLevels = 2, .Levels = {"level01.rdl", ""}}, {}},
+      {"counted lines are taken whatever they hold",
+       "num_levels = 4\r\n; comment\r\n\r\nname = x\r\nlevel04.rdl\r\nname = after\r\n",
+       {.Name = "after", .NumLevels = 4, .Levels = {";", "", "name", "level04.rdl"}}, {}},
+      {"secret levels, one without a comma",
+       "num_levels = 1\r\nl1.rdl\r\nnum_secrets = 2\r\nlevels1.rdl , 3\r\nnocomma\r\n",
+       {.NumLevels = 1, .Levels = {"l1.rdl"}, .NumSecrets = 2, .Secrets = {{"levels1.rdl", 3}, {"", 0}}},
+       {}},
+      {"num_secrets before num_levels",
+       "num_secrets = 1\r\ns1.rdl,2\r\nnum_levels = 2\r\na.rdl\r\nb.rdl\r\n",
+       {.NumLevels = 2, .Levels = {"a.rdl", "b.rdl"}, .NumSecrets = 1, .Secrets = {{"s1.rdl", 2}}}, {}},
+      {"a fractional count is rounded", "num_levels = 1.6\r\na.rdl\r\nb.rdl\r\n",
+       {.NumLevels = 2, .Levels = {"a.rdl", "b.rdl"}}, {}},
+      {"no number is 0", "num_levels = many\r\nname = x\r\n", {.Name = "x"}, {}},
+      {"bare LF, bare CR, CR LF and no end on the last line",
+       "name = X\rtype = anarchy\nbriefing = b\r\nending = e",
+       {.Name = "X", .Type = "anarchy", .Briefing = "b", .Ending = "e"}, {}},
+      {"blank lines between CRs", "\r\r\n\n\rname = Y\r\r", {.Name = "Y"}, {}},
+      {"tabs everywhere",
+       "\tname\t=\tFoo\tBar\t\r\n\tnum_levels\t=\t1\t\r\nlevel01.rdl\tcomment\r\n"
+       "\tnum_secrets\t=\t1\r\nsec.rdl\t,\t1\r\n",
+       {.Name = "Foo Bar", .NumLevels = 1, .Levels = {"level01.rdl"}, .NumSecrets = 1,
+        .Secrets = {{"sec.rdl", 1}}},
+       {}},
+      {"unknown keys and lines without = are skipped", "foo = bar\r\njust words\r\nname = Z\r\n",
+       {.Name = "Z"}, {}},
+      {"file ends inside the levels", "name = Short\r\nnum_levels = 3\r\na.rdl\r\nb.rdl\r\n",
+       {.Name = "Short", .NumLevels = 3, .Levels = {"a.rdl", "b.rdl", ""}}, MissionError::PastEndOfFile},
+      {"file ends inside the secret levels", "num_secrets = 2\r\ns.rdl,1",
+       {.NumSecrets = 2, .Secrets = {{"s.rdl", 1}, {"", 0}}}, MissionError::PastEndOfFile},
+      {"32767 levels and three lines", "num_levels = 32767\r\na\r\nb\r\nc\r\n",
+       {.NumLevels = 32767, .Levels = Padded({"a", "b", "c"}, 32767)}, MissionError::PastEndOfFile},
+      {"negative count stops the read", "name = before\r\nnum_levels = -1\r\nname = after\r\n",
+       {.Name = "before"}, MissionError::NumberOutOfRange},
+      {"count beyond 16 bits", "num_secrets = 40000\r\nx,1\r\n", {}, MissionError::NumberOutOfRange},
+      {"level number beyond 16 bits", "num_secrets = 2\r\nfar.rdl,99999\r\nnext.rdl,1\r\n",
+       {.NumSecrets = 2, .Secrets = {{"far.rdl", 0}, {"", 0}}}, MissionError::NumberOutOfRange},
+  };
+  TempHome home;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    AppState state = StaleState();
+    const std::error_code error = ReadText(home, state, c.Text);
+    EXPECT_EQ(ModelOf(state), c.Expected);
+    if (c.Error)
+      EXPECT_EQ(error, make_error_code(*c.Error));
+    else
+      EXPECT_FALSE(error) << error.message();
+    EXPECT_TRUE(state.Mission.Present);
+    EXPECT_EQ(state.Mission.Version, 1);  // from ".msn"
+  }
+}
+
+TEST(ReadMissionFile, ReadsTheExtendedKeysOverTheirDefaults) {
+  TempHome home;
+  AppState state = StaleState();
+  ASSERT_FALSE(ReadText(home, state,
+                        "AUTHOR = Me\r\nWant_Feedback = no\r\ndate = 01-02-1999\r\n"
+                        "hoard=YES\r\nweb_site = http://x/?a=b\r\nfoo = bar\r\n"));
+  const MissionExtrasRecord& x = state.MissionExtras;
+  EXPECT_EQ(x.Author, "Me");
+  EXPECT_EQ(x.WantFeedback, "no");
+  EXPECT_EQ(x.Date, "01-02-1999");
+  EXPECT_EQ(x.Hoard, "YES");
+  EXPECT_EQ(x.WebSite, "http://x/?a=b");
+  // Untouched keys have their defaults.
+  EXPECT_EQ(x.Email, "");
+  EXPECT_EQ(x.CustomTextures, "no");
+  EXPECT_EQ(x.Editor, "Zaltro");
+  EXPECT_EQ(x.MultiAuthor, "no");
+}
+
+TEST(ResetMissionExtras, SetsEveryDefault) {
+  AppState state = StaleState();
+  ResetMissionExtras(state);
+  const MissionExtrasRecord& x = state.MissionExtras;
+  for (const std::string* empty : {&x.Author, &x.WebSite, &x.Email, &x.BuildTime, &x.Revision})
+    EXPECT_EQ(*empty, "");
+  for (const std::string* no : {&x.CustomTextures, &x.CustomRobots, &x.CustomMusic, &x.Normal,
+                                &x.Anarchy, &x.RoboAnarchy, &x.Coop, &x.CaptureFlag, &x.Hoard,
+                                &x.MultiAuthor})
+    EXPECT_EQ(*no, "no");
+  EXPECT_EQ(x.Editor, "Zaltro");
+  EXPECT_EQ(x.WantFeedback, "yes");
+  EXPECT_EQ(x.Date, TodayDate());
+}
+
+TEST(TodayDate, IsMonthDayYear) {
+  const std::string date = TodayDate();
+  ASSERT_EQ(date.size(), 10u) << date;
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) EXPECT_TRUE(date[i] >= '0' && date[i] <= '9') << date;
+  EXPECT_EQ(date[2], '-');
+  EXPECT_EQ(date[5], '-');
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(std::stoi(date.substr(6)), local.tm_year + 1900);
+  EXPECT_EQ(std::stoi(date.substr(0, 2)), local.tm_mon + 1);
+}
+
+TEST(ReadMissionFile, TakesTheVersionFromTheExtension) {
+  const std::vector<std::tuple<std::string, int, int>> cases = {
+      // file name, version before, version after
+      {"a.msn", 2, 1}, {"A.MN2", 1, 2}, {"b.Msn", 0, 1}, {"c.msnold", 2, 1},
+      {"d.txt", 2, 2}, {"msn", 2, 2},   {"e.mn", 1, 1},
+  };
+  TempHome home;
+  for (const auto& [name, before, after] : cases) {
+    const auto path = home.Dir("ver") / name;
+    WriteFile(path, "name = v\r\n");
+    AppState state;
+    state.Mission.Version = static_cast<int16_t>(before);
+    EXPECT_FALSE(LoadMissionFile(state, path.string()));
+    EXPECT_EQ(state.Mission.Version, after) << name;
+    EXPECT_EQ(state.Mission.FileName, path.string());
+  }
+}
+
+TEST(ReadMissionFile, ShowsTheReadErrorMessage) {
+  TempHome home;
+  const auto dir = home.Dir("errors");
+  WriteFile(dir / "short.msn", "name = Kept\r\nnum_levels = 2\r\nonly.rdl\r\n");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"short.msn", "Error #62, Input past end of file"},
+      {"missing.msn", "Error #" + std::to_string(ENOENT) + ", " +
+                          std::generic_category().message(ENOENT)},
+      {"", "Error #" + std::to_string(EISDIR) + ", " + std::generic_category().message(EISDIR)},
+  };
+  for (const auto& [name, detail] : cases) {
+    SCOPED_TRACE(name);
+    AppState state;
+    ScriptedUi ui;
+    EXPECT_FALSE(ReadMissionFile(state, ui, (dir / name).string()));
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0], (testing::RecordedMessage{"Error reading MSN/MN2 file\r" + detail,
+                                                         mb::Ok, "File read error"}));
+    EXPECT_TRUE(state.Mission.Present);
+  }
+}
+
+TEST(ReadMissionFile, SurvivesHostileInput) {
+  TempHome home;
+  // Binary noise (with NULs, "=", ";", "," and every line end) and a 100,000-byte line.
+  std::string noise;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise += static_cast<char>(seed >> 24);
+  }
+  const std::string longValue(100000, 'x');
+  AppState state;
+  const std::error_code noiseError = ReadText(home, state, noise);
+  EXPECT_TRUE(!noiseError || noiseError.category() == MissionErrorCategory()) << noiseError.message();
+  EXPECT_EQ(state.MissionLevels.size(), static_cast<size_t>(state.Mission.NumLevels));
+  EXPECT_EQ(state.MissionSecrets.size(), static_cast<size_t>(state.Mission.NumSecrets));
+
+  EXPECT_FALSE(ReadText(home, state, std::string("na\0me = x\r\n", 11) + "name = " + longValue +
+                                         "\r\nnum_levels = 1\r\n" + longValue + "\r\ntype = t"));
+  EXPECT_EQ(state.Mission.Name, longValue);
+  EXPECT_EQ(state.MissionLevels, std::vector<std::string>{longValue});
+  EXPECT_EQ(state.Mission.Type, "t");
+}
+
+// ---------------------------------------------------------------- the writer
+
+std::string Extras(const std::string& date) {
+  return "\r\nauthor = \r\nweb_site = \r\nemail = \r\ndate = " + date +
+         "\r\n\r\ncustom_textures = no\r\ncustom_robots = no\r\ncustom_music = no\r\n"
+         "\r\nnormal = no\r\nanarchy = no\r\nrobo_anarchy = no\r\ncoop = no\r\n"
+         "capture_flag = no\r\nhoard = no\r\n"
+         "\r\neditor = Zaltro\r\nbuild_time = \r\nrevision = \r\nmulti_author = no\r\n"
+         "want_feedback = yes\r\n";
+}
+
+TEST(WriteMissionFile, NameAloneGivesTheFullFixedLayout) {
+  TempHome home;
+  AppState state;
+  ASSERT_FALSE(ReadText(home, state, "name=Foo"));
+  EXPECT_EQ(MissionFileText(state),
+            "name = Foo\r\ntype = normal\r\nnum_levels = 0\r\n" + Extras(TodayDate()));
+}
+
+TEST(WriteMissionFile, WritesEachLineOfTheModel) {
+  AppState state;
+  ResetMissionExtras(state);
+  state.MissionExtras.Date = "12-31-1999";
+  MissionRecord& m = state.Mission;
+  m.Version = 2;
+  m.Type = "anarchy";
+  const std::string extras = Extras("12-31-1999");
+  struct Case {
+    const char* What;
+    std::function<void(AppState&)> Change;
+    std::string Expected;
+  };
+  const std::vector<Case> cases = {
+      {"vertigo writes zname only",
+       [](AppState& s) { s.Mission.Name = "Deep"; s.Mission.Vertigo = true; },
+       "zname = Deep\r\ntype = anarchy\r\nnum_levels = 0\r\n" + extras},
+      {"briefing and ending, levels and secrets",
+       [](AppState& s) {
+         s.Mission.Name = "Full";
+         s.Mission.Briefing = "brief.txb";
+         s.Mission.Ending = "end.txb";
+         s.Mission.NumLevels = 2;
+         s.MissionLevels = {"level01.rdl", "level02.rdl"};
+         s.Mission.NumSecrets = 2;
+         s.MissionSecrets = {{"levels1.rdl", 3}, {"levels2.rdl", 1}};
+       },
+       "name = Full\r\ntype = anarchy\r\nbriefing = brief.txb\r\nending = end.txb\r\n"
+       "num_levels = 2\r\nlevel01.rdl\r\nlevel02.rdl\r\n"
+       "num_secrets = 2\r\nlevels1.rdl,3\r\nlevels2.rdl,1\r\n" + extras},
+      {"only an ending", [](AppState& s) { s.Mission.Name = "E"; s.Mission.Ending = "e.txb"; },
+       "name = E\r\ntype = anarchy\r\nending = e.txb\r\nnum_levels = 0\r\n" + extras},
+      {"a list shorter than its count still gets its lines",
+       [](AppState& s) {
+         s.Mission.NumLevels = 3;
+         s.MissionLevels = {"one.rdl"};
+         s.Mission.NumSecrets = 1;
+       },
+       "name = \r\ntype = anarchy\r\nnum_levels = 3\r\none.rdl\r\n\r\n\r\n"
+       "num_secrets = 1\r\n,0\r\n" + extras},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    AppState copy = state;
+    c.Change(copy);
+    EXPECT_EQ(MissionFileText(copy), c.Expected);
+  }
+}
+
+TEST(WriteMissionFile, ExtendedValuesAreWrittenAsHeld) {
+  AppState state;
+  ResetMissionExtras(state);
+  state.MissionExtras.Author = "A. Uthor";
+  state.MissionExtras.Hoard = "YES";
+  state.MissionExtras.Revision = "2 = two";
+  std::string out;
+  WriteMissionExtras(state.MissionExtras, out);
+  EXPECT_NE(out.find("\r\nauthor = A. Uthor\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nhoard = YES\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nrevision = 2 = two\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(0, 2), "\r\n");
+  EXPECT_EQ(out.substr(out.size() - 21), "want_feedback = yes\r\n");
+}
+
+TEST(WriteMissionFile, WhatIsWrittenReadsBackTheSame) {
+  TempHome home;
+  AppState first;
+  ASSERT_FALSE(ReadText(home, first,
+                        "; a comment\r\nzname = Round trip\r\ntype = anarchy\r\nbriefing = b.txb\r\n"
+                        "num_levels = 3\r\na.rdl\r\nb.rdl\r\nc.rdl\r\nnum_secrets = 1\r\ns.rdl, 2\r\n"
+                        "author = Me\r\ncoop = yes\r\nbuild_time = 10h\r\n"));
+  const std::string text = MissionFileText(first);
+  AppState second = StaleState();
+  ASSERT_FALSE(ReadText(home, second, text));
+  EXPECT_EQ(ModelOf(second), ModelOf(first));
+  EXPECT_EQ(second.MissionExtras.Author, "Me");
+  EXPECT_EQ(second.MissionExtras.Coop, "yes");
+  EXPECT_EQ(second.MissionExtras.BuildTime, "10h");
+  EXPECT_EQ(MissionFileText(second), text);
+}
+
+}  // namespace
+}  // namespace zaltro
