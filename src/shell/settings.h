@@ -9,7 +9,6 @@
 namespace zaltro {
 
 inline constexpr const char* PreferencesSection = "Preferences";
-inline constexpr int TwipsPerPixel = 15;
 inline constexpr int DefaultWindowLeftTwips = 1905;
 inline constexpr int DefaultWindowTopTwips = 2040;
 

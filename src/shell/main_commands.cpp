@@ -1,0 +1,166 @@
+#include "shell/main_commands.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "hog/hog.h"
+#include "hog/hog_writer.h"
+#include "mission/mission_lookup.h"
+#include "shell/association.h"
+#include "shell/companion_binding.h"
+#include "shell/temp_files.h"
+#include "ui/paths.h"
+
+namespace zaltro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether folder holds at least one file (of any kind but a folder).
+bool HoldsAFile(const std::string& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (!it->is_directory(kind)) return true;
+  }
+  return false;
+}
+
+bool IsExistingFile(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec) && !fs::is_directory(path, ec);
+}
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+}  // namespace
+
+bool AskAboutChanges(AppState& state, Ui& ui, ChangesQuestion which) {
+  if (!state.HogChanged) return true;
+  const int answer =
+      which == ChangesQuestion::Close
+          ? ui.MsgBox("File has changed\rSave Changes?", mb::YesNoCancel | mb::IconQuestion, "Question")
+          : ui.MsgBox("File not saved\rSave changes?", mb::YesNoCancel | mb::IconQuestion,
+                      "File has changed");
+  if (answer == mb::IdCancel) return false;
+  if (answer == mb::IdYes) SaveHog(state, ui);
+  return true;
+}
+
+bool StartUp(AppState& state, Ui& ui, const std::string& programDir,
+             const std::vector<std::string>& args, Preferences& prefs, const StartupSteps& steps) {
+  ClearHog(state);
+  state.MissionIndicator = "No";
+  ui.TableChanged();
+
+  prefs = LoadPreferences(SettingsFilePath(programDir), prefs, programDir);
+  state.OpenPath = prefs.OpenPath;
+  state.SavePath = prefs.SavePath;
+  if (steps.ApplyPreferences) steps.ApplyPreferences(prefs);
+
+  if (steps.CheckAssociation)
+    steps.CheckAssociation(programDir);
+  else
+    CheckHogAssociation(programDir);
+
+  if (!(steps.CheckCompanion ? steps.CheckCompanion(ui) : CheckCompanionLibrary(ui))) return false;
+
+  state.LockoutOn = !(args.size() == 1 && args[0] == LockoutOffSwitch);
+
+  if (!args.empty() && IsExistingFile(args[0])) {
+    if (LoadHog(state, ui, args[0])) {
+      LookForMission(state, ui);
+      return true;
+    }
+  }
+  state.HogChanged = false;
+  ui.TableChanged();
+  return true;
+}
+
+void NewHog(AppState& state, Ui& ui) {
+  if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return;
+  ClearHog(state);
+  state.Mission.Present = false;
+  state.MissionIndicator = "No";
+  state.HogChanged = false;
+  ui.TableChanged();
+}
+
+bool OpenArchive(AppState& state, Ui& ui, const std::string& path) {
+  bool loaded = false;
+  {
+    BusyPointer busy(ui);
+    loaded = LoadHog(state, ui, path);
+  }
+  if (loaded) LookForMission(state, ui);
+  // LoadHog made the archive's folder current, even for a file it rejected.
+  if (const std::string now = CurrentFolder(); !now.empty()) state.OpenPath = now;
+  return loaded;
+}
+
+void OpenHogCommand(AppState& state, Ui& ui) {
+  try {
+    if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return;
+    if (!state.OpenPath.empty() && HoldsAFile(state.OpenPath)) {
+      if (::chdir(state.OpenPath.c_str()) != 0) errno = 0;
+    }
+    CommonDialogRequest request;
+    request.Title = OpenHogTitle;
+    request.Filter = OpenHogFilter;
+    request.FileMustExist = true;
+    const auto chosen = ui.CommonDialog(request);
+    if (!chosen || chosen->empty()) return;
+    OpenArchive(state, ui, *chosen);
+  } catch (const std::system_error& e) {
+    ShowErrorTrap(ui, e.code());
+  } catch (const std::bad_alloc&) {
+    ShowErrorTrap(ui, std::make_error_code(std::errc::not_enough_memory));
+  }
+}
+
+bool IsHogName(const std::string& path) {
+  const std::string name = FileNameOnly(path);
+  return name.size() > 4 && EqualsIgnoreCase(name.substr(name.size() - 4), ".hog");
+}
+
+bool OpenDroppedArchive(AppState& state, Ui& ui, const std::string& path) {
+  if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return false;
+  return OpenArchive(state, ui, path);
+}
+
+int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
+  int added = 0;
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) continue;
+    if (AddOrReplaceEntry(state, ui, FileNameOnly(path), path) >= 0) ++added;
+  }
+  return added;
+}
+
+bool QueryClose(AppState& state, Ui& ui) {
+  return AskAboutChanges(state, ui, ChangesQuestion::Close);
+}
+
+bool EditMissionRefused(AppState& state, Ui& ui) {
+  if (!(IsMainHog(state.HogPath) && state.LockoutOn)) return false;
+  ui.MsgBox("This is one of the main descent levels\rCannot edit MSN/MN2 file, sorry",
+            mb::IconInformation, "Can't edit mission file");
+  return true;
+}
+
+void ShutDown(AppState& state, const std::string& settingsFile, Preferences prefs) {
+  prefs.OpenPath = state.OpenPath;
+  prefs.SavePath = state.SavePath;
+  SavePreferences(settingsFile, prefs);
+  DeleteTempFiles(state);
+}
+
+}  // namespace zaltro
