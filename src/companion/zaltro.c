@@ -237,6 +237,9 @@ static int DecodeStream(Input* in, Output* out) {
 
 /* CR LF, lone LF and lone CR each become one raw LF; every other byte is encoded; a last
  * line without a line end gets one. */
+#ifdef ZALTRO_COMPANION_WITHOUT_TXT_TO_TXB
+__attribute__((unused))
+#endif
 static int EncodeStream(Input* in, Output* out) {
   int pendingCr = 0;
   int lastWasLineEnd = 1; /* an empty text stays empty */

@@ -24,9 +24,13 @@ std::string TempDirectory() {
 }
 
 std::string CreateTempFile(AppState& state) {
-  const std::string dir = TempDirectory();
   // Start somewhere random so that two copies of the program rarely probe the same names.
-  unsigned number = std::random_device{}() % kNameCount;
+  return CreateTempFile(state, std::random_device{}() % kNameCount);
+}
+
+std::string CreateTempFile(AppState& state, unsigned first) {
+  const std::string dir = TempDirectory();
+  unsigned number = first % kNameCount;
   int lastError = EEXIST;
   for (unsigned tried = 0; tried < kNameCount; ++tried, number = (number + 1) % kNameCount) {
     char name[16];

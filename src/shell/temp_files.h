@@ -16,6 +16,8 @@ std::string TempDirectory();
 // link, is never reused), records it in state.TempFiles and returns its full path. Throws
 // std::system_error when no file can be created.
 std::string CreateTempFile(AppState& state);
+// The same, trying the names from number first (0 .. 0xFFFF) on instead of from a random one.
+std::string CreateTempFile(AppState& state, unsigned first);
 
 // Removes one scratch file this process made and forgets it. A file that is gone already
 // is not an error.
