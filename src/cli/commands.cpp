@@ -1,0 +1,294 @@
+#include "cli/commands.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "hog/entry_ops.h"
+#include "hog/game_check.h"
+#include "hog/hog.h"
+#include "hog/hog_writer.h"
+#include "hog/safe_names.h"
+#include "mission/mission_file.h"
+#include "shell/companion_binding.h"
+#include "ui/paths.h"
+
+namespace zaltro::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every path is made absolute before anything runs: loading an archive makes its folder
+// the current one, which would change what a relative path names.
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  const fs::path p = fs::absolute(path, error);
+  return error ? path : p.lexically_normal().string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error) && !error;
+}
+
+int Finish(Context& c) { return c.Ui.Problems() > 0 ? ExitProblems : ExitDone; }
+
+// An input file that must exist and be readable: false after a message.
+bool Readable(Context& c, const std::string& title, const std::string& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) {
+    c.Ui.MsgBox(path + " is not a file that can be read", mb::IconExclamation, title);
+    return false;
+  }
+  if (::access(path.c_str(), R_OK) != 0) {
+    c.Ui.MsgBox(path + ": " + std::error_code(errno, std::generic_category()).message(),
+                mb::IconExclamation, title);
+    return false;
+  }
+  return true;
+}
+
+bool Load(Context& c, const std::string& title, const std::string& archive) {
+  if (!Readable(c, title, archive)) return false;
+  return LoadHog(c.State, c.Ui, archive);
+}
+
+// The mission beside the archive, read the way the editor reads it after opening, so that
+// a save rewrites it. One that cannot be read whole is left alone: rewriting it from the
+// part that was read would lose the rest.
+void LoadMissionBeside(Context& c) {
+  if (!FindMissionFile(c.State, c.Ui, c.State.HogPath)) return;
+  const std::string path = JoinPath(PathOnly(c.State.HogPath), c.State.Mission.FileName);
+  if (!ReadMissionFile(c.State, c.Ui, path)) {
+    c.State.Mission.Present = false;
+    c.Ui.Say("zaltro-cli", "The mission file " + path + " is left as it is");
+  }
+}
+
+// The files an archive is to be made of: each must be readable, and none may be a file
+// that saving the archive replaces (the archive, its backup, the scratch file).
+bool UsableInputs(Context& c, const std::string& title, const std::string& archive,
+                  const std::vector<std::string>& files) {
+  const std::string dir = PathOnly(archive);
+  const std::string own[] = {archive, StripExtension(archive) + ".BAK",
+                             JoinPath(dir.empty() ? "." : dir, ScratchFileName)};
+  for (const std::string& file : files) {
+    if (!Readable(c, title, file)) return false;
+    for (const std::string& o : own) {
+      if (SameFile(file, o)) {
+        c.Ui.MsgBox(file + " is replaced when " + archive + " is written; it cannot be added",
+                    mb::IconExclamation, title);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+int SaveAndFinish(Context& c) {
+  SaveHog(c.State, c.Ui);
+  return Finish(c);
+}
+
+}  // namespace
+
+int ListCommand(Context& c, const std::string& archive) {
+  if (!Load(c, "list", Absolute(archive))) return ExitUsage;
+  for (const HogEntry& e : c.State.Entries)
+    c.Out << PrintableName(e.Listed) << '\t' << e.Size << '\n';
+  return Finish(c);
+}
+
+int ExtractCommand(Context& c, const std::string& archive, const std::vector<std::string>& names,
+                   const std::string& dir, bool force) {
+  const std::string target = Absolute(dir.empty() ? "." : dir);
+  std::error_code error;
+  if (!fs::is_directory(target, error)) {
+    c.Ui.MsgBox(target + " is not a folder", mb::IconExclamation, "extract");
+    return ExitUsage;
+  }
+  if (!Load(c, "extract", Absolute(archive))) return ExitUsage;
+
+  std::vector<int> indexes;
+  if (names.empty()) {
+    for (int i = 0; i <= c.State.LastEntry(); ++i) indexes.push_back(i);
+  }
+  for (const std::string& name : names) {
+    const int index = FindListedName(c.State, name);
+    if (index < 0)
+      c.Ui.MsgBox("No entry is named " + PrintableName(name), mb::IconExclamation, "extract");
+    else
+      indexes.push_back(index);
+  }
+
+  for (const ExtractionStep& step : PlanExtraction(c.State, indexes, target, force)) {
+    if (!step.Refusal.empty()) {
+      const bool exists = step.Refusal.ends_with(" already exists");
+      c.Ui.MsgBox(step.Refusal + (exists ? " (--force replaces it)" : ""), mb::IconExclamation,
+                  "extract");
+      continue;
+    }
+    ExtractEntryTo(c.State, c.Ui, step.Index, step.Target);
+  }
+  return Finish(c);
+}
+
+int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files) {
+  const std::string path = Absolute(archive);
+  std::vector<std::string> inputs;
+  for (const std::string& f : files) inputs.push_back(Absolute(f));
+  if (!Readable(c, "add", path) || !UsableInputs(c, "add", path, inputs)) return ExitUsage;
+  if (!Load(c, "add", path)) return ExitUsage;
+  LoadMissionBeside(c);
+  for (const std::string& input : inputs) AddOrReplaceEntry(c.State, c.Ui, FileNameOnly(input), input);
+  return SaveAndFinish(c);
+}
+
+int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& names) {
+  if (!Load(c, "remove", Absolute(archive))) return ExitUsage;
+  LoadMissionBeside(c);
+  bool removed = false;
+  for (const std::string& name : names) {
+    const int index = FindListedName(c.State, name);
+    if (index < 0) {
+      c.Ui.MsgBox("No entry is named " + PrintableName(name), mb::IconExclamation, "remove");
+      continue;
+    }
+    // Naming the entry on the command line is the answer to "Delete file ...?".
+    c.Ui.SelectIndex(index);
+    c.Ui.Answers.assign(1, mb::IdYes);
+    removed = DeleteFile(c.State, c.Ui) || removed;
+    c.Ui.Answers.clear();
+  }
+  if (!removed) return Finish(c);
+  return SaveAndFinish(c);
+}
+
+int RenameCommand(Context& c, const std::string& archive, const std::string& oldName,
+                  const std::string& newName) {
+  if (newName.empty()) {
+    c.Ui.MsgBox("The new name is empty", mb::IconExclamation, "rename");
+    return ExitUsage;
+  }
+  if (!Load(c, "rename", Absolute(archive))) return ExitUsage;
+  LoadMissionBeside(c);
+  const int index = FindListedName(c.State, oldName);
+  if (index < 0) {
+    c.Ui.MsgBox("No entry is named " + PrintableName(oldName), mb::IconExclamation, "rename");
+    return Finish(c);
+  }
+  c.Ui.SelectIndex(index);
+  c.Ui.Inputs.assign(1, newName);
+  const bool renamed = RenameFile(c.State, c.Ui);
+  c.Ui.Inputs.clear();
+  if (!renamed) return Finish(c);
+  return SaveAndFinish(c);
+}
+
+int SortCommand(Context& c, const std::string& archive, const std::string& by) {
+  if (!Load(c, "sort", Absolute(archive))) return ExitUsage;
+  LoadMissionBeside(c);
+  // The sort window's answers: "1" by type, "2" by name.
+  c.Ui.Sorts.assign(1, by == "type" ? "1" : "2");
+  const bool sorted = SortFiles(c.State, c.Ui);
+  c.Ui.Sorts.clear();
+  if (!sorted) return Finish(c);
+  return SaveAndFinish(c);
+}
+
+int CreateCommand(Context& c, const std::string& archive, const std::vector<std::string>& files,
+                  bool force) {
+  const std::string path = Absolute(archive);
+  std::vector<std::string> inputs;
+  for (const std::string& f : files) inputs.push_back(Absolute(f));
+  if (!UsableInputs(c, "create", path, inputs)) return ExitUsage;
+
+  std::error_code error;
+  const bool exists = fs::exists(fs::symlink_status(path, error));
+  if (exists && !force) {
+    c.Ui.MsgBox(path + " already exists (--force replaces it, keeping the old one as its .BAK)",
+                mb::IconExclamation, "create");
+    return ExitProblems;
+  }
+
+  ClearHog(c.State);
+  for (const std::string& input : inputs) {
+    if (AddOrReplaceEntry(c.State, c.Ui, FileNameOnly(input), input) < 0) return Finish(c);
+  }
+  // Save As: the target is the dialog's answer; --force answers "Overwrite?".
+  c.Ui.Dialogs.assign(1, {path, true});
+  if (exists) c.Ui.Answers.assign(1, mb::IdYes);
+  SaveHogAs(c.State, c.Ui);
+  c.Ui.Dialogs.clear();
+  c.Ui.Answers.clear();
+  return Finish(c);
+}
+
+int ConvertCommand(Context& c, bool toText, const std::string& in, const std::string& out,
+                   bool force) {
+  const std::string title = toText ? "txb2txt" : "txt2txb";
+  const std::string input = Absolute(in);
+  const std::string output = Absolute(out);
+  if (!Readable(c, title, input)) return ExitUsage;
+  if (SameFile(input, output)) {
+    c.Ui.MsgBox("The input and the output are the same file", mb::IconExclamation, title);
+    return ExitUsage;
+  }
+  std::error_code error;
+  if (!force && fs::exists(fs::symlink_status(output, error))) {
+    c.Ui.MsgBox(output + " already exists (--force replaces it)", mb::IconExclamation, title);
+    return ExitProblems;
+  }
+  if (!CheckCompanionLibrary(c.Ui)) return ExitUsage;
+  const bool ok = toText ? CompanionTxbToTxt(input, output) : CompanionTxtToTxb(input, output);
+  if (!ok) {
+    c.Ui.MsgBox(toText ? "There was an error converting the TXB file"
+                       : "There was an error converting the TXT file",
+                mb::Ok, "System Error");
+  }
+  return Finish(c);
+}
+
+int MissionCommand(Context& c, const std::string& archive) {
+  const std::string path = Absolute(archive);
+  if (!Readable(c, "mission", path)) return ExitUsage;
+  if (!FindMissionFile(c.State, c.Ui, path)) {
+    c.Ui.MsgBox("No mission file lies beside " + path, mb::Ok, "mission");
+    return ExitProblems;
+  }
+  const std::string file = JoinPath(PathOnly(path), c.State.Mission.FileName);
+  ReadMissionFile(c.State, c.Ui, file);
+  // The model in the layout of a mission file, headed by a comment naming the file read,
+  // so that the output reads back as a mission file.
+  std::string text = MissionFileText(c.State);
+  std::string lines = "; " + c.State.Mission.FileName + "\n";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines += '\n';
+    } else {
+      lines += text[i];
+    }
+  }
+  c.Out << lines;
+  return Finish(c);
+}
+
+int CheckCommand(Context& c, const std::string& archive) {
+  const std::string path = Absolute(archive);
+  if (!Readable(c, "check", path)) return ExitUsage;
+  std::vector<Finding> findings;
+  if (!CheckArchive(c.State, c.Ui, path, findings)) return ExitUsage;
+  int problems = 0, warnings = 0;
+  for (const Finding& f : findings) {
+    c.Out << FindingLine(f) << '\n';
+    (f.Level == FindingLevel::Problem ? problems : warnings)++;
+  }
+  c.Ui.Say("check", std::to_string(problems) + (problems == 1 ? " problem, " : " problems, ") +
+                        std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings"));
+  return problems > 0 || c.Ui.Problems() > 0 ? ExitProblems : ExitDone;
+}
+
+}  // namespace zaltro::cli

@@ -1,0 +1,356 @@
+#include "hog/game_check.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "hog/hog.h"
+#include "hog/safe_names.h"
+#include "mission/mission_file.h"
+#include "ui/paths.h"
+
+namespace zaltro {
+
+namespace {
+
+std::string Quoted(const std::string& name) { return "\"" + PrintableName(name) + "\""; }
+
+std::string EntryWhere(const AppState& state, int index) {
+  return "entry " + std::to_string(index + 1) + " " +
+         Quoted(state.Entries[static_cast<size_t>(index)].Listed);
+}
+
+Finding Problem(std::string where, std::string text) {
+  return {FindingLevel::Problem, std::move(where), std::move(text)};
+}
+
+Finding Warning(std::string where, std::string text) {
+  return {FindingLevel::Warning, std::move(where), std::move(text)};
+}
+
+// Lines as the mission reader takes them: ended by CR LF, LF or CR; a last line may
+// have no end.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool pending = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(current);
+      current.clear();
+      pending = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      current += c;
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(current);
+  return lines;
+}
+
+// Where the keys and the counted lines of a mission file stand (1-based; 0 = nowhere).
+// The counted blocks follow the reader: the lines after a count are taken whatever they
+// hold, and a later block replaces an earlier one.
+struct MissionLines {
+  int Name = 0, Briefing = 0, Ending = 0, NumLevels = 0, NumSecrets = 0;
+  std::vector<int> Levels, Secrets;
+};
+
+MissionLines LocateMissionLines(const std::vector<std::string>& lines) {
+  MissionLines at;
+  const int count = static_cast<int>(lines.size());
+  for (int i = 0; i < count; ++i) {
+    std::string line = lines[static_cast<size_t>(i)];
+    std::string key, value;
+    if (!ParseMissionLine(line, key, value)) continue;
+    key = ToLowerAscii(key);
+    if (key == "name" || key == "zname") at.Name = i + 1;
+    if (key == "briefing") at.Briefing = i + 1;
+    if (key == "ending") at.Ending = i + 1;
+    if (key != "num_levels" && key != "num_secrets") continue;
+    const long long n = MissionNumber(value);
+    if (n < 0 || n > INT16_MAX) break;  // the reader stops here too
+    std::vector<int>& block = key == "num_levels" ? at.Levels : at.Secrets;
+    (key == "num_levels" ? at.NumLevels : at.NumSecrets) = i + 1;
+    block.clear();
+    for (int j = 1; j <= n && i + j < count; ++j) block.push_back(i + j + 1);
+    i += static_cast<int>(n);
+  }
+  return at;
+}
+
+std::string LineWhere(const std::string& fileName, int line) {
+  return line > 0 ? fileName + " line " + std::to_string(line) : fileName;
+}
+
+int LineOf(const std::vector<int>& lines, size_t i) {
+  return i < lines.size() ? lines[i] : 0;
+}
+
+// Empty, too long, or not in the archive: the rules every level name obeys.
+void CheckLevelName(const AppState& state, const std::string& what, const std::string& name,
+                    const std::string& where, std::vector<Finding>& out) {
+  if (name.empty()) {
+    out.push_back(Problem(where, what + " has no name"));
+  } else if (name.size() > GameNameLength) {
+    out.push_back(Problem(where, what + " " + Quoted(name) + " is longer than 12 characters"));
+  } else if (!ArchiveHolds(state, name)) {
+    out.push_back(Problem(where, what + " " + Quoted(name) + " is not in the archive"));
+  }
+}
+
+void CheckTextFile(const AppState& state, const std::string& key, const std::string& value,
+                   const std::string& where, std::vector<Finding>& out) {
+  if (value.empty()) return;
+  if (value.size() >= GameTextValueLimit) {
+    out.push_back(Problem(where, key + " " + Quoted(value) +
+                                     " has 13 characters or more; the game ignores it"));
+    return;
+  }
+  const std::vector<std::string> names = GameTextFileNames(value);
+  for (const std::string& name : names)
+    if (ArchiveHolds(state, name)) return;
+  out.push_back(Problem(where, key + " " + Quoted(value) + ": the archive holds neither " +
+                                   PrintableName(names[0]) + " nor " + PrintableName(names[1])));
+}
+
+}  // namespace
+
+std::string FindingLine(const Finding& finding) {
+  return std::string(finding.Level == FindingLevel::Problem ? "problem: " : "warning: ") +
+         finding.Where + ": " + finding.Text;
+}
+
+bool HasProblem(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& f) { return f.Level == FindingLevel::Problem; });
+}
+
+std::string GameSeenName(const std::string& listed) { return listed.substr(0, GameNameLength); }
+
+bool ArchiveHolds(const AppState& state, const std::string& name) {
+  return std::any_of(state.Entries.begin(), state.Entries.end(), [&](const HogEntry& e) {
+    return EqualsIgnoreCase(GameSeenName(e.Listed), name);
+  });
+}
+
+std::vector<std::string> GameTextFileNames(const std::string& value) {
+  const std::string stem = value.substr(0, value.find('.')).substr(0, GameTextStemLength);
+  return {stem + ".tex", stem + ".txb"};
+}
+
+std::vector<Finding> CheckEntryNames(const AppState& state) {
+  std::vector<Finding> out;
+  const int count = static_cast<int>(state.Entries.size());
+  std::map<std::string, int> lastExact;  // seen name -> last entry of that name
+  std::map<std::string, int> firstFolded;  // lower-cased seen name -> first entry
+  for (int i = 0; i < count; ++i) {
+    const std::string seen = GameSeenName(state.Entries[static_cast<size_t>(i)].Listed);
+    lastExact[seen] = i;
+    firstFolded.emplace(ToLowerAscii(seen), i);
+  }
+
+  std::map<std::string, bool> variantReported;
+  for (int i = 0; i < count; ++i) {
+    const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
+    const std::string where = EntryWhere(state, i);
+    const std::string seen = GameSeenName(listed);
+    if (listed.size() > GameNameLength)
+      out.push_back(Problem(where, "name has " + std::to_string(listed.size()) +
+                                       " characters; the game sees " + Quoted(seen)));
+    const int last = lastExact[seen];
+    if (last != i) {
+      out.push_back(Problem(where, "entry " + std::to_string(last + 1) + " has the same name " +
+                                       Quoted(seen) + "; the game sees only entry " +
+                                       std::to_string(last + 1)));
+    }
+    const int first = firstFolded[ToLowerAscii(seen)];
+    const std::string firstSeen = GameSeenName(state.Entries[static_cast<size_t>(first)].Listed);
+    if (firstSeen != seen && !variantReported[seen]) {
+      variantReported[seen] = true;
+      out.push_back(Problem(where, "name differs from that of entry " + std::to_string(first + 1) +
+                                       " " + Quoted(firstSeen) +
+                                       " only in letter case; the game may find either"));
+    }
+    if (listed.find('/') != std::string::npos)
+      out.push_back(Problem(where, "name holds \"/\", which the game takes for a folder"));
+    if (listed.find('\\') != std::string::npos)
+      out.push_back(Problem(where, "name holds \"\\\"; the game cannot open it"));
+    if (listed.find(':') != std::string::npos)
+      out.push_back(Problem(where, "name holds \":\"; the game cannot open it"));
+  }
+  return out;
+}
+
+std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength) {
+  std::vector<Finding> out;
+  const int count = static_cast<int>(state.Entries.size());
+  for (int i = 0; i < count; ++i) {
+    const HogEntry& e = state.Entries[static_cast<size_t>(i)];
+    const int64_t end = e.DataOffset + e.Size;
+    if (end > fileLength) {
+      const int64_t there = std::max<int64_t>(0, fileLength - e.DataOffset);
+      out.push_back(Problem(EntryWhere(state, i),
+                            "data runs past the end of the archive: " + std::to_string(e.Size) +
+                                " bytes declared, " + std::to_string(there) + " there"));
+    }
+  }
+  const int64_t end = state.Entries.empty()
+                          ? HogSignatureSize
+                          : state.Entries.back().DataOffset + state.Entries.back().Size;
+  if (fileLength > end) {
+    const int64_t stray = fileLength - end;
+    out.push_back(Problem("archive offset " + std::to_string(end),
+                          std::to_string(stray) + (stray == 1 ? " byte" : " bytes") +
+                              " after the last entry " + (stray == 1 ? "is" : "are") +
+                              " not a whole entry; the game cannot read the archive"));
+  }
+  return out;
+}
+
+void TxbScan::Add(const char* data, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) {
+    if (data[i] == '\r') {
+      if (FirstRawCr < 0) FirstRawCr = Scanned + i;
+      ++RawCrCount;
+    }
+  }
+  if (count > 0) EndsWithLineEnd = data[count - 1] == '\n';
+  Scanned += count;
+}
+
+std::vector<Finding> CheckTxbScan(const AppState& state, int index, const TxbScan& scan,
+                                  bool complete) {
+  std::vector<Finding> out;
+  const std::string where = EntryWhere(state, index);
+  if (scan.RawCrCount > 0) {
+    out.push_back(Problem(where, "holds " + std::to_string(scan.RawCrCount) +
+                                     " raw CR byte(s), the first at offset " +
+                                     std::to_string(scan.FirstRawCr) +
+                                     "; the game decodes them to stray characters"));
+  }
+  if (complete && !scan.EndsWithLineEnd)
+    out.push_back(Problem(where, "does not end with a line end; the game may lose its last line"));
+  return out;
+}
+
+std::vector<Finding> CheckMission(const AppState& state, const std::string& fileName,
+                                  const std::string& missionText) {
+  std::vector<Finding> out;
+  const std::vector<std::string> lines = SplitLines(missionText);
+
+  auto keyOfLine = [&](size_t i) {
+    if (i >= lines.size()) return std::string();
+    std::string line = lines[i], key, value;
+    return ParseMissionLine(line, key, value) ? ToLowerAscii(key) : std::string();
+  };
+  const std::string first = keyOfLine(0);
+  if (first != "name" && first != "zname")
+    out.push_back(Problem(LineWhere(fileName, 1),
+                          "the mission's name key is not on this line; the game does not offer "
+                          "the mission"));
+  if (keyOfLine(1) != "type")
+    out.push_back(Problem(LineWhere(fileName, 2),
+                          "\"type\" is not on this line; the game reads the mission type only "
+                          "here"));
+
+  const MissionLines at = LocateMissionLines(lines);
+  const MissionRecord& m = state.Mission;
+  if (m.Name.size() > GameMissionNameLength)
+    out.push_back(Warning(LineWhere(fileName, at.Name),
+                          "the mission name has " + std::to_string(m.Name.size()) +
+                              " characters; the game shows the first 75"));
+
+  const std::string levelsWhere = LineWhere(fileName, at.NumLevels);
+  if (m.NumLevels > GameMaxLevels)
+    out.push_back(Problem(levelsWhere, std::to_string(m.NumLevels) +
+                                           " levels; the game takes at most 127"));
+  else if (m.NumLevels > OriginalMaxLevels)
+    out.push_back(Warning(levelsWhere, std::to_string(m.NumLevels) +
+                                           " levels; the original games take at most 30"));
+
+  const int originalSecrets = m.Version == 1 ? OriginalMaxSecretsD1 : OriginalMaxSecretsD2;
+  const std::string secretsWhere = LineWhere(fileName, at.NumSecrets);
+  if (m.NumSecrets > GameMaxLevels)
+    out.push_back(Problem(secretsWhere, std::to_string(m.NumSecrets) +
+                                            " secret levels; the game takes at most 127"));
+  else if (m.NumSecrets > originalSecrets)
+    out.push_back(Warning(secretsWhere, std::to_string(m.NumSecrets) +
+                                            " secret levels; the original Descent " +
+                                            std::to_string(m.Version == 1 ? 1 : 2) +
+                                            " takes at most " + std::to_string(originalSecrets)));
+
+  for (size_t i = 0; i < state.MissionLevels.size(); ++i) {
+    CheckLevelName(state, "level " + std::to_string(i + 1), state.MissionLevels[i],
+                   LineWhere(fileName, LineOf(at.Levels, i)), out);
+  }
+  for (size_t i = 0; i < state.MissionSecrets.size(); ++i) {
+    const SecretLevelRecord& s = state.MissionSecrets[i];
+    const std::string what = "secret level " + std::to_string(i + 1);
+    const std::string where = LineWhere(fileName, LineOf(at.Secrets, i));
+    CheckLevelName(state, what, s.Name, where, out);
+    if (s.FromLevel < 1 || s.FromLevel > m.NumLevels)
+      out.push_back(Problem(where, what + " is reached from level " + std::to_string(s.FromLevel) +
+                                       ", but the levels are numbered 1 to " +
+                                       std::to_string(m.NumLevels)));
+  }
+
+  CheckTextFile(state, "briefing", m.Briefing, LineWhere(fileName, at.Briefing), out);
+  CheckTextFile(state, "ending", m.Ending, LineWhere(fileName, at.Ending), out);
+  return out;
+}
+
+bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<Finding>& findings) {
+  findings.clear();
+  if (!LoadHog(state, ui, path)) return false;
+  const auto fileLength = static_cast<int64_t>(state.HogStamp.Size);
+
+  findings = CheckEntryNames(state);
+  const std::vector<Finding> end = CheckArchiveEnd(state, fileLength);
+  findings.insert(findings.end(), end.begin(), end.end());
+
+  // The data of TXB entries, in pieces: nothing else of the archive is read.
+  if (!RefuseIfHogChanged(state, ui)) {
+    FileHandle file = OpenHog(ui, state.HogPath);
+    std::vector<char> piece(1 << 16);
+    for (int i = 0; file.IsOpen() && i <= state.LastEntry(); ++i) {
+      const HogEntry& e = state.Entries[static_cast<size_t>(i)];
+      if (ToLowerAscii(GetExtension(e.Listed)) != "txb") continue;
+      const int64_t available = std::clamp<int64_t>(fileLength - e.DataOffset, 0, e.Size);
+      TxbScan scan;
+      std::error_code error;
+      while (scan.Scanned < available) {
+        const int64_t want =
+            std::min<int64_t>(static_cast<int64_t>(piece.size()), available - scan.Scanned);
+        const int64_t got = ReadAt(file, e.DataOffset + scan.Scanned, piece.data(), want, error);
+        if (got <= 0) break;
+        scan.Add(piece.data(), got);
+      }
+      if (error) ShowErrorTrap(ui, error);
+      const std::vector<Finding> txb = CheckTxbScan(state, i, scan, scan.Scanned == e.Size);
+      findings.insert(findings.end(), txb.begin(), txb.end());
+    }
+  }
+
+  if (FindMissionFile(state, ui, state.HogPath)) {
+    const std::string fileName = state.Mission.FileName;
+    const std::string missionPath = JoinPath(PathOnly(state.HogPath), fileName);
+    std::string text;
+    {
+      std::ifstream in(missionPath, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::error_code error = LoadMissionFile(state, missionPath);
+    if (error)
+      findings.push_back(
+          Problem(fileName, "cannot be read to its end: " + MissionReadErrorText(error)));
+    const std::vector<Finding> mission = CheckMission(state, fileName, text);
+    findings.insert(findings.end(), mission.begin(), mission.end());
+  }
+  return true;
+}
+
+}  // namespace zaltro

@@ -1,0 +1,86 @@
+#include "hog/safe_names.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include <sys/stat.h>
+
+#include "ui/paths.h"
+
+namespace zaltro {
+
+std::string UnsafeNameReason(const std::string& name) {
+  if (name.empty()) return "its name is empty";
+  if (name == "." || name == "..") return "its name is \"" + name + "\"";
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '/') return "its name holds \"/\"";
+    if (c == '\\') return "its name holds \"\\\"";
+    if (b < 0x20 || b == 0x7f) return "its name holds a control byte";
+  }
+  return "";
+}
+
+std::string PrintableName(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vector<int>& indexes,
+                                           const std::string& dir, bool replace) {
+  std::vector<ExtractionStep> steps;
+  std::set<int> seen;
+  std::map<std::string, int> firstWithName;  // lower-cased name -> entry index
+  for (const int index : indexes) {
+    if (index < 0 || index > state.LastEntry() || !seen.insert(index).second) continue;
+    const std::string& name = state.Entries[static_cast<size_t>(index)].Listed;
+    ExtractionStep step;
+    step.Index = index;
+    const std::string intro =
+        "Entry " + std::to_string(index + 1) + " \"" + PrintableName(name) + "\" is not extracted: ";
+
+    const std::string unsafe = UnsafeNameReason(name);
+    if (!unsafe.empty()) {
+      step.Refusal = intro + unsafe;
+      steps.push_back(std::move(step));
+      continue;
+    }
+    step.Target = JoinPath(dir, name);
+
+    const auto [earlier, isFirst] = firstWithName.emplace(ToLowerAscii(name), index);
+    if (!isFirst) {
+      step.Refusal = intro + "its name equals that of entry " + std::to_string(earlier->second + 1) +
+                     " (letter case ignored)";
+      steps.push_back(std::move(step));
+      continue;
+    }
+
+    // lstat, not stat: a link under the name is refused whatever it points at.
+    struct stat st {};
+    if (::lstat(step.Target.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode))
+        step.Refusal = intro + step.Target + " is a link, which is not followed";
+      else if (S_ISDIR(st.st_mode))
+        step.Refusal = intro + step.Target + " is a folder";
+      else if (!S_ISREG(st.st_mode))
+        step.Refusal = intro + step.Target + " is not a regular file";
+      else if (!replace)
+        step.Refusal = intro + step.Target + " already exists";
+    }
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+}  // namespace zaltro

@@ -1,0 +1,36 @@
+// Which file an archive entry may be extracted to. An entry name comes from the archive,
+// that is from whoever made it: it picks a file name inside the folder the user chose and
+// never anything else. Used by zaltro-cli's extract and open to the editor's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/app_state.h"
+
+namespace zaltro {
+
+// Why name cannot be a file name of its own inside a folder ("its name is empty", ...),
+// or "" when it can. Refused: empty, "." or "..", a "/" or "\", a control byte (0-31, 127).
+std::string UnsafeNameReason(const std::string& name);
+
+// The name for a message or a listing: control bytes as "\xNN", everything else as it is.
+std::string PrintableName(const std::string& name);
+
+// One entry of an extraction and what becomes of it.
+struct ExtractionStep {
+  int Index = -1;       // the entry
+  std::string Target;   // the file inside dir it is written to ("" when its name is unsafe)
+  std::string Refusal;  // why it is not written (a whole sentence); "" when it is written
+};
+
+// Decides, for the entries at indexes (in that order), where each goes inside dir (an
+// existing folder). Refused: an unsafe name; a name under which dir already holds a link,
+// a folder or anything but a regular file (what would be written could end up outside
+// dir); an existing file unless replace; a name equal, ignoring letter case, to that of an
+// earlier step (two entries never land in one file, whatever the file system does with
+// letter case). A repeated index is dropped. Entries are numbered from 1 in the messages.
+std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vector<int>& indexes,
+                                           const std::string& dir, bool replace);
+
+}  // namespace zaltro
