@@ -282,9 +282,9 @@ bool SaveHog(AppState& state, Ui& ui) {
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0;
   try {
     MakeBackup(path);
-  } catch (const std::exception& ex) {
+  } catch (const std::system_error& ex) {
     ui.MsgBox("The Hog file " + path + " could not be moved to its backup " + backup + "\r" +
-                  ex.what() + "\rNothing was saved",
+                  ex.code().message() + "\rNothing was saved",
               mb::IconExclamation, "Error");
     return false;
   }
