@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "hog/hog.h"
+#include "mission/mission_file.h"
 #include "ui/paths.h"
 
 namespace zaltro {
@@ -301,7 +302,9 @@ bool SaveHog(AppState& state, Ui& ui) {
     return false;
   }
 
-  // The mission file beside the archive is rewritten here, once the archive is complete.
+  // The mission file beside the archive is rewritten once the archive is complete; a
+  // failure there is reported and leaves the saved archive as it is.
+  if (state.Mission.Present) WriteMissionFile(state, ui, path);
 
   Reload(state, ui);
   return true;
@@ -384,7 +387,9 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     }
     state.HogPath = target;
 
-    // The mission file beside the archive is rewritten here, once the archive is complete.
+    // The mission file beside the archive is rewritten once the archive is complete; a
+    // failure there is reported and leaves the saved archive as it is.
+    if (state.Mission.Present) WriteMissionFile(state, ui, target);
 
     Reload(state, ui);
     state.SavePath = DirectoryOf(target);
