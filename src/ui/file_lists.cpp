@@ -144,13 +144,12 @@ DriveErrorText DriveErrorMessage(const std::error_code& error) {
   out.Text = "Error #" + std::to_string(error.value()) + ", " + error.message();
   // The device is not there or not ready: the old "device unavailable" and "disk not
   // ready" cases, which a disk in the drive would mend.
-  const bool notReady = error.category() == std::generic_category() ||
-                                error.category() == std::system_category()
-                            ? (error.value() == ENXIO || error.value() == ENODEV ||
-                               error.value() == ENOMEDIUM || error.value() == EIO ||
-                               error.value() == ENOTCONN || error.value() == ESTALE ||
-                               error.value() == EHOSTDOWN || error.value() == ETIMEDOUT)
-                            : false;
+  const bool systemError =
+      error.category() == std::generic_category() || error.category() == std::system_category();
+  const int e = error.value();
+  const bool notReady = systemError && (e == ENXIO || e == ENODEV || e == ENOMEDIUM || e == EIO ||
+                                        e == ENOTCONN || e == ESTALE || e == EHOSTDOWN ||
+                                        e == ETIMEDOUT);
   if (notReady) {
     out.Text += "\rCheck to make sure there is a disk in the drive";
     out.Flags = mb::IconExclamation;

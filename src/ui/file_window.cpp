@@ -115,6 +115,7 @@ void FileWindow::BuildControls(const FileWindowRequest& request) {
   directory_ = new QListWidget(this);
   directory_->setObjectName("Directory");
   directory_->setGeometry(FromTwips(2940, 780, 2595, 1605));
+  directory_->setIconSize(QSize(12, 12));  // small folders, so more of the tree fits
 
   drives_ = new QComboBox(this);
   drives_->setObjectName("Drv_Drives");
