@@ -217,6 +217,22 @@ TEST_F(TextCommands, ExportRefusals) {
   }
 }
 
+// Data that cannot be read whole is not converted: a text made from part of an entry, or
+// from none of it, would replace the output as if it were the entry.
+TEST_F(TextCommands, ExportStopsWhenTheDataCannotBeRead) {
+  LoadThree();
+  WriteFile(dir / "out.txt", "kept");
+  state.Entries[1].Source = home.Dir("not-a-file").string();  // opens, but cannot be read
+  ui.Selected = 1;
+  ui.DialogAnswers.push_back(Path("out.txt"));
+  EXPECT_FALSE(ExportToTxt(state, ui));
+  EXPECT_EQ(ui.Messages,
+            (std::vector<RecordedMessage>{{"Error reading file", mb::IconExclamation, "Error"}}));
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "kept");
+  EXPECT_TRUE(state.TempFiles.empty());
+  EXPECT_TRUE(ScratchFolderEmpty());
+}
+
 TEST_F(TextCommands, ImportAppendsOrReplacesByNameIgnoringCase) {
   struct Case {
     const char* what;
