@@ -1,0 +1,102 @@
+// The archive reader on arbitrary bytes written to a file, and the writer on what it read.
+//
+// Properties, for every input:
+//  - a file not starting with "DHF" is refused and leaves the table empty;
+//  - the table describes the file: the first entry's data at 20, each next one 17 bytes
+//    after the previous data, no header starting past the end, no negative size, and no
+//    whole header left unread unless a negative size makes it damaged;
+//  - when every entry lies inside the file, writing the table again succeeds and gives
+//    exactly the input up to the end of the last entry, with spaces in names turned into
+//    NULs; reading that back gives the same sizes. When an entry runs past the end (and
+//    is small enough to try), writing fails and reports it.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "fuzz_support.h"
+#include "hog/hog.h"
+#include "hog/hog_writer.h"
+
+using namespace zaltro::fuzz;
+
+namespace {
+// Entries past the end are copied (and fail) only when the writer's block for them stays
+// small; a huge declared size would only measure the allocator.
+constexpr int64_t kLargestTriedSize = 1 << 20;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input = ScratchDir() + "/in.hog";
+  const std::string output = ScratchDir() + "/out.hog";
+  WriteWhole(input, data, size);
+
+  zaltro::AppState state;
+  QuietUi ui;
+  const bool isHog = size >= 3 && std::memcmp(data, "DHF", 3) == 0;
+  const bool loaded = LoadHog(state, ui, input);
+  if (loaded != isHog) Fail("LoadHog disagrees with the signature");
+  if (!loaded) {
+    if (!state.Entries.empty()) Fail("a refused file left entries");
+    return 0;
+  }
+
+  const int64_t fileSize = static_cast<int64_t>(size);
+  int64_t pos = 3;
+  bool allInside = true;
+  int64_t largest = 0;
+  for (const auto& e : state.Entries) {
+    if (e.Source != zaltro::InsideHogMarker) Fail("a read entry is not marked as inside");
+    if (e.Size < 0) Fail("an entry has a negative size");
+    if (e.DataOffset != pos + zaltro::HogHeaderSize) Fail("an entry's offset is not its header's + 17");
+    if (e.DataOffset > fileSize) Fail("an entry's header lies past the end");
+    if (std::memcmp(e.Name.data(), data + pos, zaltro::HogNameSize) != 0)
+      Fail("an entry's name is not its header's 13 bytes");
+    if (e.DataOffset + e.Size > fileSize) allInside = false;
+    if (e.Size > largest) largest = e.Size;
+    pos = e.DataOffset + e.Size;
+  }
+  // The table may stop early only at a damaged header: one that a negative size ends.
+  if (allInside && fileSize - pos >= zaltro::HogHeaderSize) {
+    int32_t next;
+    std::memcpy(&next, data + pos + zaltro::HogNameSize, sizeof next);
+    if (next >= 0) Fail("the table stops before a whole header that lies inside the file");
+  }
+  if (!allInside && largest > kLargestTriedSize) return 0;
+
+  std::string expected = "DHF";
+  if (allInside) {
+    for (const auto& e : state.Entries) {
+      std::string header(reinterpret_cast<const char*>(data) + e.DataOffset - zaltro::HogHeaderSize,
+                         zaltro::HogHeaderSize);
+      for (int i = 0; i < zaltro::HogNameSize; ++i)
+        if (header[i] == ' ') header[i] = '\0';
+      expected += header;
+      expected.append(reinterpret_cast<const char*>(data) + e.DataOffset, e.Size);
+    }
+  }
+
+  std::error_code error;
+  unlink(output.c_str());
+  zaltro::FileHandle out = zaltro::CreateNewFile(output, error);
+  zaltro::FileHandle source = zaltro::OpenForReading(input, error);
+  if (!out.IsOpen() || !source.IsOpen()) Fail("cannot open the scratch files");
+  const int messagesBefore = ui.MessageCount;
+  const bool written = WriteHog(state, ui, out, &source);
+  if (out.Close()) Fail("closing the written archive failed");
+  if (written != allInside) Fail("WriteHog's result disagrees with the entries' extent");
+  if (!written) {
+    if (ui.MessageCount == messagesBefore) Fail("a failed write said nothing");
+    return 0;
+  }
+  std::string bytes;
+  if (!ReadWhole(output, bytes) || bytes != expected) Fail("the written archive differs");
+
+  zaltro::AppState again;
+  if (!LoadHog(again, ui, output)) Fail("the written archive does not load");
+  if (again.Entries.size() != state.Entries.size()) Fail("the entry count changed");
+  for (size_t i = 0; i < again.Entries.size(); ++i)
+    if (again.Entries[i].Size != state.Entries[i].Size) Fail("an entry's size changed");
+  return 0;
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each of them (or only the
+# ones named) for SECONDS (default 60), all at the same time. Seeds are made here; the corpus grows in
+# build-fuzz/corpus/<target>, logs go to build-fuzz/logs/<target>.log and any input that
+# breaks a property is kept as build-fuzz/findings/<target>-crash-*.
+#
+#   bash scripts/fuzz.sh 600
+#   bash scripts/fuzz.sh 600 txb_roundtrip_fuzz
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=${ZALTRO_FUZZ_BUILD:-build-fuzz}
+targets=(hog_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz)
+if [ $# -gt 1 ]; then targets=("${@:2}"); fi
+
+bash scripts/install-deps.sh
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZALTRO_GUI=OFF -DZALTRO_TESTS=OFF -DZALTRO_FUZZ=ON \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+# Absolute from here on: the archive reader makes the archive's folder current.
+build=$(cd "$build" && pwd)
+
+seeds="$build/seeds"
+rm -rf "$seeds"
+mkdir -p "$seeds"/{hog_reader_fuzz,mission_reader_fuzz,txb_roundtrip_fuzz} "$build"/{logs,findings}
+
+# A header: 13 name bytes (NUL-padded) and a 32-bit little-endian size.
+header() {
+  local name=$1 size=$2
+  printf '%s' "$name" | head -c 13
+  head -c $((13 - ${#name} < 0 ? 0 : 13 - ${#name})) /dev/zero
+  printf "\\x$(printf %02x $((size & 255)))\\x$(printf %02x $(((size >> 8) & 255)))"
+  printf "\\x$(printf %02x $(((size >> 16) & 255)))\\x$(printf %02x $(((size >> 24) & 255)))"
+}
+h=$seeds/hog_reader_fuzz
+printf 'DHF' >"$h/empty"
+{ printf 'DHF'; header LEVEL01.RDL 5; printf 'abcde'; header BRIEF.TXB 0; } >"$h/two"
+{ printf 'DHF'; header THIRTEENCHARS 3; printf 'xyz'; header THIRTEENCHARS 1; printf 'q'; } >"$h/long-duplicate"
+{ printf 'DHF'; header A.TXT 2; printf 'hi'; printf 'stray'; } >"$h/stray"
+{ printf 'DHF'; header PAST.END 100; printf 'short'; } >"$h/past-end"
+{ printf 'DHF'; header 'SP ACE.TXT' 1; printf '!'; header NEG.DAT -1; } >"$h/space-negative"
+printf 'DH' >"$h/short"
+
+m=$seeds/mission_reader_fuzz
+printf 'name = Test Mission\r\ntype = normal\r\nbriefing = brief\r\nending = end\r\nnum_levels = 2\r\nlevel01.rl2\r\nlevel02.rl2\r\nnum_secrets = 1\r\nlevels1.rl2,1\r\n\r\nauthor = Someone\r\ndate = 01-02-1997\r\nnormal = yes\r\n' >"$m/full"
+printf 'zname = Vertigo\ntype = anarchy ; comment\nnum_levels = 1.5\n\tlevelA.rl2 extra\r' >"$m/vertigo"
+printf 'num_levels = 3\nonly-one\n' >"$m/past-end"
+printf 'NUM_SECRETS=2\r\nsec,-1\r\nnocomma\r\n' >"$m/secrets"
+
+t=$seeds/txb_roundtrip_fuzz
+printf 'Hello\r\n' >"$t/hello"
+printf 'a\r\nb\nc\rd' >"$t/mixed"
+printf '\r\r\n\n' >"$t/blank-lines"
+printf '$TUMBLER 1\r\n;comment\tTAB\x01\xff\r\n' >"$t/bytes"
+printf 'no \x8f here' >"$t/unencodable"
+
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+status=0
+pids=()
+for target in "${targets[@]}"; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  "$build/bin/$target" "$corpus" "$seeds/$target" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
+    >"$build/logs/$target.log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    result="no finding"
+  else
+    result="FINDING (see $build/logs/$target.log)"
+    status=1
+  fi
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$' || true)
+  cover=$(grep -o 'cov: [0-9]*' "$build/logs/$target.log" | tail -1 || true)
+  printf '%-22s %6ss  %10s runs  %-10s %s\n' "$target" "$seconds" "${runs:-?}" "${cover:-}" "$result"
+done
+ls "$build/findings" 2>/dev/null | sed 's/^/  kept: /' || true
+exit $status
