@@ -347,8 +347,7 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     }
 
     const std::string scratch = PathOnly(target) + ScratchFileName;
-    if (EqualsIgnoreCase(FileNameOnly(target), ScratchFileName) ||
-        (replacing && EqualsIgnoreCase(BackupName(target), target))) {
+    if (EqualsIgnoreCase(FileNameOnly(target), ScratchFileName)) {
       ui.MsgBox("A Hog file cannot be saved as " + target +
                     "\rThe program needs that name for its own files; choose another name",
                 mb::IconExclamation, "Error");

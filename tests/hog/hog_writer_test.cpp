@@ -249,6 +249,26 @@ TEST_F(HogWriter, SaveAsOverwriteNoWritesNothing) {
   EXPECT_EQ(state.HogPath, path);
 }
 
+TEST_F(HogWriter, SaveAsOverABackupWorksButNeverAsTheScratchName) {
+  const std::string bytes = MakeHog({{"A.TXT", "a"}});
+  Load(Put("H.HOG", bytes));
+  const std::string bak = Put("OLD.BAK", "an old backup");
+  AnswerSaveAs(bak);
+  ui.MessageAnswers.push_back(mb::IdYes);
+  ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
+  EXPECT_EQ(ReadFile(bak), bytes);
+  EXPECT_EQ(state.HogPath, bak);
+
+  ui.Messages.clear();
+  const std::string scratch = Path("zaltro.tmp");
+  AnswerSaveAs(scratch);
+  EXPECT_FALSE(SaveHogAs(state, ui));
+  ExpectOnlyMessage({"A Hog file cannot be saved as " + scratch +
+                         "\rThe program needs that name for its own files; choose another name",
+                     mb::IconExclamation, "Error"});
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"H.HOG", "OLD.BAK"}));
+}
+
 TEST_F(HogWriter, GameArchivesAreNeverWritten) {
   const std::string main = Put("descent2.hog", MakeHog({{"A", "a"}}));
   Load(main);
