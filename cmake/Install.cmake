@@ -15,6 +15,24 @@ if(TARGET zaltro_companion)
   endif()
 endif()
 
+# The desktop file names the installed program, so it is written at install time, when
+# the prefix is known.
+install(CODE "
+  set(zaltro_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  if(NOT IS_ABSOLUTE \"\${zaltro_prefix}\")
+    get_filename_component(zaltro_prefix \"\${zaltro_prefix}\" ABSOLUTE)
+  endif()
+  execute_process(
+    COMMAND $<TARGET_FILE:write_desktop_files>
+            \"\${zaltro_prefix}/${CMAKE_INSTALL_BINDIR}\"
+            \"\$ENV{DESTDIR}\${zaltro_prefix}/${CMAKE_INSTALL_DATADIR}\"
+    RESULT_VARIABLE zaltro_rc)
+  if(NOT zaltro_rc EQUAL 0)
+    message(FATAL_ERROR \"writing the desktop files failed\")
+  endif()
+  message(STATUS \"Installing: desktop file and MIME package\")
+")
+
 set(data ${PROJECT_SOURCE_DIR}/data)
 install(FILES ${data}/zaltro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${data}/man/zaltro.1 ${data}/man/zaltro-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
