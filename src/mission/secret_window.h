@@ -1,0 +1,53 @@
+// Frm_EditSecret: the number of the level from which a secret level is reached. The
+// mission editor shows it once per try; the rules of a try are EditSecretLevel's.
+#pragma once
+
+#include <string>
+
+#include <QDialog>
+#include <QString>
+
+#include "mission/mission_editor.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zaltro {
+
+class Frm_EditSecret : public QDialog {
+  Q_OBJECT
+
+ public:
+  Frm_EditSecret(QWidget* parent, const std::string& levelName, const std::string& position);
+
+  // "" after Okay, "canceled" after Cancel, Esc or the close box.
+  const QString& Marker() const { return marker_; }
+  SecretEditAnswer Answer() const;
+
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void Btn_Okay_Click();
+
+  QLabel* label1_;
+  QLabel* levelName_;
+  QLabel* label2_;
+  QLineEdit* position_;
+  QLabel* editMsg_;
+  QWidget* frame_;
+  QPushButton* okay_;
+  QPushButton* cancel_;
+  QString marker_ = "canceled";
+  bool centred_ = false;
+};
+
+// One showing of the window, modally.
+SecretEditAnswer RunEditSecret(QWidget* parent, const std::string& levelName,
+                               const std::string& position);
+
+}  // namespace zaltro
