@@ -10,6 +10,7 @@
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
 #include "hog/safe_names.h"
+#include "hog/text_commands.h"
 #include "mission/mission_file.h"
 #include "shell/companion_binding.h"
 #include "ui/paths.h"
@@ -242,12 +243,14 @@ int ConvertCommand(Context& c, bool toText, const std::string& in, const std::st
     return ExitProblems;
   }
   if (!CheckCompanionLibrary(c.Ui)) return ExitUsage;
-  const bool ok = toText ? CompanionTxbToTxt(input, output) : CompanionTxtToTxb(input, output);
-  if (!ok) {
-    c.Ui.MsgBox(toText ? "There was an error converting the TXB file"
-                       : "There was an error converting the TXT file",
-                mb::Ok, "System Error");
-  }
+  // The editor's "Txb to Txt" / "Txt to Txb": its two file dialogs are answered with IN and
+  // OUT (whether OUT may be replaced was settled above).
+  c.Ui.Dialogs.assign({{input, false}, {output, true}});
+  if (toText)
+    ConvertTxbToTxt(c.State, c.Ui);
+  else
+    ConvertTxtToTxb(c.State, c.Ui);
+  c.Ui.Dialogs.clear();
   return Finish(c);
 }
 
@@ -258,12 +261,12 @@ int MissionCommand(Context& c, const std::string& archive) {
     c.Ui.MsgBox("No mission file lies beside " + path, mb::Ok, "mission");
     return ExitProblems;
   }
-  const std::string file = JoinPath(PathOnly(path), c.State.Mission.FileName);
-  ReadMissionFile(c.State, c.Ui, file);
+  const std::string name = c.State.Mission.FileName;  // the reader puts the path there
+  ReadMissionFile(c.State, c.Ui, JoinPath(PathOnly(path), name));
   // The model in the layout of a mission file, headed by a comment naming the file read,
   // so that the output reads back as a mission file.
   std::string text = MissionFileText(c.State);
-  std::string lines = "; " + c.State.Mission.FileName + "\n";
+  std::string lines = "; " + name + "\n";
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') {
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;

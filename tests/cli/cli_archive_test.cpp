@@ -1,0 +1,369 @@
+// zaltro-cli run as a process on archives the tests make: output, exit codes, written bytes.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+#include "temp_home.h"
+
+namespace zaltro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Cli : public ::testing::Test {
+ protected:
+  TempHome home;
+  fs::path work = home.Dir("work");
+
+  CliResult Run(const std::vector<std::string>& args) { return RunCli(args, work); }
+  void Write(const std::string& name, const std::string& bytes) { WriteFile(work / name, bytes); }
+  std::string Read(const std::string& name) { return ReadFile(work / name); }
+  bool Exists(const std::string& name) { return fs::exists(fs::symlink_status(work / name)); }
+};
+
+TEST_F(Cli, VersionAndUsage) {
+  const CliResult version = Run({"--version"});
+  EXPECT_EQ(version.Exit, 0);
+  EXPECT_EQ(version.Out, "zaltro-cli 1.3\n");
+
+  struct Case {
+    std::vector<std::string> args;
+  } const usage[] = {
+      {{}},                                  // no command
+      {{"frobnicate", "a.hog"}},             // no such command
+      {{"list"}},                            // ARCHIVE missing
+      {{"sort", "a.hog", "--by", "size"}},   // not name or type
+      {{"rename", "a.hog", "OLD"}},          // NEW missing
+      {{"--game", "3", "mission", "a.hog"}}, // no such game
+  };
+  for (const Case& c : usage) {
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.Exit, 2) << ::testing::PrintToString(c.args) << "\n" << r.Err;
+    EXPECT_FALSE(r.Err.empty());
+  }
+
+  for (const std::string command : {"list", "extract", "add", "check", "create", "txb2txt"}) {
+    const CliResult help = Run({command, "--help"});
+    EXPECT_EQ(help.Exit, 0) << command;
+    EXPECT_NE(help.Out.find(command == "txb2txt" ? "OUT" : "ARCHIVE"), std::string::npos) << command;
+  }
+}
+
+TEST_F(Cli, ListShowsEachEntryWithItsSize) {
+  Write("a.hog", MakeHog({{"LEVEL01.RDL", "abc"}, {"EMPTY", ""}, {"ABCDEFGHI.RDL", "0123456789"}}));
+  const CliResult r = Run({"list", "a.hog"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Out, "LEVEL01.RDL\t3\nEMPTY\t0\nABCDEFGHI.RDL\t10\n");
+  EXPECT_EQ(r.Err, "");
+}
+
+TEST_F(Cli, ListOfUnreadableOrDamagedArchives) {
+  Write("text.hog", "DHG not an archive");
+  Write("damaged.hog", MakeHog({{"A", "1"}}) + "xy");
+  Write("raw.hog", MakeHog({{std::string("A\nB", 3), "1"}}));
+
+  CliResult r = Run({"list", "nothere.hog"});
+  EXPECT_EQ(r.Exit, 2);
+  EXPECT_EQ(r.Out, "");
+
+  r = Run({"list", "text.hog"});
+  EXPECT_EQ(r.Exit, 2);
+  EXPECT_EQ(r.Err, "Error: Not a valid Descent HOG file\n");
+
+  // The entries before the damage are listed; the damage is reported and counts.
+  r = Run({"list", "damaged.hog"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(r.Out, "A\t1\n");
+  EXPECT_NE(r.Err.find("damaged after entry 1"), std::string::npos) << r.Err;
+
+  // A line end inside a name cannot break the one-line-per-entry output.
+  r = Run({"list", "raw.hog"});
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Out, "A\\x0aB\t1\n");
+}
+
+TEST_F(Cli, ExtractWritesAllOrTheNamedEntries) {
+  Write("a.hog", MakeHog({{"ONE.TXT", "first"}, {"Two.Txt", "second"}, {"ZERO", ""}}));
+  fs::create_directory(work / "all");
+  CliResult r = Run({"extract", "a.hog", "-C", "all"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(ReadFile(work / "all" / "ONE.TXT"), "first");
+  EXPECT_EQ(ReadFile(work / "all" / "Two.Txt"), "second");
+  EXPECT_EQ(ReadFile(work / "all" / "ZERO"), "");
+
+  // Names are matched whole with letter case ignored; files keep the listed name.
+  fs::create_directory(work / "some");
+  r = Run({"extract", "a.hog", "two.txt", "-C", "some"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(ReadFile(work / "some" / "Two.Txt"), "second");
+  EXPECT_EQ(std::distance(fs::directory_iterator(work / "some"), fs::directory_iterator()), 1);
+
+  // Without -C: the current folder. A name that matches nothing is a problem; the rest go on.
+  r = Run({"extract", "a.hog", "ONE", "ONE.TXT"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(Read("ONE.TXT"), "first");
+  EXPECT_NE(r.Err.find("extract: No entry is named ONE"), std::string::npos) << r.Err;
+
+  r = Run({"extract", "a.hog", "-C", "nosuchdir"});
+  EXPECT_EQ(r.Exit, 2);
+}
+
+TEST_F(Cli, ExtractKeepsExistingFilesUnlessForced) {
+  Write("a.hog", MakeHog({{"KEEP.TXT", "new"}}));
+  Write("KEEP.TXT", "old and longer");
+  CliResult r = Run({"extract", "a.hog"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(Read("KEEP.TXT"), "old and longer");
+  EXPECT_NE(r.Err.find("already exists (--force replaces it)"), std::string::npos) << r.Err;
+
+  r = Run({"extract", "a.hog", "--force"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(Read("KEEP.TXT"), "new");
+}
+
+TEST_F(Cli, ExtractRefusesNamesThatLeaveTheFolder) {
+  fs::create_directory(work / "out");
+  WriteFile(work / "secret", "outside");
+  fs::create_symlink(work / "secret", work / "out" / "link.txt");
+  fs::create_directory(work / "out" / "sub.txt");
+
+  struct Case {
+    std::string name;
+    std::string reason;
+  } const refused[] = {
+      {"", "its name is empty"},
+      {".", "its name is \".\""},
+      {"..", "its name is \"..\""},
+      {"../secret", "its name holds \"/\""},
+      {"/etc", "its name holds \"/\""},
+      {"a\\b", "its name holds \"\\\""},
+      {std::string("a\x01z"), "its name holds a control byte"},
+      {std::string("tab\there"), "its name holds a control byte"},
+      {"del\x7f", "its name holds a control byte"},
+      {"link.txt", "is a link, which is not followed"},
+      {"sub.txt", "is a folder"},
+  };
+  std::string hog = "DHF";
+  for (const Case& c : refused) hog += MakeHog({{c.name, "bad"}}).substr(3);
+  hog += MakeHog({{"good.txt", "fine"}}).substr(3);
+  Write("a.hog", hog);
+
+  const CliResult r = Run({"extract", "a.hog", "-C", "out", "--force"});
+  EXPECT_EQ(r.Exit, 1);
+  for (size_t i = 0; i < std::size(refused); ++i) {
+    const std::string expected = "Entry " + std::to_string(i + 1);
+    const auto at = r.Err.find(expected + " ");
+    ASSERT_NE(at, std::string::npos) << expected << "\n" << r.Err;
+    const auto end = r.Err.find('\n', at);
+    EXPECT_NE(r.Err.substr(at, end - at).find(refused[i].reason), std::string::npos)
+        << r.Err.substr(at, end - at);
+  }
+  // Nothing was written but the good entry; the link's target is untouched.
+  EXPECT_EQ(ReadFile(work / "out" / "good.txt"), "fine");
+  EXPECT_EQ(ReadFile(work / "secret"), "outside");
+  EXPECT_TRUE(fs::is_symlink(work / "out" / "link.txt"));
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(work / "out")) names.push_back(item.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"good.txt", "link.txt", "sub.txt"}));
+  EXPECT_TRUE(fs::is_empty(work / "out" / "sub.txt"));
+}
+
+TEST_F(Cli, ExtractNeverWritesTwoEntriesIntoOneFile) {
+  Write("a.hog", MakeHog({{"SAME.TXT", "first"}, {"same.txt", "second"}, {"SAME.TXT", "third"}}));
+  for (const bool force : {false, true}) {
+    fs::remove_all(work / "out");
+    fs::create_directory(work / "out");
+    std::vector<std::string> args{"extract", "a.hog", "-C", "out"};
+    if (force) args.push_back("--force");
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(ReadFile(work / "out" / "SAME.TXT"), "first");
+    EXPECT_FALSE(fs::exists(work / "out" / "same.txt"));
+    EXPECT_NE(r.Err.find("Entry 2 \"same.txt\" is not extracted: its name equals that of entry 1"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("Entry 3 \"SAME.TXT\" is not extracted: its name equals that of entry 1"),
+              std::string::npos)
+        << r.Err;
+  }
+}
+
+TEST_F(Cli, AddSavesWithBackupAndRewritesTheMission) {
+  const std::string old = MakeHog({{"readme.txt", "old text"}, {"LEVEL01.RDL", "level"}});
+  Write("m.hog", old);
+  Write("M.MSN", "name=Foo\r\n");
+  fs::create_directory(work / "in");
+  WriteFile(work / "in" / "README.TXT", "new text!");
+  WriteFile(work / "in" / "extra.pcx", "pcx");
+
+  const CliResult r = Run({"add", "m.hog", "in/README.TXT", "in/extra.pcx"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  // The entry of the same name (case ignored) keeps its name and place; the new one is last.
+  EXPECT_EQ(Read("m.hog"), MakeHog({{"readme.txt", "new text!"},
+                                    {"LEVEL01.RDL", "level"},
+                                    {"extra.pcx", "pcx"}}));
+  EXPECT_EQ(Read("m.BAK"), old);
+  const std::string mission = Read("M.MSN");
+  EXPECT_EQ(mission.rfind("name = Foo\r\ntype = normal\r\nnum_levels = 0\r\n", 0), 0u) << mission;
+  EXPECT_FALSE(Exists("m.msn"));
+}
+
+TEST_F(Cli, AddRefusesUnusableInputsAndChangesNothing) {
+  const std::string old = MakeHog({{"A", "1"}});
+  Write("a.hog", old);
+  Write("a.BAK", "older backup");
+  Write("x.txt", "x");
+  struct Case {
+    std::vector<std::string> args;
+  } const cases[] = {
+      {{"add", "a.hog", "x.txt", "missing.txt"}},  // the valid one is not added either
+      {{"add", "a.hog", "."}},                      // a folder
+      {{"add", "a.hog", "a.hog"}},                  // the archive itself
+      {{"add", "a.hog", "a.BAK"}},                  // the file saving replaces
+      {{"add", "nothere.hog", "x.txt"}},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.Exit, 2) << ::testing::PrintToString(c.args) << r.Err;
+    EXPECT_EQ(Read("a.hog"), old);
+    EXPECT_EQ(Read("a.BAK"), "older backup");
+  }
+  EXPECT_FALSE(Exists("nothere.hog"));
+}
+
+TEST_F(Cli, TheGamesOwnArchivesAreNotSaved) {
+  const std::string old = MakeHog({{"A", "1"}});
+  Write("descent2.hog", old);
+  Write("x.txt", "x");
+  const CliResult r = Run({"add", "descent2.hog", "x.txt"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(r.Err, "Notice: This file is one of the main Descent Hog files; You cannot save this file, sorry\n");
+  EXPECT_EQ(Read("descent2.hog"), old);
+  EXPECT_FALSE(Exists("descent2.BAK"));
+
+  const CliResult c = Run({"create", "d2x.hog", "x.txt"});
+  EXPECT_EQ(c.Exit, 1);
+  EXPECT_FALSE(Exists("d2x.hog"));
+}
+
+TEST_F(Cli, EntryCommandsChangeTheTableAndSave) {
+  const std::string start =
+      MakeHog({{"b.txt", "2"}, {"A.RDL", "1"}, {"c.pcx", "3"}, {"a.txt", "4"}});
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  } const cases[] = {
+      {{"remove", "a.hog", "C.PCX", "b.txt"}, MakeHog({{"A.RDL", "1"}, {"a.txt", "4"}})},
+      {{"rename", "a.hog", "c.pcx", "NEWNAME.PCX"},
+       MakeHog({{"b.txt", "2"}, {"A.RDL", "1"}, {"NEWNAME.PCX", "3"}, {"a.txt", "4"}})},
+      // Longer than the 13 name bytes: cut, and stored without a NUL.
+      {{"rename", "a.hog", "a.txt", "fourteen_chars"},
+       MakeHog({{"b.txt", "2"}, {"A.RDL", "1"}, {"c.pcx", "3"}, {"fourteen_char", "4"}})},
+      // Byte order: upper case before lower case; by type, name order within a type.
+      {{"sort", "a.hog", "--by", "name"},
+       MakeHog({{"A.RDL", "1"}, {"a.txt", "4"}, {"b.txt", "2"}, {"c.pcx", "3"}})},
+      {{"sort", "a.hog", "--by", "type"},
+       MakeHog({{"A.RDL", "1"}, {"c.pcx", "3"}, {"a.txt", "4"}, {"b.txt", "2"}})},
+  };
+  for (const Case& c : cases) {
+    Write("a.hog", start);
+    fs::remove(work / "a.BAK");
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.Exit, 0) << ::testing::PrintToString(c.args) << r.Err;
+    EXPECT_EQ(Read("a.hog"), c.expected) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(Read("a.BAK"), start);
+  }
+}
+
+TEST_F(Cli, EntryCommandsOnNamesThatAreNotThere) {
+  const std::string start = MakeHog({{"A", "1"}, {"B", "2"}});
+  Write("a.hog", start);
+  CliResult r = Run({"remove", "a.hog", "Z"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(r.Err, "remove: No entry is named Z\n");
+  EXPECT_EQ(Read("a.hog"), start);
+  EXPECT_FALSE(Exists("a.BAK"));
+
+  r = Run({"rename", "a.hog", "Z", "Y"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(Read("a.hog"), start);
+
+  r = Run({"rename", "a.hog", "A", ""});
+  EXPECT_EQ(r.Exit, 2);
+
+  // One missing name does not keep the others from being removed.
+  r = Run({"remove", "a.hog", "Z", "a"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(Read("a.hog"), MakeHog({{"B", "2"}}));
+}
+
+TEST_F(Cli, CreateWritesTheFilesInOrder) {
+  fs::create_directory(work / "src");
+  WriteFile(work / "src" / "z.txt", "zz");
+  WriteFile(work / "src" / "A.RDL", "level");
+  WriteFile(work / "src" / "e", "");
+  const std::string expected = MakeHog({{"z.txt", "zz"}, {"A.RDL", "level"}, {"e", ""}});
+
+  CliResult r = Run({"create", "new.hog", "src/z.txt", "src/A.RDL", "src/e"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(Read("new.hog"), expected);
+  EXPECT_FALSE(Exists("ZALTRO.TMP"));
+  EXPECT_FALSE(Exists("new.BAK"));
+
+  // An existing archive stays without --force ...
+  r = Run({"create", "new.hog", "src/e"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(Read("new.hog"), expected);
+  EXPECT_FALSE(Exists("new.BAK"));
+
+  // ... and with it becomes the backup.
+  r = Run({"create", "new.hog", "src/e", "--force"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(Read("new.hog"), MakeHog({{"e", ""}}));
+  EXPECT_EQ(Read("new.BAK"), expected);
+
+  // An input that cannot be read: nothing is written.
+  r = Run({"create", "other.hog", "src/z.txt", "src/missing"});
+  EXPECT_EQ(r.Exit, 2);
+  EXPECT_FALSE(Exists("other.hog"));
+  EXPECT_FALSE(Exists("ZALTRO.TMP"));
+}
+
+TEST_F(Cli, ConvertsTxbAndTextThroughTheCompanionLibrary) {
+  Write("hello.txt", "Hello\r\nA\rB\n");
+  CliResult r = Run({"txt2txb", "hello.txt", "hello.txb"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  const std::string hello("\xFB\xB0\xF2\xF2\x32\n", 6);
+  ASSERT_EQ(Read("hello.txb").substr(0, 6), hello);
+  EXPECT_EQ(Read("hello.txb").size(), 10u);  // "A", "B", each with its raw line end
+
+  r = Run({"txb2txt", "hello.txb", "back.txt"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(Read("back.txt"), "Hello\r\nA\r\nB\r\n");
+
+  // An existing output stays unless forced.
+  Write("busy.txt", "keep");
+  r = Run({"txb2txt", "hello.txb", "busy.txt"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(Read("busy.txt"), "keep");
+  r = Run({"txb2txt", "hello.txb", "busy.txt", "--force"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(Read("busy.txt"), "Hello\r\nA\r\nB\r\n");
+
+  // A byte that cannot survive encoding makes the conversion fail.
+  Write("bad.txt", "a\x8f" "b\r\n");
+  r = Run({"txt2txb", "bad.txt", "bad.txb"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(r.Err, "System Error: There was an error converting the TXT file\n");
+
+  r = Run({"txb2txt", "missing.txb", "x.txt"});
+  EXPECT_EQ(r.Exit, 2);
+  EXPECT_FALSE(Exists("x.txt"));
+}
+
+}  // namespace
+}  // namespace zaltro::testing

@@ -1,0 +1,176 @@
+// zaltro-cli's check and mission commands, run as a process on archives and mission files
+// the tests make.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+#include "temp_home.h"
+
+namespace zaltro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliCheck : public ::testing::Test {
+ protected:
+  TempHome home;
+  fs::path work = home.Dir("work");
+
+  CliResult Run(const std::vector<std::string>& args) { return RunCli(args, work); }
+  void Write(const std::string& name, const std::string& bytes) { WriteFile(work / name, bytes); }
+};
+
+TEST_F(CliCheck, ReportsOneOfEachProblem) {
+  const std::string entries = MakeHog({
+      {"ABCDEFGHI.RDL", "x"},     // 1: 13 characters
+      {"dup.rdl", "1"},           // 2, 3: same name
+      {"dup.rdl", "2"},
+      {"CASE.TXT", "c"},          // 4, 5: letter case only
+      {"case.txt", "c"},
+      {"sub/x.pcx", "p"},         // 6: a folder
+      {"back\\s.pcx", "p"},       // 7, 8: cannot be opened
+      {"c:d.pcx", "p"},
+      {"raw.txb", "ab\r\n"},      // 9: raw CR
+      {"nolf.txb", "abc"},        // 10: no final line end
+      {"level01.rdl", "L"},
+      {"levels1.rdl", "S"},
+  });
+  Write("FOO.HOG", entries + "zzz");  // 3 stray bytes
+  Write("FOO.MSN",
+        "; made by hand\r\n"
+        "name = A mission whose name runs on far past the seventy-five characters the game shows\r\n"
+        "type = normal\r\n"
+        "briefing = missing.txb\r\n"
+        "ending = averyverylongname.txb\r\n"
+        "num_levels = 3\r\n"
+        "level01.rdl\r\n"
+        "level02.rdl\r\n"
+        "thisnameistoolong.rdl\r\n"
+        "num_secrets = 2\r\n"
+        "levels1.rdl,5\r\n"
+        ",1\r\n");
+
+  const CliResult r = Run({"check", "FOO.HOG"});
+  EXPECT_EQ(r.Exit, 1);
+  const std::string offset = std::to_string(entries.size());
+  EXPECT_EQ(r.Out,
+            "problem: entry 1 \"ABCDEFGHI.RDL\": name has 13 characters; the game sees \"ABCDEFGHI.RD\"\n"
+            "problem: entry 2 \"dup.rdl\": entry 3 has the same name \"dup.rdl\"; the game sees only entry 3\n"
+            "problem: entry 5 \"case.txt\": name differs from that of entry 4 \"CASE.TXT\" only in letter case; the game may find either\n"
+            "problem: entry 6 \"sub/x.pcx\": name holds \"/\", which the game takes for a folder\n"
+            "problem: entry 7 \"back\\s.pcx\": name holds \"\\\"; the game cannot open it\n"
+            "problem: entry 8 \"c:d.pcx\": name holds \":\"; the game cannot open it\n"
+            "problem: archive offset " + offset + ": 3 bytes after the last entry are not a whole entry; the game cannot read the archive\n"
+            "problem: entry 9 \"raw.txb\": holds 1 raw CR byte(s), the first at offset 2; the game decodes them to stray characters\n"
+            "problem: entry 10 \"nolf.txb\": does not end with a line end; the game may lose its last line\n"
+            "problem: FOO.MSN line 1: the mission's name key is not on this line; the game does not offer the mission\n"
+            "problem: FOO.MSN line 2: \"type\" is not on this line; the game reads the mission type only here\n"
+            "warning: FOO.MSN line 2: the mission name has 80 characters; the game shows the first 75\n"
+            "problem: FOO.MSN line 8: level 2 \"level02.rdl\" is not in the archive\n"
+            "problem: FOO.MSN line 9: level 3 \"thisnameistoolong.rdl\" is longer than 12 characters\n"
+            "problem: FOO.MSN line 11: secret level 1 is reached from level 5, but the levels are numbered 1 to 3\n"
+            "problem: FOO.MSN line 12: secret level 2 has no name\n"
+            "problem: FOO.MSN line 4: briefing \"missing.txb\": the archive holds neither missing.tex nor missing.txb\n"
+            "problem: FOO.MSN line 5: ending \"averyverylongname.txb\" has 13 characters or more; the game ignores it\n");
+  EXPECT_NE(r.Err.find("check: 17 problems, 1 warning"), std::string::npos) << r.Err;
+}
+
+TEST_F(CliCheck, AGoodArchivePasses) {
+  Write("good.hog", MakeHog({{"level01.rdl", "L"},
+                             {"secret.rdl", "S"},
+                             {"brief.txb", "\xFB\xB0\n"},
+                             {"END.TEX", "e"}}));
+  // The briefing is looked up by its first 8 characters before the dot, with ".tex" then
+  // ".txb"; names are found whatever their letter case.
+  Write("good.mn2",
+        "name = Good\r\ntype = normal\r\nbriefing = brief\r\nending = end.txt\r\n"
+        "num_levels = 1\r\nLEVEL01.RDL\r\nnum_secrets = 1\r\nsecret.rdl,1\r\n");
+  const CliResult r = Run({"check", "good.hog"});
+  EXPECT_EQ(r.Exit, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, "check: 0 problems, 0 warnings\n");
+}
+
+TEST_F(CliCheck, WarningsAloneDoNotFail) {
+  std::string levels;
+  std::string hog = "DHF";
+  for (int i = 1; i <= 31; ++i) {
+    const std::string name = "level" + std::to_string(i) + ".rdl";
+    levels += name + "\r\n";
+    hog += MakeHog({{name, "L"}}).substr(3);
+  }
+  Write("many.hog", hog);
+  Write("many.mn2", "name = Many\r\ntype = normal\r\nnum_levels = 31\r\n" + levels);
+  const CliResult r = Run({"check", "many.hog"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Out, "warning: many.mn2 line 3: 31 levels; the original games take at most 30\n");
+}
+
+TEST_F(CliCheck, TheEndOfTheArchive) {
+  const std::string one = MakeHog({{"A", "1"}});
+  const std::string big = MakeHog({{"A", "1"}, {"BIG", "0123456789"}});
+  struct Case {
+    std::string bytes;
+    std::string out;
+  } const cases[] = {
+      {one, ""},
+      {one + "x",
+       "problem: archive offset 21: 1 byte after the last entry is not a whole entry; the game "
+       "cannot read the archive\n"},
+      {one + std::string(16, '\0'),
+       "problem: archive offset 21: 16 bytes after the last entry are not a whole entry; the game "
+       "cannot read the archive\n"},
+      {"DHFx",
+       "problem: archive offset 3: 1 byte after the last entry is not a whole entry; the game "
+       "cannot read the archive\n"},
+      {big.substr(0, big.size() - 6),
+       "problem: entry 2 \"BIG\": data runs past the end of the archive: 10 bytes declared, 4 "
+       "there\n"},
+  };
+  for (const Case& c : cases) {
+    Write("a.hog", c.bytes);
+    const CliResult r = Run({"check", "a.hog"});
+    EXPECT_EQ(r.Out, c.out) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(r.Exit, c.out.empty() ? 0 : 1);
+  }
+
+  Write("text.hog", "no archive");
+  const CliResult r = Run({"check", "text.hog"});
+  EXPECT_EQ(r.Exit, 2);
+  EXPECT_EQ(r.Out, "");
+}
+
+TEST_F(CliCheck, MissionShowsTheModel) {
+  Write("FOO.HOG", MakeHog({}));
+  Write("foo.msn",
+        "name = Foo ; a comment\r\ntype = anarchy\r\nnum_levels = 2\r\nl1.rdl\r\nl2.rdl\r\n"
+        "num_secrets = 1\r\ns1.rdl , 2\r\nauthor = Me\r\nunknown = dropped\r\n");
+  CliResult r = Run({"mission", "FOO.HOG"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  const std::string head =
+      "; foo.msn\nname = Foo\ntype = anarchy\nnum_levels = 2\nl1.rdl\nl2.rdl\n"
+      "num_secrets = 1\ns1.rdl,2\n\nauthor = Me\n";
+  EXPECT_EQ(r.Out.substr(0, head.size()), head);
+  EXPECT_NE(r.Out.find("\nwant_feedback = yes\n"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find('\r'), std::string::npos);
+  EXPECT_EQ(r.Out.find("unknown"), std::string::npos);
+
+  // Both games' files: --game chooses, Descent 2 unless told.
+  Write("FOO.MN2", "zname = Vertigo one\r\ntype = normal\r\nnum_levels = 0\r\n");
+  r = Run({"mission", "FOO.HOG"});
+  EXPECT_EQ(r.Out.substr(0, 30), "; FOO.MN2\nzname = Vertigo one\n");
+  r = Run({"--game", "1", "mission", "FOO.HOG"});
+  EXPECT_EQ(r.Out.substr(0, 21), "; foo.msn\nname = Foo\n");
+
+  Write("BAR.HOG", MakeHog({}));
+  r = Run({"mission", "BAR.HOG"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("No mission file lies beside"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zaltro::testing
