@@ -194,6 +194,22 @@ TEST_F(HogWriter, SizePastTheEndFailsAndSaveRestoresTheOldFile) {
   EXPECT_EQ(ui.BusyDepth, 0);
 }
 
+TEST_F(HogWriter, OutsideFileThatShrankFailsTheSave) {
+  const std::string bytes = MakeHog({{"A.TXT", "aaa"}});
+  const std::string path = Put("R.HOG", bytes);
+  Load(path);
+  const std::string outside = Put("GROWN.TXT", "twelve bytes");
+  AddOrReplaceEntry(state, ui, "GROWN.TXT", outside);
+  WriteFile(outside, "short");
+  ui.Messages.clear();
+  EXPECT_FALSE(SaveHog(state, ui));
+  ExpectOnlyMessage({"There was a problem reading source file; " + outside + "\rCouldn't write hog",
+                     mb::IconStop, "Read Error"});
+  EXPECT_EQ(ReadFile(path), bytes);
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"R.HOG", "GROWN.TXT"}));
+  EXPECT_TRUE(state.HogChanged);
+}
+
 TEST_F(HogWriter, ExistingBackupAndStaleScratchLeaveNoTrace) {
   const std::string bytes = MakeHog({{"A.TXT", "aaa"}});
   const std::string path = Put("B.HOG", bytes);
