@@ -106,8 +106,10 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
                    const std::string& dir, bool force) {
   const std::string target = Absolute(dir.empty() ? "." : dir);
   std::error_code error;
+  fs::create_directories(target, error);  // a folder that is there already is no error
   if (!fs::is_directory(target, error)) {
-    c.Ui.MsgBox(target + " is not a folder", mb::IconExclamation, "extract");
+    c.Ui.MsgBox(target + " is not a folder" + (error ? ": " + error.message() : ""),
+                mb::IconExclamation, "extract");
     return ExitUsage;
   }
   if (!Load(c, "extract", Absolute(archive))) return ExitUsage;

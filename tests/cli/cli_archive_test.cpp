@@ -87,7 +87,6 @@ TEST_F(Cli, ListOfUnreadableOrDamagedArchives) {
 
 TEST_F(Cli, ExtractWritesAllOrTheNamedEntries) {
   Write("a.hog", MakeHog({{"ONE.TXT", "first"}, {"Two.Txt", "second"}, {"ZERO", ""}}));
-  fs::create_directory(work / "all");
   CliResult r = Run({"extract", "a.hog", "-C", "all"});
   EXPECT_EQ(r.Exit, 0) << r.Err;
   EXPECT_EQ(ReadFile(work / "all" / "ONE.TXT"), "first");
@@ -107,8 +106,13 @@ TEST_F(Cli, ExtractWritesAllOrTheNamedEntries) {
   EXPECT_EQ(Read("ONE.TXT"), "first");
   EXPECT_NE(r.Err.find("extract: No entry is named ONE"), std::string::npos) << r.Err;
 
-  r = Run({"extract", "a.hog", "-C", "nosuchdir"});
+  // A folder that is not there yet is made; a file in its place is a usage error.
+  r = Run({"extract", "a.hog", "ZERO", "-C", "new/deeper"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_TRUE(fs::is_regular_file(work / "new" / "deeper" / "ZERO"));
+  r = Run({"extract", "a.hog", "-C", "ONE.TXT"});
   EXPECT_EQ(r.Exit, 2);
+  EXPECT_EQ(Read("ONE.TXT"), "first");
 }
 
 TEST_F(Cli, ExtractKeepsExistingFilesUnlessForced) {
