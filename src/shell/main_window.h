@@ -1,0 +1,143 @@
+// frm_main, the editor's working window: the open archive's entry list, its name, count
+// and sizes, and one button per command. It is also the Qt side of the seam: real
+// message boxes, the common file dialog, the program's own windows, the busy pointer and
+// the list's selection. Every rule lives in core functions; the handlers only forward.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QWidget>
+
+#include "shell/app_state.h"
+#include "shell/settings.h"
+#include "shell/ui.h"
+
+class QCheckBox;
+class QLabel;
+class QListView;
+class QPushButton;
+
+namespace zaltro {
+
+struct StartupSteps;
+
+// The entry list's rows: row i is element i of Entries, shown as Latin-1 so that every
+// byte of a name appears as one character.
+class EntryListModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  explicit EntryListModel(const AppState& state, QObject* parent = nullptr)
+      : QAbstractListModel(parent), state_(state) {}
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  // The table changed in any way: the view asks again.
+  void Reset();
+
+ private:
+  const AppState& state_;
+};
+
+class frm_main : public QWidget, public Ui {
+  Q_OBJECT
+
+ public:
+  frm_main(AppState& state, std::string programDir, QWidget* parent = nullptr);
+  ~frm_main() override;
+
+  // Form_Load: caption, then the start-up sequence with args (the command line after Qt
+  // took its options). False when the program is to end at once.
+  bool Form_Load(const std::vector<std::string>& args);
+  bool Form_Load(const std::vector<std::string>& args, const StartupSteps& steps);
+
+  AppState& State() { return state_; }
+  const Preferences& Prefs() const { return prefs_; }
+  bool Tiled() const;
+  EntryListModel* Model() const { return model_; }
+
+  // Ui
+  std::optional<std::string> CommonDialog(const CommonDialogRequest& request) override;
+  FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) override;
+  std::string ShowInputWindow(const std::string& prompt, const std::string& title,
+                              const std::string& defaultAnswer) override;
+  std::string ShowSortWindow() override;
+  int ShowVersionWindow() override;
+  void SetBusy(bool busy) override;
+  int SelectedIndex() override;
+  void SelectIndex(int row) override;
+  void TableChanged() override;
+  void Repaint() override;
+
+  // How Qt's file dialog filter list reads "Desc (*.a)|*.A|All (*.*)|*.*".
+  static QStringList DialogFilters(const std::string& filter);
+
+  // Form_Unload: settings and scratch files; then the program ends.
+  void Form_Unload();
+
+ protected:
+  int ShowMessage(const std::string& text, int flags, const std::string& title) override;
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Build();
+  QPushButton* Button(const char* name, const char* caption, int left, int top, int width = 1335,
+                      int height = 315);
+  QLabel* Label(QWidget* parent, const char* name, const char* caption, int left, int top,
+                int width, int height = 195);
+  QWidget* Shape(const char* name, int left, int top, int width, int height);
+  void ApplyPreferences(const Preferences& prefs);
+  void ShowLabels();
+
+  // Event handlers, named after their control.
+  void Btn_NEw_Click();
+  void Btn_Open_Click();
+  void Btn_Save_Click();
+  void Btn_SaveAs_Click();
+  void Btn_Exit_Click();
+  void Btn_About_Click();
+  void Btn_Add_Click();
+  void Btn_Extract_Click();
+  void Btn_Remove_Click();
+  void Btn_Rename_Click();
+  void btn_sort_Click();
+  void Btn_EditMission_Click();
+  void Btn_ImportTxt_Click();
+  void Btn_ExportTxt_Click();
+  void Btn_TxtToTxb_Click();
+  void Btn_TxbToTxt_Click();
+  void chk_tiled_Click();
+  void lst_hog_Click();
+
+  AppState& state_;
+  std::string programDir_;
+  std::string settingsFile_;
+  Preferences prefs_;
+  EntryListModel* model_ = nullptr;
+  int busyDepth_ = 0;
+  std::string lastDialogFile_;  // CMDialog keeps its last file name
+  bool unloaded_ = false;
+
+  QWidget* Pic_Status = nullptr;
+  QLabel* Lbl_HogName = nullptr;
+  QListView* lst_hog = nullptr;
+  QWidget* Shp_Edit = nullptr;
+  QWidget* Shp_Mission = nullptr;
+  QWidget* Shp_File = nullptr;
+  QWidget* Shp_txb = nullptr;
+  QWidget* shp_externTxb = nullptr;
+  QLabel* Lbl_MsnExist = nullptr;
+  QPushButton* Btn_Exit = nullptr;
+  QCheckBox* chk_tiled = nullptr;
+  QWidget* Pic_Info = nullptr;
+  QLabel* Lbl_NumFiles = nullptr;
+  QLabel* Lbl_HogSize = nullptr;
+  QLabel* Lbl_FileSize = nullptr;
+};
+
+}  // namespace zaltro
