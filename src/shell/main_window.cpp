@@ -23,6 +23,8 @@
 #include "hog/entry_ops.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
+#include "hog/text_commands.h"
+#include "mission/mission_window.h"
 #include "mission/version_dialog.h"
 #include "shell/main_commands.h"
 #include "ui/dialog_look_qt.h"
@@ -528,14 +530,14 @@ void frm_main::btn_sort_Click() { SortFiles(state_, *this); }
 
 void frm_main::Btn_EditMission_Click() {
   if (EditMissionRefused(state_, *this)) return;
-  // The mission editor window is wired here once it is part of the build.
+  RunMissionEditor(this, state_, *this, chk_tiled->isChecked());
+  ShowLabels();  // "Okay" turns the indicator to "Yes"
 }
 
-// The text conversions are wired here once their commands are part of the build.
-void frm_main::Btn_ImportTxt_Click() {}
-void frm_main::Btn_ExportTxt_Click() {}
-void frm_main::Btn_TxtToTxb_Click() {}
-void frm_main::Btn_TxbToTxt_Click() {}
+void frm_main::Btn_ImportTxt_Click() { ImportFromTxt(state_, *this); }
+void frm_main::Btn_ExportTxt_Click() { ExportToTxt(state_, *this); }
+void frm_main::Btn_TxtToTxb_Click() { ConvertTxtToTxb(state_, *this); }
+void frm_main::Btn_TxbToTxt_Click() { ConvertTxbToTxt(state_, *this); }
 
 void frm_main::chk_tiled_Click() { update(); }
 

@@ -535,6 +535,42 @@ TEST(MainWindow, EditMissionOnTheGamesOwnArchiveIsRefusedWhileLocked) {
   EXPECT_EQ(script.messages[1].text, "This is one of the main descent levels\nCannot edit MSN/MN2 file, sorry");
 }
 
+TEST(MainWindow, EditMissionShowsTheEditorAndOkayMarksTheMission) {
+  Editor e;
+  const std::string hog = e.Hog("mine.hog", {{"level01.rdl", "1"}});
+  {
+    ModalScript script;
+    script.Message(QMessageBox::Ok);  // no mission yet
+    ASSERT_TRUE(e.Load({hog}));
+  }
+  ModalScript script;
+  QString shown;
+  script.Then([&](QWidget* w) {
+    shown = w->objectName();
+    auto* okay = w->findChild<QPushButton*>("Btn_Okay");
+    ASSERT_NE(okay, nullptr);
+    okay->click();
+  });
+  Click(&e.window, "Btn_EditMission");
+  EXPECT_EQ(shown, "Frm_Mission");
+  EXPECT_EQ(Text(&e.window, "Lbl_MsnExist"), "Yes");
+  EXPECT_TRUE(e.state.HogChanged);
+  EXPECT_EQ(e.state.MissionLevels, std::vector<std::string>{"level01.rdl"});
+}
+
+TEST(MainWindow, TxtToTxbConvertsAFileOnDiskThroughTheCompanionLibrary) {
+  Editor e;
+  ASSERT_TRUE(e.Load({}));
+  WriteFile(e.data + "/hello.txt", "Hello\r\n");
+  ModalScript script;
+  script.FileDialog(QString::fromStdString(e.data + "/hello.txt"));
+  script.FileDialog(QString::fromStdString(e.data + "/hello.txb"));
+  Click(&e.window, "Btn_TxtToTxb");
+  EXPECT_EQ(script.dialogs.size(), 2);
+  EXPECT_EQ(ReadFile(e.data + "/hello.txb"), "\xFB\xB0\xF2\xF2\x32\n");
+  EXPECT_EQ(e.window.Model()->rowCount(), 0);  // the archive is not touched
+}
+
 TEST(Splash, StartupAndAboutRoles) {
   QWidget main;
   {
