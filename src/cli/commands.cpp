@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <unistd.h>
 
@@ -88,6 +89,26 @@ bool UsableInputs(Context& c, const std::string& title, const std::string& archi
   return true;
 }
 
+// Adds each file under its own name. Two files of one name (letter case ignored) make one
+// entry, the later file's data in it: said, since the earlier file is then not stored.
+// True when every file became (the data of) an entry.
+bool AddFiles(Context& c, const std::string& title, const std::vector<std::string>& inputs) {
+  bool all = true;
+  std::map<std::string, std::string> given;  // lower-cased entry name -> file
+  for (const std::string& input : inputs) {
+    const std::string name = FileNameOnly(input);
+    const auto [earlier, first] = given.emplace(ToLowerAscii(name), input);
+    if (!first) {
+      c.Ui.MsgBox(input + " has the name of " + earlier->second +
+                      ", given before; its data takes that file's place",
+                  mb::IconExclamation, title);
+      earlier->second = input;
+    }
+    all = AddOrReplaceEntry(c.State, c.Ui, name, input) >= 0 && all;
+  }
+  return all;
+}
+
 int SaveAndFinish(Context& c) {
   SaveHog(c.State, c.Ui);
   return Finish(c);
@@ -145,7 +166,7 @@ int AddCommand(Context& c, const std::string& archive, const std::vector<std::st
   if (!Readable(c, "add", path) || !UsableInputs(c, "add", path, inputs)) return ExitUsage;
   if (!Load(c, "add", path)) return ExitUsage;
   LoadMissionBeside(c);
-  for (const std::string& input : inputs) AddOrReplaceEntry(c.State, c.Ui, FileNameOnly(input), input);
+  AddFiles(c, "add", inputs);
   return SaveAndFinish(c);
 }
 
@@ -187,6 +208,14 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
   const bool renamed = RenameFile(c.State, c.Ui);
   c.Ui.Inputs.clear();
   if (!renamed) return Finish(c);
+  for (int i = 0; i <= c.State.LastEntry(); ++i) {
+    if (i != index && EqualsIgnoreCase(c.State.Entries[static_cast<size_t>(i)].Listed, newName)) {
+      c.Ui.MsgBox("Entry " + std::to_string(i + 1) + " has that name already; the archive now " +
+                      "holds two entries named " + PrintableName(newName),
+                  mb::IconExclamation, "rename");
+      break;
+    }
+  }
   return SaveAndFinish(c);
 }
 
@@ -217,9 +246,8 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
   }
 
   ClearHog(c.State);
-  for (const std::string& input : inputs) {
-    if (AddOrReplaceEntry(c.State, c.Ui, FileNameOnly(input), input) < 0) return Finish(c);
-  }
+  // An archive without one of the files asked for is not made.
+  if (!AddFiles(c, "create", inputs)) return Finish(c);
   // Save As: the target is the dialog's answer; --force answers "Overwrite?".
   c.Ui.Dialogs.assign(1, {path, true});
   if (exists) c.Ui.Answers.assign(1, mb::IdYes);

@@ -1,4 +1,5 @@
 // zaltro-cli: the editor's engine from a terminal.
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -101,19 +102,30 @@ int main(int argc, char** argv) {
   Context c{state, ui, std::cout};
 
   int result = ExitUsage;
-  if (list->parsed()) result = ListCommand(c, archive);
-  else if (extract->parsed()) result = ExtractCommand(c, archive, names, dir, force);
-  else if (add->parsed()) result = AddCommand(c, archive, files);
-  else if (remove->parsed()) result = RemoveCommand(c, archive, names);
-  else if (rename->parsed()) result = RenameCommand(c, archive, oldName, newName);
-  else if (sort->parsed()) result = SortCommand(c, archive, by);
-  else if (create->parsed()) result = CreateCommand(c, archive, files, force);
-  else if (txb2txt->parsed()) result = ConvertCommand(c, true, in, out, force);
-  else if (txt2txb->parsed()) result = ConvertCommand(c, false, in, out, force);
-  else if (mission->parsed()) result = MissionCommand(c, archive);
-  else if (check->parsed()) result = CheckCommand(c, archive);
+  try {
+    if (list->parsed()) result = ListCommand(c, archive);
+    else if (extract->parsed()) result = ExtractCommand(c, archive, names, dir, force);
+    else if (add->parsed()) result = AddCommand(c, archive, files);
+    else if (remove->parsed()) result = RemoveCommand(c, archive, names);
+    else if (rename->parsed()) result = RenameCommand(c, archive, oldName, newName);
+    else if (sort->parsed()) result = SortCommand(c, archive, by);
+    else if (create->parsed()) result = CreateCommand(c, archive, files, force);
+    else if (txb2txt->parsed()) result = ConvertCommand(c, true, in, out, force);
+    else if (txt2txb->parsed()) result = ConvertCommand(c, false, in, out, force);
+    else if (mission->parsed()) result = MissionCommand(c, archive);
+    else if (check->parsed()) result = CheckCommand(c, archive);
+  } catch (const std::exception& e) {
+    // The commands catch what they expect; anything else still ends in a message.
+    ui.Say("zaltro-cli", e.what());
+    result = ExitProblems;
+  }
 
   zaltro::DeleteTempFiles(state);
+  // Output that did not reach its file (a full disk, a closed pipe) is not a success.
   std::cout.flush();
+  if (!std::cout && result == ExitDone) {
+    ui.Say("zaltro-cli", "the output could not be written");
+    result = ExitProblems;
+  }
   return result;
 }

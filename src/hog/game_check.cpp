@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "hog/hog.h"
 #include "hog/safe_names.h"
@@ -90,19 +91,31 @@ int LineOf(const std::vector<int>& lines, size_t i) {
   return i < lines.size() ? lines[i] : 0;
 }
 
+// The archive's names as the game sees them, lower-cased, for the many look-ups of a mission.
+class HeldNames {
+ public:
+  explicit HeldNames(const AppState& state) {
+    for (const HogEntry& e : state.Entries) names_.insert(ToLowerAscii(GameSeenName(e.Listed)));
+  }
+  bool Holds(const std::string& name) const { return names_.count(ToLowerAscii(name)) > 0; }
+
+ private:
+  std::set<std::string> names_;
+};
+
 // Empty, too long, or not in the archive: the rules every level name obeys.
-void CheckLevelName(const AppState& state, const std::string& what, const std::string& name,
+void CheckLevelName(const HeldNames& state, const std::string& what, const std::string& name,
                     const std::string& where, std::vector<Finding>& out) {
   if (name.empty()) {
     out.push_back(Problem(where, what + " has no name"));
   } else if (name.size() > GameNameLength) {
     out.push_back(Problem(where, what + " " + Quoted(name) + " is longer than 12 characters"));
-  } else if (!ArchiveHolds(state, name)) {
+  } else if (!state.Holds(name)) {
     out.push_back(Problem(where, what + " " + Quoted(name) + " is not in the archive"));
   }
 }
 
-void CheckTextFile(const AppState& state, const std::string& key, const std::string& value,
+void CheckTextFile(const HeldNames& state, const std::string& key, const std::string& value,
                    const std::string& where, std::vector<Finding>& out) {
   if (value.empty()) return;
   if (value.size() >= GameTextValueLimit) {
@@ -112,7 +125,7 @@ void CheckTextFile(const AppState& state, const std::string& key, const std::str
   }
   const std::vector<std::string> names = GameTextFileNames(value);
   for (const std::string& name : names)
-    if (ArchiveHolds(state, name)) return;
+    if (state.Holds(name)) return;
   out.push_back(Problem(where, key + " " + Quoted(value) + ": the archive holds neither " +
                                    PrintableName(names[0]) + " nor " + PrintableName(names[1])));
 }
@@ -283,23 +296,24 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
                                             std::to_string(m.Version == 1 ? 1 : 2) +
                                             " takes at most " + std::to_string(originalSecrets)));
 
+  const HeldNames held(state);
   for (size_t i = 0; i < state.MissionLevels.size(); ++i) {
-    CheckLevelName(state, "level " + std::to_string(i + 1), state.MissionLevels[i],
+    CheckLevelName(held, "level " + std::to_string(i + 1), state.MissionLevels[i],
                    LineWhere(fileName, LineOf(at.Levels, i)), out);
   }
   for (size_t i = 0; i < state.MissionSecrets.size(); ++i) {
     const SecretLevelRecord& s = state.MissionSecrets[i];
     const std::string what = "secret level " + std::to_string(i + 1);
     const std::string where = LineWhere(fileName, LineOf(at.Secrets, i));
-    CheckLevelName(state, what, s.Name, where, out);
+    CheckLevelName(held, what, s.Name, where, out);
     if (s.FromLevel < 1 || s.FromLevel > m.NumLevels)
       out.push_back(Problem(where, what + " is reached from level " + std::to_string(s.FromLevel) +
                                        ", but the levels are numbered 1 to " +
                                        std::to_string(m.NumLevels)));
   }
 
-  CheckTextFile(state, "briefing", m.Briefing, LineWhere(fileName, at.Briefing), out);
-  CheckTextFile(state, "ending", m.Ending, LineWhere(fileName, at.Ending), out);
+  CheckTextFile(held, "briefing", m.Briefing, LineWhere(fileName, at.Briefing), out);
+  CheckTextFile(held, "ending", m.Ending, LineWhere(fileName, at.Ending), out);
   return out;
 }
 
@@ -344,9 +358,11 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
       text.assign(std::istreambuf_iterator<char>(in), {});
     }
     const std::error_code error = LoadMissionFile(state, missionPath);
-    if (error)
-      findings.push_back(
-          Problem(fileName, "cannot be read to its end: " + MissionReadErrorText(error)));
+    if (error) {
+      std::string why = MissionReadErrorText(error);
+      std::replace(why.begin(), why.end(), '\r', ' ');
+      findings.push_back(Problem(fileName, "cannot be read to its end: " + why));
+    }
     const std::vector<Finding> mission = CheckMission(state, fileName, text);
     findings.insert(findings.end(), mission.begin(), mission.end());
   }

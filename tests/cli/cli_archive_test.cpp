@@ -337,6 +337,51 @@ TEST_F(Cli, CreateWritesTheFilesInOrder) {
   EXPECT_FALSE(Exists("ZALTRO.TMP"));
 }
 
+TEST_F(Cli, FilesOfOneNameAreSaidToReplaceEachOther) {
+  fs::create_directories(work / "a");
+  fs::create_directories(work / "b");
+  WriteFile(work / "a" / "x.txt", "from a");
+  WriteFile(work / "b" / "X.TXT", "from b");
+  CliResult r = Run({"create", "n.hog", "a/x.txt", "b/X.TXT"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Err.find("b/X.TXT has the name of " + (work / "a" / "x.txt").string()),
+            std::string::npos)
+      << r.Err;
+  EXPECT_EQ(Read("n.hog"), MakeHog({{"x.txt", "from b"}}));
+
+  r = Run({"add", "n.hog", "b/X.TXT", "a/x.txt"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(Read("n.hog"), MakeHog({{"x.txt", "from a"}}));
+
+  // Renaming onto a name that is there is done, and said.
+  Write("r.hog", MakeHog({{"A", "1"}, {"B", "2"}}));
+  r = Run({"rename", "r.hog", "A", "b"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(r.Err, "rename: Entry 2 has that name already; the archive now holds two entries named b\n");
+  EXPECT_EQ(Read("r.hog"), MakeHog({{"b", "1"}, {"B", "2"}}));
+}
+
+TEST_F(Cli, AMissionThatCannotBeReadWholeIsLeftAlone) {
+  Write("m.hog", MakeHog({{"A", "1"}}));
+  const std::string mission = "name = Short\r\ntype = normal\r\nnum_levels = 3\r\nA\r\n; keep me\r\n";
+  Write("m.msn", mission);
+  Write("x.txt", "x");
+  const CliResult r = Run({"add", "m.hog", "x.txt"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Err.find("File read error: Error reading MSN/MN2 file; Error #"), std::string::npos)
+      << r.Err;
+  EXPECT_EQ(Read("m.hog"), MakeHog({{"A", "1"}, {"x.txt", "x"}}));
+  EXPECT_EQ(Read("m.msn"), mission);
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Write("a.hog", MakeHog({{"A", "1"}}));
+  const CliResult r = RunCli({"list", "a.hog"}, work, "/dev/full");
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(r.Err, "zaltro-cli: the output could not be written\n");
+}
+
 TEST_F(Cli, ConvertsTxbAndTextThroughTheCompanionLibrary) {
   Write("hello.txt", "Hello\r\nA\rB\n");
   CliResult r = Run({"txt2txb", "hello.txt", "hello.txb"});

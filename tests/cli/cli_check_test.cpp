@@ -143,6 +143,19 @@ TEST_F(CliCheck, TheEndOfTheArchive) {
   EXPECT_EQ(r.Out, "");
 }
 
+TEST_F(CliCheck, AMissionFileEndingInsideItsLevels) {
+  Write("m.hog", MakeHog({{"a.rdl", "L"}}));
+  Write("m.msn", "name = M\r\ntype = normal\r\nnum_levels = 3\r\na.rdl\r\nb.rdl");
+  const CliResult r = Run({"check", "m.hog"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(r.Out.rfind("problem: m.msn: cannot be read to its end: Error reading MSN/MN2 file Error #", 0),
+            0u)
+      << r.Out;
+  EXPECT_NE(r.Out.find("problem: m.msn line 5: level 2 \"b.rdl\" is not in the archive\n"),
+            std::string::npos)
+      << r.Out;
+}
+
 TEST_F(CliCheck, MissionShowsTheModel) {
   Write("FOO.HOG", MakeHog({}));
   Write("foo.msn",

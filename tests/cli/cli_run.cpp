@@ -11,7 +11,8 @@
 
 namespace zaltro::testing {
 
-CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                 const char* stdoutFile) {
   const std::string program = ZALTRO_BIN_DIR "/zaltro-cli";
   std::vector<std::string> argvStrings{program};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -25,7 +26,13 @@ CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::pa
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    ::dup2(out[1], 1);
+    if (stdoutFile) {
+      const int fd = ::open(stdoutFile, O_WRONLY);
+      if (fd < 0) ::_exit(125);
+      ::dup2(fd, 1);
+    } else {
+      ::dup2(out[1], 1);
+    }
     ::dup2(err[1], 2);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execv(program.c_str(), argv.data());

@@ -13,7 +13,9 @@ struct CliResult {
   std::string Err;
 };
 
-// zaltro-cli with args, started in the folder cwd (no shell in between).
-CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+// zaltro-cli with args, started in the folder cwd (no shell in between). With stdoutFile,
+// standard output goes to that file (opened for writing) instead of Out.
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                 const char* stdoutFile = nullptr);
 
 }  // namespace zaltro::testing
