@@ -45,6 +45,9 @@ struct FrameCase {
   int thickness;
   const char* rings;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) {
+  *os << "style " << c.style << ", thickness " << c.thickness << ", rings " << c.rings;
+}
 
 class FrameRings : public ::testing::TestWithParam<FrameCase> {};
 
