@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_driving.h"
 #include "mission/version_dialog.h"
 #include "scripted_ui.h"
 #include "temp_home.h"
@@ -35,63 +36,12 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs action on the next modal window of type T once it is on the screen, while the
-// returned driver lives. A window the action leaves open is closed afterwards, and a
-// window that never came is a failure, so a broken case cannot leave a test waiting.
-class ModalDriver {
- public:
-  ModalDriver() = default;
-  ModalDriver(const ModalDriver&) = delete;
-  ModalDriver& operator=(const ModalDriver&) = delete;
-  ~ModalDriver() {
-    timer_.stop();
-    if (!*done_) ADD_FAILURE() << "the expected modal window did not open";
-  }
-
-  template <typename T>
-  void Start(std::function<void(T*)> action) {
-    timer_.setInterval(5);
-    auto done = done_;
-    QObject::connect(&timer_, &QTimer::timeout, [this, done, action] {
-      auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-      if (!window || !window->isVisible()) return;
-      timer_.stop();
-      *done = true;
-      action(window);
-      if (window->isVisible()) {
-        ADD_FAILURE() << "the window was left open: " << window->objectName().toStdString();
-        if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->done(QDialog::Rejected);
-      }
-    });
-    timer_.start();
-  }
-
- private:
-  QTimer timer_;
-  std::shared_ptr<bool> done_ = std::make_shared<bool>(false);
-};
-
-template <typename T = QWidget>
-T* Child(QWidget* window, const char* name) {
-  T* child = window->findChild<T*>(name);
-  EXPECT_NE(child, nullptr) << name;
-  return child;
-}
-
-// A key as the user presses it: to the control that has the focus.
-void Press(QWidget* window, Qt::Key key) {
-  QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-  QTest::keyClick(target, key);
-}
+using gui_testing::Child;
+using gui_testing::ModalDriver;
+using gui_testing::Press;
+using gui_testing::Screenshot;
 
 QPoint ScreenCentre() { return QGuiApplication::primaryScreen()->geometry().center(); }
-
-// Where a test may keep screenshots: ZALTRO_SCREENSHOTS names a folder.
-void Screenshot(QWidget* window, const char* name) {
-  if (const char* dir = std::getenv("ZALTRO_SCREENSHOTS"))
-    window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
 
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Black = qRgb(0, 0, 0);
@@ -334,13 +284,7 @@ class FileWindowTest : public ::testing::Test {
     return items.empty() ? nullptr : items.front();
   }
   static void DoubleClick(QWidget* w, const char* list, const QString& text) {
-    auto* l = Child<QListWidget>(w, list);
-    QListWidgetItem* item = Item(w, list, text);
-    ASSERT_NE(item, nullptr);
-    // A real double click: press and release, then the second press as a double click.
-    const QPoint at = l->visualItemRect(item).center();
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at);
+    gui_testing::DoubleClickItem(Child<QListWidget>(w, list), text);
   }
 
   testing::TempHome home_;
