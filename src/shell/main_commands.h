@@ -24,7 +24,9 @@ enum class ChangesQuestion {
 };
 
 // Asks when HogChanged holds. Yes runs the Save command (Save As for an untitled
-// archive) and goes on whatever it did; No goes on; Cancel answers false.
+// archive) and goes on when it saved or when the user cancelled its dialog; when the
+// save failed or was refused it answers false, so the changes are not lost. No goes on;
+// Cancel answers false.
 bool AskAboutChanges(AppState& state, Ui& ui, ChangesQuestion which);
 
 // The steps of start-up that reach outside the program; a test replaces them.

@@ -281,6 +281,34 @@ TEST(QueryClose, YesSavesATitledArchiveBeforeClosing) {
   EXPECT_FALSE(s.state.HogChanged);
 }
 
+TEST(QueryClose, ASaveThatFailsKeepsTheWindowAndTheChanges) {
+  Started s;
+  const std::string hog = s.Hog("moving.hog", {{"old", "1"}});
+  ASSERT_TRUE(OpenArchive(s.state, s.ui, hog));
+  WriteFile(s.data + "/added.txt", "abc");
+  ASSERT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/added.txt"}), 1);
+  // Another program rewrites the archive: its offsets no longer hold, the save refuses.
+  WriteFile(hog, MakeHog({{"other", "something longer"}}));
+  s.ui.Messages.clear();
+  s.ui.MessageAnswers = {mb::IdYes};
+  EXPECT_FALSE(QueryClose(s.state, s.ui));
+  ASSERT_EQ(s.ui.Messages.size(), 2u) << s.ui.Transcript();
+  EXPECT_EQ(s.ui.Messages[0], CloseQuestion);
+  EXPECT_TRUE(s.state.HogChanged);
+  EXPECT_EQ(s.state.Entries.size(), 2u);
+  EXPECT_EQ(ReadFile(hog), MakeHog({{"other", "something longer"}}));
+
+  // The same for New: the archive stays as it is.
+  s.ui.Messages.clear();
+  s.ui.MessageAnswers = {mb::IdYes};
+  NewHog(s.state, s.ui);
+  EXPECT_EQ(s.state.HogPath, hog);
+  EXPECT_EQ(s.state.Entries.size(), 2u);
+  // No still drops the changes.
+  s.ui.MessageAnswers = {mb::IdNo};
+  EXPECT_TRUE(QueryClose(s.state, s.ui));
+}
+
 TEST(EditMission, TheLockRefusesOnlyTheGamesOwnArchives) {
   struct Case {
     const char* path;
