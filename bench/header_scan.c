@@ -1,0 +1,43 @@
+/* The least an archive lister can do: one 17-byte pread per header and one printed line
+ * ("name<TAB>size") per entry, stopping where the archive reader stops. The floor that
+ * zaltro-cli list is measured against.
+ *
+ *   header_scan ARCHIVE */
+#define _XOPEN_SOURCE 700
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: header_scan ARCHIVE\n");
+    return 2;
+  }
+  int fd = open(argv[1], O_RDONLY);
+  struct stat st;
+  char sig[3];
+  if (fd < 0 || fstat(fd, &st) != 0 || pread(fd, sig, 3, 0) != 3 || memcmp(sig, "DHF", 3) != 0) {
+    fprintf(stderr, "header_scan: %s is not an archive\n", argv[1]);
+    return 2;
+  }
+  static char out[1 << 16];
+  setvbuf(stdout, out, _IOFBF, sizeof out);
+  int64_t pos = 3;
+  unsigned char header[17];
+  while (pos + 1 < st.st_size) {
+    if (pread(fd, header, 17, pos) != 17) break;
+    int32_t size = (int32_t)((uint32_t)header[13] | (uint32_t)header[14] << 8 |
+                             (uint32_t)header[15] << 16 | (uint32_t)header[16] << 24);
+    if (size < 0) break;
+    size_t n = 0;
+    while (n < 13 && header[n]) ++n;
+    fwrite(header, 1, n, stdout);
+    printf("\t%d\n", (int)size);
+    pos += 17 + (int64_t)size;
+  }
+  close(fd);
+  return fflush(stdout) == 0 ? 0 : 1;
+}

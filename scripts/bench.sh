@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Measures zaltro-cli and the editor against the least a tool can do and against other
+# tools, on synthetic data made here in a temporary folder. In every row the commands run
+# in turn, run after run (one warm-up, then --runs timed runs each, 5 by default); the
+# table shows medians and the ratio of ours to each other command.
+#
+#   bash scripts/bench.sh [--quick] [--runs N]
+#
+# --quick makes every size ten times smaller (a run of a few seconds).
+# ZALTRO_BENCH_BUILD names the build folder (default build-bench; a Release build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+quick=0
+runs=5
+while [ $# -gt 0 ]; do
+  case $1 in
+    --quick) quick=1 ;;
+    --runs) runs=$2; shift ;;
+    -h | --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "usage: scripts/bench.sh [--quick] [--runs N]" >&2; exit 2 ;;
+  esac
+  shift
+done
+[ "$runs" -ge 1 ] 2>/dev/null || { echo "--runs needs a number" >&2; exit 2; }
+
+if [ $quick -eq 1 ]; then div=10; else div=1; fi
+list_counts=($((30000 / div)) $((100000 / div)))
+entry_max=512                       # entries of 0..511 bytes in the listed archives
+create_files=$((4096 / div))        # files of 256 KiB: 1 GiB, or a tenth of it
+file_size=262144
+sort_count=$((100000 / div))
+editor_count=$((100000 / div))
+
+# ---- build -------------------------------------------------------------------------------
+bash scripts/install-deps.sh
+build=${ZALTRO_BENCH_BUILD:-build-bench}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZALTRO_TESTS=OFF -DZALTRO_BENCH=ON >/dev/null
+targets=(zaltro-cli zaltro_companion header_scan make_data physfs_list)
+if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then targets+=(editor_open); fi
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+bin=$root/$build/bin
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/zaltro-bench-XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+# The editor keeps its settings and desktop registration under these.
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_DATA_HOME=$tmp/home/data
+export XDG_RUNTIME_DIR=$tmp/home/run QT_QPA_PLATFORM=offscreen
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# ---- data --------------------------------------------------------------------------------
+echo "Making data in $tmp ..." >&2
+for n in $(printf '%s\n' "${list_counts[@]}" "$sort_count" "$editor_count" | sort -u); do
+  "$bin/make_data" hog "$tmp/list-$n.hog" "$n" "$entry_max"
+done
+mkdir -p "$tmp/files"
+"$bin/make_data" files "$tmp/files" "$create_files" "$file_size"
+files=("$tmp"/files/*.dat)
+"$bin/make_data" file "$tmp/EXTRA.DAT" "$file_size"
+"$bin/zaltro-cli" create "$tmp/big.hog" "${files[@]}" >/dev/null
+# A mission file beside the editor's archive, as an add-on has one.
+printf 'name = Benchmark\r\ntype = normal\r\nnum_levels = 1\r\nLEVEL01.RDL\r\n' \
+  >"$tmp/list-$editor_count.mn2"
+
+# ---- timing ------------------------------------------------------------------------------
+now() { local t=$EPOCHREALTIME; echo "${t//[.,]/}"; }  # microseconds
+
+# Runs a command (a function below) once, output discarded; prints microseconds. A prep_
+# function of the same name, when there is one, runs first and is not timed.
+timed() {
+  local fn=$1 t0 t1
+  if declare -F "prep_$fn" >/dev/null; then "prep_$fn"; fi
+  t0=$(now)
+  if ! "$fn" >/dev/null 2>"$tmp/stderr"; then
+    echo "bench: $fn failed:" >&2
+    cat "$tmp/stderr" >&2
+    exit 1
+  fi
+  t1=$(now)
+  echo $((t1 - t0))
+}
+
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2)}'; }
+group() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }  # 100000 -> 100,000
+ms() { awk -v us="$1" 'BEGIN {printf "%.1f", us / 1000}'; }
+
+table=()
+# row TITLE OURS_LABEL OURS_FN [LABEL FN TARGET]...   (TARGET: "<= 1.5", "< 10" or "-")
+row() {
+  local title=$1 ours_label=$2 ours=$3
+  shift 3
+  local labels=() fns=() goals=()
+  while [ $# -gt 0 ]; do labels+=("$1"); fns+=("$2"); goals+=("$3"); shift 3; done
+  echo "  $title" >&2
+  local all=("$ours" "${fns[@]}") fn r
+  declare -A times=()
+  for fn in "${all[@]}"; do timed "$fn" >/dev/null || exit 1; done  # warm-up
+  local t
+  for ((r = 0; r < runs; ++r)); do
+    for fn in "${all[@]}"; do
+      t=$(timed "$fn") || exit 1
+      times[$fn]+=" $t"
+    done
+  done
+  local our_med other_med ratio i met
+  # shellcheck disable=SC2086
+  our_med=$(median ${times[$ours]})
+  for i in "${!fns[@]}"; do
+    # shellcheck disable=SC2086
+    other_med=$(median ${times[${fns[$i]}]})
+    ratio=$(awk -v a="$our_med" -v b="$other_med" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
+    met=$(awk -v r="$ratio" -v g="${goals[$i]}" 'BEGIN {
+      split(g, p, " "); if (p[1] == "<=") print (r <= p[2]) ? "yes" : "NO";
+      else if (p[1] == "<") print (r < p[2]) ? "yes" : "NO"; else print "-" }')
+    table+=("| $title | $ours_label | $(ms "$our_med") | ${labels[$i]} | $(ms "$other_med") | $ratio | ${goals[$i]} | $met |")
+  done
+}
+
+# Commands. Each is one function so that redirections and preparation stay out of the timing.
+for n in "${list_counts[@]}" "$sort_count"; do
+  eval "cli_list_$n() { \"\$bin/zaltro-cli\" list \"\$tmp/list-$n.hog\"; }"
+  eval "scan_$n() { \"\$bin/header_scan\" \"\$tmp/list-$n.hog\"; }"
+  eval "physfs_$n() { \"\$bin/physfs_list\" \"\$tmp/list-$n.hog\"; }"
+done
+prep_cli_create() { rm -f "$tmp/out.hog" "$tmp/out.BAK"; }
+cli_create() { "$bin/zaltro-cli" create "$tmp/out.hog" "${files[@]}"; }
+prep_cat_create() { rm -f "$tmp/out.cat"; }
+cat_create() { cat "${files[@]}" >"$tmp/out.cat"; }
+prep_tar_create() { rm -f "$tmp/out.tar"; }
+tar_create() { tar -cf "$tmp/out.tar" -C "$tmp/files" .; }
+prep_cli_add() { rm -f "$tmp/big.BAK"; }
+cli_add() { "$bin/zaltro-cli" add "$tmp/big.hog" "$tmp/EXTRA.DAT"; }
+prep_cp_archive() { rm -f "$tmp/copy.hog"; }
+cp_archive() { cp "$tmp/big.hog" "$tmp/copy.hog"; }
+prep_cli_sort() { cp "$tmp/list-$sort_count.hog" "$tmp/sort.hog"; rm -f "$tmp/sort.BAK"; }
+cli_sort() { "$bin/zaltro-cli" sort "$tmp/sort.hog" --by type; }
+editor_open() { "$bin/editor_open" "$tmp/list-$editor_count.hog"; }
+eval "scan_editor() { \"\$bin/header_scan\" \"\$tmp/list-$editor_count.hog\"; }"
+
+echo "Measuring ($runs runs each) ..." >&2
+for n in "${list_counts[@]}"; do
+  row "list $(group "$n") entries" "zaltro-cli list" "cli_list_$n" \
+    "(a) header_scan" "scan_$n" "<= 1.5" \
+    "(b) PhysicsFS mount + stat" "physfs_$n" "-"
+done
+mib=$((create_files * file_size / 1048576))
+row "create $mib MiB from $(group "$create_files") files of 256 KiB" "zaltro-cli create" cli_create \
+  "cat" cat_create "<= 1.2" \
+  "tar -cf" tar_create "-"
+row "add one file to a $mib MiB archive" "zaltro-cli add" cli_add \
+  "cp of the archive" cp_archive "<= 1.3"
+if [ -x "$bin/editor_open" ]; then
+  row "open $(group "$editor_count") entries in the editor" "editor (offscreen)" editor_open \
+    "(a) header_scan" scan_editor "< 10"
+fi
+row "sort $(group "$sort_count") entries by type" "zaltro-cli sort" cli_sort \
+  "(a) header_scan" "scan_$sort_count" "< 5"
+
+# Peak memory: the largest entry is one file of file_size bytes.
+peak() { /usr/bin/time -f '%M' -o "$tmp/rss" "$@" >/dev/null 2>&1; cat "$tmp/rss"; }
+limit_kib=$((file_size / 1024 + 32 * 1024))
+prep_cli_create
+create_kib=$(peak "$bin/zaltro-cli" create "$tmp/out.hog" "${files[@]}")
+prep_cli_add
+add_kib=$(peak "$bin/zaltro-cli" add "$tmp/big.hog" "$tmp/EXTRA.DAT")
+for pair in "create:$create_kib" "add and save:$add_kib"; do
+  what=${pair%%:*} kib=${pair#*:}
+  ratio=$(awk -v a="$kib" -v b="$limit_kib" 'BEGIN {printf "%.2f", a / b}')
+  met=$( [ "$kib" -le "$limit_kib" ] && echo yes || echo NO)
+  table+=("| peak memory, $mib MiB $what | maximum resident size | $(awk -v k="$kib" 'BEGIN {printf "%.1f MiB", k / 1024}') | largest entry + 32 MiB | $(awk -v k="$limit_kib" 'BEGIN {printf "%.1f MiB", k / 1024}') | $ratio | <= 1 | $met |")
+done
+
+# ---- report ------------------------------------------------------------------------------
+echo
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $runs runs each, medians$([ $quick -eq 1 ] && echo ', --quick')"
+echo
+echo "| row | ours | ms | against | ms | ratio | target | met |"
+echo "|---|---|---:|---|---:|---:|---|---|"
+printf '%s\n' "${table[@]}"
