@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 #include <string>
@@ -68,6 +70,8 @@ struct Editor {
   }
 };
 
+QPoint ScreenCentre() { return QGuiApplication::primaryScreen()->geometry().center(); }
+
 std::string Text(QWidget* w, const char* name) {
   if (auto* e = w->findChild<QLineEdit*>(name)) return Bytes(e->text());
   if (auto* l = w->findChild<QLabel*>(name)) return Bytes(l->text());
@@ -83,6 +87,7 @@ TEST(EditorWindows, AddPicksAFileInTheFileWindow) {
   ModalDriver modal;
   modal.Start<QDialog>([&](QDialog* w) {
     EXPECT_EQ(w->objectName(), "frm_open");
+    EXPECT_LE((w->frameGeometry().center() - ScreenCentre()).manhattanLength(), 2);
     EXPECT_EQ(w->windowTitle(), "Open");
     EXPECT_EQ(Child<QPushButton>(w, "btn_open")->text(), "Open");
     EXPECT_EQ(Child<QComboBox>(w, "Cmb_Types")->currentText(), "*.*");
@@ -154,6 +159,7 @@ TEST(EditorWindows, RenameTakesTheTypedName) {
     ModalDriver modal;
     modal.Start<QDialog>([&](QDialog* w) {
       EXPECT_EQ(w->objectName(), "Frm_Input");
+      EXPECT_LE((w->frameGeometry().center() - ScreenCentre()).manhattanLength(), 2);
       EXPECT_EQ(w->windowTitle(), "Rename File");
       EXPECT_EQ(Text(w, "Caption"), "Rename file A.TXT");
       QTest::keyClicks(w->focusWidget(), c.typed);
@@ -189,6 +195,8 @@ TEST(EditorWindows, SortFollowsTheSortWindowsAnswer) {
     ModalDriver modal;
     modal.Start<QDialog>([&](QDialog* w) {
       EXPECT_EQ(w->objectName(), "Frm_Sort");
+      // Its own place on the screen, not centred over the main window.
+      EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(226, 258));
       c.answer(w);
     });
     e.Click("btn_sort");
@@ -219,6 +227,7 @@ TEST(EditorWindows, TwoMissionFilesAskWhichDescent) {
     ModalDriver modal;
     modal.Start<QDialog>([&](QDialog* w) {
       EXPECT_EQ(w->objectName(), "Frm_AskForVersion");
+      EXPECT_LE((w->frameGeometry().center() - ScreenCentre()).manhattanLength(), 2);
       EXPECT_EQ(w->windowTitle(), "Which Descent?");
       Press(w, Qt::Key_Escape);  // no way out but the buttons
       EXPECT_TRUE(w->isVisible());
