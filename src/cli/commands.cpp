@@ -26,8 +26,9 @@ namespace {
 // the current one, which would change what a relative path names.
 std::string Absolute(const std::string& path) {
   std::error_code error;
+  // Not normalised: "link/.." is the link target's parent, which only the system knows.
   const fs::path p = fs::absolute(path, error);
-  return error ? path : p.lexically_normal().string();
+  return error ? path : p.string();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -126,6 +127,7 @@ int ListCommand(Context& c, const std::string& archive) {
 int ExtractCommand(Context& c, const std::string& archive, const std::vector<std::string>& names,
                    const std::string& dir, bool force) {
   const std::string target = Absolute(dir.empty() ? "." : dir);
+  if (!Load(c, "extract", Absolute(archive))) return ExitUsage;
   std::error_code error;
   fs::create_directories(target, error);  // a folder that is there already is no error
   if (!fs::is_directory(target, error)) {
@@ -133,7 +135,6 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
                 mb::IconExclamation, "extract");
     return ExitUsage;
   }
-  if (!Load(c, "extract", Absolute(archive))) return ExitUsage;
 
   std::vector<int> indexes;
   if (names.empty()) {

@@ -87,7 +87,9 @@ TEST_F(Cli, ListOfUnreadableOrDamagedArchives) {
 
 TEST_F(Cli, ExtractWritesAllOrTheNamedEntries) {
   Write("a.hog", MakeHog({{"ONE.TXT", "first"}, {"Two.Txt", "second"}, {"ZERO", ""}}));
-  CliResult r = Run({"extract", "a.hog", "-C", "all"});
+  fs::create_directory(work / "h");
+  fs::copy_file(work / "a.hog", work / "h" / "a.hog");
+  CliResult r = Run({"extract", "h/a.hog", "-C", "all"});
   EXPECT_EQ(r.Exit, 0) << r.Err;
   EXPECT_EQ(ReadFile(work / "all" / "ONE.TXT"), "first");
   EXPECT_EQ(ReadFile(work / "all" / "Two.Txt"), "second");
@@ -113,6 +115,10 @@ TEST_F(Cli, ExtractWritesAllOrTheNamedEntries) {
   r = Run({"extract", "a.hog", "-C", "ONE.TXT"});
   EXPECT_EQ(r.Exit, 2);
   EXPECT_EQ(Read("ONE.TXT"), "first");
+  // No folder is made for an archive that cannot be read.
+  r = Run({"extract", "missing.hog", "-C", "unused"});
+  EXPECT_EQ(r.Exit, 2);
+  EXPECT_FALSE(Exists("unused"));
 }
 
 TEST_F(Cli, ExtractKeepsExistingFilesUnlessForced) {
@@ -197,23 +203,25 @@ TEST_F(Cli, ExtractNeverWritesTwoEntriesIntoOneFile) {
 }
 
 TEST_F(Cli, AddSavesWithBackupAndRewritesTheMission) {
+  // The archive lies in another folder than the current one, where the files are named.
   const std::string old = MakeHog({{"readme.txt", "old text"}, {"LEVEL01.RDL", "level"}});
-  Write("m.hog", old);
-  Write("M.MSN", "name=Foo\r\n");
+  fs::create_directory(work / "arch");
+  Write("arch/m.hog", old);
+  Write("arch/M.MSN", "name=Foo\r\n");
   fs::create_directory(work / "in");
   WriteFile(work / "in" / "README.TXT", "new text!");
   WriteFile(work / "in" / "extra.pcx", "pcx");
 
-  const CliResult r = Run({"add", "m.hog", "in/README.TXT", "in/extra.pcx"});
+  const CliResult r = Run({"add", "arch/m.hog", "in/README.TXT", "in/extra.pcx"});
   EXPECT_EQ(r.Exit, 0) << r.Err;
   // The entry of the same name (case ignored) keeps its name and place; the new one is last.
-  EXPECT_EQ(Read("m.hog"), MakeHog({{"readme.txt", "new text!"},
-                                    {"LEVEL01.RDL", "level"},
-                                    {"extra.pcx", "pcx"}}));
-  EXPECT_EQ(Read("m.BAK"), old);
-  const std::string mission = Read("M.MSN");
+  EXPECT_EQ(Read("arch/m.hog"), MakeHog({{"readme.txt", "new text!"},
+                                         {"LEVEL01.RDL", "level"},
+                                         {"extra.pcx", "pcx"}}));
+  EXPECT_EQ(Read("arch/m.BAK"), old);
+  const std::string mission = Read("arch/M.MSN");
   EXPECT_EQ(mission.rfind("name = Foo\r\ntype = normal\r\nnum_levels = 0\r\n", 0), 0u) << mission;
-  EXPECT_FALSE(Exists("m.msn"));
+  EXPECT_FALSE(Exists("arch/m.msn"));
 }
 
 TEST_F(Cli, AddRefusesUnusableInputsAndChangesNothing) {
