@@ -9,6 +9,24 @@
 
 namespace zaltro {
 
+std::string FileNameBytes(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c <= 0xFF) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    const qsizetype n =
+        QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    const QByteArray utf8 = text.mid(i, n).toUtf8();
+    out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    i += n - 1;
+  }
+  return out;
+}
+
 void ApplyDialogLook(QWidget* window) {
   QPalette palette = window->palette();
   const QColor grey(192, 192, 192);

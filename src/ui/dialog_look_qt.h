@@ -30,6 +30,11 @@ inline std::string Bytes(const QString& text) {
   return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
+// A typed file name as bytes: characters up to U+00FF as their Latin-1 byte, like Bytes,
+// and any other character as its UTF-8 bytes, the way this system spells it in a file
+// name. (Bytes would make it a "?", which a file window takes for a wildcard.)
+std::string FileNameBytes(const QString& text);
+
 // Grey window colour and the small dialog font, for a window and its children.
 void ApplyDialogLook(QWidget* window);
 

@@ -234,7 +234,7 @@ void FileWindow::ShowDriveOf(const std::string& folder) {
 }
 
 void FileWindow::Cmb_Types_Change(const QString& text) {
-  filePattern_ = Bytes(text);
+  filePattern_ = FileNameBytes(text);
   RefreshFileList();
 }
 
@@ -284,7 +284,7 @@ void FileWindow::flb_File_DblClick(QListWidgetItem* item) {
 }
 
 void FileWindow::btn_open_Click() {
-  const std::string name = Bytes(fileName_->text());
+  const std::string name = FileNameBytes(fileName_->text());
   if (IsFilePattern(name)) {
     // A wildcard only filters the list; the window stays open.
     filePattern_ = name;

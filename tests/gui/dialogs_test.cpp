@@ -49,6 +49,27 @@ const QRgb Black = qRgb(0, 0, 0);
 // How a question window is left.
 enum class Way { Enter, Esc, OkButton, CancelButton, CloseBox };
 
+TEST(DialogLook, TextAndBytes) {
+  struct Case {
+    QString text;
+    std::string latin1;    // Bytes: one byte a character, "?" beyond U+00FF
+    std::string fileName;  // FileNameBytes: UTF-8 beyond U+00FF
+  } cases[] = {
+      {"LEVEL01.RDL", "LEVEL01.RDL", "LEVEL01.RDL"},
+      {QString::fromLatin1("caf\xE9\xFF"), "caf\xE9\xFF", "caf\xE9\xFF"},
+      {QString::fromUtf8("\u20ac.txt"), "?.txt", "\xE2\x82\xAC.txt"},
+      {QString::fromUtf8("a\U0001F600b"), "a??b",
+       "a\xF0\x9F\x98\x80"
+       "b"},  // a pair of halves
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Bytes(c.text), c.latin1) << c.text.toStdString();
+    EXPECT_EQ(FileNameBytes(c.text), c.fileName) << c.text.toStdString();
+  }
+  EXPECT_EQ(Latin1(std::string("\0\x80\xFF", 3)).size(), 3);
+  EXPECT_EQ(Bytes(Latin1(std::string("\0\x80\xFF", 3))), std::string("\0\x80\xFF", 3));
+}
+
 // ---------------------------------------------------------------------------------------
 // Input window
 
@@ -320,6 +341,15 @@ TEST_F(FileWindowTest, OpensAtTheCurrentFolderWithTheFirstPatternApplied) {
   EXPECT_LE((w.frameGeometry().center() - ScreenCentre()).manhattanLength(), 2);
 }
 
+TEST_F(FileWindowTest, ACurrentFolderThatIsGoneGivesWayToHome) {
+  const fs::path doomed = home_.Dir("doomed");
+  fs::current_path(doomed);
+  fs::remove(doomed);
+  FileWindow w(nullptr, Request(), {"/"});
+  EXPECT_EQ(Text(&w, "Lbl_Directory"), (home_.Root() / "home").string());
+  EXPECT_EQ(fs::current_path(), home_.Root() / "home");
+}
+
 TEST_F(FileWindowTest, ControlsStandAtTheirPlaces) {
   FileWindow w(nullptr, Request(), {"/"});
   EXPECT_EQ(w.size(), QSize(485, 230));
@@ -398,12 +428,13 @@ TEST_F(FileWindowTest, WildcardInTheNameBoxOnlyFilters) {
     QTest::mouseClick(Child(w, "btn_open"), Qt::LeftButton);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(Listed(w, "flb_File"), std::vector<std::string>{"README"});
+    // A character beyond Latin-1 is no wildcard: it is kept as this system writes it.
     name->clear();
-    QTest::keyClicks(name, "NEW.TXT");
+    name->insert(QString::fromUtf8("NEW\u20ac.TXT"));  // as an input method enters it
     QTest::keyClick(name, Qt::Key_Return);
   });
   const FileWindowAnswer answer = RunFileWindow(nullptr, Request());
-  EXPECT_EQ(answer.File, "NEW.TXT");
+  EXPECT_EQ(answer.File, "NEW\xE2\x82\xAC.TXT");
   EXPECT_EQ(answer.Dir, dir_.string());
 }
 
