@@ -40,42 +40,6 @@ std::string CurrentFolder() {
   return ec ? std::string() : p.string();
 }
 
-// Passes everything on to the window's Ui and notes whether a file dialog was
-// cancelled, so that a save the user called off can be told from one that failed.
-class NotingUi : public Ui {
- public:
-  explicit NotingUi(Ui& inner) : inner_(inner) {}
-  bool DialogCancelled = false;
-
-  std::optional<std::string> CommonDialog(const CommonDialogRequest& request) override {
-    auto answer = inner_.CommonDialog(request);
-    if (!answer) DialogCancelled = true;
-    return answer;
-  }
-  FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) override {
-    return inner_.ShowFileWindow(request);
-  }
-  std::string ShowInputWindow(const std::string& prompt, const std::string& title,
-                              const std::string& defaultAnswer) override {
-    return inner_.ShowInputWindow(prompt, title, defaultAnswer);
-  }
-  std::string ShowSortWindow() override { return inner_.ShowSortWindow(); }
-  int ShowVersionWindow() override { return inner_.ShowVersionWindow(); }
-  void SetBusy(bool busy) override { inner_.SetBusy(busy); }
-  int SelectedIndex() override { return inner_.SelectedIndex(); }
-  void SelectIndex(int row) override { inner_.SelectIndex(row); }
-  void TableChanged() override { inner_.TableChanged(); }
-  void Repaint() override { inner_.Repaint(); }
-
- protected:
-  int ShowMessage(const std::string& text, int flags, const std::string& title) override {
-    return inner_.MsgBox(text, flags, title);
-  }
-
- private:
-  Ui& inner_;
-};
-
 }  // namespace
 
 bool AskAboutChanges(AppState& state, Ui& ui, ChangesQuestion which) {
@@ -87,11 +51,9 @@ bool AskAboutChanges(AppState& state, Ui& ui, ChangesQuestion which) {
                       "File has changed");
   if (answer == mb::IdCancel) return false;
   if (answer == mb::IdYes) {
-    // Going on after Yes drops the changes unless they were written. The user may call
-    // the save off in its dialog and go on; a save that failed or was refused (its
-    // message has been shown) keeps the changes and abandons the command instead.
-    NotingUi noting(ui);
-    if (!SaveHog(state, noting) && !noting.DialogCancelled && state.HogChanged) return false;
+    // Going on after Yes would drop the changes unless they were written: a save that
+    // failed, was refused or whose Save As dialog was cancelled abandons the command.
+    if (!SaveHog(state, ui) && state.HogChanged) return false;
   }
   return true;
 }

@@ -240,7 +240,8 @@ struct Answer {
   bool goesOn;
   bool saveAsShown;
 };
-const Answer Answers[] = {{QMessageBox::Yes, true, true},
+// Yes with the Save As dialog cancelled keeps the changes: nothing was written.
+const Answer Answers[] = {{QMessageBox::Yes, false, true},
                           {QMessageBox::No, true, false},
                           {QMessageBox::Cancel, false, false}};
 
@@ -282,7 +283,7 @@ TEST(MainWindow, OpenWithEachAnswer) {
     }
     Click(&e.window, "Btn_Open");
     if (!a.goesOn) {
-      EXPECT_TRUE(script.dialogs.isEmpty());
+      EXPECT_EQ(script.dialogs.size(), a.saveAsShown ? 1 : 0);  // no open dialog
       EXPECT_EQ(e.window.Model()->rowCount(), 1);
       continue;
     }
@@ -307,7 +308,7 @@ TEST(MainWindow, TheCloseQuestionsThreeAnswers) {
     e.MakeChanged();
     ModalScript script;
     script.Message(a.press);
-    if (a.saveAsShown) script.FileDialog("");  // cancelling Save As still closes
+    if (a.saveAsShown) script.FileDialog("");  // cancelling Save As keeps the window
     Click(&e.window, "Btn_Exit");
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].title, "Question");

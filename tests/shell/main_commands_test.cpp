@@ -145,8 +145,9 @@ struct AnswerCase {
   bool goesOn;
   bool saveRuns;  // Save of an untitled archive is Save As: its dialog appears
 };
+// Yes with the Save As dialog cancelled keeps the changes: nothing was written.
 const AnswerCase Answers[] = {
-    {mb::IdYes, true, true}, {mb::IdNo, true, false}, {mb::IdCancel, false, false}};
+    {mb::IdYes, false, true}, {mb::IdNo, true, false}, {mb::IdCancel, false, false}};
 
 void MakeChanged(Started& s) {
   WriteFile(s.data + "/new.rdl", "data");
@@ -196,7 +197,7 @@ TEST(OpenHogCommand, EachAnswerOfTheQuestionThenTheDialog) {
     if (c.goesOn) s.ui.DialogAnswers.push_back(hog);
     OpenHogCommand(s.state, s.ui);
     if (!c.goesOn) {
-      EXPECT_EQ(s.ui.Dialogs.size(), 0u);
+      EXPECT_EQ(s.ui.Dialogs.size(), c.saveRuns ? 1u : 0u);  // no open dialog
       EXPECT_EQ(s.state.HogPath, "Untitled.Hog");
       EXPECT_EQ(s.state.Entries.size(), 1u);
       EXPECT_TRUE(s.state.HogChanged);
@@ -258,7 +259,7 @@ TEST(QueryClose, TheThreeAnswersAndAnUnchangedArchive) {
     Started s;
     MakeChanged(s);
     s.ui.MessageAnswers = {c.answer};
-    if (c.saveRuns) s.ui.DialogAnswers = {std::nullopt};  // cancelling Save As still closes
+    if (c.saveRuns) s.ui.DialogAnswers = {std::nullopt};  // cancelling Save As keeps the window
     EXPECT_EQ(QueryClose(s.state, s.ui), c.goesOn);
     EXPECT_EQ(s.ui.Messages, std::vector<RecordedMessage>{CloseQuestion});
     EXPECT_EQ(s.ui.Dialogs.size(), c.saveRuns ? 1u : 0u);
