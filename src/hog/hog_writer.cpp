@@ -56,6 +56,18 @@ void ShowInUse(Ui& ui, const std::string& path) {
 
 std::string BackupName(const std::string& path) { return StripExtension(path) + ".BAK"; }
 
+// True when an entry takes its data from the file at path as an outside file. Save writes
+// the new archive under the archive's own name, so such an entry would be read from the
+// half-written new file instead of the old one.
+bool OutsideEntryReads(const AppState& state, const std::string& path) {
+  for (const HogEntry& e : state.Entries) {
+    if (e.Source == InsideHogMarker) continue;
+    std::error_code error;
+    if (std::filesystem::equivalent(e.Source, path, error) && !error) return true;
+  }
+  return false;
+}
+
 std::string DirectoryOf(const std::string& path) {
   std::string dir = PathOnly(path);
   if (dir.size() > 1) dir.pop_back();
@@ -277,6 +289,10 @@ bool SaveHog(AppState& state, Ui& ui) {
     ShowInUse(ui, backup);
     return false;
   }
+  if (OutsideEntryReads(state, path)) {
+    ShowInUse(ui, path);
+    return false;
+  }
 
   BusyPointer busy(ui);
   struct stat old {};
@@ -304,7 +320,7 @@ bool SaveHog(AppState& state, Ui& ui) {
 
   // The mission file beside the archive is rewritten once the archive is complete; a
   // failure there is reported and leaves the saved archive as it is.
-  if (state.Mission.Present) WriteMissionFile(state, ui, path);
+  if (MissionToWrite(state)) WriteMissionFile(state, ui, path);
 
   Reload(state, ui);
   return true;
@@ -341,6 +357,13 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     }
     std::error_code error;
     const bool replacing = std::filesystem::exists(target, error);
+    // Only a file is ever replaced: a folder under the chosen name would otherwise be
+    // moved to the backup name and the archive put in its place.
+    if (replacing && !RegularFileExists(target)) {
+      ui.MsgBox(target + " is not a file\rChoose another name; nothing was written",
+                mb::IconExclamation, "Error");
+      return false;
+    }
     if (replacing && ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion,
                                "Save Hog") != mb::IdYes) {
       return false;
@@ -388,7 +411,7 @@ bool SaveHogAs(AppState& state, Ui& ui) {
 
     // The mission file beside the archive is rewritten once the archive is complete; a
     // failure there is reported and leaves the saved archive as it is.
-    if (state.Mission.Present) WriteMissionFile(state, ui, target);
+    if (MissionToWrite(state)) WriteMissionFile(state, ui, target);
 
     Reload(state, ui);
     state.SavePath = DirectoryOf(target);

@@ -225,6 +225,7 @@ std::string StoredEditorText(const std::string& text) {
 void StoreMissionEditor(const MissionEditorState& editor, AppState& state) {
   MissionRecord& m = state.Mission;
   m.Present = true;
+  state.MissionIncomplete = false;
   m.Version = editor.Version == 1 ? 1 : 2;
   m.Type = editor.Anarchy ? MissionTypeAnarchy : MissionTypeNormal;
   // A box checked without a chosen file stores no file: the placeholder is no name.

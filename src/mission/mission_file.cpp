@@ -502,4 +502,8 @@ bool WriteMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
   return false;
 }
 
+bool MissionToWrite(const AppState& state) {
+  return state.Mission.Present && !state.MissionIncomplete;
+}
+
 }  // namespace zaltro

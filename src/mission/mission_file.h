@@ -93,6 +93,9 @@ std::string MissionFilePath(const AppState& state, const std::string& hogPath);
 std::error_code StoreMissionFile(const AppState& state, const std::string& hogPath);
 // StoreMissionFile, showing "Save error" on a failure. True when the file was written.
 bool WriteMissionFile(AppState& state, Ui& ui, const std::string& hogPath);
+// Whether saving the archive writes the mission file: there is a mission, and it is not
+// one that was read only in part.
+bool MissionToWrite(const AppState& state);
 // "Error saving mission file" CR "Error #" number ", " description.
 std::string MissionSaveErrorText(const std::error_code& error);
 

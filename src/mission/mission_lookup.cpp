@@ -7,6 +7,7 @@
 namespace zaltro {
 
 void LookForMission(AppState& state, Ui& ui) {
+  state.MissionIncomplete = false;
   if (IsMainHog(state.HogPath) && state.LockoutOn) {
     ui.MsgBox(MainHogNotice, mb::Ok | mb::IconInformation, "Notice");
     // No lookup for the game's own archives, and no mission of an earlier archive may be
@@ -20,7 +21,8 @@ void LookForMission(AppState& state, Ui& ui) {
     state.MissionIndicator = "Yes";
     // The found name is bare; read it from the archive's folder, not from wherever the
     // process happens to stand.
-    ReadMissionFile(state, ui, PathOnly(state.HogPath) + state.Mission.FileName);
+    state.MissionIncomplete =
+        !ReadMissionFile(state, ui, PathOnly(state.HogPath) + state.Mission.FileName);
   }
   ui.TableChanged();
 }

@@ -93,6 +93,10 @@ struct AppState {
   std::vector<std::string> MissionLevels;
   std::vector<SecretLevelRecord> MissionSecrets;
   std::string MissionIndicator = "No";  // the main window's "Mission file:" label
+  // The mission file beside the archive could not be read whole. Saving the archive then
+  // leaves it alone (rewriting it from the part that was read would lose the rest) until
+  // the mission editor's Okay stores a mission the user has seen.
+  bool MissionIncomplete = false;
 
   // Hand-over values of the modal windows.
   std::string PickerText;

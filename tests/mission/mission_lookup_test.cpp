@@ -194,7 +194,7 @@ TEST_F(LookForMissionTest, TheGamesOwnArchivesAreOnlyWarnedAboutWhileLocked) {
   EXPECT_EQ(upper.Mission.Name, "Upper");
 }
 
-TEST_F(LookForMissionTest, AFileThatEndsTooEarlyIsStillTheMission) {
+TEST_F(LookForMissionTest, AFileThatEndsTooEarlyIsShownButNotRewritten) {
   WriteFile(dir_ / "cut.mn2", "name = Cut\r\nnum_levels = 2\r\na.rdl\r\n");
   AppState state = StateFor("cut.hog");
   ScriptedUi ui;
@@ -203,6 +203,8 @@ TEST_F(LookForMissionTest, AFileThatEndsTooEarlyIsStillTheMission) {
   EXPECT_EQ(ui.Messages[0].Title, "File read error");
   EXPECT_EQ(state.MissionIndicator, "Yes");
   EXPECT_TRUE(state.Mission.Present);
+  EXPECT_TRUE(state.MissionIncomplete);
+  EXPECT_FALSE(MissionToWrite(state));  // a save leaves the file as it is
   EXPECT_EQ(state.Mission.Name, "Cut");
   EXPECT_EQ(state.Mission.NumLevels, 2);
 }

@@ -123,3 +123,32 @@ TEST_F(MissionSaveTest, AMissionWriteFailureLeavesTheSavedArchiveAlone) {
 
 }  // namespace
 }  // namespace zaltro
+
+namespace zaltro {
+namespace {
+
+// A mission file that cannot be read whole survives a save of its archive untouched,
+// until the editor's Okay stores a mission the user has seen.
+TEST(MissionSave, AFileReadOnlyInPartIsLeftAloneUntilTheEditorStoresIt) {
+  TempHome home;
+  const fs::path dir = home.Dir("games");
+  const std::string cut = "name = Cut\r\nnum_levels = 3\r\na.rdl\r\nb.rdl\r\n";
+  WriteFile(dir / "CUT.HOG", MakeHog({{"a.rdl", "1"}}));
+  WriteFile(dir / "CUT.MSN", cut);
+  AppState state;
+  ScriptedUi ui;
+  ASSERT_TRUE(LoadHog(state, ui, (dir / "CUT.HOG").string()));
+  LookForMission(state, ui);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_EQ(ui.Messages[0].Title, "File read error");
+  state.HogChanged = true;
+  ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+  EXPECT_EQ(ReadFile(dir / "CUT.MSN"), cut);
+
+  state.MissionIncomplete = false;  // what the editor's Okay does
+  ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+  EXPECT_EQ(ReadFile(dir / "CUT.MSN"), MissionFileText(state));
+}
+
+}  // namespace
+}  // namespace zaltro
