@@ -10,6 +10,7 @@
 #include "hog/file_io.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
+#include "hog/safe_names.h"
 #include "ui/file_dialogs.h"
 #include "ui/paths.h"
 
@@ -91,7 +92,8 @@ bool ExtractFile(AppState& state, Ui& ui) {
   const int index = SelectedEntry(state, ui, "extract");
   if (index < 0) return false;
   const std::string name = state.Entries[static_cast<size_t>(index)].Listed;
-  const std::string target = AskSaveFile(state, ui, name, GetExtension(name));
+  // The name comes from the archive: the proposal keeps it inside the folder shown.
+  const std::string target = AskSaveFile(state, ui, ProposedFileName(name), GetExtension(name));
   if (target.empty()) return false;
   std::error_code error;
   if (std::filesystem::exists(std::filesystem::symlink_status(target, error)) &&

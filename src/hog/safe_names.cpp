@@ -83,4 +83,14 @@ std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vec
   return steps;
 }
 
+std::string ProposedFileName(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || b < 32 || b == 127) c = '_';
+  }
+  if (out.empty() || out == "." || out == "..") out.insert(0, "_");
+  return out;
+}
+
 }  // namespace zaltro

@@ -14,6 +14,11 @@ namespace zaltro {
 // or "" when it can. Refused: empty, "." or "..", a "/" or "\", a control byte (0-31, 127).
 std::string UnsafeNameReason(const std::string& name);
 
+// A file name to propose for an entry in a save dialog: name with every "/", "\" and
+// control byte turned into "_", and "_" put before a result that is empty, "." or "..",
+// so that confirming the proposal never leaves the folder shown.
+std::string ProposedFileName(const std::string& name);
+
 // The name for a message or a listing: control bytes as "\xNN", everything else as it is.
 std::string PrintableName(const std::string& name);
 

@@ -127,6 +127,31 @@ TEST_F(EntryOps, ExtractProposesTheEntryExtension) {
   EXPECT_EQ(ReadFile(Path("A-LONG-NAME.RDL")), "level one");
 }
 
+TEST_F(EntryOps, ExtractProposesANameThatStaysInTheFolderShown) {
+  struct Case {
+    std::string entry;
+    std::string proposed;
+  } const cases[] = {
+      {"LEVEL1.RDL", "LEVEL1.RDL"},
+      {"../x.rdl", ".._x.rdl"},
+      {"/etc/passwd", "_etc_passwd"},
+      {"a\\b", "a_b"},
+      {"..", "_.."},
+      {".", "_."},
+      {std::string("x\x01y"), "x_y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    Load(Put("N.HOG", MakeHog({{c.entry, "data"}})));
+    ui.FileWindows.clear();
+    ui.Selected = 0;
+    AnswerFile("");  // the proposal is all this looks at
+    EXPECT_FALSE(ExtractFile(state, ui));
+    ASSERT_EQ(ui.FileWindows.size(), 1u);
+    EXPECT_EQ(ui.FileWindows[0].InitialName, c.proposed);
+  }
+}
+
 TEST_F(EntryOps, ExtractOverwriteNoOrCancelLeavesTheFile) {
   LoadSample();
   Put("KEEP.TXT", "keep");
