@@ -20,13 +20,6 @@ extern char** environ;
 namespace zaltro {
 namespace {
 
-std::string HomeBased(const char* var, const char* fallback) {
-  const char* v = std::getenv(var);
-  if (v && v[0] == '/') return v;
-  const char* home = std::getenv("HOME");
-  return JoinPath(home && home[0] ? home : "/tmp", fallback);
-}
-
 // Writes the whole text through a fresh file and renames it over the target, so that
 // a failed write never leaves half a file.
 bool WriteWhole(const std::string& path, const std::string& text) {
@@ -152,8 +145,6 @@ std::string ExecValue(const std::string& programDir) {
   return out + " %f";
 }
 
-std::string DataHome() { return HomeBased("XDG_DATA_HOME", ".local/share"); }
-std::string ConfigHome() { return HomeBased("XDG_CONFIG_HOME", ".config"); }
 std::string MimePackagePath() { return DataHome() + "/mime/packages/" + MimePackageFileName; }
 std::string DesktopFilePath() { return DataHome() + "/applications/" + DesktopFileName; }
 std::string MimeAppsListPath() { return ConfigHome() + "/mimeapps.list"; }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "shell/xdg_dirs.h"
+
 namespace zaltro {
 
 inline constexpr const char* HogMimeType = "application/x-descent-hog";
@@ -23,10 +25,7 @@ std::string DesktopEntryText(const std::string& execValue);
 // that format reserves, followed by " %f".
 std::string ExecValue(const std::string& programDir);
 
-// Where the three files go: $XDG_DATA_HOME (~/.local/share) and $XDG_CONFIG_HOME
-// (~/.config); a relative or empty variable counts as unset.
-std::string DataHome();
-std::string ConfigHome();
+// Where the three files go, below DataHome() and ConfigHome().
 std::string MimePackagePath();   // <data>/mime/packages/zaltro-hog.xml
 std::string DesktopFilePath();   // <data>/applications/zaltro.desktop
 std::string MimeAppsListPath();  // <config>/mimeapps.list

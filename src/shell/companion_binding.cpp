@@ -52,7 +52,7 @@ Function Resolve(void* handle, const char* name) {
 std::vector<std::string> CompanionLibraryDirs() {
   if (!OverrideDirs().empty()) return OverrideDirs();
   const std::string dir = ProgramDir();
-  return {dir, JoinPath(dir, "../lib/zaltro")};
+  return {dir, InstalledLibraryDir(dir)};
 }
 
 void SetCompanionLibraryDirs(std::vector<std::string> dirs) { OverrideDirs() = std::move(dirs); }

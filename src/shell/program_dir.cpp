@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "shell/app_state.h"
+#include "ui/paths.h"
+
 namespace zaltro {
 
 std::string ProgramPath() {
@@ -14,6 +17,16 @@ std::string ProgramPath() {
 std::string ProgramDir() {
   auto dir = std::filesystem::path(ProgramPath()).parent_path().string();
   return dir.empty() ? std::string("/") : dir;
+}
+
+std::string InstalledLibraryDir(const std::string& programDir) {
+  return JoinPath(programDir, "../lib/zaltro");
+}
+
+bool IsInstalledProgram(const std::string& programDir) {
+  std::error_code ec;
+  return !std::filesystem::exists(JoinPath(programDir, CompanionLibraryName), ec) &&
+         std::filesystem::exists(JoinPath(InstalledLibraryDir(programDir), CompanionLibraryName), ec);
 }
 
 }  // namespace zaltro

@@ -9,5 +9,11 @@ namespace zaltro {
 std::string ProgramDir();
 // The executable's full path.
 std::string ProgramPath();
+// Where an installed program's companion library lies: <prefix>/lib/zaltro beside
+// <prefix>/bin.
+std::string InstalledLibraryDir(const std::string& programDir);
+// True when the program in programDir runs from an installed layout: its companion library
+// lies in InstalledLibraryDir, not beside it (as it does in a build folder).
+bool IsInstalledProgram(const std::string& programDir);
 
 }  // namespace zaltro

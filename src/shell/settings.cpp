@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "shell/app_state.h"
+#include "shell/program_dir.h"
+#include "shell/xdg_dirs.h"
 #include "ui/paths.h"
 
 namespace zaltro {
@@ -22,20 +24,16 @@ std::string GetText(const char* key, const std::string& def, const std::string& 
   return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-std::string ConfigHome() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return JoinPath(home && home[0] ? home : "/tmp", ".config");
-}
-
 }  // namespace
 
 std::string SettingsFilePath(const std::string& programDir) {
   const std::string beside = JoinPath(programDir, SettingsFileName);
   std::error_code ec;
   const bool fileThere = std::filesystem::exists(beside, ec);
-  if (!programDir.empty() && access(programDir.c_str(), W_OK) == 0 &&
+  // An installed program's folder is shared by every user (and writable by root): its
+  // settings are per user.
+  if (!programDir.empty() && !IsInstalledProgram(programDir) &&
+      access(programDir.c_str(), W_OK) == 0 &&
       (!fileThere || access(beside.c_str(), W_OK) == 0))
     return beside;
   return JoinPath(JoinPath(ConfigHome(), "zaltro"), SettingsFileName);

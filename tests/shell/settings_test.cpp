@@ -99,6 +99,21 @@ TEST(Settings, UnwritableProgramFolderMovesTheFileToTheConfigHome) {
   EXPECT_EQ(SettingsFilePath(prog), (home.Root() / "home" / ".config" / "zaltro" / "ZALTRO.INI").string());
 }
 
+TEST(Settings, AnInstalledProgramKeepsItsSettingsPerUser) {
+  TempHome home;
+  // <prefix>/bin beside <prefix>/lib/zaltro/libzaltro.so, writable as root's /usr/bin is.
+  const auto prefix = home.Dir("prefix");
+  std::filesystem::create_directories(prefix / "bin");
+  std::filesystem::create_directories(prefix / "lib" / "zaltro");
+  WriteFile(prefix / "lib" / "zaltro" / "libzaltro.so", "");
+  const std::string prog = (prefix / "bin").string();
+  EXPECT_EQ(SettingsFilePath(prog), (home.Root() / "config" / "zaltro" / "ZALTRO.INI").string());
+
+  // A build folder has the library beside the program and keeps the file there.
+  WriteFile(prefix / "bin" / "libzaltro.so", "");
+  EXPECT_EQ(SettingsFilePath(prog), (prefix / "bin" / "ZALTRO.INI").string());
+}
+
 TEST(Settings, AFileThatCannotBeWrittenFailsQuietly) {
   TempHome home;
   const std::string file = (home.Root() / "no such folder" / "x" / "ZALTRO.INI").string();
