@@ -88,6 +88,10 @@ std::string PrepareLine(std::string& line) {
 }
 
 bool FitsInt16(long long n) { return n >= 0 && n <= std::numeric_limits<int16_t>::max(); }
+// A level number is any 16-bit value; only a count cannot be negative.
+bool FitsSigned16(long long n) {
+  return n >= std::numeric_limits<int16_t>::min() && n <= std::numeric_limits<int16_t>::max();
+}
 
 // Lines of a file whatever its line ends: CR LF, bare LF or bare CR; a last line
 // without an end counts. Reads through a fixed buffer, so a long line or a binary file
@@ -383,7 +387,7 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
         ParseSecretLine(line, name, levelText);
         secret.Name = name;
         const long long from = MissionNumber(levelText);
-        if (!FitsInt16(from)) return make_error_code(MissionError::NumberOutOfRange);
+        if (!FitsSigned16(from)) return make_error_code(MissionError::NumberOutOfRange);
         secret.FromLevel = static_cast<int16_t>(from);
       }
     } else {
