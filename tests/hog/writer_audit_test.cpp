@@ -1,9 +1,11 @@
 // Save, Save As and the entry commands end to end: what reaches the written file.
 #include <filesystem>
-#include <set>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "hog/entry_ops.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
 #include "hog_fixture.h"
@@ -13,7 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using WriterAudit = HogTest;
+class WriterAudit : public HogTest {
+ protected:
+  void Add(const std::string& name, const std::string& data) {
+    ASSERT_GE(AddOrReplaceEntry(state, ui, name, Put(name, data)), 0) << ui.Transcript();
+  }
+};
 
 // An entry whose outside file is the open archive itself (added by name, through a link or
 // a hard link): Save would read it from the new file it is writing under that name.
@@ -63,6 +70,63 @@ TEST_F(WriterAudit, SaveRefusesAnEntryThatReadsTheArchiveItself) {
     ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
     EXPECT_EQ(ReadFile(Path("OUT.HOG")),
               MakeHog({{"A.TXT", "0123456789"}, {"B.DAT", std::string(50, 'b')}, {"COPY.HOG", old}}));
+  }
+}
+
+
+// What a command leaves in the table is what the written file holds, and what the table
+// shows after it was read back.
+TEST_F(WriterAudit, CommandsReachTheWrittenFile) {
+  const std::string longName = "A_RATHER_LONG_NAME.TXT";  // 22 characters, no space
+  const struct {
+    const char* what;
+    bool untitled;  // start from a new archive (Save then asks for a name)
+    std::function<void()> change;
+    std::string expected;              // the written archive
+    std::vector<std::string> listed;   // the table after the reload
+  } cases[] = {
+      {"a long added name keeps its first 13 characters, without a NUL", false,
+       [&] { Add(longName, "long"); },
+       "DHF" + RawHeader("OLD.RDL", 3) + "old" + RawHeader(longName.substr(0, 13), 4) + "long",
+       {"OLD.RDL", longName.substr(0, 13)}},
+      {"a rename to another entry's name gives two entries of that name", false,
+       [&] {
+         Add("NEW.TXB", "brief");
+         ui.Selected = 1;
+         ui.InputAnswers.push_back("OLD.RDL");
+         ASSERT_TRUE(RenameFile(state, ui));
+       },
+       MakeHog({{"OLD.RDL", "old"}, {"OLD.RDL", "brief"}}), {"OLD.RDL", "OLD.RDL"}},
+      {"a new archive of outside files only writes them all", true,
+       [&] {
+         Add("ONE.TXT", "1");
+         Add("TWO.TXT", "");
+         Add("THREE.TXT", "333");
+       },
+       MakeHog({{"ONE.TXT", "1"}, {"TWO.TXT", ""}, {"THREE.TXT", "333"}}),
+       {"ONE.TXT", "TWO.TXT", "THREE.TXT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ui = ScriptedUi{};
+    state = AppState{};
+    const std::string path = Path("OUT.HOG");
+    if (!c.untitled) Load(Put("OUT.HOG", MakeHog({{"OLD.RDL", "old"}})));
+    c.change();
+    if (c.untitled) ui.DialogAnswers.push_back(path);
+    ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
+    EXPECT_EQ(ReadFile(path), c.expected);
+    std::vector<std::string> listed;
+    for (const HogEntry& e : state.Entries) {
+      listed.push_back(e.Listed);
+      EXPECT_EQ(e.Source, InsideHogMarker);
+    }
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(HogSize(state), static_cast<int64_t>(c.expected.size()));
+    EXPECT_FALSE(state.HogChanged);
   }
 }
 
