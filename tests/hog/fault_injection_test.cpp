@@ -117,11 +117,14 @@ constexpr uid_t kNobody = 65534;
 
 // In the child: a user that permissions apply to. Root ignores them, so a test run as root
 // hands its folder to "nobody" (see Unprivileged) and becomes that user in the child.
-std::function<std::string()> WithoutPrivileges() {
-  return []() -> std::string {
+std::function<std::string()> WithoutPrivileges(const fs::path& root) {
+  return [root]() -> std::string {
     if (geteuid() != 0) return "";
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
       return "cannot drop privileges";
+    if (access(root.c_str(), R_OK | W_OK | X_OK) != 0)
+      return "the user nobody cannot reach " + root.string() +
+             " (a folder above it is closed to others; point TMPDIR elsewhere)";
     return "";
   };
 }
@@ -320,7 +323,7 @@ TEST_F(FaultTest, OutsideFileChangedBetweenAddAndSave) {
     const std::string table = TableText(st);
     const auto before = Snapshot(folder);
 
-    const std::string report = InChild(WithoutPrivileges(), [&]() -> std::string {
+    const std::string report = InChild(WithoutPrivileges(home.Root()), [&]() -> std::string {
       const bool saved = SaveHog(st, sui);
       if (!c.Saved) {
         state = st;
@@ -443,7 +446,7 @@ TEST_F(FaultTest, ReadOnlyFoldersRefuseTheSaveAndLoseNothing) {
   };
   for (const auto& a : attempts) {
     SCOPED_TRACE(a.What);
-    const std::string report = InChild(WithoutPrivileges(), [&] {
+    const std::string report = InChild(WithoutPrivileges(home.Root()), [&] {
       return FailedWithTable(a.Run(), table, path, a.Title);
     });
     EXPECT_EQ(report, "");
