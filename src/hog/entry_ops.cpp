@@ -140,6 +140,9 @@ bool SortFiles(AppState& state, Ui& ui) {
   else
     SortByName(state);
   state.HogChanged = true;
+  // The list is filled anew in the new order: the row that was selected now shows another
+  // entry, so nothing stays selected.
+  ui.SelectIndex(-1);
   ui.TableChanged();
   return true;
 }
