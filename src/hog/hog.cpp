@@ -155,6 +155,8 @@ bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
   state.HogPath = full;
   ReadEntries(state, ui, file, full);
   state.HogChanged = false;
+  // A list filled anew has no selected row; one kept from before would name another entry.
+  ui.SelectIndex(-1);
   ui.TableChanged();
   return true;
 }

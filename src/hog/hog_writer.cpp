@@ -81,6 +81,8 @@ void Reload(AppState& state, Ui& ui) {
     ReadEntries(state, ui, file, state.HogPath);
     state.HogChanged = false;
   }
+  // The list is filled anew from the written file: no row stays selected.
+  ui.SelectIndex(-1);
   ui.TableChanged();
 }
 

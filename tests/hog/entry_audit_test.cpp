@@ -1,8 +1,11 @@
-// Which row the entry commands leave selected.
+// Which row the commands leave selected.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "hog/entry_ops.h"
 #include "hog/hog.h"
+#include "hog/hog_writer.h"
 #include "hog_fixture.h"
 
 namespace zaltro::testing {
@@ -24,6 +27,35 @@ TEST_F(EntryAudit, SortLeavesNothingSelectedUnlessCancelled) {
     ui.Selected = 0;
     ui.SortAnswers.push_back(c.answer);
     SortFiles(state, ui);
+    EXPECT_EQ(ui.Selected, c.selectedAfter);
+  }
+}
+
+// Opening an archive and saving one fill the list anew from a file: no row stays selected,
+// as none would name the entry that was picked before. A refused open keeps it.
+TEST_F(EntryAudit, AReadTableHasNoSelection) {
+  const std::string first = Put("A.HOG", MakeHog({{"A1", "1"}, {"A2", "2"}}));
+  const std::string second = Put("B.HOG", MakeHog({{"B1", "1"}, {"B2", "2"}}));
+  const struct {
+    const char* what;
+    std::function<bool()> command;
+    int selectedAfter;
+  } cases[] = {
+      {"open another archive", [&] { return LoadHog(state, ui, second); }, -1},
+      {"save", [&] { return SaveHog(state, ui); }, -1},
+      {"save as", [&] {
+         ui.DialogAnswers.push_back(Path("C.HOG"));
+         return SaveHogAs(state, ui);
+       }, -1},
+      {"open what is not an archive", [&] { return !LoadHog(state, ui, Put("X.HOG", "XYZ")); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui = ScriptedUi{};
+    Load(first);
+    state.HogChanged = true;
+    ui.Selected = 1;
+    ASSERT_TRUE(c.command()) << ui.Transcript();
     EXPECT_EQ(ui.Selected, c.selectedAfter);
   }
 }
