@@ -518,8 +518,11 @@ void frm_main::Btn_SaveAs_Click() { SaveHogAs(state_, *this); }
 void frm_main::Btn_Exit_Click() { close(); }
 
 void frm_main::Btn_About_Click() {
-  auto* about = new SplashWindow(SplashRole::About, this);
-  about->show();
+  // There is one about window: pressing again brings the one that is open forward.
+  if (!about_) about_ = new SplashWindow(SplashRole::About, this);
+  about_->show();
+  about_->raise();
+  about_->activateWindow();
 }
 
 void frm_main::Btn_Add_Click() { AddFile(state_, *this); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QWidget>
 
 #include "shell/app_state.h"
@@ -122,6 +123,7 @@ class frm_main : public QWidget, public Ui {
   int busyDepth_ = 0;
   std::string lastDialogFile_;  // CMDialog keeps its last file name
   bool unloaded_ = false;
+  QPointer<QWidget> about_;  // the about window while it is shown
 
   QWidget* Pic_Status = nullptr;
   QLabel* Lbl_HogName = nullptr;

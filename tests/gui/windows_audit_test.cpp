@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "hog/hog.h"
 #include "mission/mission_window.h"
 #include "mission/secret_window.h"
 #include "mission/txb_pick_window.h"
@@ -450,6 +451,69 @@ TEST(SplashAudit, AClickOnAnyPartAtStartUpShowsTheMainWindowAtOnce) {
     EXPECT_TRUE(main.isVisible());
     if (splash) delete splash.data();
   }
+}
+
+}  // namespace
+}  // namespace zaltro
+
+namespace zaltro {
+namespace {
+
+int VisibleSplashWindows() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<SplashWindow*>(w) && w->isVisible()) ++n;
+  return n;
+}
+
+TEST(MainWindowAudit, AboutPressedAgainShowsTheOneAboutWindow) {
+  testing::TempHome home;
+  AppState state;
+  frm_main window(state, home.Dir("prog").string());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* about = window.findChild<QPushButton*>("Btn_About");
+  ASSERT_NE(about, nullptr);
+  QTest::mouseClick(about, Qt::LeftButton);
+  QTest::mouseClick(about, Qt::LeftButton);
+  EXPECT_EQ(VisibleSplashWindows(), 1);
+  // One click on it ends it; nothing of it is left behind.
+  SplashWindow* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<SplashWindow*>(w); s && s->isVisible()) shown = s;
+  ASSERT_NE(shown, nullptr);
+  QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(3, 3));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(VisibleSplashWindows(), 0);
+  // And the next press makes a fresh one, in its about role.
+  QTest::mouseClick(about, Qt::LeftButton);
+  EXPECT_EQ(VisibleSplashWindows(), 1);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<SplashWindow*>(w); s && s->isVisible()) {
+      EXPECT_EQ(s->Role(), SplashRole::About);
+      EXPECT_FALSE(s->Timer1().isActive());
+      s->close();
+    }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(MainWindowAudit, NewKeepsTheFileSizeLabel) {
+  testing::TempHome home;
+  AppState state;
+  frm_main window(state, home.Dir("prog").string());
+  const std::string hog = home.Dir("data").string() + "/n.hog";
+  testing::WriteFile(hog, testing::MakeHog({{"one.rdl", std::string(1234, 'x')}}));
+  ScriptedUi quiet;
+  ASSERT_TRUE(LoadHog(state, quiet, hog));
+  window.TableChanged();
+  window.SelectIndex(0);
+  auto* size = window.findChild<QLabel*>("Lbl_FileSize");
+  ASSERT_NE(size, nullptr);
+  ASSERT_EQ(size->text(), "1,234");
+  QTest::mouseClick(window.findChild<QPushButton*>("Btn_NEw"), Qt::LeftButton);
+  EXPECT_EQ(window.findChild<QLabel*>("Lbl_NumFiles")->text(), "0");
+  EXPECT_EQ(window.findChild<QLabel*>("Lbl_HogName")->text(), "Untitled.Hog");
+  EXPECT_EQ(size->text(), "1,234");
 }
 
 }  // namespace
