@@ -518,3 +518,24 @@ TEST(MainWindowAudit, NewKeepsTheFileSizeLabel) {
 
 }  // namespace
 }  // namespace zaltro
+
+namespace zaltro {
+namespace {
+
+// The start-up splash ends itself by its timer. The interval is shortened so the test
+// does not sit out three seconds; what is checked is that the timer's firing ends the
+// splash and shows the main window, not how long it takes.
+TEST(SplashAudit, TheStartUpTimerEndsTheSplashAndShowsTheMainWindow) {
+  QWidget main;
+  QPointer<SplashWindow> splash = new SplashWindow(SplashRole::Startup, &main);
+  splash->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+  ASSERT_TRUE(splash->Timer1().isActive());
+  const_cast<QTimer&>(splash->Timer1()).setInterval(1);
+  for (int i = 0; i < 1000 && splash; ++i) QTest::qWait(10);
+  EXPECT_TRUE(splash.isNull());
+  EXPECT_TRUE(main.isVisible());
+}
+
+}  // namespace
+}  // namespace zaltro
