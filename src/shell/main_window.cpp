@@ -146,6 +146,7 @@ void frm_main::Build() {
   Pic_Status->setGeometry(FromTwips(0, 0, DesignWidth, 385));
   Label(Pic_Status, "Label1", "File Name", 120, 90, 735);
   Lbl_HogName = Label(Pic_Status, "Lbl_HogName", UntitledName, 960, 90, 6555);
+  Lbl_HogName->setTextFormat(Qt::PlainText);  // a path may hold "<" and "&"
   status->Paint = [this](QPainter& p) {
     DDDPicLbl(p, Pic_Status, Lbl_HogName, DDD_INSET, 1);
     DDDForm(p, Pic_Status->size(), DDD_RAISED, 2);

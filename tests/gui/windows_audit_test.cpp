@@ -539,3 +539,23 @@ TEST(SplashAudit, TheStartUpTimerEndsTheSplashAndShowsTheMainWindow) {
 
 }  // namespace
 }  // namespace zaltro
+
+namespace zaltro {
+namespace {
+
+// A folder or file may be named with "<" and ">": the name label shows the path as it is,
+// never as markup that would hide part of it.
+TEST(MainWindowAudit, TheNameLabelShowsAPathWithMarkupAsPlainText) {
+  testing::TempHome home;
+  AppState state;
+  frm_main window(state, home.Dir("prog").string());
+  state.HogPath = "/games/<b>odd</b>/a&amp;b.hog";
+  window.TableChanged();
+  auto* name = window.findChild<QLabel*>("Lbl_HogName");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), "/games/<b>odd</b>/a&amp;b.hog");
+  EXPECT_EQ(name->textFormat(), Qt::PlainText);
+}
+
+}  // namespace
+}  // namespace zaltro
