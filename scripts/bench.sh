@@ -124,15 +124,21 @@ for n in "${list_counts[@]}" "$sort_count"; do
   eval "scan_$n() { \"\$bin/header_scan\" \"\$tmp/list-$n.hog\"; }"
   eval "physfs_$n() { \"\$bin/physfs_list\" \"\$tmp/list-$n.hog\"; }"
 done
-prep_cli_create() { rm -f "$tmp/out.hog" "$tmp/out.BAK"; }
+# Rows that write a gigabyte start from a clean page cache: what the last run left dirty is
+# written out first (sync), untimed, so that no run pays for another's write-back.
+prep_cli_create() { rm -f "$tmp/out.hog" "$tmp/out.BAK"; sync; }
 cli_create() { "$bin/zaltro-cli" create "$tmp/out.hog" "${files[@]}"; }
-prep_cat_create() { rm -f "$tmp/out.cat"; }
+prep_cat_create() { rm -f "$tmp/out.cat"; sync; }
 cat_create() { cat "${files[@]}" >"$tmp/out.cat"; }
-prep_tar_create() { rm -f "$tmp/out.tar"; }
+# The same copy, but three bytes into the output as an archive's data lies (every entry's
+# data starts at 3 + 17 per header + the sizes before it, never on a page boundary).
+prep_cat_shifted() { rm -f "$tmp/out.cat"; sync; }
+cat_shifted() { { printf 'DHF'; cat "${files[@]}"; } >"$tmp/out.cat"; }
+prep_tar_create() { rm -f "$tmp/out.tar"; sync; }
 tar_create() { tar -cf "$tmp/out.tar" -C "$tmp/files" .; }
-prep_cli_add() { rm -f "$tmp/big.BAK"; }
+prep_cli_add() { rm -f "$tmp/big.BAK"; sync; }
 cli_add() { "$bin/zaltro-cli" add "$tmp/big.hog" "$tmp/EXTRA.DAT"; }
-prep_cp_archive() { rm -f "$tmp/copy.hog"; }
+prep_cp_archive() { rm -f "$tmp/copy.hog"; sync; }
 cp_archive() { cp "$tmp/big.hog" "$tmp/copy.hog"; }
 prep_cli_sort() { cp "$tmp/list-$sort_count.hog" "$tmp/sort.hog"; rm -f "$tmp/sort.BAK"; }
 cli_sort() { "$bin/zaltro-cli" sort "$tmp/sort.hog" --by type; }
@@ -148,6 +154,7 @@ done
 mib=$((create_files * file_size / 1048576))
 row "create $mib MiB from $(group "$create_files") files of 256 KiB" "zaltro-cli create" cli_create \
   "cat" cat_create "<= 1.2" \
+  "cat, 3 bytes into the output" cat_shifted "-" \
   "tar -cf" tar_create "-"
 row "add one file to a $mib MiB archive" "zaltro-cli add" cli_add \
   "cp of the archive" cp_archive "<= 1.3"
