@@ -27,6 +27,7 @@
 #include "mission/txb_pick_window.h"
 #include "mission/version_dialog.h"
 #include "scripted_ui.h"
+#include "shell/main_commands.h"
 #include "shell/main_window.h"
 #include "temp_home.h"
 #include "ui/dialog_look_qt.h"
@@ -555,6 +556,31 @@ TEST(MainWindowAudit, TheNameLabelShowsAPathWithMarkupAsPlainText) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->text(), "/games/<b>odd</b>/a&amp;b.hog");
   EXPECT_EQ(name->textFormat(), Qt::PlainText);
+}
+
+}  // namespace
+}  // namespace zaltro
+
+namespace zaltro {
+namespace {
+
+// First run, no settings file: the window stands at its built-in place (1905, 2040
+// twips) with the tiled background on, and both dialogs start in the program's folder.
+TEST(MainWindowAudit, FirstRunUsesTheBuiltInPlaceAndTheProgramsFolder) {
+  testing::TempHome home;
+  AppState state;
+  const std::string prog = home.Dir("prog").string();
+  frm_main window(state, prog);
+  window.move(0, 0);
+  StartupSteps steps;
+  steps.CheckAssociation = [](const std::string&) {};
+  steps.CheckCompanion = [](Ui&) { return true; };
+  ASSERT_TRUE(window.Form_Load({}, steps));
+  EXPECT_EQ(window.pos(), QPoint(1905 / 15, 2040 / 15));
+  EXPECT_TRUE(window.findChild<QCheckBox*>("chk_tiled")->isChecked());
+  EXPECT_EQ(state.OpenPath, prog);
+  EXPECT_EQ(state.SavePath, prog);
+  EXPECT_EQ(window.windowTitle(), "Zaltro Hog Editor 1.3");
 }
 
 }  // namespace
