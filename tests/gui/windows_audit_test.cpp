@@ -35,6 +35,7 @@
 #include "ui/input_dialog.h"
 #include "ui/sort_dialog.h"
 #include "ui/splash_window.h"
+#include "ui/tile_qt.h"
 
 namespace zaltro {
 namespace {
@@ -581,6 +582,26 @@ TEST(MainWindowAudit, FirstRunUsesTheBuiltInPlaceAndTheProgramsFolder) {
   EXPECT_EQ(state.OpenPath, prog);
   EXPECT_EQ(state.SavePath, prog);
   EXPECT_EQ(window.windowTitle(), "Zaltro Hog Editor 1.3");
+}
+
+}  // namespace
+}  // namespace zaltro
+
+namespace zaltro {
+namespace {
+
+// The background tile, every pixel of it: G light grey, D dark grey, W white.
+TEST(TileAudit, EveryPixelOfTheTile) {
+  const char* rows[8] = {"GGGGGGWD", "GGGGGWDG", "GGGGWDGG", "GGGGDGGG",
+                         "WGGGGGGG", "DWGGGGGG", "GDWGGGGG", "GGDGGGGG"};
+  const QImage& tile = TileImage();
+  ASSERT_EQ(tile.size(), QSize(8, 8));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const char c = rows[y][x];
+      const QRgb expected = c == 'W' ? White : c == 'D' ? qRgb(128, 128, 128) : Ground;
+      EXPECT_EQ(tile.pixel(x, y), expected) << x << "," << y;
+    }
 }
 
 }  // namespace
