@@ -280,41 +280,7 @@ void frm_main::ShowLabels() {
 // ---- the seam ----
 
 int frm_main::ShowMessage(const std::string& text, int flags, const std::string& title) {
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  switch (flags & mb::IconMask) {
-    case mb::IconStop: icon = QMessageBox::Critical; break;
-    case mb::IconQuestion: icon = QMessageBox::Question; break;
-    case mb::IconExclamation: icon = QMessageBox::Warning; break;
-    case mb::IconInformation: icon = QMessageBox::Information; break;
-    default: break;
-  }
-  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-  switch (flags & mb::ButtonMask) {
-    case mb::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    case mb::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
-    default: break;
-  }
-  QString body = Readable(text);
-  body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QMessageBox box(icon, Readable(title), body, buttons, this);
-  box.setObjectName("MsgBox");
-  box.setTextFormat(Qt::PlainText);  // names may hold "<"
-  // A message can come up in the middle of a long command: show the normal pointer on it.
-  QApplication::setOverrideCursor(Qt::ArrowCursor);
-  const int answer = box.exec();
-  QApplication::restoreOverrideCursor();
-  switch (answer) {
-    case QMessageBox::Yes: return mb::IdYes;
-    case QMessageBox::No: return mb::IdNo;
-    case QMessageBox::Cancel: return mb::IdCancel;
-    default:
-      // Closed some other way: a question counts as Cancel, or as No when it has none.
-      switch (flags & mb::ButtonMask) {
-        case mb::YesNoCancel: return mb::IdCancel;
-        case mb::YesNo: return mb::IdNo;
-        default: return mb::IdOk;
-      }
-  }
+  return RunMessageBox(this, Readable(text), flags, Readable(title));
 }
 
 QStringList frm_main::DialogFilters(const std::string& filter) {

@@ -1,5 +1,6 @@
 #include "ui/dialog_look_qt.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPalette>
 #include <QWidget>
@@ -39,8 +40,7 @@ void ApplyDialogLook(QWidget* window) {
   window->setFont(font);
 }
 
-void ShowWindowMessage(QWidget* parent, const std::string& text, int flags,
-                       const std::string& title) {
+int RunMessageBox(QWidget* parent, const QString& text, int flags, const QString& title) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (flags & mb::IconMask) {
     case mb::IconStop: icon = QMessageBox::Critical; break;
@@ -49,10 +49,38 @@ void ShowWindowMessage(QWidget* parent, const std::string& text, int flags,
     case mb::IconInformation: icon = QMessageBox::Information; break;
     default: break;
   }
-  QString body = Latin1(text);
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  switch (flags & mb::ButtonMask) {
+    case mb::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case mb::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    default: break;
+  }
+  QString body = text;
   body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QMessageBox box(icon, Latin1(title.empty() ? std::string(ProgramTitle) : title), body, QMessageBox::Ok, parent);
-  box.exec();
+  QMessageBox box(icon, title, body, buttons, parent);
+  box.setObjectName("MsgBox");
+  box.setTextFormat(Qt::PlainText);  // names may hold "<"
+  // A message can come up in the middle of a long command: show the normal pointer on it.
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int answer = box.exec();
+  QApplication::restoreOverrideCursor();
+  switch (answer) {
+    case QMessageBox::Yes: return mb::IdYes;
+    case QMessageBox::No: return mb::IdNo;
+    case QMessageBox::Cancel: return mb::IdCancel;
+    default:
+      switch (flags & mb::ButtonMask) {
+        case mb::YesNoCancel: return mb::IdCancel;
+        case mb::YesNo: return mb::IdNo;
+        default: return mb::IdOk;
+      }
+  }
+}
+
+void ShowWindowMessage(QWidget* parent, const std::string& text, int flags,
+                       const std::string& title) {
+  RunMessageBox(parent, Latin1(text), flags & ~mb::ButtonMask,
+                Latin1(title.empty() ? std::string(ProgramTitle) : title));
 }
 
 }  // namespace zaltro

@@ -38,8 +38,13 @@ std::string FileNameBytes(const QString& text);
 // Grey window colour and the small dialog font, for a window and its children.
 void ApplyDialogLook(QWidget* window);
 
-// A modal message with the mb:: icon of flags, an OK button and the given title; lines
-// of text are separated by "\r".
+// A modal message box with the mb:: icon and buttons of flags; lines of text are
+// separated by "\r", shown as they are (never as markup). Returns the mb::Id* answer; a
+// box closed another way answers Cancel, or No when it has no Cancel.
+int RunMessageBox(QWidget* parent, const QString& text, int flags, const QString& title);
+
+// RunMessageBox for the few messages a window gives by itself: the bytes shown as Latin-1,
+// an OK button, the program's title when title is empty.
 void ShowWindowMessage(QWidget* parent, const std::string& text, int flags,
                        const std::string& title);
 
