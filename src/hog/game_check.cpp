@@ -194,6 +194,11 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
       out.push_back(Problem(where, "name holds \"\\\"; the game cannot open it"));
     if (listed.find(':') != std::string::npos)
       out.push_back(Problem(where, "name holds \":\"; the game cannot open it"));
+    // An empty name is the game's root folder, and "." and ".." are refused as steps out.
+    if (seen.empty())
+      out.push_back(Problem(where, "name is empty; the game cannot open it"));
+    else if (seen == "." || seen == "..")
+      out.push_back(Problem(where, "name is " + Quoted(seen) + "; the game cannot open it"));
   }
   return out;
 }

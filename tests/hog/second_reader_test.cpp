@@ -71,12 +71,15 @@ GameView ReadWithPhysfs(const std::string& archive) {
 }
 
 // What the game should see by its rules: each name cut to 12 characters, the last entry
-// of a name winning, and names holding "\" or ":" listed but not to be opened.
+// of a name winning, names holding "\" or ":" and the names "." and ".." listed but not to
+// be opened, and an empty name not listed at all.
 GameView ViewByTheRules(const EntryList& entries) {
   GameView view;
   for (const auto& [listed, data] : entries) {
     const std::string seen = listed.substr(0, 12);
-    view[seen] = seen.find_first_of("\\:") == std::string::npos ? data : kCannotOpen;
+    if (seen.empty()) continue;
+    const bool opens = seen.find_first_of("\\:") == std::string::npos && seen != "." && seen != "..";
+    view[seen] = opens ? data : kCannotOpen;
   }
   return view;
 }
@@ -202,7 +205,10 @@ std::vector<Fixture> Fixtures() {
                                           {"CO:LON.TXT", "colon"},
                                           {Nul("X.RDL\0junk", 10), "bytes after the NUL"},
                                           {"LONGNAME.TXT", "twelve"},
-                                          {"LONGNAME.TXTX", "thirteen"}});
+                                          {"LONGNAME.TXTX", "thirteen"},
+                                          {Nul("\0NO.NAME", 8), "no name"},
+                                          {".", "dot"},
+                                          {"..", "dot dot"}});
          return LoadAndSave(folder, bytes, state, ui, [&] {
            WriteFile(folder / "ADDED.TXT", "added");
            AddOrReplaceEntry(state, ui, "ADDED.TXT", (folder / "ADDED.TXT").string());
@@ -219,6 +225,9 @@ std::vector<Fixture> Fixtures() {
         {"X.RDL", "bytes after the NUL"},
         {"LONGNAME.TXT", "twelve"},
         {"LONGNAME.TXTX", "thirteen"},
+        {"", "no name"},
+        {".", "dot"},
+        {"..", "dot dot"},
         {"ADDED.TXT", "added"}}});
 
   list.push_back(
