@@ -8,14 +8,22 @@
 //  - when every entry lies inside the file, writing the table again succeeds and gives
 //    exactly the input up to the end of the last entry, with spaces in names turned into
 //    NULs; reading that back gives the same sizes. When an entry runs past the end (and
-//    is small enough to try), writing fails and reports it.
+//    is small enough to try), writing fails and reports it;
+//  - the game's own archive library (PhysicsFS, HOG reader only) mounts the file exactly
+//    when the check finds nothing wrong with the archive as a whole, and reads every
+//    entry that the check says nothing about under its listed name, with its bytes.
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <physfs.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "fuzz_support.h"
+#include "hog/game_check.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
 
@@ -25,6 +33,80 @@ namespace {
 // Entries past the end are copied (and fail) only when the writer's block for them stays
 // small; a huge declared size would only measure the allocator.
 constexpr int64_t kLargestTriedSize = 1 << 20;
+
+// PhysicsFS with its HOG reader alone, so that no other format claims the bytes.
+bool StartPhysfs() {
+  if (!PHYSFS_init(nullptr)) return false;
+  std::vector<std::string> others;
+  for (const PHYSFS_ArchiveInfo** i = PHYSFS_supportedArchiveTypes(); *i; ++i)
+    if (std::string((*i)->extension) != "HOG") others.push_back((*i)->extension);
+  for (const auto& ext : others) PHYSFS_deregisterArchiver(ext.c_str());
+  return true;
+}
+
+// The check against the game's library: whole-archive problems decide whether it mounts;
+// an entry the check is silent about reads back as listed.
+void CompareWithTheGame(const std::string& path, const uint8_t* data) {
+  static const bool started = StartPhysfs();
+  if (!started) Fail("PhysicsFS does not start");
+  zaltro::AppState state;
+  QuietUi ui;
+  std::vector<zaltro::Finding> findings;
+  if (!CheckArchive(state, ui, path, findings)) Fail("check cannot read what LoadHog read");
+  bool archiveProblem = false;
+  std::map<int, bool> flagged;  // entry number (from 1) -> some finding names it
+  for (const auto& f : findings) {
+    // Data that runs past the end only cuts that entry short; the rest still reads.
+    if (f.Where.rfind("archive", 0) == 0) archiveProblem = true;
+    if (f.Where.rfind("entry ", 0) == 0) {
+      const int n = std::atoi(f.Where.c_str() + 6);
+      if (n < 1 || n > static_cast<int>(state.Entries.size())) Fail("a finding names no entry");
+      flagged[n] = true;
+    }
+  }
+  // The game reads sizes as unsigned 32-bit numbers and adds them up modulo 2^32, so
+  // after a negative size it may read anything as headers; the check cannot say more
+  // there than that the archive is damaged.
+  bool negativeSize = false;
+  {
+    int64_t pos = zaltro::HogSignatureSize;
+    for (const auto& e : state.Entries) pos = e.DataOffset + e.Size;
+    const int64_t length = static_cast<int64_t>(state.HogStamp.Size);
+    if (length - pos >= zaltro::HogHeaderSize) {
+      int32_t next;
+      std::memcpy(&next, data + pos + zaltro::HogNameSize, sizeof next);
+      negativeSize = next < 0;
+    }
+  }
+  if (negativeSize) return;
+  const bool mounted = PHYSFS_mount(path.c_str(), nullptr, 0) != 0;
+  if (mounted == archiveProblem) {
+    std::fprintf(stderr, "PhysicsFS %s the archive; check: %zu findings\n",
+                 mounted ? "mounts" : "cannot mount", findings.size());
+    for (const auto& f : findings) std::fprintf(stderr, "  %s\n", FindingLine(f).c_str());
+    Fail("the game's library and the check disagree on whether the archive can be read");
+  }
+  if (!mounted) return;
+  for (size_t i = 0; i < state.Entries.size(); ++i) {
+    if (flagged[static_cast<int>(i) + 1]) continue;
+    const zaltro::HogEntry& e = state.Entries[i];
+    PHYSFS_File* f = PHYSFS_openRead(e.Listed.c_str());
+    if (!f) {
+      std::fprintf(stderr, "entry %zu \"%s\": %s\n", i + 1, e.Listed.c_str(),
+                   PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+      PHYSFS_unmount(path.c_str());
+      Fail("the game cannot open an entry the check says nothing about");
+    }
+    std::string bytes(static_cast<size_t>(e.Size), '\0');
+    const PHYSFS_sint64 got = PHYSFS_readBytes(f, bytes.data(), bytes.size());
+    PHYSFS_close(f);
+    if (got != e.Size || std::memcmp(bytes.data(), data + e.DataOffset, bytes.size()) != 0) {
+      PHYSFS_unmount(path.c_str());
+      Fail("the game reads other bytes for an entry the check says nothing about");
+    }
+  }
+  PHYSFS_unmount(path.c_str());
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&next, data + pos + zaltro::HogNameSize, sizeof next);
     if (next >= 0) Fail("the table stops before a whole header that lies inside the file");
   }
+  CompareWithTheGame(input, data);
   if (!allInside && largest > kLargestTriedSize) return 0;
 
   std::string expected = "DHF";
