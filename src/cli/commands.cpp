@@ -46,7 +46,7 @@ bool Readable(Context& c, const std::string& title, const std::string& path) {
     return false;
   }
   if (::access(path.c_str(), R_OK) != 0) {
-    c.Ui.MsgBox(path + ": " + std::error_code(errno, std::generic_category()).message(),
+    c.Ui.MsgBox(path + ": " + LastError().message(),
                 mb::IconExclamation, title);
     return false;
   }

@@ -8,9 +8,7 @@
 
 namespace zaltro {
 
-namespace {
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
-}  // namespace
 
 FileHandle::~FileHandle() {
   if (fd_ >= 0) ::close(fd_);

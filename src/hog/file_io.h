@@ -53,4 +53,7 @@ int64_t FileLength(const FileHandle& file, std::error_code& error);
 // True when path names an existing regular file (links followed).
 bool RegularFileExists(const std::string& path);
 
+// errno of the call that just failed, as an error code.
+std::error_code LastError();
+
 }  // namespace zaltro

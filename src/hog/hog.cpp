@@ -193,7 +193,7 @@ std::string MessageName(const HogEntry& entry) { return DisplayName(entry.Name);
 int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    ShowErrorTrap(ui, std::error_code(errno, std::generic_category()));
+    ShowErrorTrap(ui, LastError());
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {

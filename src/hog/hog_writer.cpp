@@ -17,8 +17,6 @@ namespace zaltro {
 
 namespace {
 
-std::error_code Errno() { return std::error_code(errno, std::generic_category()); }
-
 void ShowWriteError(Ui& ui) {
   ui.MsgBox("There was a problem writing the .Hog file\rDisk may be full", mb::IconStop,
             "Write Error");
@@ -403,7 +401,7 @@ bool SaveHogAs(AppState& state, Ui& ui) {
       }
     }
     if (::rename(scratch.c_str(), target.c_str()) != 0) {
-      const std::error_code renameError = Errno();
+      const std::error_code renameError = LastError();
       if (!backup.empty()) ::rename(backup.c_str(), target.c_str());
       ::unlink(scratch.c_str());
       ShowErrorTrap(ui, renameError);

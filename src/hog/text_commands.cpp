@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 
-#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -63,7 +62,7 @@ bool CopyEntryToScratch(AppState& state, Ui& ui, const HogEntry& entry,
   if (!source.IsOpen()) return false;
   FileHandle destination(::open(scratch.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
   if (!destination.IsOpen()) {
-    ShowErrorTrap(ui, std::error_code(errno, std::generic_category()));
+    ShowErrorTrap(ui, LastError());
     return false;
   }
   if (!CopyBlock(ui, source, destination, entry.Size, entry.DataOffset)) return false;

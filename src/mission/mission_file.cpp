@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "hog/file_io.h"
 #include "ui/paths.h"
 
 namespace zaltro {
@@ -29,8 +30,6 @@ class MissionErrorCategoryImpl : public std::error_category {
     return "Unknown mission file error";
   }
 };
-
-std::error_code LastErrno() { return {errno, std::generic_category()}; }
 
 // The eighteen extended keys in the order the layout writes them. A blank line goes
 // before the first key of each group.
@@ -140,7 +139,7 @@ class LineReader {
         return true;
       }
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error_ = LastErrno();
+      if (got < 0) error_ = LastError();
       eof_ = true;
       return false;
     }
@@ -347,7 +346,7 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
   ResetMissionExtras(state);
 
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return LastErrno();
+  if (fd.get() < 0) return LastError();
   LineReader reader(fd.get());
   const auto endInsideBlock = [&reader]() -> std::error_code {
     return reader.Error() ? reader.Error() : make_error_code(MissionError::PastEndOfFile);
@@ -463,7 +462,7 @@ std::error_code StoreMissionFile(const AppState& state, const std::string& hogPa
   // The fresh file lies in the target's folder so that the rename cannot cross file systems.
   std::string scratch = PathOnly(target) + ".zaltro-mission-XXXXXX";
   Fd fd(::mkstemp(scratch.data()));
-  if (fd.get() < 0) return LastErrno();
+  if (fd.get() < 0) return LastError();
   const auto fail = [&scratch](std::error_code error) {
     ::unlink(scratch.c_str());
     return error;
@@ -479,18 +478,18 @@ std::error_code StoreMissionFile(const AppState& state, const std::string& hogPa
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd.get(), mode) != 0) return fail(LastErrno());
+  if (::fchmod(fd.get(), mode) != 0) return fail(LastError());
 
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t wrote = ::write(fd.get(), text.data() + done, text.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return fail(wrote < 0 ? LastErrno() : std::make_error_code(std::errc::io_error));
+    if (wrote <= 0) return fail(wrote < 0 ? LastError() : std::make_error_code(std::errc::io_error));
     done += static_cast<size_t>(wrote);
   }
-  if (::fsync(fd.get()) != 0) return fail(LastErrno());
-  if (!fd.Close()) return fail(LastErrno());
-  if (::rename(scratch.c_str(), target.c_str()) != 0) return fail(LastErrno());
+  if (::fsync(fd.get()) != 0) return fail(LastError());
+  if (!fd.Close()) return fail(LastError());
+  if (::rename(scratch.c_str(), target.c_str()) != 0) return fail(LastError());
   return {};
 }
 
