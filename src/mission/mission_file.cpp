@@ -153,26 +153,6 @@ class LineReader {
   std::error_code error_;
 };
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and tells whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 // The name as listed in folder (a path ending in "/", or "" for the current folder)
 // of the regular file whose name equals wanted ignoring ASCII letter case. Among
 // several, the one equal to preferred, then the one spelled exactly as wanted, then
@@ -345,9 +325,9 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
   state.MissionSecrets.clear();
   ResetMissionExtras(state);
 
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return LastError();
-  LineReader reader(fd.get());
+  FileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return LastError();
+  LineReader reader(fd.Fd());
   const auto endInsideBlock = [&reader]() -> std::error_code {
     return reader.Error() ? reader.Error() : make_error_code(MissionError::PastEndOfFile);
   };
@@ -461,8 +441,8 @@ std::error_code StoreMissionFile(const AppState& state, const std::string& hogPa
 
   // The fresh file lies in the target's folder so that the rename cannot cross file systems.
   std::string scratch = PathOnly(target) + ".zaltro-mission-XXXXXX";
-  Fd fd(::mkstemp(scratch.data()));
-  if (fd.get() < 0) return LastError();
+  FileHandle fd(::mkstemp(scratch.data()));
+  if (!fd.IsOpen()) return LastError();
   const auto fail = [&scratch](std::error_code error) {
     ::unlink(scratch.c_str());
     return error;
@@ -478,17 +458,12 @@ std::error_code StoreMissionFile(const AppState& state, const std::string& hogPa
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd.get(), mode) != 0) return fail(LastError());
+  if (::fchmod(fd.Fd(), mode) != 0) return fail(LastError());
 
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = ::write(fd.get(), text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return fail(wrote < 0 ? LastError() : std::make_error_code(std::errc::io_error));
-    done += static_cast<size_t>(wrote);
-  }
-  if (::fsync(fd.get()) != 0) return fail(LastError());
-  if (!fd.Close()) return fail(LastError());
+  std::error_code error;
+  if (!WriteAt(fd, 0, text.data(), static_cast<int64_t>(text.size()), error)) return fail(error);
+  if (::fsync(fd.Fd()) != 0) return fail(LastError());
+  if ((error = fd.Close())) return fail(error);
   if (::rename(scratch.c_str(), target.c_str()) != 0) return fail(LastError());
   return {};
 }
