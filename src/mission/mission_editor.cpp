@@ -25,13 +25,6 @@ bool IsTextName(const std::string& name) {
   return EqualsIgnoreCase(ext, "txb") || EqualsIgnoreCase(ext, "txt");
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 int ClampedNumber(const std::string& text) {
   return static_cast<int>(std::clamp<long long>(MissionNumber(text), INT32_MIN, INT32_MAX));
 }
@@ -319,7 +312,7 @@ void PutSecretLevelBack(MissionEditorState& editor) {
 }
 
 bool ParseSecretPosition(const std::string& text, int& number) {
-  const std::string t = Trimmed(text);
+  const std::string t = TrimSpaces(text);
   size_t i = 0;
   const bool negative = !t.empty() && t[0] == '-';
   if (negative) i = 1;
@@ -377,7 +370,7 @@ std::vector<std::string> ChooserItems(const AppState& state) {
 
 bool ChooserOkay(AppState& state, const std::vector<std::string>& items, int selected) {
   if (selected < 0 || selected >= static_cast<int>(items.size())) return false;
-  state.PickerText = Trimmed(items[selected]);
+  state.PickerText = TrimSpaces(items[selected]);
   return true;
 }
 

@@ -63,16 +63,6 @@ constexpr ExtraKey kExtraKeys[] = {
 
 constexpr const char* kCrLf = "\r\n";
 
-void Trim(std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  text.erase(0, first);
-}
-
 // The caller's line gets its tabs replaced; the working copy also loses a ";" comment
 // together with the spaces around what is left. A line without ";" keeps its spaces.
 std::string PrepareLine(std::string& line) {
@@ -81,7 +71,7 @@ std::string PrepareLine(std::string& line) {
   const auto semicolon = work.find(';');
   if (semicolon != std::string::npos) {
     work.erase(semicolon);
-    Trim(work);
+    work = TrimSpaces(work);
   }
   return work;
 }
@@ -257,10 +247,8 @@ bool ParseMissionLine(std::string& line, std::string& key, std::string& value) {
   if (work.empty()) return false;
   const auto equals = work.find('=');
   if (equals == std::string::npos) return false;
-  key = work.substr(0, equals);
-  value = work.substr(equals + 1);
-  Trim(key);
-  Trim(value);
+  key = TrimSpaces(work.substr(0, equals));
+  value = TrimSpaces(work.substr(equals + 1));
   return true;
 }
 
@@ -268,10 +256,8 @@ void ParseSecretLine(std::string& line, std::string& name, std::string& levelTex
   const std::string work = PrepareLine(line);
   const auto comma = work.find(',');
   if (comma == std::string::npos) return;
-  name = work.substr(0, comma);
-  levelText = work.substr(comma + 1);
-  Trim(name);
-  Trim(levelText);
+  name = TrimSpaces(work.substr(0, comma));
+  levelText = TrimSpaces(work.substr(comma + 1));
 }
 
 bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {

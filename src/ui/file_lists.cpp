@@ -13,13 +13,12 @@ namespace zaltro {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Classic wildcard match with one point of backtracking for the last "*".
 bool GlobMatch(const std::string& name, const std::string& pattern) {
   size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || ToLowerAscii(pattern[p]) == ToLowerAscii(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -59,11 +58,8 @@ bool MatchesFilePattern(const std::string& name, const std::string& pattern) {
   while (start <= pattern.size()) {
     size_t end = pattern.find(';', start);
     if (end == std::string::npos) end = pattern.size();
-    std::string one = pattern.substr(start, end - start);
     // Spaces around the parts of "*.txb; *.txt" are not part of the patterns.
-    const auto first = one.find_first_not_of(' ');
-    const auto last = one.find_last_not_of(' ');
-    one = first == std::string::npos ? std::string() : one.substr(first, last - first + 1);
+    const std::string one = TrimSpaces(pattern.substr(start, end - start));
     if (MatchesOne(name, one)) return true;
     start = end + 1;
   }

@@ -23,11 +23,14 @@ std::string GetExtension(const std::string& name);
 void TabsToSpaces(std::string& text);
 // TabsToSpaces on text itself, then the text before the first space.
 std::string FirstWord(std::string& text);
+// Without the spaces at either end (tabs and other blanks stay); "" when all are spaces.
+std::string TrimSpaces(const std::string& text);
 // Renames the file to StripExtension(path) + ".BAK", replacing an older backup, and
 // returns the backup's path. Throws std::system_error when the file cannot be moved.
 std::string MakeBackup(const std::string& path);
 
 // ASCII letter case folding, for the comparisons the program makes without regard to case.
+char ToLowerAscii(char c);
 std::string ToLowerAscii(std::string text);
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);
 

@@ -76,5 +76,12 @@ TEST(Paths, CaseFolding) {
   EXPECT_EQ(ToLowerAscii("TxB\xC9"), "txb\xC9");
 }
 
+TEST(Paths, TrimSpaces) {
+  const Case cases[] = {
+      {"  name = x  ", "name = x"}, {"x", "x"}, {"   ", ""}, {"", ""}, {"\tx ", "\tx"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimSpaces(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace zaltro
