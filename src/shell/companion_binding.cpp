@@ -1,11 +1,11 @@
 #include "shell/companion_binding.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <utility>
 
 #include "companion/zaltro.h"
+#include "hog/file_io.h"
 #include "shell/app_state.h"
 #include "shell/program_dir.h"
 #include "ui/paths.h"
@@ -37,11 +37,6 @@ void Unbind() {
   b = Binding{};
 }
 
-bool IsFile(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 template <typename Function>
 Function Resolve(void* handle, const char* name) {
   return reinterpret_cast<Function>(dlsym(handle, name));
@@ -62,7 +57,7 @@ CompanionCheck BindCompanionLibrary() {
   CompanionCheck check;
   for (const auto& dir : CompanionLibraryDirs()) {
     std::string candidate = JoinPath(dir, CompanionLibraryName);
-    if (IsFile(candidate)) {
+    if (RegularFileExists(candidate)) {
       check.Path = std::move(candidate);
       break;
     }
