@@ -180,6 +180,8 @@ const LimitCase kLimits[] = {
     {"one byte before the end", kWholeSize - 1},
 };
 
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.Where << " (" << c.Limit << " bytes)"; }
+
 enum class Command { Save, SaveAs, SaveAsOverExisting };
 
 std::string CommandName(Command c) {
@@ -190,6 +192,8 @@ std::string CommandName(Command c) {
   }
   return "";
 }
+
+void PrintTo(Command c, std::ostream* out) { *out << CommandName(c); }
 
 class RefusedWrite : public FaultTest,
                      public ::testing::WithParamInterface<std::tuple<Command, LimitCase>> {
