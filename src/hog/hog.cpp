@@ -190,6 +190,14 @@ std::string DisplayName(const EntryName& name) {
 
 std::string MessageName(const HogEntry& entry) { return DisplayName(entry.Name); }
 
+std::string EntryListName(const HogEntry& entry) {
+  std::string name = DisplayName(entry.Name);
+  // A name the program set is padded with spaces, which the writer turns into NULs.
+  const auto last = name.find_last_not_of(' ');
+  name.resize(last == std::string::npos ? 0 : last + 1);
+  return name;
+}
+
 int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {

@@ -61,6 +61,10 @@ std::string DisplayName(const EntryName& name);
 // The entry's name for messages: its 13 bytes up to the first NUL.
 std::string MessageName(const HogEntry& entry);
 
+// The name a list or a proposed file name starts from: the 13 name bytes up to the first
+// NUL, without the space padding of a name the program set.
+std::string EntryListName(const HogEntry& entry);
+
 // Adds the outside file at path as an entry named name, or, when an entry of that listed
 // name exists (case ignored), lets the file supply that entry's data (name and place
 // stay). Size is the file's current length. Sets HogChanged and calls TableChanged.

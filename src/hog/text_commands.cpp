@@ -47,13 +47,6 @@ bool RefuseIfTableData(const AppState& state, Ui& ui, const std::string& output)
   return true;
 }
 
-// The entry's name as the output's proposal starts from it: without the padding.
-std::string PlainName(const HogEntry& entry) {
-  std::string name = DisplayName(entry.Name);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
-
 // Copies the entry's data into the (empty) scratch file. Messages shown on failure.
 bool CopyEntryToScratch(AppState& state, Ui& ui, const HogEntry& entry,
                         const std::string& scratch) {
@@ -111,7 +104,7 @@ bool ExportToTxt(AppState& state, Ui& ui) {
     return false;
   }
   const auto output =
-      AskOutputFile(ui, TextFilesFilter, StripExtension(PlainName(entry)) + ".txt");
+      AskOutputFile(ui, TextFilesFilter, StripExtension(EntryListName(entry)) + ".txt");
   if (!output) return false;
 
   ui.Repaint();

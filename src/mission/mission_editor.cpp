@@ -120,13 +120,6 @@ std::string EndingLabel(const MissionEditorState& editor) {
   return editor.Ending.File.empty() ? NoEndingText : editor.Ending.File;
 }
 
-std::string EntryListName(const HogEntry& entry) {
-  std::string name = DisplayName(entry.Name);
-  // A name the program set is padded with spaces, which the writer turns into NULs.
-  const auto last = name.find_last_not_of(' ');
-  name.resize(last == std::string::npos ? 0 : last + 1);
-  return name;
-}
 
 MissionEditorState OpenMissionEditor(const AppState& state, const std::string& today) {
   MissionEditorState editor;

@@ -64,10 +64,6 @@ struct MissionEditorState {
 std::string BriefingLabel(const MissionEditorState& editor);
 std::string EndingLabel(const MissionEditorState& editor);
 
-// The name a list shows for an archive entry: the 13 name bytes up to the first NUL,
-// without the space padding of a name the program set.
-std::string EntryListName(const HogEntry& entry);
-
 // The state the window opens with: from the model when the archive has a mission,
 // otherwise the new-mission defaults built from the archive's level entries.
 MissionEditorState OpenMissionEditor(const AppState& state, const std::string& today = TodayDate());

@@ -184,6 +184,18 @@ TEST(HogNames, NameFromTextAndDisplayName) {
   EXPECT_EQ(DisplayName(raw), std::string(13, 'Z'));
 }
 
+TEST(HogNames, EntryListNameDropsOnlyThePadding) {
+  HogEntry e;
+  e.Name = NameFromText("NEW.TXB");
+  EXPECT_EQ(EntryListName(e), "NEW.TXB");
+  e.Name = NameFromText("A B");
+  EXPECT_EQ(EntryListName(e), "A B");
+  e.Name = NameFromText("");
+  EXPECT_EQ(EntryListName(e), "");
+  std::memcpy(e.Name.data(), "AB \0CD  ", 8);
+  EXPECT_EQ(EntryListName(e), "AB");
+}
+
 TEST(HogFormats, GroupsDigitsInThrees) {
   const struct {
     int64_t value;
