@@ -31,11 +31,6 @@ std::string Absolute(const std::string& path) {
   return error ? path : p.string();
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return fs::equivalent(a, b, error) && !error;
-}
-
 int Finish(Context& c) { return c.Ui.Problems() > 0 ? ExitProblems : ExitDone; }
 
 // An input file that must exist and be readable: false after a message.

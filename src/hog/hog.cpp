@@ -292,13 +292,9 @@ bool RefuseIfHogChanged(const AppState& state, Ui& ui) {
 bool HoldsTableData(const AppState& state, const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return false;
-  auto same = [&](const std::string& other) {
-    std::error_code e;
-    return std::filesystem::equivalent(path, other, e) && !e;
-  };
-  if (state.HogStamp.Valid && same(state.HogPath)) return true;
+  if (state.HogStamp.Valid && SameFile(path, state.HogPath)) return true;
   for (const HogEntry& entry : state.Entries) {
-    if (entry.Source != InsideHogMarker && same(entry.Source)) return true;
+    if (entry.Source != InsideHogMarker && SameFile(path, entry.Source)) return true;
   }
   return false;
 }

@@ -59,9 +59,7 @@ std::string BackupName(const std::string& path) { return StripExtension(path) + 
 // half-written new file instead of the old one.
 bool OutsideEntryReads(const AppState& state, const std::string& path) {
   for (const HogEntry& e : state.Entries) {
-    if (e.Source == InsideHogMarker) continue;
-    std::error_code error;
-    if (std::filesystem::equivalent(e.Source, path, error) && !error) return true;
+    if (e.Source != InsideHogMarker && SameFile(e.Source, path)) return true;
   }
   return false;
 }
