@@ -70,7 +70,7 @@ void LoadMissionBeside(Context& c) {
 bool UsableInputs(Context& c, const std::string& title, const std::string& archive,
                   const std::vector<std::string>& files) {
   const std::string dir = PathOnly(archive);
-  const std::string own[] = {archive, StripExtension(archive) + ".BAK",
+  const std::string own[] = {archive, BackupPath(archive),
                              JoinPath(dir.empty() ? "." : dir, ScratchFileName)};
   for (const std::string& file : files) {
     if (!Readable(c, title, file)) return false;

@@ -52,8 +52,6 @@ void ShowInUse(Ui& ui, const std::string& path) {
             mb::IconExclamation, "Error");
 }
 
-std::string BackupName(const std::string& path) { return StripExtension(path) + ".BAK"; }
-
 // True when an entry takes its data from the file at path as an outside file. Save writes
 // the new archive under the archive's own name, so such an entry would be read from the
 // half-written new file instead of the old one.
@@ -261,7 +259,7 @@ bool SaveHog(AppState& state, Ui& ui) {
     return false;
   }
   const std::string path = state.HogPath;
-  const std::string backup = BackupName(path);
+  const std::string backup = BackupPath(path);
 
   switch (CheckHogFile(state)) {
     case HogFileState::Missing:

@@ -50,8 +50,10 @@ std::string TrimSpaces(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+std::string BackupPath(const std::string& path) { return StripExtension(path) + ".BAK"; }
+
 std::string MakeBackup(const std::string& path) {
-  const std::string backup = StripExtension(path) + ".BAK";
+  const std::string backup = BackupPath(path);
   // rename() replaces an older backup in one step and never writes through a link
   // that may stand under the backup's name.
   if (std::rename(path.c_str(), backup.c_str()) != 0)

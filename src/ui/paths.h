@@ -25,8 +25,10 @@ void TabsToSpaces(std::string& text);
 std::string FirstWord(std::string& text);
 // Without the spaces at either end (tabs and other blanks stay); "" when all are spaces.
 std::string TrimSpaces(const std::string& text);
-// Renames the file to StripExtension(path) + ".BAK", replacing an older backup, and
-// returns the backup's path. Throws std::system_error when the file cannot be moved.
+// Where a file's backup goes: StripExtension(path) + ".BAK".
+std::string BackupPath(const std::string& path);
+// Renames the file to BackupPath(path), replacing an older backup, and returns the
+// backup's path. Throws std::system_error when the file cannot be moved.
 std::string MakeBackup(const std::string& path);
 
 // ASCII letter case folding, for the comparisons the program makes without regard to case.

@@ -54,6 +54,13 @@ TEST(Paths, TabsAndFirstWord) {
   EXPECT_EQ(FirstWord(whole), "level.rdl");
 }
 
+TEST(Paths, BackupPath) {
+  const Case cases[] = {
+      {"/games/LEVEL.HOG", "/games/LEVEL.BAK"}, {"LEVEL", "LEVEL.BAK"}, {"a.b.hog", "a.b.BAK"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BackupPath(c.in), c.out) << c.in;
+}
+
 TEST(Paths, MakeBackupReplacesOlderBackup) {
   testing::TempHome home;
   const auto dir = home.Dir("x");
