@@ -138,12 +138,11 @@ bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
   }
   const std::string full = absolute.string();
 
-  const std::string dir = PathOnly(full);
+  const std::string dir = FolderOnly(full);
   if (!dir.empty()) {
-    const std::string target = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
     // The file window starts in the current folder; a folder we cannot enter changes
     // nothing else.
-    if (::chdir(target.c_str()) != 0) errno = 0;
+    if (::chdir(dir.c_str()) != 0) errno = 0;
   }
 
   FileHandle file = OpenHog(ui, full);

@@ -62,12 +62,6 @@ bool OutsideEntryReads(const AppState& state, const std::string& path) {
   return false;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::string dir = PathOnly(path);
-  if (dir.size() > 1) dir.pop_back();
-  return dir;
-}
-
 // After a successful write: the table becomes a fresh reading of the written file.
 void Reload(AppState& state, Ui& ui) {
   FileHandle file = OpenHog(ui, state.HogPath);
@@ -410,7 +404,7 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     if (MissionToWrite(state)) WriteMissionFile(state, ui, target);
 
     Reload(state, ui);
-    state.SavePath = DirectoryOf(target);
+    state.SavePath = FolderOnly(target);
     return true;
   } catch (const std::system_error& ex) {
     ShowErrorTrap(ui, ex.code());

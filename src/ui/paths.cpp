@@ -16,6 +16,12 @@ std::string PathOnly(const std::string& path) {
   return p == std::string::npos ? std::string() : path.substr(0, p + 1);
 }
 
+std::string FolderOnly(const std::string& path) {
+  std::string dir = PathOnly(path);
+  if (dir.size() > 1) dir.pop_back();
+  return dir;
+}
+
 std::string FileNameOnly(const std::string& path) {
   const auto p = path.rfind(PathSeparator);
   return p == std::string::npos ? path : path.substr(p + 1);

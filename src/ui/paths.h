@@ -13,6 +13,8 @@ inline constexpr char PathSeparator = '/';
 std::string JoinPath(const std::string& dir, const std::string& name);
 // Up to and including the last separator; "" when there is none.
 std::string PathOnly(const std::string& path);
+// PathOnly without its final separator, which the root "/" keeps; "" when there is none.
+std::string FolderOnly(const std::string& path);
 // After the last separator; the whole path when there is none.
 std::string FileNameOnly(const std::string& path);
 // Before the last "." anywhere in the text (a dot in a folder name counts); whole text without one.

@@ -25,6 +25,10 @@ TEST(Paths, SplittingTable) {
   const Case pathOnly[] = {{"/games/d2/LEVEL.HOG", "/games/d2/"}, {"LEVEL.HOG", ""}, {"/", "/"}};
   for (const auto& c : pathOnly) EXPECT_EQ(PathOnly(c.in), c.out) << c.in;
 
+  const Case folderOnly[] = {
+      {"/games/d2/LEVEL.HOG", "/games/d2"}, {"LEVEL.HOG", ""}, {"/LEVEL.HOG", "/"}, {"/", "/"}};
+  for (const auto& c : folderOnly) EXPECT_EQ(FolderOnly(c.in), c.out) << c.in;
+
   const Case fileNameOnly[] = {
       {"/games/LEVEL.HOG", "LEVEL.HOG"}, {"LEVEL.HOG", "LEVEL.HOG"}, {"/games/", ""}};
   for (const auto& c : fileNameOnly) EXPECT_EQ(FileNameOnly(c.in), c.out) << c.in;
