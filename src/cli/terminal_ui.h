@@ -35,7 +35,6 @@ class TerminalUi : public Ui {
   // Messages shown and questions answered No: each means the command did not do all it
   // was asked to.
   int Problems() const { return problems_; }
-  void AddProblem() { ++problems_; }
 
   // Writes "title: text" with the lines joined by "; ".
   void Say(const std::string& title, const std::string& text);

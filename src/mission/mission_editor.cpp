@@ -260,12 +260,6 @@ int SecretItemNumber(const std::string& item) {
   return ClampedNumber(level);
 }
 
-std::string SecretItemName(const std::string& item) {
-  std::string name, level;
-  SplitSecretItem(item, name, level);
-  return name;
-}
-
 bool SecretPositionUsed(const MissionEditorState& editor, int number) {
   for (const std::string& item : editor.Secrets)
     if (SecretItemNumber(item) == number) return true;

@@ -100,7 +100,6 @@ std::string StoredEditorText(const std::string& text);
 // Secret levels.
 // The number of a secret item's level part.
 int SecretItemNumber(const std::string& item);
-std::string SecretItemName(const std::string& item);
 bool SecretPositionUsed(const MissionEditorState& editor, int number);
 // Double click on a level: it becomes a secret level reached from the level before it.
 void MakeLevelSecret(MissionEditorState& editor, Ui& ui);

@@ -54,7 +54,6 @@ class frm_main : public QWidget, public Ui {
   bool Form_Load(const std::vector<std::string>& args, const StartupSteps& steps);
 
   AppState& State() { return state_; }
-  const Preferences& Prefs() const { return prefs_; }
   bool Tiled() const;
   EntryListModel* Model() const { return model_; }
 

@@ -31,8 +31,6 @@ class FileWindow : public QDialog {
 
   // Dir and File after the confirm button; File is "" after Cancel, Esc or the close box.
   const FileWindowAnswer& Answer() const { return answer_; }
-  // The folder the lists show now.
-  const std::string& Folder() const { return folder_; }
   // The pattern the file list is filtered by now.
   const std::string& FilePattern() const { return filePattern_; }
 
