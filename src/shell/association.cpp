@@ -13,35 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "hog/file_io.h"
 #include "ui/paths.h"
 
 extern char** environ;
 
 namespace zaltro {
 namespace {
-
-// Writes the whole text through a fresh file and renames it over the target, so that
-// a failed write never leaves half a file.
-bool WriteWhole(const std::string& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string temp = path + ".new";
-  std::filesystem::remove(temp, ec);
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool ok = close(fd) == 0 && done == text.size();
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
 
 // The program found on PATH, "" when it is not there.
 std::string FindOnPath(const std::string& name) {
@@ -89,6 +67,20 @@ bool NeedsQuoting(const std::string& s) {
 }
 
 }  // namespace
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  const std::string temp = path + ".new";
+  FileHandle file = CreateNewFile(temp, ec);
+  bool ok = file.IsOpen() && WriteAt(file, 0, text.data(), static_cast<int64_t>(text.size()), ec);
+  if (file.Close()) ok = false;
+  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
 
 std::string MimePackageXml() {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

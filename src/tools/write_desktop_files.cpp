@@ -3,20 +3,15 @@
 //   write_desktop_files BINDIR DATADIR
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "shell/association.h"
 
 namespace {
 bool Write(const std::filesystem::path& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-  return static_cast<bool>(out);
+  const bool ok = zaltro::WriteWhole(path.string(), text);
+  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  return ok;
 }
 }  // namespace
 

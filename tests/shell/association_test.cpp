@@ -97,6 +97,25 @@ TEST(Association, UnwritablePlacesAreSilentAndTriedAgainNextStart) {
   EXPECT_TRUE(CheckHogAssociation("/games", true));
 }
 
+TEST(Association, WriteWholeReplacesTheFileAndNeverWritesThroughALink) {
+  TempHome home;
+  const fs::path target = home.Root() / "new" / "folder" / "file.txt";
+  EXPECT_TRUE(WriteWhole(target.string(), "first"));
+  EXPECT_EQ(ReadFile(target), "first");
+
+  // A link planted under the scratch name is replaced, not followed.
+  const fs::path victim = home.Root() / "victim";
+  WriteFile(victim, "keep");
+  fs::create_symlink(victim, target.string() + ".new");
+  EXPECT_TRUE(WriteWhole(target.string(), "second"));
+  EXPECT_EQ(ReadFile(target), "second");
+  EXPECT_EQ(ReadFile(victim), "keep");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target.string() + ".new")));
+
+  WriteFile(home.Root() / "blocked", "x");
+  EXPECT_FALSE(WriteWhole((home.Root() / "blocked" / "file.txt").string(), "x"));
+}
+
 TEST(Association, TheSystemToolsBuildTheirCachesWhenPresent) {
   TempHome home;
   RegisterHogAssociation("/games", true);
