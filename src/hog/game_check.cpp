@@ -166,6 +166,16 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
     firstFolded.emplace(ToLowerAscii(seen), i);
   }
 
+  // A "/" in a name makes folders of what stands before it. The game cannot open a file
+  // whose name a folder made earlier already holds, and cannot read the archive at all
+  // when the file comes first.
+  std::map<std::string, int> firstFolder;  // folder path -> first entry making it
+  for (int i = 0; i < count; ++i) {
+    const std::string seen = GameSeenName(state.Entries[static_cast<size_t>(i)].Listed);
+    for (auto slash = seen.find('/'); slash != std::string::npos; slash = seen.find('/', slash + 1))
+      firstFolder.emplace(seen.substr(0, slash), i);
+  }
+
   std::map<std::string, bool> variantReported;
   for (int i = 0; i < count; ++i) {
     const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
@@ -194,6 +204,15 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
       out.push_back(Problem(where, "name holds \"\\\"; the game cannot open it"));
     if (listed.find(':') != std::string::npos)
       out.push_back(Problem(where, "name holds \":\"; the game cannot open it"));
+    if (const auto folder = firstFolder.find(seen); folder != firstFolder.end()) {
+      const std::string maker = "entry " + std::to_string(folder->second + 1);
+      if (folder->second < i)
+        out.push_back(Problem(where, maker + " makes a folder of this name; the game cannot open it"));
+      else
+        out.push_back(Problem("archive", "entry " + std::to_string(i + 1) + " " + Quoted(seen) +
+                                             " is a file and " + maker +
+                                             " makes a folder of that name; the game cannot read the archive"));
+    }
     // An empty name is the game's root folder, and "." and ".." are refused as steps out.
     if (seen.empty())
       out.push_back(Problem(where, "name is empty; the game cannot open it"));

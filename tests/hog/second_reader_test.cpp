@@ -75,9 +75,12 @@ GameView ReadWithPhysfs(const std::string& archive) {
 // be opened, and an empty name not listed at all.
 GameView ViewByTheRules(const EntryList& entries) {
   GameView view;
+  std::set<std::string> folders;  // made by a "/" in an earlier name
   for (const auto& [listed, data] : entries) {
     const std::string seen = listed.substr(0, 12);
-    if (seen.empty()) continue;
+    for (auto slash = seen.find('/'); slash != std::string::npos; slash = seen.find('/', slash + 1))
+      folders.insert(seen.substr(0, slash));
+    if (seen.empty() || folders.count(seen)) continue;
     const bool opens = seen.find_first_of("\\:") == std::string::npos && seen != "." && seen != "..";
     view[seen] = opens ? data : kCannotOpen;
   }
@@ -208,7 +211,9 @@ std::vector<Fixture> Fixtures() {
                                           {"LONGNAME.TXTX", "thirteen"},
                                           {Nul("\0NO.NAME", 8), "no name"},
                                           {".", "dot"},
-                                          {"..", "dot dot"}});
+                                          {"..", "dot dot"},
+                                          {"DIR/IN.TXT", "inside"},
+                                          {"DIR", "a file named as the folder"}});
          return LoadAndSave(folder, bytes, state, ui, [&] {
            WriteFile(folder / "ADDED.TXT", "added");
            AddOrReplaceEntry(state, ui, "ADDED.TXT", (folder / "ADDED.TXT").string());
@@ -228,6 +233,8 @@ std::vector<Fixture> Fixtures() {
         {"", "no name"},
         {".", "dot"},
         {"..", "dot dot"},
+        {"DIR/IN.TXT", "inside"},
+        {"DIR", "a file named as the folder"},
         {"ADDED.TXT", "added"}}});
 
   list.push_back(
@@ -315,6 +322,33 @@ TEST_F(SecondReader, TheGamesLibraryReadsEveryWrittenEntryAndCheckNamesEachDiffe
     const auto [out, code] = RunCli({"check", archive});
     for (const auto& f : findings) EXPECT_NE(out.find(FindingLine(f)), std::string::npos) << FindingLine(f);
     EXPECT_EQ(code, HasProblem(findings) ? 1 : 0) << out;
+  }
+}
+
+// A file that comes before a folder of its name makes the whole archive unreadable to
+// the game; the check must say so of the archive, not only of the entries.
+TEST_F(SecondReader, ArchivesTheGameCannotMountAreReportedAsUnreadable) {
+  const std::vector<std::pair<const char*, EntryList>> cases = {
+      {"a file, then a folder of its name", {{"A", "file"}, {"A/B", "in the folder"}}},
+      {"a file in a folder, then a folder of its name", {{"A/B", "file"}, {"A/B/C", "deeper"}}},
+  };
+  int n = 0;
+  for (const auto& [what, entries] : cases) {
+    SCOPED_TRACE(what);
+    const fs::path folder = home.Dir("unmountable" + std::to_string(++n));
+    AppState state;
+    ScriptedUi ui;
+    const std::string archive = LoadAndSave(folder, HogOf(entries), state, ui, [&] { state.HogChanged = true; });
+    EXPECT_TRUE(WrittenEntries(archive) == entries);
+    EXPECT_FALSE(PHYSFS_mount(archive.c_str(), nullptr, 0));
+
+    AppState checked;
+    std::vector<Finding> findings;
+    ASSERT_TRUE(CheckArchive(checked, ui, archive, findings));
+    bool unreadable = false;
+    for (const auto& f : findings)
+      unreadable = unreadable || (f.Where.rfind("archive", 0) == 0 && f.Level == FindingLevel::Problem);
+    EXPECT_TRUE(unreadable) << "no whole-archive problem among " << findings.size() << " findings";
   }
 }
 
