@@ -233,8 +233,7 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
   for (const std::string& f : files) inputs.push_back(Absolute(f));
   if (!UsableInputs(c, "create", path, inputs)) return ExitUsage;
 
-  std::error_code error;
-  const bool exists = fs::exists(fs::symlink_status(path, error));
+  const bool exists = NameTaken(path);
   if (exists && !force) {
     c.Ui.MsgBox(path + " already exists (--force replaces it, keeping the old one as its .BAK)",
                 mb::IconExclamation, "create");
@@ -263,8 +262,7 @@ int ConvertCommand(Context& c, bool toText, const std::string& in, const std::st
     c.Ui.MsgBox("The input and the output are the same file", mb::IconExclamation, title);
     return ExitUsage;
   }
-  std::error_code error;
-  if (!force && fs::exists(fs::symlink_status(output, error))) {
+  if (!force && NameTaken(output)) {
     c.Ui.MsgBox(output + " already exists (--force replaces it)", mb::IconExclamation, title);
     return ExitProblems;
   }

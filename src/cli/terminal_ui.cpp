@@ -1,6 +1,6 @@
 #include "cli/terminal_ui.h"
 
-#include <filesystem>
+#include "hog/file_io.h"
 
 namespace zaltro::cli {
 
@@ -45,9 +45,8 @@ std::optional<std::string> TerminalUi::CommonDialog(const CommonDialogRequest& r
   }
   DialogAnswer answer = Dialogs.front();
   Dialogs.pop_front();
-  std::error_code error;
   if (request.Save && request.ConfirmOverwrite && !answer.ReplaceOk && !AnswerYes &&
-      std::filesystem::exists(std::filesystem::symlink_status(answer.Path, error))) {
+      NameTaken(answer.Path)) {
     Say(request.Title, answer.Path + " already exists; it is not replaced");
     ++problems_;
     return std::nullopt;

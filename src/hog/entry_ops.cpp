@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <numeric>
 
 #include <unistd.h>
@@ -95,8 +94,7 @@ bool ExtractFile(AppState& state, Ui& ui) {
   // The name comes from the archive: the proposal keeps it inside the folder shown.
   const std::string target = AskSaveFile(state, ui, ProposedFileName(name), GetExtension(name));
   if (target.empty()) return false;
-  std::error_code error;
-  if (std::filesystem::exists(std::filesystem::symlink_status(target, error)) &&
+  if (NameTaken(target) &&
       ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion, "Save Hog") !=
           mb::IdYes) {
     return false;

@@ -53,6 +53,10 @@ int64_t FileLength(const FileHandle& file, std::error_code& error);
 // True when path names an existing regular file (links followed).
 bool RegularFileExists(const std::string& path);
 
+// True when anything stands under path: a file, a folder, or a link even when it leads
+// nowhere (links are not followed). What a save asks about before it replaces.
+bool NameTaken(const std::string& path);
+
 // True when both paths name one existing file (links followed); false when either is
 // missing or cannot be asked.
 bool SameFile(const std::string& a, const std::string& b);
