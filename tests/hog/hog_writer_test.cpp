@@ -18,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> FilesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 // Runs body in a child process in which no file may grow past limit bytes (SIGXFSZ
 // ignored, so a write past it fails with EFBIG instead of killing the child). Returns
 // the child's exit code: body's answer.

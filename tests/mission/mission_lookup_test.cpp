@@ -23,17 +23,12 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FilesIn;
 using testing::ReadFile;
 using testing::RecordedMessage;
 using testing::ScriptedUi;
 using testing::TempHome;
 using testing::WriteFile;
-
-std::set<std::string> Listing(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& item : fs::directory_iterator(dir)) names.insert(item.path().filename().string());
-  return names;
-}
 
 // ---------------------------------------------------------------- FindMissionFile
 
@@ -257,7 +252,7 @@ TEST(StoreMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
     std::set<std::string> expected(c.Before.begin(), c.Before.end());
     expected.insert("FOO.HOG");
     expected.insert(c.Written);
-    EXPECT_EQ(Listing(dir), expected);
+    EXPECT_EQ(FilesIn(dir), expected);
     EXPECT_EQ(ReadFile(dir / c.Written), MissionFileText(state));
     for (const auto& f : c.Before) {
       if (f != c.Written) {
@@ -311,14 +306,14 @@ TEST(WriteMissionFile, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
     const fs::path dir = home.Dir("fail" + std::to_string(n++));
     WriteFile(dir / "foo.hog", "DHF");
     if (c.FolderInTheWay) fs::create_directories(dir / "foo.msn" / "inside");
-    const auto before = Listing(dir);
+    const auto before = FilesIn(dir);
     AppState state = MissionState(c.Version, "Fails");
     ScriptedUi ui;
     EXPECT_FALSE(WriteMissionFile(state, ui, (dir / "foo.hog").string()));
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0],
               (RecordedMessage{"Error saving mission file\r" + c.Detail, mb::Ok, "Save error"}));
-    EXPECT_EQ(Listing(dir), before);  // no scratch file left behind
+    EXPECT_EQ(FilesIn(dir), before);  // no scratch file left behind
     EXPECT_EQ(ReadFile(dir / "foo.hog"), "DHF");
   }
 }
@@ -343,7 +338,7 @@ TEST(StoreMissionFile, AShortWriteKeepsTheOldFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), EFBIG);
   EXPECT_EQ(ReadFile(dir / "foo.msn"), "old mission");
-  EXPECT_EQ(Listing(dir), std::set<std::string>{"foo.msn"});
+  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"foo.msn"});
 }
 
 }  // namespace

@@ -18,17 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::MakeHog;
+using testing::FilesIn;
 using testing::ReadFile;
 using testing::RecordedMessage;
 using testing::ScriptedUi;
 using testing::TempHome;
 using testing::WriteFile;
-
-std::set<std::string> Listing(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& item : fs::directory_iterator(dir)) names.insert(item.path().filename().string());
-  return names;
-}
 
 class MissionSaveTest : public ::testing::Test {
  protected:
@@ -56,7 +51,7 @@ class MissionSaveTest : public ::testing::Test {
 TEST_F(MissionSaveTest, SaveRewritesTheFoundFileInItsOwnCase) {
   ASSERT_TRUE(SaveHog(state_, ui_)) << ui_.Transcript();
   EXPECT_TRUE(ui_.Messages.empty()) << ui_.Transcript();
-  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"FOO.HOG", "FOO.BAK", "Foo.Msn"}));
+  EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"FOO.HOG", "FOO.BAK", "Foo.Msn"}));
   EXPECT_EQ(ReadFile(dir_ / "Foo.Msn"), MissionFileText(state_));
   EXPECT_NE(ReadFile(dir_ / "Foo.Msn").find("name = After\r\n"), std::string::npos);
   EXPECT_EQ(ReadFile(dir_ / "FOO.HOG"), hogBytes_);
@@ -87,7 +82,7 @@ TEST_F(MissionSaveTest, SaveAsWritesTheMissionBesideTheNewName) {
     std::set<std::string> expected = {target.filename().string(),
                                       fs::path(c.Written).filename().string()};
     if (target.parent_path() == dir_) expected.insert({"FOO.HOG", "Foo.Msn"});
-    EXPECT_EQ(Listing(target.parent_path()), expected);
+    EXPECT_EQ(FilesIn(target.parent_path()), expected);
   }
   // The first archive's own mission file was left as it was.
   EXPECT_EQ(ReadFile(dir_ / "Foo.Msn"), "name = Before\r\nnum_levels = 1\r\nlevel01.rdl\r\n");
@@ -99,7 +94,7 @@ TEST_F(MissionSaveTest, NoMissionNoFile) {
   ASSERT_TRUE(SaveHog(state_, ui_)) << ui_.Transcript();
   ui_.DialogAnswers = {(dir_ / "BAR.HOG").string()};
   ASSERT_TRUE(SaveHogAs(state_, ui_)) << ui_.Transcript();
-  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"FOO.HOG", "FOO.BAK", "BAR.HOG"}));
+  EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"FOO.HOG", "FOO.BAK", "BAR.HOG"}));
 }
 
 TEST_F(MissionSaveTest, AMissionWriteFailureLeavesTheSavedArchiveAlone) {
@@ -118,7 +113,7 @@ TEST_F(MissionSaveTest, AMissionWriteFailureLeavesTheSavedArchiveAlone) {
   EXPECT_EQ(state_.Entries.size(), 2u);
   EXPECT_FALSE(state_.HogChanged);
   EXPECT_TRUE(fs::is_directory(dir_ / "FOO.mn2" / "keep"));
-  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"FOO.HOG", "FOO.BAK", "Foo.Msn", "FOO.mn2"}));
+  EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"FOO.HOG", "FOO.BAK", "Foo.Msn", "FOO.mn2"}));
 }
 
 }  // namespace

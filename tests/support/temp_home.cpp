@@ -72,6 +72,13 @@ std::string ReadFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::set<std::string> FilesIn(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
 std::string MakeHog(std::initializer_list<std::pair<std::string, std::string>> entries) {
   std::string out = "DHF";
   for (const auto& [name, data] : entries) {

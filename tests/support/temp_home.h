@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ class TempHome {
 // Whole-file helpers for fixtures.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
+// The names in a folder (not below it), for checking what a command left there.
+std::set<std::string> FilesIn(const std::filesystem::path& dir);
 // A HOG image from (name, data) pairs; names are NUL-padded to 13 bytes.
 std::string MakeHog(std::initializer_list<std::pair<std::string, std::string>> entries);
 
