@@ -13,16 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Cli : public ::testing::Test {
- protected:
-  TempHome home;
-  fs::path work = home.Dir("work");
-
-  CliResult Run(const std::vector<std::string>& args) { return RunCli(args, work); }
-  void Write(const std::string& name, const std::string& bytes) { WriteFile(work / name, bytes); }
-  std::string Read(const std::string& name) { return ReadFile(work / name); }
-  bool Exists(const std::string& name) { return fs::exists(fs::symlink_status(work / name)); }
-};
+class Cli : public CliFolderTest {};
 
 TEST_F(Cli, VersionAndUsage) {
   const CliResult version = Run({"--version"});

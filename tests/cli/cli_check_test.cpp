@@ -12,16 +12,7 @@
 namespace zaltro::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-class CliCheck : public ::testing::Test {
- protected:
-  TempHome home;
-  fs::path work = home.Dir("work");
-
-  CliResult Run(const std::vector<std::string>& args) { return RunCli(args, work); }
-  void Write(const std::string& name, const std::string& bytes) { WriteFile(work / name, bytes); }
-};
+class CliCheck : public CliFolderTest {};
 
 TEST_F(CliCheck, ReportsOneOfEachProblem) {
   const std::string entries = MakeHog({
