@@ -298,4 +298,8 @@ bool HoldsTableData(const AppState& state, const std::string& path) {
   return false;
 }
 
+std::string TableDataText(const std::string& path, const std::string& consequence) {
+  return "The file " + path + " holds data of entries in this Hog\r" + consequence;
+}
+
 }  // namespace zaltro

@@ -47,9 +47,9 @@ bool MakeRoomFor(Ui& ui, CopyBuffer& block, const HogEntry& e) {
 }
 
 void ShowInUse(Ui& ui, const std::string& path) {
-  ui.MsgBox("The file " + path + " holds data of entries in this Hog\r" +
-                "It would be replaced before they are copied, so nothing was written",
-            mb::IconExclamation, "Error");
+  ui.MsgBox(
+      TableDataText(path, "It would be replaced before they are copied, so nothing was written"),
+      mb::IconExclamation, "Error");
 }
 
 // True when an entry takes its data from the file at path as an outside file. Save writes

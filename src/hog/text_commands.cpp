@@ -41,8 +41,7 @@ std::optional<std::string> AskOutputFile(Ui& ui, const char* filter, const std::
 // imported entry's scratch file) would change or destroy entries behind the user's back.
 bool RefuseIfTableData(const AppState& state, Ui& ui, const std::string& output) {
   if (!HoldsTableData(state, output)) return false;
-  ui.MsgBox("The file " + output + " holds data of entries in this Hog\r" +
-                "It cannot be replaced by a converted file",
+  ui.MsgBox(TableDataText(output, "It cannot be replaced by a converted file"),
             mb::IconExclamation, "Error");
   return true;
 }
