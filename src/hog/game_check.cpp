@@ -166,13 +166,13 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
     firstFolded.emplace(ToLowerAscii(seen), i);
   }
 
-  // A "/" in a name makes folders of what stands before it. The game cannot open a file
-  // whose name a folder made earlier already holds, and cannot read the archive at all
-  // when the file comes first.
+  // A "/" in a name makes folders of what stands before it (a leading one makes none).
+  // The game cannot open a file whose name a folder made earlier already holds, and
+  // cannot read the archive at all when the file comes first.
   std::map<std::string, int> firstFolder;  // folder path -> first entry making it
   for (int i = 0; i < count; ++i) {
     const std::string seen = GameSeenName(state.Entries[static_cast<size_t>(i)].Listed);
-    for (auto slash = seen.find('/'); slash != std::string::npos; slash = seen.find('/', slash + 1))
+    for (auto slash = seen.find('/', 1); slash != std::string::npos; slash = seen.find('/', slash + 1))
       firstFolder.emplace(seen.substr(0, slash), i);
   }
 

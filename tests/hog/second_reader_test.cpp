@@ -326,21 +326,32 @@ TEST_F(SecondReader, TheGamesLibraryReadsEveryWrittenEntryAndCheckNamesEachDiffe
 }
 
 // A file that comes before a folder of its name makes the whole archive unreadable to
-// the game; the check must say so of the archive, not only of the entries.
-TEST_F(SecondReader, ArchivesTheGameCannotMountAreReportedAsUnreadable) {
-  const std::vector<std::pair<const char*, EntryList>> cases = {
-      {"a file, then a folder of its name", {{"A", "file"}, {"A/B", "in the folder"}}},
-      {"a file in a folder, then a folder of its name", {{"A/B", "file"}, {"A/B/C", "deeper"}}},
+// the game; the check must say so of the archive, and must not say it of an archive the
+// game does read.
+TEST_F(SecondReader, TheCheckCallsAnArchiveUnreadableExactlyWhenTheGameCannotMountIt) {
+  struct Case {
+    const char* What;
+    EntryList Entries;
+    bool Mounts;
+  };
+  const Case cases[] = {
+      {"a file, then a folder of its name", {{"A", "file"}, {"A/B", "in the folder"}}, false},
+      {"a file in a folder, then a folder of its name", {{"A/B", "file"}, {"A/B/C", "deeper"}}, false},
+      {"a folder, then a file of its name", {{"A/B", "in the folder"}, {"A", "file"}}, true},
+      {"an empty name, then a leading slash", {{"", "no name"}, {"/LEAD.TXT", "lead"}}, true},
   };
   int n = 0;
-  for (const auto& [what, entries] : cases) {
-    SCOPED_TRACE(what);
-    const fs::path folder = home.Dir("unmountable" + std::to_string(++n));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path folder = home.Dir("mount" + std::to_string(++n));
     AppState state;
     ScriptedUi ui;
-    const std::string archive = LoadAndSave(folder, HogOf(entries), state, ui, [&] { state.HogChanged = true; });
-    EXPECT_TRUE(WrittenEntries(archive) == entries);
-    EXPECT_FALSE(PHYSFS_mount(archive.c_str(), nullptr, 0));
+    const std::string archive =
+        LoadAndSave(folder, HogOf(c.Entries), state, ui, [&] { state.HogChanged = true; });
+    EXPECT_TRUE(WrittenEntries(archive) == c.Entries);
+    const bool mounts = PHYSFS_mount(archive.c_str(), nullptr, 0) != 0;
+    if (mounts) PHYSFS_unmount(archive.c_str());
+    EXPECT_EQ(mounts, c.Mounts);
 
     AppState checked;
     std::vector<Finding> findings;
@@ -348,7 +359,7 @@ TEST_F(SecondReader, ArchivesTheGameCannotMountAreReportedAsUnreadable) {
     bool unreadable = false;
     for (const auto& f : findings)
       unreadable = unreadable || (f.Where.rfind("archive", 0) == 0 && f.Level == FindingLevel::Problem);
-    EXPECT_TRUE(unreadable) << "no whole-archive problem among " << findings.size() << " findings";
+    EXPECT_EQ(unreadable, !c.Mounts);
   }
 }
 
