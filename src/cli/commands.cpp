@@ -35,14 +35,12 @@ int Finish(Context& c) { return c.Ui.Problems() > 0 ? ExitProblems : ExitDone; }
 
 // An input file that must exist and be readable: false after a message.
 bool Readable(Context& c, const std::string& title, const std::string& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) {
+  if (!RegularFileExists(path)) {
     c.Ui.MsgBox(path + " is not a file that can be read", mb::IconExclamation, title);
     return false;
   }
   if (::access(path.c_str(), R_OK) != 0) {
-    c.Ui.MsgBox(path + ": " + LastError().message(),
-                mb::IconExclamation, title);
+    c.Ui.MsgBox(path + ": " + LastError().message(), mb::IconExclamation, title);
     return false;
   }
   return true;

@@ -156,8 +156,7 @@ std::string ListedName(const std::string& folder, const std::string& wanted,
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string listed = it->path().filename().string();
     if (!EqualsIgnoreCase(listed, wanted)) continue;
-    std::error_code statError;
-    if (!fs::is_regular_file(it->path(), statError)) continue;
+    if (!RegularFileExists(it->path().string())) continue;
     matches.push_back(listed);
   }
   if (matches.empty()) return {};

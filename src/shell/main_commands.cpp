@@ -143,8 +143,7 @@ bool OpenDroppedArchive(AppState& state, Ui& ui, const std::string& path) {
 int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
   int added = 0;
   for (const std::string& path : paths) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) continue;
+    if (!RegularFileExists(path)) continue;
     if (AddOrReplaceEntry(state, ui, FileNameOnly(path), path) >= 0) ++added;
   }
   return added;
