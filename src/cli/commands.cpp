@@ -103,6 +103,10 @@ bool AddFiles(Context& c, const std::string& title, const std::vector<std::strin
   return all;
 }
 
+void SayNoEntryNamed(Context& c, const std::string& name, const std::string& title) {
+  c.Ui.MsgBox("No entry is named " + PrintableName(name), mb::IconExclamation, title);
+}
+
 int SaveAndFinish(Context& c) {
   SaveHog(c.State, c.Ui);
   return Finish(c);
@@ -136,7 +140,7 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
   for (const std::string& name : names) {
     const int index = FindListedName(c.State, name);
     if (index < 0)
-      c.Ui.MsgBox("No entry is named " + PrintableName(name), mb::IconExclamation, "extract");
+      SayNoEntryNamed(c, name, "extract");
     else
       indexes.push_back(index);
   }
@@ -171,7 +175,7 @@ int RemoveCommand(Context& c, const std::string& archive, const std::vector<std:
   for (const std::string& name : names) {
     const int index = FindListedName(c.State, name);
     if (index < 0) {
-      c.Ui.MsgBox("No entry is named " + PrintableName(name), mb::IconExclamation, "remove");
+      SayNoEntryNamed(c, name, "remove");
       continue;
     }
     // Naming the entry on the command line is the answer to "Delete file ...?".
@@ -194,7 +198,7 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
   LoadMissionBeside(c);
   const int index = FindListedName(c.State, oldName);
   if (index < 0) {
-    c.Ui.MsgBox("No entry is named " + PrintableName(oldName), mb::IconExclamation, "rename");
+    SayNoEntryNamed(c, oldName, "rename");
     return Finish(c);
   }
   c.Ui.SelectIndex(index);
