@@ -26,11 +26,6 @@ namespace zaltro {
 
 namespace {
 
-int SelectedRow(const QListWidget* list) {
-  const QListWidgetItem* item = list->currentItem();
-  return item && item->isSelected() ? list->row(item) : -1;
-}
-
 // Shows items and the selection of the state; the list is only rebuilt when its items
 // differ, so a scrolled list stays where it is.
 void ShowList(QListWidget* list, const std::vector<std::string>& items, int selected) {

@@ -12,14 +12,6 @@
 
 namespace zaltro {
 
-namespace {
-// The row of the selected item; a current item that is not selected does not count.
-int SelectedRow(const QListWidget* list) {
-  const QListWidgetItem* item = list->currentItem();
-  return item && item->isSelected() ? list->row(item) : -1;
-}
-}  // namespace
-
 Frm_TxbPick::Frm_TxbPick(QWidget* parent, AppState& state, const std::string& prompt)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       state_(state),

@@ -1,6 +1,7 @@
 #include "ui/dialog_look_qt.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPalette>
 #include <QWidget>
@@ -26,6 +27,11 @@ std::string FileNameBytes(const QString& text) {
     i += n - 1;
   }
   return out;
+}
+
+int SelectedRow(const QListWidget* list) {
+  const QListWidgetItem* item = list->currentItem();
+  return item && item->isSelected() ? list->row(item) : -1;
 }
 
 void ApplyDialogLook(QWidget* window) {

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+class QListWidget;
 class QWidget;
 
 namespace zaltro {
@@ -34,6 +35,10 @@ inline std::string Bytes(const QString& text) {
 // and any other character as its UTF-8 bytes, the way this system spells it in a file
 // name. (Bytes would make it a "?", which a file window takes for a wildcard.)
 std::string FileNameBytes(const QString& text);
+
+// The row of a list's selected item, -1 when none: a current item that is not selected
+// does not count.
+int SelectedRow(const QListWidget* list);
 
 // Grey window colour and the small dialog font, for a window and its children.
 void ApplyDialogLook(QWidget* window);
