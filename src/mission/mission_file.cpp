@@ -363,8 +363,7 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
 }
 
 std::string MissionReadErrorText(const std::error_code& error) {
-  return "Error reading MSN/MN2 file\rError #" + std::to_string(error.value()) + ", " +
-         error.message();
+  return "Error reading MSN/MN2 file\r" + ErrorNumberText(error);
 }
 
 bool ReadMissionFile(AppState& state, Ui& ui, const std::string& path) {
@@ -454,8 +453,7 @@ std::error_code StoreMissionFile(const AppState& state, const std::string& hogPa
 }
 
 std::string MissionSaveErrorText(const std::error_code& error) {
-  return "Error saving mission file\rError #" + std::to_string(error.value()) + ", " +
-         error.message();
+  return "Error saving mission file\r" + ErrorNumberText(error);
 }
 
 bool WriteMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {

@@ -12,6 +12,10 @@ std::string ErrorTrapText(const std::error_code& error) {
   return error.message() + ", #" + std::to_string(error.value());
 }
 
+std::string ErrorNumberText(const std::error_code& error) {
+  return "Error #" + std::to_string(error.value()) + ", " + error.message();
+}
+
 void ShowErrorTrap(Ui& ui, const std::error_code& error) {
   ui.MsgBox(ErrorTrapText(error), mb::Ok, "Error");
 }

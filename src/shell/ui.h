@@ -99,5 +99,8 @@ class BusyPointer {
 // The error trap of a command: the error's description, ", #" and its number, title "Error".
 void ShowErrorTrap(Ui& ui, const std::error_code& error);
 std::string ErrorTrapText(const std::error_code& error);
+// The error line of the messages that name a failed file action: "Error #" number ", "
+// description.
+std::string ErrorNumberText(const std::error_code& error);
 
 }  // namespace zaltro

@@ -137,7 +137,7 @@ std::string FolderLabel(const std::string& folder) {
 
 DriveErrorText DriveErrorMessage(const std::error_code& error) {
   DriveErrorText out;
-  out.Text = "Error #" + std::to_string(error.value()) + ", " + error.message();
+  out.Text = ErrorNumberText(error);
   // The device is not there or not ready: the old "device unavailable" and "disk not
   // ready" cases, which a disk in the drive would mend.
   const bool systemError =
