@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -63,6 +65,9 @@ inline void Press(QWidget* window, Qt::Key key) {
   QWidget* target = window->focusWidget() ? window->focusWidget() : window;
   QTest::keyClick(target, key);
 }
+
+// The centre of the screen, where a centred window's frame centre lies.
+inline QPoint ScreenCentre() { return QGuiApplication::primaryScreen()->geometry().center(); }
 
 // Where a test may keep screenshots: ZALTRO_SCREENSHOT_DIR names a folder.
 inline void Screenshot(QWidget* window, const char* name) {

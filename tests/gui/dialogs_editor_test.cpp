@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 using gui_testing::Child;
 using gui_testing::ModalDriver;
 using gui_testing::Press;
+using gui_testing::ScreenCentre;
 using testing::MakeHog;
 using testing::ReadFile;
 using testing::WriteFile;
@@ -69,8 +70,6 @@ struct Editor {
     QTest::mouseClick(Child<QPushButton>(&window, button), Qt::LeftButton);
   }
 };
-
-QPoint ScreenCentre() { return QGuiApplication::primaryScreen()->geometry().center(); }
 
 std::string Text(QWidget* w, const char* name) {
   if (auto* e = w->findChild<QLineEdit*>(name)) return Bytes(e->text());

@@ -39,9 +39,8 @@ namespace fs = std::filesystem;
 using gui_testing::Child;
 using gui_testing::ModalDriver;
 using gui_testing::Press;
+using gui_testing::ScreenCentre;
 using gui_testing::Screenshot;
-
-QPoint ScreenCentre() { return QGuiApplication::primaryScreen()->geometry().center(); }
 
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Black = qRgb(0, 0, 0);

@@ -23,6 +23,7 @@
 #include "hog/hog.h"
 #include "shell/main_commands.h"
 #include "shell/main_window.h"
+#include "dialog_driving.h"
 #include "temp_home.h"
 #include "ui/splash_window.h"
 #include "ui/tile_qt.h"
@@ -30,6 +31,7 @@
 namespace zaltro {
 namespace {
 
+using gui_testing::Screenshot;
 using testing::MakeHog;
 using testing::ReadFile;
 using testing::TempHome;
@@ -150,11 +152,6 @@ struct Editor {
   }
 };
 
-void SaveShot(QWidget* w, const char* name) {
-  if (const char* dir = std::getenv("ZALTRO_SCREENSHOT_DIR"))
-    w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
-}
-
 TEST(MainWindow, StartsWithTheArchiveOfTheCommandLine) {
   Editor e;
   const std::string hog = e.Hog("mylevels.hog", {{"level01.rdl", std::string(12345, 'x')},
@@ -186,7 +183,7 @@ TEST(MainWindow, StartsWithTheArchiveOfTheCommandLine) {
   EXPECT_EQ(Text(&e.window, "Lbl_FileSize"), "1,234,567");
   QTest::keyClick(e.List(), Qt::Key_Up);
   EXPECT_EQ(Text(&e.window, "Lbl_FileSize"), "12,345");
-  SaveShot(&e.window, "main_window.png");
+  Screenshot(&e.window, "main_window");
 }
 
 TEST(MainWindow, TheSwitchLiftsTheLockAndOpensNothing) {
@@ -585,7 +582,7 @@ TEST(Splash, StartupAndAboutRoles) {
     const QImage shot = splash->grab().toImage();
     EXPECT_EQ(shot.pixel(3, 100), qRgb(128, 128, 0));   // the border
     EXPECT_EQ(shot.pixel(12, 100), qRgb(0, 0, 0));      // black ground
-    SaveShot(splash, "splash.png");
+    Screenshot(splash, "splash");
     // A click on a text closes it and shows the main window.
     QTest::mouseClick(splash->findChild<QLabel*>("Lbl_Intro"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -599,7 +596,7 @@ TEST(Splash, StartupAndAboutRoles) {
     EXPECT_FALSE(about->Timer1().isActive());
     EXPECT_TRUE(about->Label1()->isVisible());
     EXPECT_EQ(about->Label1()->text(), "Click to Continue");
-    SaveShot(about, "about.png");
+    Screenshot(about, "about");
     QTest::keyClick(about, Qt::Key_Space);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(about.isNull());

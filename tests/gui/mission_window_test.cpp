@@ -26,12 +26,14 @@
 #include "mission/secret_window.h"
 #include "mission/txb_pick_window.h"
 #include "scripted_ui.h"
+#include "dialog_driving.h"
 #include "temp_home.h"
 #include "ui/tile_qt.h"
 
 namespace zaltro {
 namespace {
 
+using gui_testing::Screenshot;
 using testing::RecordedMessage;
 using testing::ScriptedUi;
 using Strings = std::vector<std::string>;
@@ -113,11 +115,6 @@ void WhenModal(std::function<void(T*)> action) {
 }
 
 // Saves what a window looks like when ZALTRO_SCREENSHOT_DIR names a folder.
-void SaveShot(QWidget* w, const char* name) {
-  if (const char* dir = std::getenv("ZALTRO_SCREENSHOT_DIR"))
-    w->grab().save(QString(dir) + "/" + name);
-}
-
 // The editor under test, shown but not modal, with scripted secondary windows.
 struct Editor {
   explicit Editor(AppState& state, bool tiled = false)
@@ -544,7 +541,7 @@ TEST(MissionWindow, TiledBackgroundAndFrames) {
     AppState state = Descent1Mission();
     Editor ed(state, tiled);
     const QImage img = ed.window.grab().toImage();
-    SaveShot(&ed.window, tiled ? "mission-tiled.png" : "mission.png");
+    Screenshot(&ed.window, tiled ? "mission-tiled" : "mission");
     // A free spot near the bottom left corner, away from every control.
     const QPoint spot(3, ed.window.height() - 3);
     const QRgb expected = tiled ? TileImage().pixel(spot.x() % 8, spot.y() % 8) : qRgb(192, 192, 192);
@@ -576,7 +573,7 @@ TEST(TxbPickWindow, ListsOkayDoubleClickAndCancel) {
     auto* list = pick.findChild<QListWidget*>("Lst_Txb");
     EXPECT_EQ(Items(list), (Strings{"a.RDL", "b.rl2"}));
     ClickRow(list, 0);
-    SaveShot(&pick, "chooser.png");
+    Screenshot(&pick, "chooser");
     list->clearSelection();
     Click(&pick, "Btn_Okay");  // nothing selected: stays open
     EXPECT_TRUE(pick.isVisible());
@@ -624,7 +621,7 @@ TEST(EditSecretWindow, MarkerAndAnswer) {
     EXPECT_EQ(w.findChild<QLabel*>("Lbl_LevelName")->text(), QString::fromUtf8("lev\u00e9.rdl"));
     auto* box = w.findChild<QLineEdit*>("Txt_Position");
     EXPECT_EQ(box->text(), " 4");
-    if (how == Okay) SaveShot(&w, "secret.png");
+    if (how == Okay) Screenshot(&w, "secret");
     QTest::keyClicks(box, "12");  // replaces the selected number
     if (how == Okay) Click(&w, "Btn_Okay");
     if (how == Cancel) Click(&w, "Btn_Cancel");
