@@ -33,6 +33,7 @@
 namespace zaltro {
 namespace {
 
+using gui_testing::Child;
 using gui_testing::Screenshot;
 using testing::RecordedMessage;
 using testing::ScriptedUi;
@@ -69,13 +70,6 @@ AppState Descent1Mission() {
   return s;
 }
 
-template <typename T>
-T* Find(QWidget* window, const char* name) {
-  T* w = window->findChild<T*>(name);
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
-
 Strings Items(QListWidget* list) {
   Strings out;
   for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
@@ -83,7 +77,7 @@ Strings Items(QListWidget* list) {
 }
 
 void Click(QWidget* window, const char* name) {
-  QWidget* w = Find<QWidget>(window, name);
+  QWidget* w = Child<QWidget>(window, name);
   ASSERT_NE(w, nullptr);
   // Check boxes and option buttons take clicks on their box and caption only.
   const bool box = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
@@ -134,7 +128,7 @@ struct Editor {
   Frm_Mission window;
 
   template <typename T>
-  T* Get(const char* name) { return Find<T>(&window, name); }
+  T* Get(const char* name) { return Child<T>(&window, name); }
   bool Checked(const char* name) { return Get<QAbstractButton>(name)->isChecked(); }
   bool Enabled(const char* name) { return Get<QWidget>(name)->isEnabled(); }
   std::string Text(const char* name) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_driving.h"
 #include "hog/hog.h"
 #include "mission/mission_window.h"
 #include "mission/secret_window.h"
@@ -40,17 +41,12 @@
 namespace zaltro {
 namespace {
 
+using gui_testing::Child;
 using testing::ScriptedUi;
 
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Black = qRgb(0, 0, 0);
 const QRgb Ground = qRgb(192, 192, 192);
-
-QWidget* Find(QWidget* window, const char* name) {
-  auto* w = window->findChild<QWidget*>(QString::fromLatin1(name));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
 
 QString Caption(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
@@ -140,7 +136,7 @@ TEST(MainWindowAudit, EveryControlOfTheLayoutTable) {
   };
   for (const Place& p : places) {
     SCOPED_TRACE(p.name);
-    QWidget* w = Find(&window, p.name);
+    QWidget* w = Child(&window, p.name);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->parentWidget(), nullptr);
     EXPECT_EQ(w->parentWidget()->objectName(), QLatin1String(p.parent));
@@ -248,7 +244,7 @@ TEST(WindowsAudit, ControlsWithADesignedPlaceAndText) {
     SCOPED_TRACE(std::string(p.window) + " " + p.control);
     QWidget* window = all.Get(p.window);
     ASSERT_NE(window, nullptr);
-    QWidget* w = Find(window, p.control);
+    QWidget* w = Child(window, p.control);
     ASSERT_NE(w, nullptr);
     if (p.left >= 0) {
       EXPECT_EQ(w->geometry(), FromTwips(p.left, p.top, p.width, p.height));
@@ -257,7 +253,7 @@ TEST(WindowsAudit, ControlsWithADesignedPlaceAndText) {
       EXPECT_EQ(Caption(w), QLatin1String(p.caption));
     }
   }
-  EXPECT_EQ(Find(all.secret.get(), "Txt_Position")->property("text").toString(), "2");
+  EXPECT_EQ(Child(all.secret.get(), "Txt_Position")->property("text").toString(), "2");
 }
 
 // ---- paint steps ------------------------------------------------------------------------
@@ -365,11 +361,11 @@ TEST(WindowsAudit, EachPaintStepDrawsItsFrame) {
     SCOPED_TRACE(::testing::PrintToString(step));
     QWidget* window = all.Get(step.window);
     ASSERT_NE(window, nullptr);
-    QWidget* surface = step.strip ? Find(window, step.strip) : window;
+    QWidget* surface = step.strip ? Child(window, step.strip) : window;
     ASSERT_NE(surface, nullptr);
     const QImage img = surface->grab().toImage();
     if (step.control) {
-      QWidget* control = Find(window, step.control);
+      QWidget* control = Child(window, step.control);
       ASSERT_NE(control, nullptr);
       CheckFrame(img, QRect(control->mapTo(surface, QPoint(0, 0)), control->size()), step.style,
                  step.thickness, step.control);
