@@ -147,9 +147,8 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
 
   for (const ExtractionStep& step : PlanExtraction(c.State, indexes, target, force)) {
     if (!step.Refusal.empty()) {
-      const bool exists = step.Refusal.ends_with(" already exists");
-      c.Ui.MsgBox(step.Refusal + (exists ? " (--force replaces it)" : ""), mb::IconExclamation,
-                  "extract");
+      c.Ui.MsgBox(step.Refusal + (step.Exists ? " (--force replaces it)" : ""),
+                  mb::IconExclamation, "extract");
       continue;
     }
     ExtractEntryTo(c.State, c.Ui, step.Index, step.Target);

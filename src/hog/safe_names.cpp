@@ -75,8 +75,10 @@ std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vec
         step.Refusal = intro + step.Target + " is a folder";
       else if (!S_ISREG(st.st_mode))
         step.Refusal = intro + step.Target + " is not a regular file";
-      else if (!replace)
+      else if (!replace) {
         step.Refusal = intro + step.Target + " already exists";
+        step.Exists = true;
+      }
     }
     steps.push_back(std::move(step));
   }

@@ -27,6 +27,7 @@ struct ExtractionStep {
   int Index = -1;       // the entry
   std::string Target;   // the file inside dir it is written to ("" when its name is unsafe)
   std::string Refusal;  // why it is not written (a whole sentence); "" when it is written
+  bool Exists = false;  // refused only because a file is there and replacing was not allowed
 };
 
 // Decides, for the entries at indexes (in that order), where each goes inside dir (an

@@ -63,14 +63,17 @@ TEST(SafeNames, PlanExtraction) {
   EXPECT_EQ(steps[0].Index, 1);
   EXPECT_EQ(steps[0].Refusal, "Entry 2 \"old.txt\" is not extracted: " + (dir / "old.txt").string() +
                                   " already exists");
+  EXPECT_TRUE(steps[0].Exists);
   EXPECT_EQ(steps[1].Index, 0);
   EXPECT_EQ(steps[1].Refusal, "");
+  EXPECT_FALSE(steps[1].Exists);
   EXPECT_EQ(steps[1].Target, (dir / "new.txt").string());
   EXPECT_EQ(steps[2].Refusal,
             "Entry 3 \"NEW.TXT\" is not extracted: its name equals that of entry 1 (letter case "
             "ignored)");
   EXPECT_EQ(steps[3].Refusal, "Entry 4 \"../up\" is not extracted: its name holds \"/\"");
   EXPECT_EQ(steps[3].Target, "");
+  EXPECT_FALSE(steps[2].Exists || steps[3].Exists);
 
   steps = PlanExtraction(state, {1}, dir, true);
   ASSERT_EQ(steps.size(), 1u);
