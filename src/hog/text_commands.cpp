@@ -46,6 +46,16 @@ bool RefuseIfTableData(const AppState& state, Ui& ui, const std::string& output)
   return true;
 }
 
+// A new scratch file, or nothing after the error trap when none can be made.
+std::optional<std::string> NewScratchFile(AppState& state, Ui& ui) {
+  try {
+    return CreateTempFile(state);
+  } catch (const std::system_error& e) {
+    ShowErrorTrap(ui, e.code());
+    return std::nullopt;
+  }
+}
+
 // Copies the entry's data into the (empty) scratch file. Messages shown on failure.
 bool CopyEntryToScratch(AppState& state, Ui& ui, const HogEntry& entry,
                         const std::string& scratch) {
@@ -112,13 +122,9 @@ bool ExportToTxt(AppState& state, Ui& ui) {
   if (entry.Source == InsideHogMarker && RefuseIfHogChanged(state, ui)) return false;
   if (RefuseIfTableData(state, ui, *output)) return false;
 
-  std::string scratch;
-  try {
-    scratch = CreateTempFile(state);
-  } catch (const std::system_error& e) {
-    ShowErrorTrap(ui, e.code());
-    return false;
-  }
+  const auto made = NewScratchFile(state, ui);
+  if (!made) return false;
+  const std::string& scratch = *made;
   // Data that could not be copied whole is not converted: a text made from part of the
   // entry would pass for all of it.
   const bool copied = CopyEntryToScratch(state, ui, entry, scratch);
@@ -134,13 +140,9 @@ bool ImportFromTxt(AppState& state, Ui& ui) {
 
   BusyPointer busy(ui);
   ui.Repaint();
-  std::string scratch;
-  try {
-    scratch = CreateTempFile(state);
-  } catch (const std::system_error& e) {
-    ShowErrorTrap(ui, e.code());
-    return false;
-  }
+  const auto made = NewScratchFile(state, ui);
+  if (!made) return false;
+  const std::string& scratch = *made;
   if (!CompanionTxtToTxb(*input, scratch)) {
     ui.MsgBox(kTxtError, mb::Ok, "Conversion Error");
     RemoveTempFile(state, scratch);
