@@ -82,7 +82,7 @@ bool ConvertOnDisk(AppState& state, Ui& ui, const char* inputFilter, const char*
                    const char* failure) {
   const auto input = AskInputFile(ui, inputFilter);
   if (!input) return false;
-  const auto output = AskOutputFile(ui, outputFilter, StripExtension(*input) + outputExtension);
+  const auto output = AskOutputFile(ui, outputFilter, StripFileExtension(*input) + outputExtension);
   if (!output) return false;
   if (RefuseIfTableData(state, ui, *output)) return false;
   ui.Repaint();

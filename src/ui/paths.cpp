@@ -56,7 +56,12 @@ std::string TrimSpaces(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string BackupPath(const std::string& path) { return StripExtension(path) + ".BAK"; }
+std::string StripFileExtension(const std::string& path) {
+  return PathOnly(path) + StripExtension(FileNameOnly(path));
+}
+
+// A dot in a folder name must not move the backup out of the archive's folder.
+std::string BackupPath(const std::string& path) { return StripFileExtension(path) + ".BAK"; }
 
 std::string MakeBackup(const std::string& path) {
   const std::string backup = BackupPath(path);

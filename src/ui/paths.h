@@ -27,7 +27,10 @@ void TabsToSpaces(std::string& text);
 std::string FirstWord(std::string& text);
 // Without the spaces at either end (tabs and other blanks stay); "" when all are spaces.
 std::string TrimSpaces(const std::string& text);
-// Where a file's backup goes: StripExtension(path) + ".BAK".
+// The path without the extension of its file name: a dot in a folder name does not count
+// ("/my.dir/README" stays "/my.dir/README"), so the result names a file in the same folder.
+std::string StripFileExtension(const std::string& path);
+// Where a file's backup goes, beside it: StripFileExtension(path) + ".BAK".
 std::string BackupPath(const std::string& path);
 // Renames the file to BackupPath(path), replacing an older backup, and returns the
 // backup's path. Throws std::system_error when the file cannot be moved.

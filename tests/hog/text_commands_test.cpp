@@ -374,6 +374,9 @@ TEST_F(TextCommands, ConversionsOnDisk) {
       {"a name with dots", ConvertTxtToTxb, "my.brief.txt", "Hello", txt, txb, "my.brief.txb",
        kHelloTxb, {}},
       {"byte 0x93", ConvertTxtToTxb, "bad.txt", "Hel\x93lo", txt, txb, "bad.txb", "", txtFailed},
+      // Only the file name's dot counts: the proposal stays in the input's folder.
+      {"a dotted folder", ConvertTxbToTxt, "my.dir/README", kHelloTxb, txb, txt,
+       "my.dir/README.txt", kHelloText, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -381,6 +384,7 @@ TEST_F(TextCommands, ConversionsOnDisk) {
     LoadThree();
     state.HogChanged = true;  // stays as it is
     const std::string archiveBytes = ReadFile(hog);
+    fs::create_directories(fs::path(Path(c.inputName)).parent_path());
     const std::string input = Put(c.inputName, c.input);
     const std::string output = Path("result.out");
     ui.DialogAnswers = {input, output};

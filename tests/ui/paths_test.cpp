@@ -79,6 +79,22 @@ TEST(Paths, MakeBackupReplacesOlderBackup) {
   EXPECT_EQ(testing::ReadFile(dir / "LEVEL.BAK"), "no extension");
 
   EXPECT_THROW(MakeBackup((dir / "GONE.HOG").string()), std::system_error);
+
+  // A dot in a folder name keeps the backup beside the file, not in the folder above.
+  const auto dotted = home.Dir("my.games");
+  testing::WriteFile(dotted / "LEVEL", "in a dotted folder");
+  EXPECT_EQ(MakeBackup((dotted / "LEVEL").string()), (dotted / "LEVEL.BAK").string());
+  EXPECT_EQ(testing::ReadFile(dotted / "LEVEL.BAK"), "in a dotted folder");
+  EXPECT_FALSE(std::filesystem::exists(home.Root() / "my.BAK"));
+}
+
+TEST(Paths, StripFileExtension) {
+  const Case cases[] = {{"/games/LEVEL.HOG", "/games/LEVEL"},
+                        {"/my.dir/README", "/my.dir/README"},
+                        {"/my.dir/A.B.C", "/my.dir/A.B"},
+                        {"LEVEL.HOG", "LEVEL"},
+                        {"/games/", "/games/"}};
+  for (const auto& c : cases) EXPECT_EQ(StripFileExtension(c.in), c.out) << c.in;
 }
 
 TEST(Paths, CaseFolding) {
