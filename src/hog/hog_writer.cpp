@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 
 #include <sys/stat.h>
@@ -27,24 +28,140 @@ void ShowReadError(Ui& ui, const std::string& source) {
             mb::IconStop, "Read Error");
 }
 
-// True when the data of entry e lies wholly inside the open source file; an entry that
-// claims more than its source holds cannot be copied, and is found out before a block is
-// grown for it.
-bool SourceHoldsEntry(const FileHandle& source, const HogEntry& e) {
-  std::error_code error;
-  const int64_t length = FileLength(source, error);
+// True when the data of entry e lies wholly inside a source of length bytes (-1: its
+// length could not be asked). An entry that claims more than its source holds cannot be
+// copied, and is found out before a block is grown for it.
+bool LiesWithin(const HogEntry& e, int64_t length) {
   return length >= 0 && e.DataOffset >= 0 && e.DataOffset + static_cast<int64_t>(e.Size) <= length;
 }
 
-// The "make room" step: false (after the warning) when the block cannot grow for entry e,
-// which is then left out of the archive.
-bool MakeRoomFor(Ui& ui, CopyBuffer& block, const HogEntry& e) {
-  if (block.MakeRoom(static_cast<std::size_t>(e.Size))) return true;
-  ui.MsgBox("Could not allocate memory to copy file " + MessageName(e) +
-                "\rWill attempt to write .Hog without this file",
-            mb::IconExclamation, "Warning!");
-  return false;
+std::string NoRoomText(const HogEntry& e) {
+  return "Could not allocate memory to copy file " + MessageName(e) +
+         "\rWill attempt to write .Hog without this file";
 }
+
+// Headers and small entries are gathered into pieces of this size: one write per piece
+// instead of two per entry. An archive of many small entries is otherwise all syscalls.
+constexpr std::size_t GatherSize = 256 * 1024;
+
+// From this size on an entry's data goes file to file inside the kernel.
+constexpr int32_t KernelCopyMinimum = 64 * 1024;
+
+// Lets the kernel copy count bytes from source at from to output at to. Returns how many
+// bytes it copied from the start; it stops early when it cannot copy between these files
+// (no support, another file system on an older kernel), at the end of the source, or on
+// any other failure. The caller moves the rest through memory, where a failure is found
+// and reported as it always was.
+int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& output, int64_t to,
+                   int64_t count, bool& available) {
+  int64_t done = 0;
+  while (available && done < count) {
+    off_t in = static_cast<off_t>(from + done);
+    off_t out = static_cast<off_t>(to + done);
+    const ssize_t n = ::copy_file_range(source.Fd(), &in, output.Fd(), &out,
+                                        static_cast<std::size_t>(count - done), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == ENOSYS) available = false;  // not on this system at all
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+// What a write puts after the signature, in output order: headers and small entries
+// gathered in memory, large entries copied by the kernel (or through the copy block).
+// Whatever is gathered is written out before any message and before any direct copy, so
+// a message or a failure comes at the same entry, with the same bytes on disk before it,
+// as when every entry was written on its own.
+class EntryWriter {
+ public:
+  EntryWriter(Ui& ui, const FileHandle& output, int64_t offset)
+      : ui_(ui), output_(output), start_(offset) {}
+
+  // False when the gather buffer cannot be had.
+  bool Allocate() {
+    pending_.reset(new (std::nothrow) char[GatherSize]);
+    return pending_ != nullptr;
+  }
+
+  // Where the next byte goes.
+  int64_t Offset() const { return start_ + static_cast<int64_t>(used_); }
+
+  // Writes out what is gathered. False (the write error shown) when it cannot be.
+  bool Flush() {
+    std::error_code error;
+    if (used_ > 0 && !WriteAt(output_, start_, pending_.get(), static_cast<int64_t>(used_), error)) {
+      ShowWriteError(ui_);
+      return false;
+    }
+    start_ += static_cast<int64_t>(used_);
+    used_ = 0;
+    return true;
+  }
+
+  // Shows a message once everything before it is written; false when that write failed
+  // (its error shown instead: the entries before it could not be written).
+  bool Show(const std::string& text, int flags, const std::string& title) {
+    if (!Flush()) return false;
+    ui_.MsgBox(text, flags, title);
+    return true;
+  }
+
+  // The read error for source, after everything before it is written. Always false.
+  bool ReadFailed(const std::string& source) {
+    if (Flush()) ShowReadError(ui_, source);
+    return false;
+  }
+
+  // Appends entry e: its header, then Size bytes read from source at DataOffset. The block
+  // already holds at least Size bytes.
+  bool Append(const HogEntry& e, const FileHandle& source, CopyBuffer& block) {
+    char header[HogHeaderSize];
+    std::memcpy(header, e.Name.data(), HogNameSize);
+    const auto size = static_cast<uint32_t>(e.Size);
+    for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
+    if (!Gather(header, HogHeaderSize)) return false;
+    if (block.Size() < static_cast<std::size_t>(e.Size)) return ReadFailed(e.Source);
+
+    std::error_code error;
+    if (e.Size < KernelCopyMinimum) {
+      if (GatherSize - used_ < static_cast<std::size_t>(e.Size) && !Flush()) return false;
+      if (ReadAt(source, e.DataOffset, pending_.get() + used_, e.Size, error) != e.Size)
+        return ReadFailed(e.Source);
+      used_ += static_cast<std::size_t>(e.Size);
+      return true;
+    }
+
+    if (!Flush()) return false;
+    const int64_t copied = KernelCopy(source, e.DataOffset, output_, start_, e.Size, kernelCopy_);
+    const int64_t rest = e.Size - copied;
+    if (rest > 0) {
+      if (ReadAt(source, e.DataOffset + copied, block.Data(), rest, error) != rest)
+        return ReadFailed(e.Source);
+      if (!WriteAt(output_, start_ + copied, block.Data(), rest, error)) {
+        ShowWriteError(ui_);
+        return false;
+      }
+    }
+    start_ += e.Size;
+    return true;
+  }
+
+ private:
+  bool Gather(const char* data, std::size_t count) {
+    if (GatherSize - used_ < count && !Flush()) return false;
+    std::memcpy(pending_.get() + used_, data, count);
+    used_ += count;
+    return true;
+  }
+
+  Ui& ui_;
+  const FileHandle& output_;
+  std::unique_ptr<char[]> pending_;
+  std::size_t used_ = 0;
+  int64_t start_;  // where the gathered bytes go
+  bool kernelCopy_ = true;
+};
 
 void ShowInUse(Ui& ui, const std::string& path) {
   ui.MsgBox(
@@ -143,69 +260,64 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
   }
   CopyBuffer ownBlock;
   CopyBuffer& buffer = block ? *block : ownBlock;
-  if (!buffer.Allocate()) {
+  EntryWriter writer(ui, output, HogSignatureSize);
+  if (!buffer.Allocate() || !writer.Allocate()) {
     ui.MsgBox("Could not allocate enough memory for procedure", mb::IconStop, "Memory Error");
     return false;
   }
 
-  int64_t offset = HogSignatureSize;
-  const int count = static_cast<int>(state.Entries.size());
-  for (int i = 0; i < count; ++i) {
-    const HogEntry& e = state.Entries[static_cast<size_t>(i)];
+  // The archive's length is asked once, at its first entry; a source that shrinks later
+  // shows up as a short read of the entry it took away.
+  bool sourceAsked = false;
+  int64_t sourceLength = -1;
+  for (const HogEntry& e : state.Entries) {
+    FileHandle outside;
+    const FileHandle* from = source;
     if (e.Source == InsideHogMarker) {
       if (!source) {
-        ui.MsgBox("File " + MessageName(e) +
-                      " is listed as being\rin a Hog file that doesn't exist.\rSkipping file",
-                  mb::IconExclamation, "Error");
+        if (!writer.Show("File " + MessageName(e) +
+                             " is listed as being\rin a Hog file that doesn't exist.\rSkipping file",
+                         mb::IconExclamation, "Error"))
+          return false;
         continue;
       }
-      if (!SourceHoldsEntry(*source, e)) {
-        ShowReadError(ui, e.Source);
-        return false;
+      if (!sourceAsked) {
+        sourceLength = FileLength(*source, error);
+        sourceAsked = true;
       }
-      if (!MakeRoomFor(ui, buffer, e)) continue;
-      if (!CopyEntryData(state, ui, output, offset, *source, i, buffer)) return false;
+      if (!LiesWithin(e, sourceLength)) return writer.ReadFailed(e.Source);
+    } else {
+      if (!RegularFileExists(e.Source)) {
+        if (!writer.Show("Couldn't find file " + e.Source + "\rSaving Hog file without this file",
+                         mb::IconExclamation, "File Not Found Error"))
+          return false;
+        continue;
+      }
+      outside = OpenForReading(e.Source, error);
+      if (!outside.IsOpen() || !LiesWithin(e, FileLength(outside, error)))
+        return writer.ReadFailed(e.Source);
+      from = &outside;
+    }
+    // The "make room" step: an entry the block cannot grow for is left out, with a warning.
+    if (!buffer.MakeRoom(static_cast<std::size_t>(e.Size))) {
+      if (!writer.Show(NoRoomText(e), mb::IconExclamation, "Warning!")) return false;
       continue;
     }
-    if (!RegularFileExists(e.Source)) {
-      ui.MsgBox("Couldn't find file " + e.Source + "\rSaving Hog file without this file",
-                mb::IconExclamation, "File Not Found Error");
-      continue;
-    }
-    FileHandle outside = OpenForReading(e.Source, error);
-    if (!outside.IsOpen() || !SourceHoldsEntry(outside, e)) {
-      ShowReadError(ui, e.Source);
-      return false;
-    }
-    if (!MakeRoomFor(ui, buffer, e)) continue;
-    if (!CopyEntryData(state, ui, output, offset, outside, i, buffer)) return false;
+    if (!writer.Append(e, *from, buffer)) return false;
   }
-  return true;
+  return writer.Flush();
 }
 
 bool CopyEntryData(AppState& state, Ui& ui, const FileHandle& output, int64_t& outputOffset,
                    const FileHandle& source, int index, CopyBuffer& block) {
-  const HogEntry& e = state.Entries[static_cast<size_t>(index)];
-  char header[HogHeaderSize];
-  std::memcpy(header, e.Name.data(), HogNameSize);
-  const auto size = static_cast<uint32_t>(e.Size);
-  for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
-
-  std::error_code error;
-  if (!WriteAt(output, outputOffset, header, HogHeaderSize, error)) {
-    ShowWriteError(ui);
+  EntryWriter writer(ui, output, outputOffset);
+  if (!writer.Allocate()) {
+    ui.MsgBox("Could not allocate enough memory for procedure", mb::IconStop, "Memory Error");
     return false;
   }
-  if (block.Size() < static_cast<std::size_t>(e.Size) ||
-      ReadAt(source, e.DataOffset, block.Data(), e.Size, error) != e.Size) {
-    ShowReadError(ui, e.Source);
+  if (!writer.Append(state.Entries[static_cast<size_t>(index)], source, block) || !writer.Flush())
     return false;
-  }
-  if (!WriteAt(output, outputOffset + HogHeaderSize, block.Data(), e.Size, error)) {
-    ShowWriteError(ui);
-    return false;
-  }
-  outputOffset += HogHeaderSize + static_cast<int64_t>(e.Size);
+  outputOffset = writer.Offset();
   return true;
 }
 
