@@ -40,12 +40,17 @@ std::string NoRoomText(const HogEntry& e) {
          "\rWill attempt to write .Hog without this file";
 }
 
-// Headers and small entries are gathered into pieces of this size: one write per piece
-// instead of two per entry. An archive of many small entries is otherwise all syscalls.
-constexpr std::size_t GatherSize = 256 * 1024;
+// Headers and entries are gathered into writes of this size. One write per entry (or two)
+// makes an archive of many small entries all syscalls, and writes of a megabyte move data
+// into the output as fast as a copy of whole pages does.
+constexpr std::size_t GatherSize = 1024 * 1024;
 
-// From this size on an entry's data goes file to file inside the kernel.
+// From this size on an entry from the archive may be copied file to file by the kernel.
 constexpr int32_t KernelCopyMinimum = 64 * 1024;
+
+// The kernel copies fastest when source and output offsets lie at the same place in a
+// page; otherwise every page is split in two and a copy through memory is faster.
+constexpr int64_t PageSize = 4096;
 
 // Lets the kernel copy count bytes from source at from to output at to. Returns how many
 // bytes it copied from the start; it stops early when it cannot copy between these files
@@ -68,11 +73,17 @@ int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& out
   return done;
 }
 
-// What a write puts after the signature, in output order: headers and small entries
-// gathered in memory, large entries copied by the kernel (or through the copy block).
-// Whatever is gathered is written out before any message and before any direct copy, so
-// a message or a failure comes at the same entry, with the same bytes on disk before it,
-// as when every entry was written on its own.
+void MakeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
+  std::memcpy(header, e.Name.data(), HogNameSize);
+  const auto size = static_cast<uint32_t>(e.Size);
+  for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
+}
+
+// What a write puts after the signature, in output order: headers and entries gathered in
+// memory, and runs of large archive entries that stand in the source exactly as they go
+// into the output (headers and all), copied by the kernel in one piece. Whatever is pending
+// is written out before any message, so a message or a failure comes at the same entry,
+// with the same bytes on disk before it, as when every entry was written on its own.
 class EntryWriter {
  public:
   EntryWriter(Ui& ui, const FileHandle& output, int64_t offset)
@@ -85,9 +96,9 @@ class EntryWriter {
   }
 
   // Where the next byte goes.
-  int64_t Offset() const { return start_ + static_cast<int64_t>(used_); }
+  int64_t Offset() const { return start_ + static_cast<int64_t>(used_) + runLength_; }
 
-  // Writes out what is gathered. False (the write error shown) when it cannot be.
+  // Writes out what is pending. False (the error shown) when it cannot be.
   bool Flush() {
     std::error_code error;
     if (used_ > 0 && !WriteAt(output_, start_, pending_.get(), static_cast<int64_t>(used_), error)) {
@@ -96,7 +107,7 @@ class EntryWriter {
     }
     start_ += static_cast<int64_t>(used_);
     used_ = 0;
-    return true;
+    return runLength_ == 0 || CopyRun();
   }
 
   // Shows a message once everything before it is written; false when that write failed
@@ -114,34 +125,42 @@ class EntryWriter {
   }
 
   // Appends entry e: its header, then Size bytes read from source at DataOffset. The block
-  // already holds at least Size bytes.
-  bool Append(const HogEntry& e, const FileHandle& source, CopyBuffer& block) {
+  // already holds at least Size bytes. archive: source is the archive, open until the
+  // writer is flushed for the last time.
+  bool Append(const HogEntry& e, const FileHandle& source, CopyBuffer& block, bool archive) {
     char header[HogHeaderSize];
-    std::memcpy(header, e.Name.data(), HogNameSize);
-    const auto size = static_cast<uint32_t>(e.Size);
-    for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
-    if (!Gather(header, HogHeaderSize)) return false;
-    if (block.Size() < static_cast<std::size_t>(e.Size)) return ReadFailed(e.Source);
-
-    std::error_code error;
-    if (e.Size < KernelCopyMinimum) {
-      if (GatherSize - used_ < static_cast<std::size_t>(e.Size) && !Flush()) return false;
-      if (ReadAt(source, e.DataOffset, pending_.get() + used_, e.Size, error) != e.Size)
-        return ReadFailed(e.Source);
-      used_ += static_cast<std::size_t>(e.Size);
+    MakeHeader(e, header);
+    bool continues = false;
+    if (archive && JoinsRun(e, source, block, header, continues)) {
+      if (!continues) {
+        if (!Flush()) return false;
+        runSource_ = &source;
+        runFrom_ = e.DataOffset - HogHeaderSize;
+      }
+      run_.push_back(&e);
+      runLength_ += HogHeaderSize + static_cast<int64_t>(e.Size);
+      block_ = &block;
       return true;
     }
+    if (runLength_ > 0 && !Flush()) return false;
 
-    if (!Flush()) return false;
-    const int64_t copied = KernelCopy(source, e.DataOffset, output_, start_, e.Size, kernelCopy_);
-    const int64_t rest = e.Size - copied;
-    if (rest > 0) {
-      if (ReadAt(source, e.DataOffset + copied, block.Data(), rest, error) != rest)
+    if (!Gather(header, HogHeaderSize)) return false;
+    if (block.Size() < static_cast<std::size_t>(e.Size)) return ReadFailed(e.Source);
+    const auto size = static_cast<std::size_t>(e.Size);
+    if (GatherSize - used_ < size && !Flush()) return false;
+    std::error_code error;
+    if (size <= GatherSize - used_) {
+      if (ReadAt(source, e.DataOffset, pending_.get() + used_, e.Size, error) != e.Size)
         return ReadFailed(e.Source);
-      if (!WriteAt(output_, start_ + copied, block.Data(), rest, error)) {
-        ShowWriteError(ui_);
-        return false;
-      }
+      used_ += size;
+      return true;
+    }
+    // Larger than the gather buffer: through the block, written where it goes.
+    if (ReadAt(source, e.DataOffset, block.Data(), e.Size, error) != e.Size)
+      return ReadFailed(e.Source);
+    if (!WriteAt(output_, start_, block.Data(), e.Size, error)) {
+      ShowWriteError(ui_);
+      return false;
     }
     start_ += e.Size;
     return true;
@@ -155,11 +174,64 @@ class EntryWriter {
     return true;
   }
 
+  // True when e (header included) can go into the run the kernel copies: a large entry
+  // whose header in the source is the one it gets, right after the run so far (continues)
+  // or as the first of a run whose offsets suit the kernel. Writes and shows nothing: an
+  // entry that does not join goes the way through memory.
+  bool JoinsRun(const HogEntry& e, const FileHandle& source, const CopyBuffer& block,
+                const char (&header)[HogHeaderSize], bool& continues) const {
+    if (!kernelCopy_ || e.Size < KernelCopyMinimum || block.Size() < static_cast<std::size_t>(e.Size))
+      return false;
+    const int64_t from = e.DataOffset - HogHeaderSize;
+    continues = runLength_ > 0 && runSource_ == &source && from == runFrom_ + runLength_;
+    if (!continues && (from < 0 || (from - Offset()) % PageSize != 0)) return false;
+    char there[HogHeaderSize];
+    std::error_code error;
+    return ReadAt(source, from, there, HogHeaderSize, error) == HogHeaderSize &&
+           std::memcmp(there, header, HogHeaderSize) == 0;
+  }
+
+  // Copies the pending run to start_. Where the kernel stops short, the rest goes entry
+  // by entry through the block, which reports a failure as a copy through memory does.
+  bool CopyRun() {
+    const int64_t copied = KernelCopy(*runSource_, runFrom_, output_, start_, runLength_, kernelCopy_);
+    const int64_t reached = start_ + copied;
+    std::error_code error;
+    for (const HogEntry* e : run_) {
+      if (copied == runLength_) break;
+      const int64_t at = start_ + (e->DataOffset - HogHeaderSize - runFrom_);
+      if (at + HogHeaderSize + e->Size <= reached) continue;
+      char header[HogHeaderSize];
+      MakeHeader(*e, header);
+      if (!WriteAt(output_, at, header, HogHeaderSize, error)) {
+        ShowWriteError(ui_);
+        return false;
+      }
+      if (ReadAt(*runSource_, e->DataOffset, block_->Data(), e->Size, error) != e->Size) {
+        ShowReadError(ui_, e->Source);
+        return false;
+      }
+      if (!WriteAt(output_, at + HogHeaderSize, block_->Data(), e->Size, error)) {
+        ShowWriteError(ui_);
+        return false;
+      }
+    }
+    start_ += runLength_;
+    runLength_ = 0;
+    run_.clear();
+    return true;
+  }
+
   Ui& ui_;
   const FileHandle& output_;
   std::unique_ptr<char[]> pending_;
   std::size_t used_ = 0;
-  int64_t start_;  // where the gathered bytes go
+  int64_t start_;  // where the pending bytes go: the gathered ones, then the run
+  const FileHandle* runSource_ = nullptr;
+  int64_t runFrom_ = 0;
+  int64_t runLength_ = 0;
+  std::vector<const HogEntry*> run_;
+  CopyBuffer* block_ = nullptr;
   bool kernelCopy_ = true;
 };
 
@@ -303,7 +375,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
       if (!writer.Show(NoRoomText(e), mb::IconExclamation, "Warning!")) return false;
       continue;
     }
-    if (!writer.Append(e, *from, buffer)) return false;
+    if (!writer.Append(e, *from, buffer, from == source)) return false;
   }
   return writer.Flush();
 }
@@ -315,7 +387,7 @@ bool CopyEntryData(AppState& state, Ui& ui, const FileHandle& output, int64_t& o
     ui.MsgBox("Could not allocate enough memory for procedure", mb::IconStop, "Memory Error");
     return false;
   }
-  if (!writer.Append(state.Entries[static_cast<size_t>(index)], source, block) || !writer.Flush())
+  if (!writer.Append(state.Entries[static_cast<size_t>(index)], source, block, true) || !writer.Flush())
     return false;
   outputOffset = writer.Offset();
   return true;
