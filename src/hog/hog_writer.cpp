@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -91,8 +92,10 @@ class EntryWriter {
 
   // False when the gather buffer cannot be had.
   bool Allocate() {
-    pending_.reset(new (std::nothrow) char[GatherSize]);
-    return pending_ != nullptr;
+    memory_.reset(new (std::nothrow) char[GatherSize + PageSize]);
+    if (!memory_) return false;
+    Realign();
+    return true;
   }
 
   // Where the next byte goes.
@@ -101,13 +104,15 @@ class EntryWriter {
   // Writes out what is pending. False (the error shown) when it cannot be.
   bool Flush() {
     std::error_code error;
-    if (used_ > 0 && !WriteAt(output_, start_, pending_.get(), static_cast<int64_t>(used_), error)) {
+    if (used_ > 0 && !WriteAt(output_, start_, pending_, static_cast<int64_t>(used_), error)) {
       ShowWriteError(ui_);
       return false;
     }
     start_ += static_cast<int64_t>(used_);
     used_ = 0;
-    return runLength_ == 0 || CopyRun();
+    if (runLength_ > 0 && !CopyRun()) return false;
+    Realign();
+    return true;
   }
 
   // Shows a message once everything before it is written; false when that write failed
@@ -150,7 +155,7 @@ class EntryWriter {
     if (GatherSize - used_ < size && !Flush()) return false;
     std::error_code error;
     if (size <= GatherSize - used_) {
-      if (ReadAt(source, e.DataOffset, pending_.get() + used_, e.Size, error) != e.Size)
+      if (ReadAt(source, e.DataOffset, pending_ + used_, e.Size, error) != e.Size)
         return ReadFailed(e.Source);
       used_ += size;
       return true;
@@ -163,13 +168,23 @@ class EntryWriter {
       return false;
     }
     start_ += e.Size;
+    Realign();
     return true;
   }
 
  private:
+  // Lets the gathered bytes stand at the same place in a page of memory as they go in the
+  // output, so that the system copies them into the output page by page, as for a copy
+  // that keeps the alignment.
+  void Realign() {
+    const auto address = reinterpret_cast<std::uintptr_t>(memory_.get());
+    const auto want = static_cast<std::uintptr_t>(start_ % PageSize);
+    pending_ = memory_.get() + ((want - address % PageSize + PageSize) % PageSize);
+  }
+
   bool Gather(const char* data, std::size_t count) {
     if (GatherSize - used_ < count && !Flush()) return false;
-    std::memcpy(pending_.get() + used_, data, count);
+    std::memcpy(pending_ + used_, data, count);
     used_ += count;
     return true;
   }
@@ -224,7 +239,8 @@ class EntryWriter {
 
   Ui& ui_;
   const FileHandle& output_;
-  std::unique_ptr<char[]> pending_;
+  std::unique_ptr<char[]> memory_;
+  char* pending_ = nullptr;  // GatherSize bytes inside memory_
   std::size_t used_ = 0;
   int64_t start_;  // where the pending bytes go: the gathered ones, then the run
   const FileHandle* runSource_ = nullptr;

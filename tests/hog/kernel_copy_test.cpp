@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -85,15 +86,18 @@ TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
   };
   // Around the size from which the kernel copies, inside the archive and outside it: two
   // large entries in a row, small ones between them that are gathered in memory, and a
-  // renamed one, whose header in the archive is not the one it gets.
+  // renamed one, whose header in the archive is not the one it gets, and one larger than
+  // a gathered write moved to the end, where it no longer stands as in the archive.
   const std::string inBig = Pattern(70000, 1), inNext = Pattern(100000, 2), inSmall = Pattern(300, 3),
-                    inEdge = Pattern(65536, 4), inLast = Pattern(80000, 5);
+                    inEdge = Pattern(65536, 4), inLast = Pattern(80000, 5),
+                    inMoved = Pattern(1100000, 8);
   const std::string outBig = Pattern(250001, 6), outBelow = Pattern(65535, 7), outTiny = "t";
   const std::string old = MakeHog({{"IN_BIG.DAT", inBig},
                                    {"IN_NEXT.DAT", inNext},
                                    {"IN_SMALL.DAT", inSmall},
                                    {"IN_EDGE.DAT", inEdge},
-                                   {"IN_LAST.DAT", inLast}});
+                                   {"IN_LAST.DAT", inLast},
+                                   {"IN_MOVED.DAT", inMoved}});
   const std::string expected = MakeHog({{"IN_BIG.DAT", inBig},
                                         {"IN_NEXT.DAT", inNext},
                                         {"IN_SMALL.DAT", inSmall},
@@ -101,7 +105,8 @@ TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
                                         {"IN_LAST.DAT", inLast},
                                         {"OUT_BIG.DAT", outBig},
                                         {"BELOW.DAT", outBelow},
-                                        {"TINY.DAT", outTiny}});
+                                        {"TINY.DAT", outTiny},
+                                        {"IN_MOVED.DAT", inMoved}});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     state = AppState{};
@@ -116,6 +121,7 @@ TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
     ASSERT_GE(AddOrReplaceEntry(state, ui, "OUT_BIG.DAT", Put("OUT_BIG.DAT", outBig)), 0);
     ASSERT_GE(AddOrReplaceEntry(state, ui, "BELOW.DAT", Put("BELOW.DAT", outBelow)), 0);
     ASSERT_GE(AddOrReplaceEntry(state, ui, "TINY.DAT", Put("TINY.DAT", outTiny)), 0);
+    std::rotate(state.Entries.begin() + 5, state.Entries.begin() + 6, state.Entries.end());
     ui.Messages.clear();
 
     const std::string report = InChild([&]() -> std::string {
