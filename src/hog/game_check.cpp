@@ -15,7 +15,12 @@ namespace zaltro {
 
 namespace {
 
-std::string Quoted(const std::string& name) { return "\"" + PrintableName(name) + "\""; }
+std::string Quoted(const std::string& name) {
+  std::string quoted(1, '"');
+  quoted += PrintableName(name);
+  quoted += '"';
+  return quoted;
+}
 
 std::string EntryWhere(const AppState& state, int index) {
   return "entry " + std::to_string(index + 1) + " " +

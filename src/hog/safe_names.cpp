@@ -91,7 +91,7 @@ std::string ProposedFileName(const std::string& name) {
     const auto b = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || b < 32 || b == 127) c = '_';
   }
-  if (out.empty() || out == "." || out == "..") out.insert(0, "_");
+  if (out.empty() || out == "." || out == "..") out.insert(out.begin(), '_');
   return out;
 }
 
