@@ -111,8 +111,8 @@ std::vector<std::string> ParentChain(const std::string& folder) {
   std::string current;
   const bool absolute = !folder.empty() && folder[0] == '/';
   if (absolute) {
-    out.push_back("/");
-    current = "/";
+    current.assign(1, '/');
+    out.push_back(current);
   }
   size_t p = 0;
   while (p < folder.size()) {
