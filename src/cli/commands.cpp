@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "hog/entry_ops.h"
@@ -70,10 +71,17 @@ bool UsableInputs(Context& c, const std::string& title, const std::string& archi
   const std::string dir = PathOnly(archive);
   const std::string own[] = {archive, BackupPath(archive),
                              JoinPath(dir.empty() ? "." : dir, ScratchFileName)};
+  // The files the save replaces, looked up once: an input is one of them when it is the
+  // same file (device and inode), under whatever name.
+  struct stat ownStat[3];
+  bool ownThere[3];
+  for (int i = 0; i < 3; ++i) ownThere[i] = ::stat(own[i].c_str(), &ownStat[i]) == 0;
   for (const std::string& file : files) {
     if (!Readable(c, title, file)) return false;
-    for (const std::string& o : own) {
-      if (SameFile(file, o)) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) continue;
+    for (int i = 0; i < 3; ++i) {
+      if (ownThere[i] && st.st_dev == ownStat[i].st_dev && st.st_ino == ownStat[i].st_ino) {
         c.Ui.MsgBox(file + " is replaced when " + archive + " is written; it cannot be added",
                     mb::IconExclamation, title);
         return false;

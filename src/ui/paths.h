@@ -37,8 +37,16 @@ std::string BackupPath(const std::string& path);
 std::string MakeBackup(const std::string& path);
 
 // ASCII letter case folding, for the comparisons the program makes without regard to case.
-char ToLowerAscii(char c);
+// Inline: the name lookup compares every listed name with every added one.
+inline char ToLowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string ToLowerAscii(std::string text);
-bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+inline bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
+  return true;
+}
 
 }  // namespace zaltro
