@@ -220,10 +220,12 @@ TEST_F(Cli, AddRefusesUnusableInputsAndChangesNothing) {
   Write("a.hog", old);
   Write("a.BAK", "older backup");
   Write("x.txt", "x");
+  std::filesystem::create_hard_link(work / "a.hog", work / "alias.dat");
   struct Case {
     std::vector<std::string> args;
   } const cases[] = {
       {{"add", "a.hog", "x.txt", "missing.txt"}},  // the valid one is not added either
+      {{"add", "a.hog", "alias.dat"}},              // the archive under another name
       {{"add", "a.hog", "."}},                      // a folder
       {{"add", "a.hog", "a.hog"}},                  // the archive itself
       {{"add", "a.hog", "a.BAK"}},                  // the file saving replaces
