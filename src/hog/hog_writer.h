@@ -15,8 +15,10 @@ namespace zaltro {
 
 inline constexpr std::size_t InitialCopyBlockSize = 200000;
 
-// The one block every entry of a write is copied through: 200,000 bytes at first, grown
-// to exactly the largest entry met, never shrunk. Growths counts the reallocations;
+// The one copy block of a write: 200,000 bytes at first, grown to exactly the largest
+// entry met, never shrunk. Entries larger than the writer's 1 MiB gather buffer are moved
+// through it; smaller ones are gathered with their headers, and runs that stand in the old
+// archive as they go into the new one are copied by the kernel file to file. Growths counts the reallocations;
 // GrowLimit (0 = none) lets a test make a growth fail as an allocation failure would.
 class CopyBuffer {
  public:
