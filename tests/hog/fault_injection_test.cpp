@@ -22,6 +22,7 @@
 #include "hog/entry_ops.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
+#include "child_process.h"
 #include "hog_fixture.h"
 #include "mission/mission_file.h"
 
@@ -76,31 +77,10 @@ std::string TableText(const AppState& state) {
 // says how.
 std::string InChild(const std::function<std::string()>& setup,
                     const std::function<std::string()>& body) {
-  int channel[2];
-  if (pipe(channel) != 0) return "no pipe";
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return "no fork";
-  if (pid == 0) {
-    close(channel[0]);
-    alarm(20);
-    std::string report = setup();
-    if (report.empty()) report = body();
-    if (report.empty()) report = "ok";
-    ssize_t unused = write(channel[1], report.data(), report.size());
-    (void)unused;
-    _exit(0);
-  }
-  close(channel[1]);
-  std::string report;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(channel[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(got));
-  close(channel[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status)) return "child killed by signal " + std::to_string(WTERMSIG(status));
-  return report == "ok" ? "" : report;
+  return RunInChild([&] {
+    const std::string report = setup();
+    return report.empty() ? body() : report;
+  });
 }
 
 // In the child: no file may grow past limit bytes; a write beyond fails with EFBIG

@@ -23,6 +23,7 @@
 #include "hog/file_io.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
+#include "child_process.h"
 #include "hog_fixture.h"
 
 namespace zaltro::testing {
@@ -45,33 +46,6 @@ std::string RefuseKernelCopy(int answer) {
   return "";
 }
 
-// Runs body in a child process; "" when every check in it held, else what did not.
-std::string InChild(const std::function<std::string()>& body) {
-  int channel[2];
-  if (pipe(channel) != 0) return "no pipe";
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return "no fork";
-  if (pid == 0) {
-    close(channel[0]);
-    alarm(20);
-    std::string report = body();
-    if (report.empty()) report = "ok";
-    ssize_t unused = write(channel[1], report.data(), report.size());
-    (void)unused;
-    _exit(0);
-  }
-  close(channel[1]);
-  std::string report;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(channel[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(got));
-  close(channel[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status)) return "child killed by signal " + std::to_string(WTERMSIG(status));
-  return report == "ok" ? "" : report;
-}
 
 class KernelCopy : public HogTest {};
 
@@ -124,7 +98,7 @@ TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
     std::rotate(state.Entries.begin() + 5, state.Entries.begin() + 6, state.Entries.end());
     ui.Messages.clear();
 
-    const std::string report = InChild([&]() -> std::string {
+    const std::string report = RunInChild([&]() -> std::string {
       if (c.answer >= 0) {
         const std::string refused = RefuseKernelCopy(c.answer);
         if (!refused.empty()) return refused;
