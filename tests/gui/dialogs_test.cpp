@@ -48,6 +48,27 @@ const QRgb Black = qRgb(0, 0, 0);
 // How a question window is left.
 enum class Way { Enter, Esc, OkButton, CancelButton, CloseBox };
 
+// Leaves window w that way; okName is its confirm button (its cancel one is Btn_Cancel).
+void Leave(QWidget* w, Way way, const char* okName) {
+  switch (way) {
+    case Way::Enter:
+      Press(w, Qt::Key_Return);
+      break;
+    case Way::Esc:
+      Press(w, Qt::Key_Escape);
+      break;
+    case Way::OkButton:
+      QTest::mouseClick(Child(w, okName), Qt::LeftButton);
+      break;
+    case Way::CancelButton:
+      QTest::mouseClick(Child(w, "Btn_Cancel"), Qt::LeftButton);
+      break;
+    case Way::CloseBox:
+      w->close();
+      break;
+  }
+}
+
 TEST(DialogLook, TextAndBytes) {
   struct Case {
     QString text;
@@ -94,23 +115,7 @@ TEST(InputWindow, AnswersByWayOfLeaving) {
       EXPECT_EQ(input->selectedText(), "LEVEL01.RDL") << c.what;
       EXPECT_EQ(w->focusWidget(), input) << c.what;
       if (*c.typed) QTest::keyClicks(w->focusWidget(), c.typed);
-      switch (c.way) {
-        case Way::Enter:
-          Press(w, Qt::Key_Return);
-          break;
-        case Way::Esc:
-          Press(w, Qt::Key_Escape);
-          break;
-        case Way::OkButton:
-          QTest::mouseClick(Child(w, "Btn_Ok"), Qt::LeftButton);
-          break;
-        case Way::CancelButton:
-          QTest::mouseClick(Child(w, "Btn_Cancel"), Qt::LeftButton);
-          break;
-        case Way::CloseBox:
-          w->close();
-          break;
-      }
+      Leave(w, c.way, "Btn_Ok");
     });
     EXPECT_EQ(RunInputWindow(nullptr, "Rename file LEVEL01.RDL", "Rename File", "LEVEL01.RDL"),
               c.answer)
@@ -451,23 +456,7 @@ TEST_F(FileWindowTest, AnswersByWayOfLeaving) {
     ModalDriver modal;
     modal.Start<QDialog>([&](QDialog* w) {
       QTest::keyClicks(Child(w, "Txt_FileName"), "TYPED.TXB");
-      switch (c.way) {
-        case Way::Enter:
-          Press(w, Qt::Key_Return);
-          break;
-        case Way::Esc:
-          Press(w, Qt::Key_Escape);
-          break;
-        case Way::OkButton:
-          QTest::mouseClick(Child(w, "btn_open"), Qt::LeftButton);
-          break;
-        case Way::CancelButton:
-          QTest::mouseClick(Child(w, "Btn_Cancel"), Qt::LeftButton);
-          break;
-        case Way::CloseBox:
-          w->close();
-          break;
-      }
+      Leave(w, c.way, "btn_open");
     });
     const FileWindowAnswer answer = RunFileWindow(nullptr, Request());
     EXPECT_EQ(answer.File, c.file) << c.what;
