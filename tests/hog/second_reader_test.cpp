@@ -3,10 +3,7 @@
 // the game sees something other than what the archive lists (a 13-character name cut to
 // 12, an entry hidden by a later one of the same name, a name it cannot open), zaltro-cli
 // check must say so, and it must say so of no other entry.
-#include <fcntl.h>
 #include <physfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -21,6 +18,7 @@
 #include "hog/game_check.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
+#include "cli_run.h"
 #include "hog_fixture.h"
 
 namespace zaltro::testing {
@@ -97,36 +95,6 @@ EntryList WrittenEntries(const std::string& archive) {
   for (const HogEntry& e : state.Entries)
     out.emplace_back(e.Listed, bytes.substr(static_cast<size_t>(e.DataOffset), static_cast<size_t>(e.Size)));
   return out;
-}
-
-// Runs zaltro-cli with args; its standard output and exit code.
-std::pair<std::string, int> RunCli(const std::vector<std::string>& args) {
-  int out[2];
-  if (pipe(out) != 0) return {"", -1};
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    const int quiet = open("/dev/null", O_WRONLY);
-    if (quiet >= 0) dup2(quiet, 2);
-    close(out[0]);
-    close(out[1]);
-    const std::string program = ZALTRO_BIN_DIR "/zaltro-cli";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 // A fixture builds an archive through the writer in folder and names the entries, with
@@ -319,9 +287,10 @@ TEST_F(SecondReader, TheGamesLibraryReadsEveryWrittenEntryAndCheckNamesEachDiffe
     EXPECT_EQ(EntriesReadDifferently(findings), differs);
 
     // zaltro-cli check prints the same findings and fails exactly when there are problems.
-    const auto [out, code] = RunCli({"check", archive});
-    for (const auto& f : findings) EXPECT_NE(out.find(FindingLine(f)), std::string::npos) << FindingLine(f);
-    EXPECT_EQ(code, HasProblem(findings) ? 1 : 0) << out;
+    const CliResult check = RunCli({"check", archive}, fs::path(archive).parent_path());
+    for (const auto& f : findings)
+      EXPECT_NE(check.Out.find(FindingLine(f)), std::string::npos) << FindingLine(f);
+    EXPECT_EQ(check.Exit, HasProblem(findings) ? 1 : 0) << check.Out;
   }
 }
 
