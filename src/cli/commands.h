@@ -22,6 +22,9 @@ struct Context {
   AppState& State;
   TerminalUi& Ui;
   std::ostream& Out;
+  // add, remove, rename, sort: save an archive the reader found damaged, keeping the
+  // damaged file itself as the backup.
+  bool Force = false;
 };
 
 int ListCommand(Context& c, const std::string& archive);

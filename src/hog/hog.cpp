@@ -25,12 +25,21 @@ FileStamp StampFromStat(const struct stat& st) {
   stamp.Valid = true;
   stamp.Size = static_cast<uint64_t>(st.st_size);
   stamp.MtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.CtimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   stamp.Inode = static_cast<uint64_t>(st.st_ino);
+  stamp.Device = static_cast<uint64_t>(st.st_dev);
   return stamp;
 }
 
-bool SameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.Valid && b.Valid && a.Size == b.Size && a.MtimeNs == b.MtimeNs && a.Inode == b.Inode;
+// FNV-1a over every header and where it stands: two files with one digest hold the same
+// table (names, sizes, offsets).
+constexpr uint64_t kDigestStart = 1469598103934665603ull;
+uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    digest ^= static_cast<unsigned char>(bytes[i]);
+    digest *= 1099511628211ull;
+  }
+  return digest;
 }
 
 void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string& reason) {
@@ -77,52 +86,72 @@ FileHandle OpenHog(Ui& ui, const std::string& path) {
   return file;
 }
 
-bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
-  state.Entries.clear();
-  state.HogStamp = StampOf(file);
-  std::error_code error;
-  const int64_t length = FileLength(file, error);
-  if (length < 0) {
-    ShowErrorTrap(ui, error);
-    return false;
-  }
+HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
+  HeaderScan scan;
+  scan.Digest = kDigestStart;
+  const int64_t length = FileLength(file, scan.Error);
+  if (length < 0) return scan;
 
   int64_t pos = HogSignatureSize;
+  int count = 0;
   // One stray byte after the last entry has always been ignored; from two bytes on, what
   // is left must be a whole header.
   while (pos + 1 < length) {
-    const int intact = static_cast<int>(state.Entries.size());
     if (length - pos < HogHeaderSize) {
-      ReportDamage(ui, path, intact, "The rest of the file is too short for an entry header");
-      return false;
+      scan.DamagedAfter = count;
+      scan.Damage = "The rest of the file is too short for an entry header";
+      return scan;
     }
     char header[HogHeaderSize];
-    if (ReadAt(file, pos, header, HogHeaderSize, error) != HogHeaderSize) {
-      if (error)
-        ShowErrorTrap(ui, error);
-      else
-        ReportDamage(ui, path, intact, "The rest of the file is too short for an entry header");
-      return false;
+    if (ReadAt(file, pos, header, HogHeaderSize, scan.Error) != HogHeaderSize) {
+      if (!scan.Error) {
+        scan.DamagedAfter = count;
+        scan.Damage = "The rest of the file is too short for an entry header";
+      }
+      return scan;
     }
     const int32_t size = LittleEndian32(header + HogNameSize);
     if (size < 0) {
-      ReportDamage(ui, path, intact, "The next entry header declares a negative size");
-      return false;
+      scan.DamagedAfter = count;
+      scan.Damage = "The next entry header declares a negative size";
+      return scan;
     }
-    HogEntry entry;
-    std::memcpy(entry.Name.data(), header, HogNameSize);
-    entry.Size = size;
-    entry.DataOffset = pos + HogHeaderSize;
-    entry.Source = InsideHogMarker;
-    entry.Listed = DisplayName(entry.Name);
-    state.Entries.push_back(std::move(entry));
+    scan.Digest = AddToDigest(scan.Digest, header, HogHeaderSize);
+    if (keepEntries) {
+      HogEntry entry;
+      std::memcpy(entry.Name.data(), header, HogNameSize);
+      entry.Size = size;
+      entry.DataOffset = pos + HogHeaderSize;
+      entry.Source = InsideHogMarker;
+      entry.Listed = DisplayName(entry.Name);
+      scan.Entries.push_back(std::move(entry));
+    }
+    ++count;
     pos += HogHeaderSize + static_cast<int64_t>(size);
     if (pos > length) {
-      // Listed with its declared size, as the header says; writing it will fail, and
-      // extracting it fills the missing part with zeros.
-      ReportDamage(ui, path, intact + 1, "That entry's data runs past the end of the file");
-      return false;
+      // Listed with its declared size, as the header says; only what the file holds of it
+      // can be extracted, and it is never written into a new archive.
+      scan.DamagedAfter = count - 1;
+      scan.Damage = "The data of the entry after it runs past the end of the file";
+      return scan;
     }
+  }
+  return scan;
+}
+
+bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
+  state.HogStamp = StampOf(file);
+  HeaderScan scan = ScanHeaders(file, true);
+  state.Entries = std::move(scan.Entries);
+  state.HogDigest = scan.Digest;
+  state.HogDamagedAfter = scan.DamagedAfter;
+  if (scan.Error) {
+    ShowErrorTrap(ui, scan.Error);
+    return false;
+  }
+  if (scan.DamagedAfter >= 0) {
+    ReportDamage(ui, path, scan.DamagedAfter, scan.Damage);
+    return false;
   }
   return true;
 }
@@ -164,6 +193,8 @@ void ClearHog(AppState& state) {
   state.Entries.clear();
   state.HogPath = UntitledName;
   state.HogStamp = FileStamp{};
+  state.HogDigest = 0;
+  state.HogDamagedAfter = -1;
   state.HogChanged = false;
 }
 
@@ -226,6 +257,8 @@ int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const st
   entry.Size = static_cast<int32_t>(st.st_size);
   entry.DataOffset = 0;
   entry.Source = path;
+  // The save copies the file as it is now: one that changes before then is refused.
+  state.SourceStamps[path] = StampFromStat(st);
   state.HogChanged = true;
   ui.TableChanged();
   return index;
@@ -269,11 +302,26 @@ FileStamp StampOf(const std::string& path) {
   return StampFromStat(st);
 }
 
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.Valid && b.Valid && a.Size == b.Size && a.MtimeNs == b.MtimeNs &&
+         a.CtimeNs == b.CtimeNs && a.Inode == b.Inode && a.Device == b.Device;
+}
+
 HogFileState CheckHogFile(const AppState& state) {
   if (!state.HogStamp.Valid) return HogFileState::NotRead;
   const FileStamp now = StampOf(state.HogPath);
   if (!now.Valid) return HogFileState::Missing;
-  return SameStamp(now, state.HogStamp) ? HogFileState::Unchanged : HogFileState::Changed;
+  if (SameStamp(now, state.HogStamp)) return HogFileState::Unchanged;
+  // A touch, a chmod or a copy back leaves the bytes the table describes where they were:
+  // the same length and the same headers at the same places.
+  if (now.Size != state.HogStamp.Size) return HogFileState::Changed;
+  std::error_code error;
+  FileHandle file = OpenRegularForReading(state.HogPath, error);
+  if (!file.IsOpen() || !IsHogFile(file)) return HogFileState::Changed;
+  const HeaderScan scan = ScanHeaders(file, false);
+  return !scan.Error && scan.Digest == state.HogDigest && scan.DamagedAfter == state.HogDamagedAfter
+             ? HogFileState::Unchanged
+             : HogFileState::Changed;
 }
 
 std::string HogChangedText(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hog/file_io.h"
 #include "shell/app_state.h"
@@ -30,10 +31,22 @@ bool IsMainHog(const std::string& path);
 // is not open; the caller abandons its command.
 FileHandle OpenHog(Ui& ui, const std::string& path);
 
+// What the headers of an open archive (signature already checked) say, read without a
+// message: the entries (when asked for), a digest of every header, and where the file is
+// damaged. One positioned 17-byte read per header, no data read.
+struct HeaderScan {
+  std::vector<HogEntry> Entries;
+  uint64_t Digest = 0;
+  int DamagedAfter = -1;  // the number of entries read whole before the damage; -1: none
+  std::string Damage;     // what is wrong there
+  std::error_code Error;  // the file could not be read
+};
+HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries);
+
 // Rebuilds Entries from the headers of the open archive file (signature already checked)
-// and records its FileStamp in HogStamp. One positioned 17-byte read per header, no data
-// read. A damaged tail (a header cut short, a negative size) ends the table there with one
-// message; an entry whose data runs past the end is listed and reported. Does not touch
+// and records its FileStamp in HogStamp, its digest and its damage. A damaged tail (a
+// header cut short, a negative size) ends the table there with one message naming the
+// last entry read whole; an entry whose data runs past the end is listed and reported. Does not touch
 // HogPath or HogChanged and does not call TableChanged. Returns false when the file was
 // damaged (the entries before the damage are kept).
 bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path);
@@ -98,7 +111,11 @@ enum class HogFileState {
   Changed,    // HogPath has been replaced or rewritten since: its offsets no longer hold
   Missing,    // HogPath is gone
 };
+// A stamp that differs (a touch, a copy back) with the same headers at the same places
+// still counts as Unchanged.
 HogFileState CheckHogFile(const AppState& state);
+// Size, times, inode and device all equal.
+bool SameStamp(const FileStamp& a, const FileStamp& b);
 
 // For every command that copies entry data out of the archive: when HogPath changed on
 // disk since it was read, shows why nothing can be copied (title "Error", exclamation)

@@ -297,13 +297,15 @@ TEST_F(FaultTest, OutsideFileChangedBetweenAddAndSave) {
     WriteFile(archive, old);
     WriteFile(folder / "KEPT.DAT", Pattern(300, 2));
     WriteFile(folder / "ODD.DAT", Pattern(400, 3));
+    // Handed over before the files are added: a change of owner is a change of the file
+    // that a save refuses.
+    Unprivileged();
     AppState st;
     ScriptedUi sui;
     ASSERT_TRUE(LoadHog(st, sui, archive.string()));
     AddOrReplaceEntry(st, sui, "ODD.DAT", (folder / "ODD.DAT").string());
     AddOrReplaceEntry(st, sui, "KEPT.DAT", (folder / "KEPT.DAT").string());
     c.Make(folder / "ODD.DAT");
-    Unprivileged();
     const std::string table = TableText(st);
     const auto before = Snapshot(folder);
 
@@ -411,8 +413,8 @@ TEST_F(FaultTest, ReadOnlyFoldersRefuseTheSaveAndLoseNothing) {
     const char* Title;
   };
   const Attempt attempts[] = {
-      // The archive's own folder: it cannot be moved to its backup name.
-      {"save in place", [&] { return SaveHog(state, ui); }, "Error"},
+      // The archive's own folder: no new file can be made beside it.
+      {"save in place", [&] { return SaveHog(state, ui); }, "Write Error"},
       // The target's folder: no scratch file can be made there.
       {"save as a new file",
        [&] {
@@ -452,7 +454,6 @@ TEST_F(FaultTest, FoldersUnderTheNamesASaveWritesAreLeftAlone) {
   };
   const Case cases[] = {
       {"the target is a folder", out / "FOLDER.HOG"},
-      {"the scratch file's name is a folder", scratchDir / "NEW.HOG"},
       {"the target's folder does not exist", out / "MISSING" / "NEW.HOG"},
   };
   for (const auto& c : cases) {
@@ -475,6 +476,17 @@ TEST_F(FaultTest, FoldersUnderTheNamesASaveWritesAreLeftAlone) {
     EXPECT_TRUE(state.HogChanged);
     EXPECT_EQ(state.HogPath, path);
   }
+
+  // A folder (or anything else) under the old scratch name is someone else's: the save
+  // takes a name of its own and leaves it be.
+  state = AppState{};
+  ui = ScriptedUi{};
+  Load(Put("X.HOG", MakeHog({{"IN.DAT", Pattern(700, 1)}})));
+  ui.DialogAnswers.push_back((scratchDir / "NEW.HOG").string());
+  ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
+  EXPECT_EQ(ReadFile(scratchDir / "ZALTRO.TMP" / "inside.txt"), "keep too");
+  EXPECT_TRUE(ReadFile(scratchDir / "NEW.HOG") == MakeHog({{"IN.DAT", Pattern(700, 1)}}));
+  EXPECT_EQ(FilesIn(scratchDir), (std::set<std::string>{"ZALTRO.TMP", "NEW.HOG"}));
 }
 
 }  // namespace

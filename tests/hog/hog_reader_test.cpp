@@ -95,7 +95,7 @@ TEST_F(HogReader, DamagedTailsEndTheTableWithOneMessage) {
       {"negative size", good + RawHeader("NEG.TXT", -5) + "zzzz", 1,
        "1\rThe next entry header declares a negative size"},
       {"data past the end", good + RawHeader("BIG.TXT", 1000) + "short", 2,
-       "2\rThat entry's data runs past the end of the file"},
+       "1\rThe data of the entry after it runs past the end of the file"},
       {"negative size first", "DHF" + RawHeader("NEG.TXT", INT32_MIN), 0,
        "0\rThe next entry header declares a negative size"},
   };
