@@ -362,6 +362,17 @@ TEST_F(FaultTest, ArchiveReplacedBetweenOpenAndSaveIsNeitherCopiedNorOverwritten
          fs::remove(a);
          fs::create_directory(a);
        }},
+      // Same length, same times: only the change time tells.
+      {"rewritten in place at its size with its times put back",
+       [&](const fs::path& a) {
+         struct stat st {};
+         ASSERT_EQ(stat(a.c_str(), &st), 0);
+         const std::string other = MakeHog({{"IN.DAT", Pattern(700, 1)}, {"TWO.DAT", Pattern(899, 3)}}) + "x";
+         ASSERT_EQ(other.size(), static_cast<size_t>(st.st_size));
+         WriteFile(a, other);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -390,6 +401,38 @@ TEST_F(FaultTest, ArchiveReplacedBetweenOpenAndSaveIsNeitherCopiedNorOverwritten
     EXPECT_EQ(TableText(state), table);
     EXPECT_TRUE(state.HogChanged);
   }
+}
+
+// A new time, owner or mode alone (a touch, a chmod, a copy back) leaves the bytes the
+// table describes where they were: the saves go on. And entries that all come from other
+// files can be saved elsewhere from an archive that did change.
+TEST_F(FaultTest, ArchiveTouchedOrCopiedBackIsStillTheOneThatWasRead) {
+  const std::string old = MakeHog({{"IN.DAT", Pattern(700, 1)}});
+  const std::string path = Put("T.HOG", old);
+  Load(path);
+  AddOrReplaceEntry(state, ui, "ADDED.DAT", Put("ADDED.DAT", "added"));
+  const std::string expected = MakeHog({{"IN.DAT", Pattern(700, 1)}, {"ADDED.DAT", "added"}});
+  const std::function<void()> touches[] = {
+      [&] { ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); },
+      [&] { fs::permissions(path, fs::perms::owner_all); },
+      [&] { const std::string bytes = ReadFile(path); WriteFile(path + ".copy", bytes); fs::rename(path + ".copy", path); },
+  };
+  for (const auto& touch : touches) {
+    touch();
+    state.HogChanged = true;
+    ui.Messages.clear();
+    ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+    EXPECT_TRUE(ReadFile(path) == expected);
+  }
+
+  AddOrReplaceEntry(state, ui, "OWN.DAT", Put("OWN.DAT", "own"));
+  RemoveEntry(state, 0);
+  RemoveEntry(state, 0);
+  WriteFile(path, MakeHog({{"OTHER", "another archive now"}}));
+  ui.Messages.clear();
+  ui.DialogAnswers.push_back(Path("ELSE.HOG"));
+  ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
+  EXPECT_EQ(ReadFile(Path("ELSE.HOG")), MakeHog({{"OWN.DAT", "own"}}));
 }
 
 // ---- folders that may not be written, and names that are folders ---------------------
