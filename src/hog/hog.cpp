@@ -181,6 +181,7 @@ bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
     return false;
   }
   state.HogPath = full;
+  state.SourceStamps.clear();
   ReadEntries(state, ui, file, full);
   state.HogChanged = false;
   // A list filled anew has no selected row; one kept from before would name another entry.
@@ -195,6 +196,7 @@ void ClearHog(AppState& state) {
   state.HogStamp = FileStamp{};
   state.HogDigest = 0;
   state.HogDamagedAfter = -1;
+  state.SourceStamps.clear();
   state.HogChanged = false;
 }
 
