@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -120,8 +121,9 @@ bool UsableInputs(Context& c, const std::string& title, const std::string& archi
 // entry, the later file's data in it: said, since the earlier file is then not stored.
 // True when every file became (the data of) an entry.
 bool AddFiles(Context& c, const std::string& title, const std::vector<std::string>& inputs) {
-  bool all = true;
   std::map<std::string, std::string> given;  // lower-cased entry name -> file
+  std::vector<std::pair<std::string, std::string>> files;
+  files.reserve(inputs.size());
   for (const std::string& input : inputs) {
     const std::string name = FileNameOnly(input);
     const auto [earlier, first] = given.emplace(ToLowerAscii(name), input);
@@ -131,9 +133,10 @@ bool AddFiles(Context& c, const std::string& title, const std::vector<std::strin
                   mb::IconExclamation, title);
       earlier->second = input;
     }
-    all = AddOrReplaceEntry(c.State, c.Ui, name, input) >= 0 && all;
+    files.emplace_back(name, input);
   }
-  return all;
+  const std::vector<int> indexes = AddOrReplaceEntries(c.State, c.Ui, files);
+  return std::find(indexes.begin(), indexes.end(), -1) == indexes.end();
 }
 
 void SayNoEntryNamed(Context& c, const std::string& name, const std::string& title) {

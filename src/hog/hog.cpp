@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,11 +87,48 @@ FileHandle OpenHog(Ui& ui, const std::string& path) {
   return file;
 }
 
+// Reads the headers of an archive: where they stand close together (small entries) a
+// megabyte of the file at a time, so that one read brings thousands of them; where
+// entries are large, one 17-byte read each, so that their data is never read.
+class HeaderReader {
+ public:
+  HeaderReader(const FileHandle& file, int64_t length) : file_(file), length_(length) {}
+
+  // The header at pos into header; previousSize is the size of the entry before it (-1:
+  // none). Returns the bytes there (17, or fewer at the end of the file), -1 on error.
+  int64_t Read(int64_t pos, int64_t previousSize, char* header, std::error_code& error) {
+    if (pos >= start_ && pos + HogHeaderSize <= start_ + filled_) {
+      std::memcpy(header, window_.data() + (pos - start_), HogHeaderSize);
+      return HogHeaderSize;
+    }
+    if (previousSize > kNear) return ReadAt(file_, pos, header, HogHeaderSize, error);
+    if (window_.empty()) window_.resize(kWindow);
+    const int64_t want = std::min<int64_t>(kWindow, length_ - pos);
+    filled_ = std::max<int64_t>(0, ReadAt(file_, pos, window_.data(), want, error));
+    start_ = pos;
+    if (error) return -1;
+    const int64_t got = std::min<int64_t>(filled_, HogHeaderSize);
+    std::memcpy(header, window_.data(), static_cast<std::size_t>(got));
+    return got;
+  }
+
+ private:
+  static constexpr int64_t kWindow = 1024 * 1024;
+  static constexpr int64_t kNear = 64 * 1024;
+  const FileHandle& file_;
+  int64_t length_;
+  std::vector<char> window_;
+  int64_t start_ = 0;
+  int64_t filled_ = 0;
+};
+
 HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
   HeaderScan scan;
   scan.Digest = kDigestStart;
   const int64_t length = FileLength(file, scan.Error);
   if (length < 0) return scan;
+  HeaderReader reader(file, length);
+  int64_t previousSize = -1;
 
   int64_t pos = HogSignatureSize;
   int count = 0;
@@ -103,7 +141,7 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
       return scan;
     }
     char header[HogHeaderSize];
-    if (ReadAt(file, pos, header, HogHeaderSize, scan.Error) != HogHeaderSize) {
+    if (reader.Read(pos, previousSize, header, scan.Error) != HogHeaderSize) {
       if (!scan.Error) {
         scan.DamagedAfter = count;
         scan.Damage = "The rest of the file is too short for an entry header";
@@ -127,6 +165,7 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
       scan.Entries.push_back(std::move(entry));
     }
     ++count;
+    previousSize = size;
     pos += HogHeaderSize + static_cast<int64_t>(size);
     if (pos > length) {
       // Listed with its declared size, as the header says; only what the file holds of it
@@ -230,24 +269,30 @@ std::string EntryListName(const HogEntry& entry) {
   return name;
 }
 
-int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
-  struct stat st {};
+namespace {
+
+// Whether the file at path can become an entry's data: false after a message.
+bool Addable(Ui& ui, const std::string& path, struct stat& st) {
   if (::stat(path.c_str(), &st) != 0) {
     ShowErrorTrap(ui, LastError());
-    return -1;
+    return false;
   }
   if (!S_ISREG(st.st_mode)) {
     ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
-    return -1;
+    return false;
   }
   // The header holds a signed 32-bit size; a larger file would be stored as nonsense.
   if (st.st_size > INT32_MAX) {
     ui.MsgBox("The file " + path + " is too large to be stored in a Hog file", mb::IconExclamation,
               "Error");
-    return -1;
+    return false;
   }
+  return true;
+}
 
-  int index = FindListedName(state, name);
+// Lets the file at path supply entry index (-1: a new entry named name). Returns the index.
+int PutEntry(AppState& state, int index, const std::string& name, const std::string& path,
+             const struct stat& st) {
   if (index < 0) {
     HogEntry entry;
     entry.Name = NameFromText(name);
@@ -262,8 +307,41 @@ int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const st
   // The save copies the file as it is now: one that changes before then is refused.
   state.SourceStamps[path] = StampFromStat(st);
   state.HogChanged = true;
+  return index;
+}
+
+}  // namespace
+
+int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
+  struct stat st {};
+  if (!Addable(ui, path, st)) return -1;
+  const int index = PutEntry(state, FindListedName(state, name), name, path, st);
   ui.TableChanged();
   return index;
+}
+
+std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
+                                     const std::vector<std::pair<std::string, std::string>>& files) {
+  // The first entry of each name, letter case folded: the one add-or-replace takes.
+  std::unordered_map<std::string, int> first;
+  first.reserve(state.Entries.size() + files.size());
+  for (int i = 0; i <= state.LastEntry(); ++i)
+    first.emplace(ToLowerAscii(state.Entries[static_cast<size_t>(i)].Listed), i);
+  std::vector<int> indexes;
+  indexes.reserve(files.size());
+  for (const auto& [name, path] : files) {
+    struct stat st {};
+    if (!Addable(ui, path, st)) {
+      indexes.push_back(-1);
+      continue;
+    }
+    const auto [at, isNew] = first.emplace(ToLowerAscii(name), -1);
+    if (isNew) at->second = PutEntry(state, -1, name, path, st);
+    else PutEntry(state, at->second, name, path, st);
+    indexes.push_back(at->second);
+  }
+  if (!files.empty()) ui.TableChanged();
+  return indexes;
 }
 
 void RemoveEntry(AppState& state, int index) {

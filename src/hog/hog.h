@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hog/file_io.h"
@@ -84,6 +85,12 @@ std::string EntryListName(const HogEntry& entry);
 // Returns the entry's index, or -1 after a message when the file cannot be used (it
 // cannot be read, or it is larger than an entry can be).
 int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path);
+
+// AddOrReplaceEntry for each (name, path) in turn, the names found through an index of
+// the table's letter-case-folded names, so that adding N files costs N lookups instead of
+// N times the table. Returns each file's entry index, -1 where it could not be used.
+std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
+                                     const std::vector<std::pair<std::string, std::string>>& files);
 
 // Removes entry index from the table, later entries move down one place. Only the table
 // changes; the caller sets HogChanged and calls TableChanged.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +124,7 @@ class EntryWriter {
     used_ = 0;
     if (runLength_ > 0 && !CopyRun()) return false;
     Realign();
+    WriteBehind();
     return true;
   }
 
@@ -254,6 +256,18 @@ class EntryWriter {
   std::vector<const HogEntry*> run_;
   CopyBuffer* block_ = nullptr;
   bool kernelCopy_ = true;
+  int64_t started_ = 0;  // the output up to here is on its way to the disk
+
+  // The save syncs the new file before it takes the archive's name. Starting the disk
+  // write of each few megabytes as soon as they are written lets the disk work while the
+  // rest is copied, instead of all of it waiting for the sync at the end.
+  void WriteBehind() {
+    constexpr int64_t kStep = 8 * 1024 * 1024;
+    if (start_ - started_ < kStep) return;
+    // Only a hint: where the system does not take it, the sync at the end does the work.
+    ::sync_file_range(output_.Fd(), started_, start_ - started_, SYNC_FILE_RANGE_WRITE);
+    started_ = start_;
+  }
 };
 
 void ShowInUse(Ui& ui, const std::string& path) {
