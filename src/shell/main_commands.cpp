@@ -4,7 +4,6 @@
 #include <optional>
 #include <system_error>
 
-#include <unistd.h>
 
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
@@ -18,16 +17,6 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whether folder holds at least one file (of any kind but a folder).
-bool HoldsAFile(const std::string& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind;
-    if (!it->is_directory(kind)) return true;
-  }
-  return false;
-}
 
 bool IsExistingFile(const std::string& path) {
   std::error_code ec;
@@ -113,10 +102,9 @@ bool OpenArchive(AppState& state, Ui& ui, const std::string& path) {
 void OpenHogCommand(AppState& state, Ui& ui) {
   try {
     if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return;
-    if (!state.OpenPath.empty() && HoldsAFile(state.OpenPath)) {
-      if (::chdir(state.OpenPath.c_str()) != 0) errno = 0;
-    }
     CommonDialogRequest request;
+    // The dialog starts there itself: a cancelled dialog leaves the current folder alone.
+    request.InitialDir = DialogStartFolder(state.HogPath, state.OpenPath);
     request.Title = OpenHogTitle;
     request.Filter = OpenHogFilter;
     request.FileMustExist = true;

@@ -21,18 +21,21 @@
 #include <QUrl>
 
 #include "hog/entry_ops.h"
+#include "hog/file_io.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
 #include "hog/text_commands.h"
 #include "mission/mission_window.h"
 #include "mission/version_dialog.h"
 #include "shell/main_commands.h"
+#include "ui/center_qt.h"
 #include "ui/dialog_look_qt.h"
 #include "ui/file_window.h"
 #include "ui/frames_qt.h"
 #include "ui/input_dialog.h"
 #include "ui/sort_dialog.h"
 #include "ui/splash_window.h"
+#include "ui/paths.h"
 #include "ui/tile_qt.h"
 
 namespace zaltro {
@@ -264,7 +267,8 @@ bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupStep
 }
 
 void frm_main::ApplyPreferences(const Preferences& p) {
-  move(p.X / TwipsPerPixel, p.Y / TwipsPerPixel);
+  // A saved place can lie on a monitor that is gone: the window comes where it can be seen.
+  MoveReachable(this, QPoint(p.X / TwipsPerPixel, p.Y / TwipsPerPixel));
   chk_tiled->setChecked(p.Tiled);
 }
 
@@ -320,7 +324,12 @@ std::optional<std::string> frm_main::CommonDialog(const CommonDialogRequest& req
                               ? std::filesystem::current_path(ec).string()
                               : request.InitialDir;
   dialog.setDirectory(Readable(dir));
-  const std::string name = request.InitialName.empty() ? lastDialogFile_ : request.InitialName;
+  std::string name = request.InitialName;
+  if (name.empty()) {
+    name = lastDialogFile_;
+    // An open dialog offering a name that is not in the folder it shows offers nothing.
+    if (!request.Save && !name.empty() && !RegularFileExists(JoinPath(dir, name))) name.clear();
+  }
   if (!name.empty()) dialog.selectFile(Readable(name));
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -478,8 +487,15 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- commands ----
 
-void frm_main::Btn_NEw_Click() { NewHog(state_, *this); }
-void frm_main::Btn_Open_Click() { OpenHogCommand(state_, *this); }
+// The file-size label shows the selected entry: an archive begun or opened anew has none.
+void frm_main::Btn_NEw_Click() {
+  NewHog(state_, *this);
+  lst_hog_Click();
+}
+void frm_main::Btn_Open_Click() {
+  OpenHogCommand(state_, *this);
+  lst_hog_Click();
+}
 void frm_main::Btn_Save_Click() { SaveHog(state_, *this); }
 void frm_main::Btn_SaveAs_Click() { SaveHogAs(state_, *this); }
 void frm_main::Btn_Exit_Click() { close(); }

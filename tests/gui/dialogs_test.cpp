@@ -595,16 +595,16 @@ void TypeAndConfirm(ModalDriver& modal, const std::string& typed) {
   });
 }
 
-TEST_F(FileWindowTest, SaveNamesAreShapedAfterTheWindowCloses) {
+TEST_F(FileWindowTest, SaveNamesAreTakenAsTyped) {
   struct Case {
     const char* typed;
     const char* extensions;
     std::string result;  // below the current folder; "" for none
   } cases[] = {
-      {"VERYLONGNAME.TXT", "rdl", "VERYLONG.rdl"},
-      {"LEVEL", "rdl", "LEVEL.rdl"},
+      {"my_final_level.rdl", "TXB", "my_final_level.rdl"},
+      {"VERYLONGNAME.TXT", "rdl", "VERYLONGNAME.TXT"},
+      {"LEVEL", "rdl", "LEVEL"},
       {"A.TOOLONG", "rdl", "A.TOOLONG"},
-      {"LEVEL", "", "LEVEL."},
       {"", "rdl", ""},
   };
   for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
@@ -488,6 +489,31 @@ TEST(MainWindow, TheCommonDialogKeepsItsLastFileName) {
   request.InitialDir = e.data;
   EXPECT_EQ(e.window.CommonDialog(request), std::nullopt);
   EXPECT_EQ(selectedSecondTime, QString::fromStdString(hog));
+}
+
+// An open dialog that starts in a folder without the last name offers no name there.
+TEST(MainWindow, TheOpenDialogOffersNoNameThatIsNotInItsFolder) {
+  Editor e;
+  const std::string hog = e.Hog("picked.hog", {});
+  const std::string other = fs::weakly_canonical(e.home.Dir("other")).string();
+  ModalScript script;
+  script.FileDialog(QString::fromStdString(hog));
+  QString offered = "unset";
+  script.Then([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(other));
+    offered = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+    dialog->reject();
+  });
+  CommonDialogRequest request;
+  request.Title = OpenHogTitle;
+  request.Filter = OpenHogFilter;
+  request.FileMustExist = true;
+  EXPECT_EQ(e.window.CommonDialog(request), hog);
+  request.InitialDir = other;
+  EXPECT_EQ(e.window.CommonDialog(request), std::nullopt);
+  EXPECT_EQ(offered, "");
 }
 
 TEST(MainWindow, AHundredThousandEntriesAreRowsOfTheTable) {

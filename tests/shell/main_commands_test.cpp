@@ -218,25 +218,33 @@ TEST(OpenHogCommand, EachAnswerOfTheQuestionThenTheDialog) {
   }
 }
 
-TEST(OpenHogCommand, StartsInOpenPathOnlyWhenItHoldsAFileAndCancelDoesNothing) {
+// Open starts beside the open archive; for an untitled one in OpenPath when it lists a
+// file, else in the current folder. The dialog starts there itself: a cancelled one leaves
+// the current folder as it was.
+TEST(OpenHogCommand, StartsBesideTheArchiveOrInOpenPathAndCancelDoesNothing) {
   Started s;
   const std::string empty = Canonical(s.home.Dir("empty"));
   const std::string full = Canonical(s.home.Dir("full"));
   WriteFile(full + "/x.hog", "DHF");
+  fs::create_directories(empty + "/only-a-folder");
+  const std::string hog = s.Hog("beside.hog", {{"a", "1"}});
   const std::string start = fs::current_path().string();
-
-  s.state.OpenPath = empty;
-  s.ui.DialogAnswers = {std::nullopt};
-  OpenHogCommand(s.state, s.ui);
-  EXPECT_EQ(fs::current_path().string(), start);
-  EXPECT_EQ(s.state.OpenPath, empty);
-
-  s.state.OpenPath = full;
-  s.ui.DialogAnswers = {std::nullopt};
-  OpenHogCommand(s.state, s.ui);
-  EXPECT_EQ(fs::current_path().string(), full);
+  const struct {
+    bool archiveOpen;
+    std::string openPath;
+    std::string initialDir;
+  } cases[] = {{false, empty, ""}, {false, full, full}, {true, full, s.data}, {true, "", s.data}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.openPath + (c.archiveOpen ? " with an archive open" : ""));
+    s.state.HogPath = c.archiveOpen ? hog : UntitledName;
+    s.state.OpenPath = c.openPath;
+    s.ui.DialogAnswers = {std::nullopt};
+    OpenHogCommand(s.state, s.ui);
+    EXPECT_EQ(s.ui.Dialogs.back().InitialDir, c.initialDir);
+    EXPECT_EQ(fs::current_path().string(), start);
+    EXPECT_EQ(s.state.OpenPath, c.openPath);
+  }
   EXPECT_TRUE(s.ui.Messages.empty());
-  EXPECT_EQ(s.state.HogPath, "Untitled.Hog");
 }
 
 TEST(OpenHogCommand, ARejectedFileKeepsTheTableButMovesOpenPath) {
