@@ -11,11 +11,16 @@
 
 namespace zaltro {
 
-VersionWindow::VersionWindow(QWidget* parent)
+VersionWindow::VersionWindow(QWidget* parent, const QString& files)
+    // A title and nothing else: no system menu, no close box (only the buttons answer).
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setWindowFlag(Qt::WindowCloseButtonHint, false);
+  setWindowFlag(Qt::WindowSystemMenuHint, false);
   setObjectName("Frm_AskForVersion");
   ApplyDialogLook(this);
-  setFixedSize(FromTwips(0, 0, 4170, 1395).size());
+  // Room for the two file names under the question, when there are names to show.
+  const int extra = files.isEmpty() ? 0 : 450;
+  setFixedSize(FromTwips(0, 0, 4170, 1395 + extra).size());
   setWindowTitle("Which Descent?");
 
   label1_ = new QLabel(
@@ -27,17 +32,26 @@ VersionWindow::VersionWindow(QWidget* parent)
   label1_->setWordWrap(true);
   label1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+  if (!files.isEmpty()) {
+    files_ = new ElidedLabel(files, this);
+    files_->setObjectName("Lbl_Files");
+    files_->setTextFormat(Qt::PlainText);
+    files_->setGeometry(FromTwips(180, 780, 3810, 420));
+    files_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+
   one_ = new QPushButton("Descent 1", this);
   one_->setObjectName("Btn_One");
-  one_->setGeometry(FromTwips(660, 870, 1215, 375));
+  one_->setGeometry(FromTwips(660, 870 + extra, 1215, 375));
 
   two_ = new QPushButton("Descent 2", this);
   two_->setObjectName("Btn_Two");
-  two_->setGeometry(FromTwips(2295, 870, 1215, 375));
+  two_->setGeometry(FromTwips(2295, 870 + extra, 1215, 375));
 
   connect(one_, &QPushButton::clicked, this, [this] { Choose(1); });
   connect(two_, &QPushButton::clicked, this, [this] { Choose(2); });
   one_->setFocus();
+  EnterPressesFocusedButton(this);
 }
 
 void VersionWindow::showEvent(QShowEvent* event) {
@@ -71,8 +85,8 @@ void VersionWindow::Choose(int version) {
   accept();
 }
 
-int RunVersionWindow(QWidget* parent) {
-  VersionWindow window(parent);
+int RunVersionWindow(QWidget* parent, const QString& files) {
+  VersionWindow window(parent, files);
   // exec() returns only after a button; should the loop be ended from outside (the
   // program quitting), the question counts as answered for Descent 1.
   window.exec();

@@ -14,7 +14,9 @@ class VersionWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit VersionWindow(QWidget* parent);
+  // files: the two mission files found, one line each, shown under the question ("" for
+  // none; the window then has its design height).
+  explicit VersionWindow(QWidget* parent, const QString& files = QString());
 
   // 1 or 2 once a button was pressed, 0 before.
   int Answer() const { return answer_; }
@@ -30,6 +32,7 @@ class VersionWindow : public QDialog {
   void Choose(int version);
 
   QLabel* label1_;
+  QLabel* files_ = nullptr;
   QPushButton* one_;
   QPushButton* two_;
   int answer_ = 0;
@@ -37,6 +40,6 @@ class VersionWindow : public QDialog {
 };
 
 // Shows the question modally; returns 1 or 2.
-int RunVersionWindow(QWidget* parent);
+int RunVersionWindow(QWidget* parent, const QString& files = QString());
 
 }  // namespace zaltro

@@ -137,6 +137,23 @@ int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& pat
   return added;
 }
 
+void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (!IsHogName(path) || !RegularFileExists(path)) {
+      AddDroppedFiles(state, ui, {path});
+      continue;
+    }
+    const int choice = ui.AskChoice(FileNameOnly(path) + "\r" + DroppedArchiveQuestion,
+                                    DroppedArchiveTitle, {"Open", "Add", "Cancel"});
+    if (choice == 0) {
+      // The files dropped with it belonged to the archive that is being left.
+      OpenDroppedArchive(state, ui, path);
+      return;
+    }
+    if (choice == 1) AddDroppedFiles(state, ui, {path});
+  }
+}
+
 bool QueryClose(AppState& state, Ui& ui) {
   return AskAboutChanges(state, ui, ChangesQuestion::Close);
 }

@@ -60,6 +60,16 @@ bool OpenArchive(AppState& state, Ui& ui, const std::string& path);
 // An archive dropped on the window: the New/Open question, then OpenArchive.
 bool OpenDroppedArchive(AppState& state, Ui& ui, const std::string& path);
 
+inline constexpr const char* DroppedArchiveQuestion =
+    "Open it, or add it to this archive as an entry?";
+inline constexpr const char* DroppedArchiveTitle = "Archive dropped";
+
+// Files dropped on the window or its entry list, handled once the drop has returned: an
+// archive (IsHogName) asks its name and DroppedArchiveQuestion with Open / Add / Cancel;
+// Open opens it (OpenDroppedArchive) and ends the drop, Add adds it as an entry, Cancel
+// passes it over. Every other file goes in as AddDroppedFiles puts it.
+void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths);
+
 // Files dropped on the entry list: each regular file goes in through the same code as
 // "&Add File" (AddOrReplaceEntry with its file name). Folders are passed over. Returns
 // how many were added or replaced.

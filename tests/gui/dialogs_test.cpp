@@ -525,7 +525,8 @@ TEST_F(FileWindowTest, AFolderThatCannotBeEnteredLeavesTheWindowWhereItWas) {
     box->accept();
   });
   DoubleClick(&w, "Directory", "Gone");
-  EXPECT_EQ(text, "Error #2, " + std::error_code(ENOENT, std::generic_category()).message());
+  EXPECT_EQ(text, "Could not open folder " + (dir_ / "Gone").string() + "\nError #2, " +
+                      std::error_code(ENOENT, std::generic_category()).message());
   EXPECT_EQ(title, "Error");
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_EQ(Text(&w, "Lbl_Directory"), dir_.string());

@@ -375,6 +375,38 @@ TEST(Dropping, FilesGoInLikeAddFileAndArchivesAreRecognisedByName) {
   EXPECT_EQ(s.ui.Messages, (std::vector<RecordedMessage>{SaveQuestion, SaveQuestion, NoMission}));
 }
 
+// Everything dropped at once: plain files go in; each archive asks Open / Add / Cancel
+// (asked as Yes / No / Cancel where no window names the buttons). Open ends the drop.
+TEST(Dropping, AnArchiveAsksOpenAddOrCancel) {
+  const struct {
+    int answer;
+    std::vector<std::string> rows;  // of the archive afterwards
+    bool opened;
+  } cases[] = {{mb::IdYes, {"z"}, true},
+               {mb::IdNo, {"a.txt", "other.hog", "b.txt"}, false},
+               {mb::IdCancel, {"a.txt", "b.txt"}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Started s;
+    WriteFile(s.data + "/a.txt", "a");
+    WriteFile(s.data + "/b.txt", "b");
+    const std::string other = s.Hog("other.hog", {{"z", "9"}});
+    // Yes opens it: the question about the changes comes next (No drops them), then the
+    // lookup of its mission.
+    s.ui.MessageAnswers = {c.answer, mb::IdNo};
+    DropFiles(s.state, s.ui, {s.data + "/a.txt", other, s.data + "/b.txt"});
+    ASSERT_FALSE(s.ui.Messages.empty());
+    EXPECT_EQ(s.ui.Messages[0],
+              (RecordedMessage{"other.hog\rOpen it, or add it to this archive as an entry?",
+                               mb::YesNoCancel | mb::IconQuestion, "Archive dropped"}));
+    std::vector<std::string> rows;
+    for (const HogEntry& e : s.state.Entries) rows.push_back(e.Listed);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(s.state.HogPath == other, c.opened);
+    EXPECT_EQ(s.state.HogChanged, !c.opened);
+  }
+}
+
 TEST(ShutDown, WritesTheSettingsAndRemovesOnlyThisProcesssScratchFiles) {
   Started s;
   const std::string mine = CreateTempFile(s.state);
