@@ -1,9 +1,10 @@
 // "Which Descent?": asked when an archive has both a Descent 1 and a Descent 2 mission
 // file beside it. The two buttons are the only way out: no close box, no system menu,
-// and Esc does nothing.
+// and Esc does nothing. It has no window-manager frame, and draws its own title strip.
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 
 class QLabel;
 class QPushButton;
@@ -27,9 +28,12 @@ class VersionWindow : public QDialog {
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void Choose(int version);
+  // The title strip the window draws at its top.
+  QRect CaptionRect() const;
 
   QLabel* label1_;
   QLabel* files_ = nullptr;

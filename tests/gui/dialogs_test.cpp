@@ -255,7 +255,8 @@ TEST(VersionWindow, NoSystemMenuCentredAndFramed) {
   EXPECT_EQ(w.windowTitle(), "Which Descent?");
   EXPECT_FALSE(w.windowFlags() & Qt::WindowSystemMenuHint);
   EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_EQ(w.size(), QSize(278, 93));
+  EXPECT_EQ(w.size(), QSize(278, 93 + 18));  // and its own title strip
+  EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_LE((w.frameGeometry().center() - ScreenCentre()).manhattanLength(), 2);
   EXPECT_EQ(Child<QPushButton>(&w, "Btn_One")->text(), "Descent 1");
   EXPECT_EQ(Child<QPushButton>(&w, "Btn_Two")->text(), "Descent 2");

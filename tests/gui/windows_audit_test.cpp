@@ -184,7 +184,8 @@ TEST(WindowsAudit, CaptionSizeCentringAndDefaultButtons) {
       {"Frm_Mission", "Mission Editor", 9480, 6165, nullptr, true},
       {"Frm_EditSecret", "Edit Secret Level", 4950, 1650, "Btn_Okay", true},
       {"Frm_TxbPick", "Mission Editor", 3765, 1980, "Btn_Okay", false},
-      {"Frm_AskForVersion", "Which Descent?", 4170, 1395, nullptr, false},
+      // Its design height and its own title strip (it has no window-manager frame).
+      {"Frm_AskForVersion", "Which Descent?", 4170, 1395 + 270, nullptr, false},
       {"Frm_Input", "Rename File", 3840, 2325, "Btn_Ok", true},
   };
   const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
