@@ -654,21 +654,15 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     request.Title = "Output file";
     request.Filter = "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*";
     request.InitialName = FileNameOnly(state.HogPath);
-    request.ConfirmOverwrite = true;
-    {
-      std::error_code error;
-      if (!state.SavePath.empty()) {
-        for (const auto& item : std::filesystem::directory_iterator(state.SavePath, error)) {
-          if (item.is_regular_file(error)) {
-            request.InitialDir = state.SavePath;
-            break;
-          }
-        }
-      }
-    }
+    // "File already exists / Overwrite?" below is the one question before a file is replaced.
+    request.ConfirmOverwrite = false;
+    request.InitialDir = DialogStartFolder(state.HogPath, state.SavePath);
     const std::optional<std::string> chosen = ui.CommonDialog(request);
     if (!chosen || chosen->empty()) return false;
     const std::string target = std::filesystem::absolute(*chosen).string();
+    // The folder the dialog ended in becomes the current one, as after Open, so the
+    // program's own file window next starts there.
+    if (::chdir(FolderOnly(target).c_str()) != 0) errno = 0;
 
     if (IsMainHog(target)) {
       ui.MsgBox("This file name is the same as one of the main Descent\r"

@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   zaltro::frm_main window(state, zaltro::ProgramDir());
-  if (splash) splash->SetMainWindow(&window);
+  if (splash) {
+    splash->SetMainWindow(&window);
+    window.SetStartupSplash(splash);
+  }
   if (!window.Form_Load(args)) return 1;
   // A splash closed before the window existed could not show it.
   if (!splash) window.show();
