@@ -31,6 +31,9 @@ entry_max=512                       # entries of 0..511 bytes in the listed arch
 create_files=$((4096 / div))        # files of 256 KiB: 1 GiB, or a tenth of it
 file_size=262144
 sort_count=$((100000 / div))
+small_files=$((100000 / div))       # one-byte files for create
+add_base=$((300000 / div))          # an archive that many small files are added to
+add_files=$((10000 / div))
 editor_count=$((100000 / div))
 
 # ---- build -------------------------------------------------------------------------------
@@ -52,12 +55,14 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 # ---- data --------------------------------------------------------------------------------
 echo "Making data in $tmp ..." >&2
-for n in $(printf '%s\n' "${list_counts[@]}" "$sort_count" "$editor_count" | sort -u); do
+for n in $(printf '%s\n' "${list_counts[@]}" "$sort_count" "$editor_count" "$add_base" | sort -u); do
   "$bin/make_data" hog "$tmp/list-$n.hog" "$n" "$entry_max"
 done
 mkdir -p "$tmp/files"
 "$bin/make_data" files "$tmp/files" "$create_files" "$file_size"
 files=("$tmp"/files/*.dat)
+mkdir -p "$tmp/small"
+"$bin/make_data" files "$tmp/small" "$small_files" 1
 "$bin/make_data" file "$tmp/EXTRA.DAT" "$file_size"
 "$bin/zaltro-cli" create "$tmp/big.hog" "${files[@]}" >/dev/null
 # A mission file beside the editor's archive, as an add-on has one.
@@ -128,12 +133,29 @@ done
 # One entry removed or renamed, or all sorted, in an archive of small entries: the save
 # rewrites it, which a durable copy of the archive bounds.
 edit=$tmp/list-$sort_count.hog
+# A hundred thousand names are more than the usual limit of a command line (a quarter of
+# the stack): the commands that take them get a larger stack.
+prep_cli_create_small() { rm -f "$tmp/small.hog" "$tmp/small.BAK"; sync; }
+cli_create_small() { (ulimit -s 262144 && cd "$tmp/small" && exec "$bin/zaltro-cli" create "$tmp/small.hog" ./*.dat); }
+prep_tar_create_small() { rm -f "$tmp/small.tar"; sync; }
+tar_create_small() { tar -cf "$tmp/small.tar" -C "$tmp/small" .; }
+add_inputs=("$tmp"/small/*.dat)
+add_inputs=("${add_inputs[@]:0:$add_files}")
+prep_cli_add_many() { cp "$tmp/list-$add_base.hog" "$tmp/many.hog"; rm -f "$tmp/many.BAK"; sync; }
+cli_add_many() { "$bin/zaltro-cli" add "$tmp/many.hog" "${add_inputs[@]}"; }
+# The bytes such an add writes, as plainly as they can be written.
+prep_cat_add_many() { rm -f "$tmp/many.cat"; sync; }
+cat_add_many() { cat "$tmp/list-$add_base.hog" "${add_inputs[@]}" >"$tmp/many.cat" && sync "$tmp/many.cat"; }
+eval "cli_list_big() { \"\$bin/zaltro-cli\" list \"\$tmp/list-$add_base.hog\"; }"
+eval "blocks_big() { \"\$bin/header_scan\" --blocks \"\$tmp/list-$add_base.hog\"; }"
+eval "scan_big() { \"\$bin/header_scan\" \"\$tmp/list-$add_base.hog\"; }"
+eval "cli_check_$sort_count() { \"\$bin/zaltro-cli\" check \"\$tmp/list-$sort_count.hog\" || [ \$? -eq 1 ]; }"
 first_entry=$("$bin/header_scan" "$edit" | awk -F "\t" 'NR == 1 { print $1 }')
-prep_cli_remove() { cp "$edit" "$tmp/edit.hog"; rm -f "$tmp/edit.BAK"; }
+prep_cli_remove() { cp "$edit" "$tmp/edit.hog"; rm -f "$tmp/edit.BAK"; sync; }
 cli_remove() { "$bin/zaltro-cli" remove "$tmp/edit.hog" "$first_entry"; }
-prep_cli_rename() { cp "$edit" "$tmp/edit.hog"; rm -f "$tmp/edit.BAK"; }
+prep_cli_rename() { cp "$edit" "$tmp/edit.hog"; rm -f "$tmp/edit.BAK"; sync; }
 cli_rename() { "$bin/zaltro-cli" rename "$tmp/edit.hog" "$first_entry" RENAMED.DAT; }
-prep_cp_edit() { rm -f "$tmp/edit.copy"; }
+prep_cp_edit() { rm -f "$tmp/edit.copy"; sync; }
 cp_edit() { cp "$edit" "$tmp/edit.copy" && sync "$tmp/edit.copy"; }
 # Rows that write a gigabyte start from a clean page cache: what the last run left dirty is
 # written out first (sync), untimed, so that no run pays for another's write-back.
@@ -157,7 +179,9 @@ prep_cp_archive() { rm -f "$tmp/copy.hog"; sync; }
 cp_archive() { cp "$tmp/big.hog" "$tmp/copy.hog"; }
 prep_cp_archive_sync() { rm -f "$tmp/copy.hog"; sync; }
 cp_archive_sync() { cp "$tmp/big.hog" "$tmp/copy.hog" && sync "$tmp/copy.hog"; }
-prep_cli_sort() { cp "$tmp/list-$sort_count.hog" "$tmp/sort.hog"; rm -f "$tmp/sort.BAK"; }
+# A sync on ext4 waits for whatever else is waiting to be written, so every row that
+# syncs starts with nothing of the row before left to write (untimed).
+prep_cli_sort() { cp "$tmp/list-$sort_count.hog" "$tmp/sort.hog"; rm -f "$tmp/sort.BAK"; sync; }
 cli_sort() { "$bin/zaltro-cli" sort "$tmp/sort.hog" --by type; }
 editor_open() { "$bin/editor_open" "$tmp/list-$editor_count.hog"; }
 eval "scan_editor() { \"\$bin/header_scan\" \"\$tmp/list-$editor_count.hog\"; }"
@@ -185,6 +209,15 @@ fi
 row "sort $(group "$sort_count") entries by type" "zaltro-cli sort" cli_sort \
   "(a) header_scan" "scan_$sort_count" "< 5" \
   "cp of the archive, then sync of the copy" cp_edit "<= 4"
+row "list $(group "$add_base") entries" "zaltro-cli list" cli_list_big \
+  "(a) header_scan" scan_big "<= 1.5" \
+  "(a) header_scan --blocks" blocks_big "<= 1.5"
+row "create from $(group "$small_files") one-byte files" "zaltro-cli create" cli_create_small \
+  "tar -cf" tar_create_small "<= 1.5"
+row "add $(group "$add_files") small files to $(group "$add_base") entries" "zaltro-cli add" cli_add_many \
+  "cat of the archive and the files, then sync" cat_add_many "<= 2"
+row "check $(group "$sort_count") entries" "zaltro-cli check" "cli_check_$sort_count" \
+  "(a) header_scan" "scan_$sort_count" "<= 1.5"
 row "remove one of $(group "$sort_count") small entries" "zaltro-cli remove" cli_remove \
   "cp of the archive, then sync of the copy" cp_edit "<= 2"
 row "rename one of $(group "$sort_count") small entries" "zaltro-cli rename" cli_rename \
