@@ -151,7 +151,7 @@ TEST_F(CliCheck, MissionShowsTheModel) {
   Write("FOO.HOG", MakeHog({}));
   Write("foo.msn",
         "name = Foo ; a comment\r\ntype = anarchy\r\nnum_levels = 2\r\nl1.rdl\r\nl2.rdl\r\n"
-        "num_secrets = 1\r\ns1.rdl , 2\r\nauthor = Me\r\nunknown = dropped\r\n");
+        "num_secrets = 1\r\ns1.rdl , 2\r\nauthor = Me\r\nunknown = kept\r\n");
   CliResult r = Run({"mission", "FOO.HOG"});
   EXPECT_EQ(r.Exit, 0) << r.Err;
   const std::string head =
@@ -160,7 +160,8 @@ TEST_F(CliCheck, MissionShowsTheModel) {
   EXPECT_EQ(r.Out.substr(0, head.size()), head);
   EXPECT_NE(r.Out.find("\nwant_feedback = yes\n"), std::string::npos) << r.Out;
   EXPECT_EQ(r.Out.find('\r'), std::string::npos);
-  EXPECT_EQ(r.Out.find("unknown"), std::string::npos);
+  // A key of another tool is kept, after the layout.
+  EXPECT_NE(r.Out.find("\nwant_feedback = yes\n\nunknown = kept\n"), std::string::npos) << r.Out;
 
   // Both games' files: --game chooses, Descent 2 unless told.
   Write("FOO.MN2", "zname = Vertigo one\r\ntype = normal\r\nnum_levels = 0\r\n");

@@ -10,6 +10,13 @@
 #include "hog/safe_names.h"
 #include "temp_home.h"
 
+namespace zaltro {
+// Findings print as zaltro-cli shows them, so that a failed comparison reads.
+void PrintTo(const Finding& finding, std::ostream* out) {
+  *out << FindingLine(finding) << (finding.Refusal ? " [refusal]" : "");
+}
+}  // namespace zaltro
+
 namespace zaltro::testing {
 namespace {
 
@@ -102,8 +109,8 @@ TEST(GameCheck, LevelCountsAgainstTheGamesLimits) {
       {1, 30, 5, {}},
       {1, 1, 6, {{FindingLevel::Warning, "M", "6 secret levels; the original Descent 1 takes at most 5"}}},
       {2, 1, 7, {{FindingLevel::Warning, "M", "7 secret levels; the original Descent 2 takes at most 6"}}},
-      {2, 127, 0, {{FindingLevel::Warning, "M", "127 levels; the original games take at most 30"}}},
-      {2, 128, 0, {{FindingLevel::Problem, "M", "128 levels; the game takes at most 127"}}},
+      {2, 127, 0, {{FindingLevel::Warning, "M line 3", "127 levels; the original games take at most 30"}}},
+      {2, 128, 0, {{FindingLevel::Problem, "M line 3", "128 levels; the game takes at most 127"}}},
       {2, 1, 128, {{FindingLevel::Problem, "M", "128 secret levels; the game takes at most 127"}}},
   };
   for (const Case& c : cases) {
@@ -113,7 +120,9 @@ TEST(GameCheck, LevelCountsAgainstTheGamesLimits) {
     state.Mission.NumSecrets = static_cast<int16_t>(c.secrets);
     state.MissionLevels.assign(static_cast<size_t>(c.levels), "l.rdl");
     state.MissionSecrets.assign(static_cast<size_t>(c.secrets), SecretLevelRecord{"l.rdl", 1});
-    EXPECT_EQ(CheckMission(state, "M", "name = x\r\ntype = normal\r\n"), c.expected)
+    // One level line in the text: the game reads a level, so only the model's counts speak.
+    EXPECT_EQ(CheckMission(state, "M", "name = x\r\ntype = normal\r\nnum_levels = 1\r\nl.rdl\r\n"),
+              c.expected)
         << c.version << " " << c.levels << " " << c.secrets;
   }
 }

@@ -183,7 +183,7 @@ TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
        {.Name = "after", .NumLevels = 4, .Levels = {";", "", "name", "level04.rdl"}}, {}},
       {"secret levels, one without a comma",
        "num_levels = 1\r\nl1.rdl\r\nnum_secrets = 2\r\nlevels1.rdl , 3\r\nnocomma\r\n",
-       {.NumLevels = 1, .Levels = {"l1.rdl"}, .NumSecrets = 2, .Secrets = {{"levels1.rdl", 3}, {"", 0}}},
+       {.NumLevels = 1, .Levels = {"l1.rdl"}, .NumSecrets = 2, .Secrets = {{"levels1.rdl", 3}, {"nocomma", 0}}},
        {}},
       {"num_secrets before num_levels",
        "num_secrets = 1\r\ns1.rdl,2\r\nnum_levels = 2\r\na.rdl\r\nb.rdl\r\n",
