@@ -27,7 +27,9 @@ struct Context {
 int ListCommand(Context& c, const std::string& archive);
 int ExtractCommand(Context& c, const std::string& archive, const std::vector<std::string>& names,
                    const std::string& dir, bool force);
-int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files);
+// force: a file name of more than 12 characters is stored under its first 12.
+int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files,
+               bool force);
 int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& names);
 int RenameCommand(Context& c, const std::string& archive, const std::string& oldName,
                   const std::string& newName);
