@@ -288,6 +288,7 @@ void CheckGameReading(const std::string& fileName, bool extensible,
         continue;
       }
       if (n > static_cast<unsigned long>(GameMaxLevels)) continue;  // reported from the model
+      const int countLine = static_cast<int>(i + 1);
       unsigned long read = 0;
       for (unsigned long j = 0; j < n && i + 1 < count; ++j) {
         const std::string& item = lines[++i].Text;
@@ -310,7 +311,7 @@ void CheckGameReading(const std::string& fileName, bool extensible,
       }
       if (levels) {
         levelsRead = read;
-        levelsLine = static_cast<int>(i + 1 - read);
+        levelsLine = countLine;
       }
       continue;
     }

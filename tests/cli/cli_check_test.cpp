@@ -147,6 +147,35 @@ TEST_F(CliCheck, AMissionFileEndingInsideItsLevels) {
       << r.Out;
 }
 
+// Missions the game refuses, which check used to pass: each named at its line, exit 1.
+TEST_F(CliCheck, MissionsTheGameRefuses) {
+  Write("m.hog", MakeHog({{"l.rdl", "L"}}));
+  const struct {
+    const char* file;
+    std::string text;
+    std::string out;
+  } cases[] = {
+      {"m.msn", "xname = X\r\ntype = normal\r\nnum_levels = 1\r\nl.rdl\r\n",
+       "problem: m.msn line 1: \"xname\" is a key of Descent 2 missions; Descent 1 reads only "
+       "\"name\" and does not offer the mission\n"},
+      {"m.mn2", "name =\r\ntype = normal\r\nnum_levels = 0\r\n",
+       "problem: m.mn2 line 1: the mission name is empty; the game does not offer the mission\n"
+       "problem: m.mn2 line 3: no level can be read; the game refuses the mission (\"Failed to "
+       "parse mission file\")\n"},
+      {"m.mn2", "!name = E\r\ntype = normal\r\nnum_levels = 1\r\nl.rdl\r\n!sound = s\r\n",
+       "problem: m.mn2 line 5: the game knows no directive \"!sound\" and refuses the mission\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove(work / "m.msn");
+    std::filesystem::remove(work / "m.mn2");
+    Write(c.file, c.text);
+    const CliResult r = Run({"check", "m.hog"});
+    EXPECT_EQ(r.Exit, 1) << r.Err;
+    EXPECT_EQ(r.Out, c.out);
+  }
+}
+
 TEST_F(CliCheck, MissionShowsTheModel) {
   Write("FOO.HOG", MakeHog({}));
   Write("foo.msn",

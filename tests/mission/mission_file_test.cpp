@@ -440,5 +440,42 @@ TEST(WriteMissionFile, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(MissionFileText(second), text);
 }
 
+TEST(ReadMissionFile, KeepsTheNameKeyAndTheLinesTheLayoutDoesNotHold) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string key;  // what the writer puts on line 1
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"name", "name = A\r\n", "name", {}},
+      {"xname", "XName = A\r\n", "xname", {}},
+      {"zname", "zname = A\r\n", "zname", {}},
+      {"!name and its directives", "!name = A\r\n!ham = my.ham\r\n!other=1\r\n", "!name",
+       {"!ham = my.ham", "!other=1"}},
+      {"comments, unknown keys, stray text; blank lines go",
+       "name = A\r\n; c1\r\n\r\n \t \r\nmy_key\t= v ; x\r\njust words\r\n   ; c2\r\nauthor = Me\r\n",
+       "name", {"; c1", "my_key\t= v ; x", "just words", "   ; c2"}},
+      {"the counted lines are the layout's", "name = A\r\nnum_levels = 1\r\n; a level\r\n; kept\r\n",
+       "name", {"; kept"}},
+  };
+  TempHome home;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppState state = StaleState();
+    state.MissionKeptLines = {"stale"};
+    ASSERT_FALSE(ReadText(home, state, c.text));
+    EXPECT_EQ(MissionNameKey(state.Mission), c.key);
+    EXPECT_EQ(state.MissionKeptLines, c.kept);
+    const std::string text = MissionFileText(state);
+    EXPECT_EQ(text.substr(0, c.key.size() + 3), c.key + " = ");
+    std::string tail;
+    for (const std::string& k : c.kept) tail += k + "\r\n";
+    if (!tail.empty()) tail = "want_feedback = yes\r\n\r\n" + tail;
+    else tail = "want_feedback = yes\r\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  }
+}
+
 }  // namespace
 }  // namespace zaltro
