@@ -130,6 +130,10 @@ prep_cli_create() { rm -f "$tmp/out.hog" "$tmp/out.BAK"; sync; }
 cli_create() { "$bin/zaltro-cli" create "$tmp/out.hog" "${files[@]}"; }
 prep_cat_create() { rm -f "$tmp/out.cat"; sync; }
 cat_create() { cat "${files[@]}" >"$tmp/out.cat"; }
+# A save syncs the new archive before it takes the archive's name, so that a power cut
+# cannot leave a cut-off file there: the same copy made as durable is the fair anchor.
+prep_cat_create_sync() { rm -f "$tmp/out.cat"; sync; }
+cat_create_sync() { cat "${files[@]}" >"$tmp/out.cat" && sync "$tmp/out.cat"; }
 # The same copy, but three bytes into the output as an archive's data lies (every entry's
 # data starts at 3 + 17 per header + the sizes before it, never on a page boundary).
 prep_cat_shifted() { rm -f "$tmp/out.cat"; sync; }
@@ -140,6 +144,8 @@ prep_cli_add() { rm -f "$tmp/big.BAK"; sync; }
 cli_add() { "$bin/zaltro-cli" add "$tmp/big.hog" "$tmp/EXTRA.DAT"; }
 prep_cp_archive() { rm -f "$tmp/copy.hog"; sync; }
 cp_archive() { cp "$tmp/big.hog" "$tmp/copy.hog"; }
+prep_cp_archive_sync() { rm -f "$tmp/copy.hog"; sync; }
+cp_archive_sync() { cp "$tmp/big.hog" "$tmp/copy.hog" && sync "$tmp/copy.hog"; }
 prep_cli_sort() { cp "$tmp/list-$sort_count.hog" "$tmp/sort.hog"; rm -f "$tmp/sort.BAK"; }
 cli_sort() { "$bin/zaltro-cli" sort "$tmp/sort.hog" --by type; }
 editor_open() { "$bin/editor_open" "$tmp/list-$editor_count.hog"; }
@@ -153,11 +159,13 @@ for n in "${list_counts[@]}"; do
 done
 mib=$((create_files * file_size / 1048576))
 row "create $mib MiB from $(group "$create_files") files of 256 KiB" "zaltro-cli create" cli_create \
-  "cat" cat_create "<= 1.2" \
+  "cat, then sync of the output" cat_create_sync "<= 1.2" \
+  "cat" cat_create "-" \
   "cat, 3 bytes into the output" cat_shifted "-" \
   "tar -cf" tar_create "-"
 row "add one file to a $mib MiB archive" "zaltro-cli add" cli_add \
-  "cp of the archive" cp_archive "<= 1.3"
+  "cp of the archive, then sync of the copy" cp_archive_sync "<= 1.3" \
+  "cp of the archive" cp_archive "-"
 if [ -x "$bin/editor_open" ]; then
   row "open $(group "$editor_count") entries in the editor" "editor (offscreen)" editor_open \
     "(a) header_scan" scan_editor "< 10"

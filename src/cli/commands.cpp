@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -52,6 +53,32 @@ bool Load(Context& c, const std::string& title, const std::string& archive) {
   return LoadHog(c.State, c.Ui, archive);
 }
 
+// Loads an archive that the command will save: locked from before it is read until the
+// process ends, so that another writer's save cannot fall between and be lost. Returns
+// ExitDone, or the exit code after a message.
+int LoadForWriting(Context& c, const std::string& title, const std::string& archive) {
+  if (!Readable(c, title, archive)) return ExitUsage;
+  std::error_code error;
+  c.State.HogLock = ArchiveLock::Acquire(archive, c.State.LockWaitMs, error);
+  if (!c.State.HogLock) {
+    if (error == std::errc::operation_would_block)
+      c.Ui.MsgBox(archive + " is being written by another program; nothing was changed" +
+                      " (--wait sets how many seconds to wait for it)",
+                  mb::IconExclamation, title);
+    else
+      c.Ui.MsgBox(archive + ": " + error.message(), mb::IconExclamation, title);
+    return ExitProblems;
+  }
+  if (!LoadHog(c.State, c.Ui, archive)) return ExitUsage;
+  if (c.State.HogDamagedAfter >= 0 && !c.Force) {
+    c.Ui.MsgBox(archive + " is damaged; nothing was written (--force saves what could be read," +
+                    " keeping the damaged file as " + BackupPath(archive) + ")",
+                mb::IconExclamation, title);
+    return ExitProblems;
+  }
+  return ExitDone;
+}
+
 // The mission beside the archive, read the way the editor reads it after opening, so that
 // a save rewrites it. One that cannot be read whole is left alone: rewriting it from the
 // part that was read would lose the rest.
@@ -68,19 +95,18 @@ void LoadMissionBeside(Context& c) {
 // that saving the archive replaces (the archive, its backup, the scratch file).
 bool UsableInputs(Context& c, const std::string& title, const std::string& archive,
                   const std::vector<std::string>& files) {
-  const std::string dir = PathOnly(archive);
-  const std::string own[] = {archive, BackupPath(archive),
-                             JoinPath(dir.empty() ? "." : dir, ScratchFileName)};
+  const std::string own[] = {archive, BackupPath(archive)};
+  constexpr int kOwn = 2;
   // The files the save replaces, looked up once: an input is one of them when it is the
   // same file (device and inode), under whatever name.
-  struct stat ownStat[3];
-  bool ownThere[3];
-  for (int i = 0; i < 3; ++i) ownThere[i] = ::stat(own[i].c_str(), &ownStat[i]) == 0;
+  struct stat ownStat[kOwn];
+  bool ownThere[kOwn];
+  for (int i = 0; i < kOwn; ++i) ownThere[i] = ::stat(own[i].c_str(), &ownStat[i]) == 0;
   for (const std::string& file : files) {
     if (!Readable(c, title, file)) return false;
     struct stat st;
     if (::stat(file.c_str(), &st) != 0) continue;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kOwn; ++i) {
       if (ownThere[i] && st.st_dev == ownStat[i].st_dev && st.st_ino == ownStat[i].st_ino) {
         c.Ui.MsgBox(file + " is replaced when " + archive + " is written; it cannot be added",
                     mb::IconExclamation, title);
@@ -96,8 +122,9 @@ bool UsableInputs(Context& c, const std::string& title, const std::string& archi
 // True when every file became (the data of) an entry.
 bool AddFiles(Context& c, const std::string& title, const std::vector<std::string>& inputs,
               const std::vector<std::string>& names) {
-  bool all = true;
   std::map<std::string, std::string> given;  // lower-cased entry name -> file
+  std::vector<std::pair<std::string, std::string>> files;
+  files.reserve(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i) {
     const std::string& input = inputs[i];
     const std::string& name = names[i];
@@ -108,9 +135,10 @@ bool AddFiles(Context& c, const std::string& title, const std::vector<std::strin
                   mb::IconExclamation, title);
       earlier->second = input;
     }
-    all = AddOrReplaceEntry(c.State, c.Ui, name, input) >= 0 && all;
+    files.emplace_back(name, input);
   }
-  return all;
+  const std::vector<int> indexes = AddOrReplaceEntries(c.State, c.Ui, files);
+  return std::find(indexes.begin(), indexes.end(), -1) == indexes.end();
 }
 
 // The entry name of each input: its file name, which the game must be able to read. A name
@@ -144,7 +172,7 @@ void SayNoEntryNamed(Context& c, const std::string& name, const std::string& tit
 }
 
 int SaveAndFinish(Context& c) {
-  SaveHog(c.State, c.Ui);
+  SaveHog(c.State, c.Ui, c.Force);
   return Finish(c);
 }
 
@@ -192,21 +220,20 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
   return Finish(c);
 }
 
-int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files,
-               bool force) {
+int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files) {
   const std::string path = Absolute(archive);
   std::vector<std::string> inputs, names;
   for (const std::string& f : files) inputs.push_back(Absolute(f));
   if (!Readable(c, "add", path) || !UsableInputs(c, "add", path, inputs)) return ExitUsage;
-  if (!EntryNames(c, "add", inputs, force, names)) return ExitProblems;
-  if (!Load(c, "add", path)) return ExitUsage;
+  if (!EntryNames(c, "add", inputs, c.Force, names)) return ExitProblems;
+  if (const int failed = LoadForWriting(c, "add", path)) return failed;
   LoadMissionBeside(c);
   AddFiles(c, "add", inputs, names);
   return SaveAndFinish(c);
 }
 
 int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& names) {
-  if (!Load(c, "remove", Absolute(archive))) return ExitUsage;
+  if (const int failed = LoadForWriting(c, "remove", Absolute(archive))) return failed;
   LoadMissionBeside(c);
   bool removed = false;
   for (const std::string& name : names) {
@@ -231,7 +258,7 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
     c.Ui.MsgBox("The new name is empty", mb::IconExclamation, "rename");
     return ExitUsage;
   }
-  if (!Load(c, "rename", Absolute(archive))) return ExitUsage;
+  if (const int failed = LoadForWriting(c, "rename", Absolute(archive))) return failed;
   LoadMissionBeside(c);
   const int index = FindListedName(c.State, oldName);
   if (index < 0) {
@@ -255,7 +282,7 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
 }
 
 int SortCommand(Context& c, const std::string& archive, const std::string& by) {
-  if (!Load(c, "sort", Absolute(archive))) return ExitUsage;
+  if (const int failed = LoadForWriting(c, "sort", Absolute(archive))) return failed;
   LoadMissionBeside(c);
   // The sort window's answers: "1" by type, "2" by name.
   c.Ui.Sorts.assign(1, by == "type" ? "1" : "2");

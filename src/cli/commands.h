@@ -22,14 +22,16 @@ struct Context {
   AppState& State;
   TerminalUi& Ui;
   std::ostream& Out;
+  // add, remove, rename, sort: save an archive the reader found damaged, keeping the
+  // damaged file itself as the backup.
+  bool Force = false;
 };
 
 int ListCommand(Context& c, const std::string& archive);
 int ExtractCommand(Context& c, const std::string& archive, const std::vector<std::string>& names,
                    const std::string& dir, bool force);
-// force: a file name of more than 12 characters is stored under its first 12.
-int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files,
-               bool force);
+// With Force, a file name of more than 12 characters is stored under its first 12.
+int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files);
 int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& names);
 int RenameCommand(Context& c, const std::string& archive, const std::string& oldName,
                   const std::string& newName);

@@ -32,11 +32,16 @@ int main(int argc, char** argv) {
 
   bool yes = false;
   int game = 2;
+  double wait = 10;
   app.add_flag("--yes", yes, "Answer Yes to the questions a command asks (otherwise No)");
   app.add_option("--game", game,
                  "Which game's mission file to take when both a .msn (1) and a .mn2 (2) "
                  "lie beside an archive")
       ->check(CLI::IsMember({1, 2}))
+      ->capture_default_str();
+  app.add_option("--wait", wait,
+                 "Seconds to wait for another program that is writing the same archive")
+      ->check(CLI::Range(0.0, 86400.0))
       ->capture_default_str();
 
   std::string archive, dir, oldName, newName, by, in, out;
@@ -55,20 +60,25 @@ int main(int argc, char** argv) {
   CLI::App* add = Command(app, "add", "Add files (or replace the data of entries of their name), then save");
   add->add_option("ARCHIVE", archive, "The archive")->required();
   add->add_option("FILE", files, "Files to add")->required();
-  add->add_flag("--force", force, "Store a file whose name is longer than 12 characters under its first 12");
+  add->add_flag("--force", force,
+                "Save an archive found damaged (the damaged file is kept as its .BAK); store a "
+                "file whose name is longer than 12 characters under its first 12");
 
   CLI::App* remove = Command(app, "remove", "Remove entries, then save");
   remove->add_option("ARCHIVE", archive, "The archive")->required();
   remove->add_option("NAME", names, "Entries to remove")->required();
+  remove->add_flag("--force", force, "Save an archive found damaged (the damaged file is kept as its .BAK)");
 
   CLI::App* rename = Command(app, "rename", "Rename an entry, then save");
   rename->add_option("ARCHIVE", archive, "The archive")->required();
   rename->add_option("OLD", oldName, "The entry's name")->required();
   rename->add_option("NEW", newName, "Its new name")->required();
+  rename->add_flag("--force", force, "Save an archive found damaged (the damaged file is kept as its .BAK)");
 
   CLI::App* sort = Command(app, "sort", "Sort the entries, then save");
   sort->add_option("ARCHIVE", archive, "The archive")->required();
   sort->add_option("--by", by, "name or type")->required()->check(CLI::IsMember({"name", "type"}));
+  sort->add_flag("--force", force, "Save an archive found damaged (the damaged file is kept as its .BAK)");
 
   CLI::App* create = Command(app, "create", "Write a new archive of these files in this order");
   create->add_option("ARCHIVE", archive, "The archive to write")->required();
@@ -99,16 +109,18 @@ int main(int argc, char** argv) {
   }
 
   zaltro::AppState state;
+  state.LockWaitMs = static_cast<int>(wait * 1000);
   TerminalUi ui(std::cerr);
   ui.AnswerYes = yes;
   ui.GameVersion = game;
   Context c{state, ui, std::cout};
+  c.Force = force;
 
   int result = ExitUsage;
   try {
     if (list->parsed()) result = ListCommand(c, archive);
     else if (extract->parsed()) result = ExtractCommand(c, archive, names, dir, force);
-    else if (add->parsed()) result = AddCommand(c, archive, files, force);
+    else if (add->parsed()) result = AddCommand(c, archive, files);
     else if (remove->parsed()) result = RemoveCommand(c, archive, names);
     else if (rename->parsed()) result = RenameCommand(c, archive, oldName, newName);
     else if (sort->parsed()) result = SortCommand(c, archive, by);

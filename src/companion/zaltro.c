@@ -47,13 +47,22 @@ typedef struct {
   int failed;
 } Input;
 
+/* Only a regular file is read: a FIFO would wait for a writer for good and a device such
+ * as /dev/zero would never end. O_NONBLOCK keeps the open itself from waiting. */
 static int OpenInput(Input* in, const char* path, unsigned char* buffer) {
-  in->fd = open(path, O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  in->fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   in->buffer = buffer;
   in->filled = 0;
   in->next = 0;
   in->failed = 0;
-  return in->fd >= 0;
+  if (in->fd < 0) return 0;
+  if (fstat(in->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in->fd);
+    in->fd = -1;
+    return 0;
+  }
+  return 1;
 }
 
 /* The next byte, or -1 at the end of the file or after a read error (then failed is set). */
@@ -207,7 +216,8 @@ typedef int (*Converter)(Input* in, Output* out);
 static int DecodeStream(Input* in, Output* out) {
   int pendingCr = 0;
   int c;
-  while ((c = NextByte(in)) >= 0) {
+  /* Once a write has failed nothing more can reach the output: stop reading. */
+  while (!out->failed && (c = NextByte(in)) >= 0) {
     unsigned char plain = c == 0x0A ? (unsigned char)0x0A : DecodeByte((unsigned char)c);
     if (plain == '\r') {
       if (pendingCr) {
@@ -244,7 +254,7 @@ static int EncodeStream(Input* in, Output* out) {
   int pendingCr = 0;
   int lastWasLineEnd = 1; /* an empty text stays empty */
   int c;
-  while ((c = NextByte(in)) >= 0) {
+  while (!out->failed && (c = NextByte(in)) >= 0) {
     if (c == '\r') {
       if (pendingCr) PutByte(out, 0x0A);
       pendingCr = 1;

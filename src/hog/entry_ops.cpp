@@ -80,17 +80,24 @@ bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& targe
     ShowErrorTrap(ui, error);
     return false;
   }
-  bool ok = CopyBlock(ui, source, output, entry.Size, entry.DataOffset);
+  const int64_t copied = CopyBlock(ui, source, output, entry.Size, entry.DataOffset);
+  bool ok = copied >= 0;
   if (ok && output.Close()) {
     ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
     ok = false;
   }
   if (!ok) {
-    // A part of an entry is of no use and could pass for the whole.
+    // A part of an entry cut off by a failure is of no use and could pass for the whole.
     output.Close();
     ::unlink(target.c_str());
+    return false;
   }
-  return ok;
+  if (copied < entry.Size) {
+    // The archive itself holds no more of it: what is there is kept, and said to be partial.
+    ui.MsgBox(IncompleteEntryText(entry, copied), mb::IconExclamation, "Error");
+    return false;
+  }
+  return true;
 }
 
 bool ExtractFile(AppState& state, Ui& ui) {

@@ -1,11 +1,17 @@
 #include "hog/file_io.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "shell/app_state.h"
 
 namespace zaltro {
 
@@ -123,6 +129,255 @@ bool NameTaken(const std::string& path) {
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace zaltro
+
+namespace zaltro {
+
+namespace {
+
+std::string FolderPart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name in folder that this process makes for itself: "ZALTRO.TMP" first, as the
+// program always called its scratch file, then names that carry the process id.
+std::string ScratchName(const std::string& folder, unsigned attempt) {
+  if (attempt == 0) return folder + "/" + ScratchFileName;
+  static unsigned counter = 0;
+  char name[64];
+  std::snprintf(name, sizeof name, "ZALTRO-%ld-%u.TMP", static_cast<long>(::getpid()), ++counter);
+  return folder + "/" + name;
+}
+
+constexpr unsigned kNameAttempts = 1000;
+
+// The file systems that have no hard links answer one of these.
+bool NoHardLinks(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+}  // namespace
+
+FileHandle OpenRegularForReading(const std::string& path, std::error_code& error) {
+  FileHandle file = OpenForReading(path, error);
+  if (!file.IsOpen()) return file;
+  struct stat st {};
+  if (::fstat(file.Fd(), &st) != 0) {
+    error = LastError();
+    return FileHandle();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                     : std::errc::invalid_argument);
+    return FileHandle();
+  }
+  return file;
+}
+
+std::error_code SyncFile(const FileHandle& file) {
+  while (::fsync(file.Fd()) != 0) {
+    if (errno != EINTR) return LastError();
+  }
+  return {};
+}
+
+std::error_code SyncFolderOf(const std::string& path) {
+  const int fd = ::open(FolderPart(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  FileHandle folder(fd);
+  // Some file systems cannot sync a folder; their renames are as durable as they get.
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return LastError();
+  return {};
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : file_(std::move(other.file_)),
+      folder_(std::move(other.folder_)),
+      scratch_(std::move(other.scratch_)) {
+  other.scratch_.clear();
+}
+
+ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    file_ = std::move(other.file_);
+    folder_ = std::move(other.folder_);
+    scratch_ = std::move(other.scratch_);
+    other.scratch_.clear();
+  }
+  return *this;
+}
+
+void ReplacementFile::Discard() {
+  if (!scratch_.empty()) ::unlink(scratch_.c_str());
+  scratch_.clear();
+  file_.Close();
+}
+
+ReplacementFile ReplacementFile::Create(const std::string& folder, std::error_code& error) {
+  error.clear();
+  ReplacementFile made;
+  made.folder_ = folder.empty() ? "." : folder;
+  // Unnamed: nothing of it is left behind by a process that dies before it is complete.
+  int fd = ::open(made.folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    made.file_ = FileHandle(fd);
+    return made;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    error = LastError();
+    return ReplacementFile();
+  }
+  for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = ScratchName(made.folder_, attempt);
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      made.file_ = FileHandle(fd);
+      made.scratch_ = name;
+      return made;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = LastError();
+  return ReplacementFile();
+}
+
+std::error_code ReplacementFile::GiveName() {
+  const std::string self = "/proc/self/fd/" + std::to_string(file_.Fd());
+  for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = ScratchName(folder_, attempt);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      scratch_ = name;
+      return {};
+    }
+    if (errno == ENOENT &&
+        ::linkat(file_.Fd(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+      scratch_ = name;
+      return {};
+    }
+    if (errno != EEXIST) return LastError();
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
+                                        const std::string& backup) {
+  if (!file_.IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (std::error_code error = SyncFile(file_)) {
+    Discard();
+    return error;
+  }
+  if (scratch_.empty()) {
+    if (std::error_code error = GiveName()) {
+      Discard();
+      return error;
+    }
+  }
+  bool backupByRename = false;
+  backupFailed_ = false;
+  // A target that is its own backup (a .BAK saved as itself) just gets replaced.
+  if (replace && !backup.empty() && backup != target && NameTaken(target)) {
+    // A second name for the old file, then that name over the old backup: at no moment is
+    // there no backup, and nothing is copied.
+    std::error_code error;
+    for (unsigned attempt = 1; attempt < kNameAttempts; ++attempt) {
+      const std::string link = ScratchName(FolderPart(backup), attempt);
+      if (::link(target.c_str(), link.c_str()) == 0) {
+        if (::rename(link.c_str(), backup.c_str()) != 0) error = LastError();
+        // Gone after a rename, except when the backup already was this very file (then
+        // rename does nothing).
+        ::unlink(link.c_str());
+        break;
+      }
+      if (errno == EEXIST) continue;
+      if (NoHardLinks(errno))
+        backupByRename = true;
+      else
+        error = LastError();
+      break;
+    }
+    if (error) {
+      backupFailed_ = true;
+      Discard();
+      return error;
+    }
+  }
+  if (backupByRename) {
+    // Both files are complete now; the name is without an archive only between the renames.
+    if (::rename(target.c_str(), backup.c_str()) != 0) {
+      const std::error_code error = LastError();
+      backupFailed_ = true;
+      Discard();
+      return error;
+    }
+    if (::rename(scratch_.c_str(), target.c_str()) != 0) {
+      const std::error_code error = LastError();
+      ::rename(backup.c_str(), target.c_str());
+      Discard();
+      return error;
+    }
+  } else if (replace) {
+    if (::rename(scratch_.c_str(), target.c_str()) != 0) {
+      const std::error_code error = LastError();
+      Discard();
+      return error;
+    }
+  } else if (::renameat2(AT_FDCWD, scratch_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) {
+      const std::error_code error = LastError();
+      Discard();
+      return error;
+    }
+    // No such rename on this file system: a new link fails as well when the name is taken.
+    if (::link(scratch_.c_str(), target.c_str()) != 0) {
+      const std::error_code error = LastError();
+      Discard();
+      return error;
+    }
+    ::unlink(scratch_.c_str());
+  }
+  scratch_.clear();
+  // The rename has happened; the data itself is synced, so a folder that cannot be synced
+  // costs at most the new name after a power cut, never the old file.
+  SyncFolderOf(target);
+  return file_.Close();
+}
+
+std::shared_ptr<ArchiveLock> ArchiveLock::Acquire(const std::string& path, int waitMs,
+                                                  std::error_code& error) {
+  error.clear();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    auto lock = std::make_shared<ArchiveLock>();
+    lock->file_ = OpenForReading(path, error);
+    if (!lock->file_.IsOpen()) return nullptr;
+    while (::flock(lock->file_.Fd(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        error = LastError();
+        return nullptr;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The writer we waited for may have put a new file under the name: lock that one.
+    if (lock->Covers(path)) return lock;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error = std::make_error_code(std::errc::operation_would_block);
+      return nullptr;
+    }
+  }
+}
+
+bool ArchiveLock::Covers(const std::string& path) const {
+  struct stat held {}, named {};
+  return file_.IsOpen() && ::fstat(file_.Fd(), &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 }  // namespace zaltro

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -63,5 +64,71 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // errno of the call that just failed, as an error code.
 std::error_code LastError();
+
+// Opens an existing regular file for reading: a FIFO, a device or a folder is refused at
+// once (EINVAL for a FIFO or device, EISDIR for a folder), never waited on or read.
+FileHandle OpenRegularForReading(const std::string& path, std::error_code& error);
+
+// Makes sure what the system accepted for the file is on the disk.
+std::error_code SyncFile(const FileHandle& file);
+// The same for the folder that holds path, so that a rename into it survives a power cut.
+std::error_code SyncFolderOf(const std::string& path);
+
+// A new file that takes a target's place in one step once it is complete. It is made in
+// the target's folder (so that the rename cannot cross file systems) and belongs to this
+// process alone: unnamed where the file system allows (O_TMPFILE), otherwise under a name
+// made exclusively ("ZALTRO.TMP" where it is free, a name of this process where not).
+// Until Commit succeeds, a destroyed ReplacementFile leaves no trace; a process killed
+// part way leaves the target as it was.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile& operator=(ReplacementFile&& other) noexcept;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // A new, empty file in folder.
+  static ReplacementFile Create(const std::string& folder, std::error_code& error);
+
+  const FileHandle& File() const { return file_; }
+  bool IsOpen() const { return file_.IsOpen(); }
+  // The name it has in the folder until Commit ("" while it has none).
+  const std::string& ScratchPath() const { return scratch_; }
+
+  // Syncs the file, puts it under target and syncs the folder. replace: an existing target
+  // is replaced; otherwise an existing target is an error (EEXIST) and stays as it is.
+  // backup (not empty, only with replace): the old target is kept under that name, by a
+  // hard link made before the rename (nothing is copied), or where the file system has no
+  // hard links, by a rename once this file is complete.
+  std::error_code Commit(const std::string& target, bool replace, const std::string& backup);
+  // After a failed Commit: true when it was the backup that could not be made.
+  bool BackupFailed() const { return backupFailed_; }
+
+ private:
+  std::error_code GiveName();
+  void Discard();
+
+  FileHandle file_;
+  std::string folder_;
+  std::string scratch_;
+  bool backupFailed_ = false;
+};
+
+// An exclusive lock (flock) on an existing file, taken through its name and checked
+// against the name once it is held, so that it locks the file the name stands for now.
+class ArchiveLock {
+ public:
+  // Waits up to waitMs for the lock. On failure error is set (EWOULDBLOCK: another
+  // program held it all that time) and nullptr returned.
+  static std::shared_ptr<ArchiveLock> Acquire(const std::string& path, int waitMs,
+                                              std::error_code& error);
+  // True when this lock is held on the file that path names now.
+  bool Covers(const std::string& path) const;
+
+ private:
+  FileHandle file_;
+};
 
 }  // namespace zaltro

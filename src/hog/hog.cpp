@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,12 +26,21 @@ FileStamp StampFromStat(const struct stat& st) {
   stamp.Valid = true;
   stamp.Size = static_cast<uint64_t>(st.st_size);
   stamp.MtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.CtimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   stamp.Inode = static_cast<uint64_t>(st.st_ino);
+  stamp.Device = static_cast<uint64_t>(st.st_dev);
   return stamp;
 }
 
-bool SameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.Valid && b.Valid && a.Size == b.Size && a.MtimeNs == b.MtimeNs && a.Inode == b.Inode;
+// FNV-1a over every header and where it stands: two files with one digest hold the same
+// table (names, sizes, offsets).
+constexpr uint64_t kDigestStart = 1469598103934665603ull;
+uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    digest ^= static_cast<unsigned char>(bytes[i]);
+    digest *= 1099511628211ull;
+  }
+  return digest;
 }
 
 void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string& reason) {
@@ -77,52 +87,110 @@ FileHandle OpenHog(Ui& ui, const std::string& path) {
   return file;
 }
 
-bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
-  state.Entries.clear();
-  state.HogStamp = StampOf(file);
-  std::error_code error;
-  const int64_t length = FileLength(file, error);
-  if (length < 0) {
-    ShowErrorTrap(ui, error);
-    return false;
+// Reads the headers of an archive: where they stand close together (small entries) a
+// megabyte of the file at a time, so that one read brings thousands of them; where
+// entries are large, one 17-byte read each, so that their data is never read.
+class HeaderReader {
+ public:
+  HeaderReader(const FileHandle& file, int64_t length) : file_(file), length_(length) {}
+
+  // The header at pos into header; previousSize is the size of the entry before it (-1:
+  // none). Returns the bytes there (17, or fewer at the end of the file), -1 on error.
+  int64_t Read(int64_t pos, int64_t previousSize, char* header, std::error_code& error) {
+    if (pos >= start_ && pos + HogHeaderSize <= start_ + filled_) {
+      std::memcpy(header, window_.data() + (pos - start_), HogHeaderSize);
+      return HogHeaderSize;
+    }
+    if (previousSize > kNear) return ReadAt(file_, pos, header, HogHeaderSize, error);
+    if (window_.empty()) window_.resize(kWindow);
+    const int64_t want = std::min<int64_t>(kWindow, length_ - pos);
+    filled_ = std::max<int64_t>(0, ReadAt(file_, pos, window_.data(), want, error));
+    start_ = pos;
+    if (error) return -1;
+    const int64_t got = std::min<int64_t>(filled_, HogHeaderSize);
+    std::memcpy(header, window_.data(), static_cast<std::size_t>(got));
+    return got;
   }
 
+ private:
+  static constexpr int64_t kWindow = 1024 * 1024;
+  static constexpr int64_t kNear = 64 * 1024;
+  const FileHandle& file_;
+  int64_t length_;
+  std::vector<char> window_;
+  int64_t start_ = 0;
+  int64_t filled_ = 0;
+};
+
+HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
+  HeaderScan scan;
+  scan.Digest = kDigestStart;
+  const int64_t length = FileLength(file, scan.Error);
+  if (length < 0) return scan;
+  HeaderReader reader(file, length);
+  int64_t previousSize = -1;
+
   int64_t pos = HogSignatureSize;
+  int count = 0;
   // One stray byte after the last entry has always been ignored; from two bytes on, what
   // is left must be a whole header.
   while (pos + 1 < length) {
-    const int intact = static_cast<int>(state.Entries.size());
     if (length - pos < HogHeaderSize) {
-      ReportDamage(ui, path, intact, "The rest of the file is too short for an entry header");
-      return false;
+      scan.DamagedAfter = count;
+      scan.Damage = "The rest of the file is too short for an entry header";
+      return scan;
     }
     char header[HogHeaderSize];
-    if (ReadAt(file, pos, header, HogHeaderSize, error) != HogHeaderSize) {
-      if (error)
-        ShowErrorTrap(ui, error);
-      else
-        ReportDamage(ui, path, intact, "The rest of the file is too short for an entry header");
-      return false;
+    if (reader.Read(pos, previousSize, header, scan.Error) != HogHeaderSize) {
+      if (!scan.Error) {
+        scan.DamagedAfter = count;
+        scan.Damage = "The rest of the file is too short for an entry header";
+      }
+      return scan;
     }
     const int32_t size = LittleEndian32(header + HogNameSize);
     if (size < 0) {
-      ReportDamage(ui, path, intact, "The next entry header declares a negative size");
-      return false;
+      scan.DamagedAfter = count;
+      scan.Damage = "The next entry header declares a negative size";
+      return scan;
     }
-    HogEntry entry;
-    std::memcpy(entry.Name.data(), header, HogNameSize);
-    entry.Size = size;
-    entry.DataOffset = pos + HogHeaderSize;
-    entry.Source = InsideHogMarker;
-    entry.Listed = DisplayName(entry.Name);
-    state.Entries.push_back(std::move(entry));
+    scan.Digest = AddToDigest(scan.Digest, header, HogHeaderSize);
+    if (keepEntries) {
+      HogEntry entry;
+      std::memcpy(entry.Name.data(), header, HogNameSize);
+      entry.Size = size;
+      entry.DataOffset = pos + HogHeaderSize;
+      entry.Source = InsideHogMarker;
+      entry.Listed = DisplayName(entry.Name);
+      scan.Entries.push_back(std::move(entry));
+    }
+    ++count;
+    previousSize = size;
     pos += HogHeaderSize + static_cast<int64_t>(size);
     if (pos > length) {
-      // Listed with its declared size, as the header says; writing it will fail, and
-      // extracting it fills the missing part with zeros.
-      ReportDamage(ui, path, intact + 1, "That entry's data runs past the end of the file");
-      return false;
+      // Listed with its declared size, as the header says; only what the file holds of it
+      // can be extracted, and it is never written into a new archive.
+      scan.DamagedAfter = count - 1;
+      scan.Damage = "The data of the entry after it runs past the end of the file";
+      return scan;
     }
+  }
+  return scan;
+}
+
+bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
+  state.HogStamp = StampOf(file);
+  HeaderScan scan = ScanHeaders(file, true);
+  state.Entries = std::move(scan.Entries);
+  state.HogDigest = scan.Digest;
+  state.HogDamagedAfter = scan.DamagedAfter;
+  if (scan.Error) {
+    ShowErrorTrap(ui, scan.Error);
+    return false;
+  }
+  if (scan.DamagedAfter >= 0) {
+    ReportDamage(ui, path, scan.DamagedAfter, scan.Damage);
+    return false;
   }
   return true;
 }
@@ -152,6 +220,7 @@ bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
     return false;
   }
   state.HogPath = full;
+  state.SourceStamps.clear();
   ReadEntries(state, ui, file, full);
   state.HogChanged = false;
   // A list filled anew has no selected row; one kept from before would name another entry.
@@ -164,6 +233,9 @@ void ClearHog(AppState& state) {
   state.Entries.clear();
   state.HogPath = UntitledName;
   state.HogStamp = FileStamp{};
+  state.HogDigest = 0;
+  state.HogDamagedAfter = -1;
+  state.SourceStamps.clear();
   state.HogChanged = false;
 }
 
@@ -197,24 +269,30 @@ std::string EntryListName(const HogEntry& entry) {
   return name;
 }
 
-int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
-  struct stat st {};
+namespace {
+
+// Whether the file at path can become an entry's data: false after a message.
+bool Addable(Ui& ui, const std::string& path, struct stat& st) {
   if (::stat(path.c_str(), &st) != 0) {
     ShowErrorTrap(ui, LastError());
-    return -1;
+    return false;
   }
   if (!S_ISREG(st.st_mode)) {
     ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
-    return -1;
+    return false;
   }
   // The header holds a signed 32-bit size; a larger file would be stored as nonsense.
   if (st.st_size > INT32_MAX) {
     ui.MsgBox("The file " + path + " is too large to be stored in a Hog file", mb::IconExclamation,
               "Error");
-    return -1;
+    return false;
   }
+  return true;
+}
 
-  int index = FindListedName(state, name);
+// Lets the file at path supply entry index (-1: a new entry named name). Returns the index.
+int PutEntry(AppState& state, int index, const std::string& name, const std::string& path,
+             const struct stat& st) {
   if (index < 0) {
     HogEntry entry;
     entry.Name = NameFromText(name);
@@ -226,9 +304,44 @@ int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const st
   entry.Size = static_cast<int32_t>(st.st_size);
   entry.DataOffset = 0;
   entry.Source = path;
+  // The save copies the file as it is now: one that changes before then is refused.
+  state.SourceStamps[path] = StampFromStat(st);
   state.HogChanged = true;
+  return index;
+}
+
+}  // namespace
+
+int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
+  struct stat st {};
+  if (!Addable(ui, path, st)) return -1;
+  const int index = PutEntry(state, FindListedName(state, name), name, path, st);
   ui.TableChanged();
   return index;
+}
+
+std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
+                                     const std::vector<std::pair<std::string, std::string>>& files) {
+  // The first entry of each name, letter case folded: the one add-or-replace takes.
+  std::unordered_map<std::string, int> first;
+  first.reserve(state.Entries.size() + files.size());
+  for (int i = 0; i <= state.LastEntry(); ++i)
+    first.emplace(ToLowerAscii(state.Entries[static_cast<size_t>(i)].Listed), i);
+  std::vector<int> indexes;
+  indexes.reserve(files.size());
+  for (const auto& [name, path] : files) {
+    struct stat st {};
+    if (!Addable(ui, path, st)) {
+      indexes.push_back(-1);
+      continue;
+    }
+    const auto [at, isNew] = first.emplace(ToLowerAscii(name), -1);
+    if (isNew) at->second = PutEntry(state, -1, name, path, st);
+    else PutEntry(state, at->second, name, path, st);
+    indexes.push_back(at->second);
+  }
+  if (!files.empty()) ui.TableChanged();
+  return indexes;
 }
 
 void RemoveEntry(AppState& state, int index) {
@@ -269,11 +382,26 @@ FileStamp StampOf(const std::string& path) {
   return StampFromStat(st);
 }
 
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.Valid && b.Valid && a.Size == b.Size && a.MtimeNs == b.MtimeNs &&
+         a.CtimeNs == b.CtimeNs && a.Inode == b.Inode && a.Device == b.Device;
+}
+
 HogFileState CheckHogFile(const AppState& state) {
   if (!state.HogStamp.Valid) return HogFileState::NotRead;
   const FileStamp now = StampOf(state.HogPath);
   if (!now.Valid) return HogFileState::Missing;
-  return SameStamp(now, state.HogStamp) ? HogFileState::Unchanged : HogFileState::Changed;
+  if (SameStamp(now, state.HogStamp)) return HogFileState::Unchanged;
+  // A touch, a chmod or a copy back leaves the bytes the table describes where they were:
+  // the same length and the same headers at the same places.
+  if (now.Size != state.HogStamp.Size) return HogFileState::Changed;
+  std::error_code error;
+  FileHandle file = OpenRegularForReading(state.HogPath, error);
+  if (!file.IsOpen() || !IsHogFile(file)) return HogFileState::Changed;
+  const HeaderScan scan = ScanHeaders(file, false);
+  return !scan.Error && scan.Digest == state.HogDigest && scan.DamagedAfter == state.HogDamagedAfter
+             ? HogFileState::Unchanged
+             : HogFileState::Changed;
 }
 
 std::string HogChangedText(const std::string& path) {

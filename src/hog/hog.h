@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hog/file_io.h"
 #include "shell/app_state.h"
@@ -30,10 +32,22 @@ bool IsMainHog(const std::string& path);
 // is not open; the caller abandons its command.
 FileHandle OpenHog(Ui& ui, const std::string& path);
 
+// What the headers of an open archive (signature already checked) say, read without a
+// message: the entries (when asked for), a digest of every header, and where the file is
+// damaged. One positioned 17-byte read per header, no data read.
+struct HeaderScan {
+  std::vector<HogEntry> Entries;
+  uint64_t Digest = 0;
+  int DamagedAfter = -1;  // the number of entries read whole before the damage; -1: none
+  std::string Damage;     // what is wrong there
+  std::error_code Error;  // the file could not be read
+};
+HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries);
+
 // Rebuilds Entries from the headers of the open archive file (signature already checked)
-// and records its FileStamp in HogStamp. One positioned 17-byte read per header, no data
-// read. A damaged tail (a header cut short, a negative size) ends the table there with one
-// message; an entry whose data runs past the end is listed and reported. Does not touch
+// and records its FileStamp in HogStamp, its digest and its damage. A damaged tail (a
+// header cut short, a negative size) ends the table there with one message naming the
+// last entry read whole; an entry whose data runs past the end is listed and reported. Does not touch
 // HogPath or HogChanged and does not call TableChanged. Returns false when the file was
 // damaged (the entries before the damage are kept).
 bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path);
@@ -72,6 +86,12 @@ std::string EntryListName(const HogEntry& entry);
 // cannot be read, or it is larger than an entry can be).
 int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path);
 
+// AddOrReplaceEntry for each (name, path) in turn, the names found through an index of
+// the table's letter-case-folded names, so that adding N files costs N lookups instead of
+// N times the table. Returns each file's entry index, -1 where it could not be used.
+std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
+                                     const std::vector<std::pair<std::string, std::string>>& files);
+
 // Removes entry index from the table, later entries move down one place. Only the table
 // changes; the caller sets HogChanged and calls TableChanged.
 void RemoveEntry(AppState& state, int index);
@@ -98,7 +118,11 @@ enum class HogFileState {
   Changed,    // HogPath has been replaced or rewritten since: its offsets no longer hold
   Missing,    // HogPath is gone
 };
+// A stamp that differs (a touch, a copy back) with the same headers at the same places
+// still counts as Unchanged.
 HogFileState CheckHogFile(const AppState& state);
+// Size, times, inode and device all equal.
+bool SameStamp(const FileStamp& a, const FileStamp& b);
 
 // For every command that copies entry data out of the archive: when HogPath changed on
 // disk since it was read, shows why nothing can be copied (title "Error", exclamation)

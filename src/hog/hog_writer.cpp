@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,9 +37,20 @@ bool LiesWithin(const HogEntry& e, int64_t length) {
   return length >= 0 && e.DataOffset >= 0 && e.DataOffset + static_cast<int64_t>(e.Size) <= length;
 }
 
-std::string NoRoomText(const HogEntry& e) {
-  return "Could not allocate memory to copy file " + MessageName(e) +
-         "\rWill attempt to write .Hog without this file";
+enum class Moved { All, ReadFailed, WriteFailed };
+
+// Moves count bytes from source at from to output at to, a block at a time: memory stays
+// the same whatever the size of the entry.
+Moved MoveThrough(CopyBuffer& block, const FileHandle& source, int64_t from,
+                  const FileHandle& output, int64_t to, int64_t count) {
+  std::error_code error;
+  for (int64_t done = 0; done < count;) {
+    const int64_t piece = std::min<int64_t>(count - done, static_cast<int64_t>(block.Size()));
+    if (ReadAt(source, from + done, block.Data(), piece, error) != piece) return Moved::ReadFailed;
+    if (!WriteAt(output, to + done, block.Data(), piece, error)) return Moved::WriteFailed;
+    done += piece;
+  }
+  return Moved::All;
 }
 
 // Headers and entries are gathered into writes of this size. One write per entry (or two)
@@ -80,6 +92,51 @@ void MakeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
   for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
 }
 
+// The old archive's bytes for its small entries, read 64 KiB at a time and kept (32 MiB at
+// most): entries that stand together in the old file, in any order in the new one (after
+// a sort, a remove or a rename), then cost a read per 64 KiB instead of one each.
+class SourceCache {
+ public:
+  // Copies count bytes at offset of source into to; returns how many the file held there
+  // (fewer at its end), -1 on error.
+  int64_t Read(const FileHandle& source, int64_t offset, char* to, int64_t count,
+               std::error_code& error) {
+    int64_t done = 0;
+    while (done < count) {
+      const int64_t chunk = (offset + done) / kChunk;
+      Slot& slot = slots_[static_cast<std::size_t>(chunk % kSlots)];
+      if (!slot.Bytes || slot.Chunk != chunk) {
+        if (!slot.Bytes) slot.Bytes.reset(new (std::nothrow) char[kChunk]);
+        if (!slot.Bytes) return ReadAt(source, offset, to, count, error);  // no room: read directly
+        slot.Chunk = -1;
+        slot.Filled = ReadAt(source, chunk * kChunk, slot.Bytes.get(), kChunk, error);
+        if (slot.Filled < 0) return -1;
+        slot.Chunk = chunk;
+      }
+      const int64_t at = offset + done - chunk * kChunk;
+      const int64_t n = std::min(count - done, slot.Filled - at);
+      if (n <= 0) break;  // the end of the file
+      std::memcpy(to + done, slot.Bytes.get() + at, static_cast<std::size_t>(n));
+      done += n;
+      if (slot.Filled < kChunk && at + n == slot.Filled) break;
+    }
+    return done;
+  }
+
+  // Only entries smaller than this go through the cache.
+  static constexpr int64_t kSmall = 64 * 1024;
+
+ private:
+  static constexpr int64_t kChunk = 64 * 1024;
+  static constexpr int64_t kSlots = 512;
+  struct Slot {
+    std::unique_ptr<char[]> Bytes;
+    int64_t Chunk = -1;
+    int64_t Filled = 0;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
 // What a write puts after the signature, in output order: headers and entries gathered in
 // memory, and runs of large archive entries that stand in the source exactly as they go
 // into the output (headers and all), copied by the kernel in one piece. Whatever is pending
@@ -112,6 +169,7 @@ class EntryWriter {
     used_ = 0;
     if (runLength_ > 0 && !CopyRun()) return false;
     Realign();
+    WriteBehind();
     return true;
   }
 
@@ -129,14 +187,13 @@ class EntryWriter {
     return false;
   }
 
-  // Appends entry e: its header, then Size bytes read from source at DataOffset. The block
-  // already holds at least Size bytes. archive: source is the archive, open until the
-  // writer is flushed for the last time.
+  // Appends entry e: its header, then Size bytes read from source at DataOffset. archive:
+  // source is the archive, open until the writer is flushed for the last time.
   bool Append(const HogEntry& e, const FileHandle& source, CopyBuffer& block, bool archive) {
     char header[HogHeaderSize];
     MakeHeader(e, header);
     bool continues = false;
-    if (archive && JoinsRun(e, source, block, header, continues)) {
+    if (archive && JoinsRun(e, source, header, continues)) {
       if (!continues) {
         if (!Flush()) return false;
         runSource_ = &source;
@@ -150,22 +207,23 @@ class EntryWriter {
     if (runLength_ > 0 && !Flush()) return false;
 
     if (!Gather(header, HogHeaderSize)) return false;
-    if (block.Size() < static_cast<std::size_t>(e.Size)) return ReadFailed(e.Source);
     const auto size = static_cast<std::size_t>(e.Size);
     if (GatherSize - used_ < size && !Flush()) return false;
     std::error_code error;
     if (size <= GatherSize - used_) {
-      if (ReadAt(source, e.DataOffset, pending_ + used_, e.Size, error) != e.Size)
-        return ReadFailed(e.Source);
+      const int64_t got = archive && e.Size < SourceCache::kSmall
+                              ? cache_.Read(source, e.DataOffset, pending_ + used_, e.Size, error)
+                              : ReadAt(source, e.DataOffset, pending_ + used_, e.Size, error);
+      if (got != e.Size) return ReadFailed(e.Source);
       used_ += size;
       return true;
     }
     // Larger than the gather buffer: through the block, written where it goes.
-    if (ReadAt(source, e.DataOffset, block.Data(), e.Size, error) != e.Size)
-      return ReadFailed(e.Source);
-    if (!WriteAt(output_, start_, block.Data(), e.Size, error)) {
-      ShowWriteError(ui_);
-      return false;
+    if (!Flush()) return false;
+    switch (MoveThrough(block, source, e.DataOffset, output_, start_, e.Size)) {
+      case Moved::ReadFailed: ShowReadError(ui_, e.Source); return false;
+      case Moved::WriteFailed: ShowWriteError(ui_); return false;
+      case Moved::All: break;
     }
     start_ += e.Size;
     Realign();
@@ -193,10 +251,9 @@ class EntryWriter {
   // whose header in the source is the one it gets, right after the run so far (continues)
   // or as the first of a run whose offsets suit the kernel. Writes and shows nothing: an
   // entry that does not join goes the way through memory.
-  bool JoinsRun(const HogEntry& e, const FileHandle& source, const CopyBuffer& block,
-                const char (&header)[HogHeaderSize], bool& continues) const {
-    if (!kernelCopy_ || e.Size < KernelCopyMinimum || block.Size() < static_cast<std::size_t>(e.Size))
-      return false;
+  bool JoinsRun(const HogEntry& e, const FileHandle& source, const char (&header)[HogHeaderSize],
+                bool& continues) const {
+    if (!kernelCopy_ || e.Size < KernelCopyMinimum) return false;
     const int64_t from = e.DataOffset - HogHeaderSize;
     continues = runLength_ > 0 && runSource_ == &source && from == runFrom_ + runLength_;
     if (!continues && (from < 0 || (from - Offset()) % PageSize != 0)) return false;
@@ -222,13 +279,10 @@ class EntryWriter {
         ShowWriteError(ui_);
         return false;
       }
-      if (ReadAt(*runSource_, e->DataOffset, block_->Data(), e->Size, error) != e->Size) {
-        ShowReadError(ui_, e->Source);
-        return false;
-      }
-      if (!WriteAt(output_, at + HogHeaderSize, block_->Data(), e->Size, error)) {
-        ShowWriteError(ui_);
-        return false;
+      switch (MoveThrough(*block_, *runSource_, e->DataOffset, output_, at + HogHeaderSize, e->Size)) {
+        case Moved::ReadFailed: ShowReadError(ui_, e->Source); return false;
+        case Moved::WriteFailed: ShowWriteError(ui_); return false;
+        case Moved::All: break;
       }
     }
     start_ += runLength_;
@@ -249,6 +303,19 @@ class EntryWriter {
   std::vector<const HogEntry*> run_;
   CopyBuffer* block_ = nullptr;
   bool kernelCopy_ = true;
+  SourceCache cache_;
+  int64_t started_ = 0;  // the output up to here is on its way to the disk
+
+  // The save syncs the new file before it takes the archive's name. Starting the disk
+  // write of each few megabytes as soon as they are written lets the disk work while the
+  // rest is copied, instead of all of it waiting for the sync at the end.
+  void WriteBehind() {
+    constexpr int64_t kStep = 8 * 1024 * 1024;
+    if (start_ - started_ < kStep) return;
+    // Only a hint: where the system does not take it, the sync at the end does the work.
+    ::sync_file_range(output_.Fd(), started_, start_ - started_, SYNC_FILE_RANGE_WRITE);
+    started_ = start_;
+  }
 };
 
 void ShowInUse(Ui& ui, const std::string& path) {
@@ -257,13 +324,18 @@ void ShowInUse(Ui& ui, const std::string& path) {
       mb::IconExclamation, "Error");
 }
 
-// True when an entry takes its data from the file at path as an outside file. Save writes
-// the new archive under the archive's own name, so such an entry would be read from the
-// half-written new file instead of the old one.
+// True when an entry takes its data from the file at path as an outside file: the save
+// puts the new archive in that file's place.
 bool OutsideEntryReads(const AppState& state, const std::string& path) {
   for (const HogEntry& e : state.Entries) {
     if (e.Source != InsideHogMarker && SameFile(e.Source, path)) return true;
   }
+  return false;
+}
+
+bool AnyEntryInside(const AppState& state) {
+  for (const HogEntry& e : state.Entries)
+    if (e.Source == InsideHogMarker) return true;
   return false;
 }
 
@@ -273,64 +345,99 @@ void Reload(AppState& state, Ui& ui) {
   if (file.IsOpen()) {
     ReadEntries(state, ui, file, state.HogPath);
     state.HogChanged = false;
+    state.SourceStamps.clear();
   }
   // The list is filled anew from the written file: no row stays selected.
   ui.SelectIndex(-1);
   ui.TableChanged();
 }
 
-// Writes the table to a new file at outputPath from sourcePath (or no source). Nothing of
-// the output remains when it fails.
-bool WriteNewArchive(AppState& state, Ui& ui, const std::string& outputPath,
-                     const std::string* sourcePath, mode_t mode) {
+// The file a save writes for path: a symbolic link is kept and the file it leads to is
+// replaced, in that file's own folder.
+std::string FileBehind(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path real = std::filesystem::canonical(path, error);
+  return error ? path : real.string();
+}
+
+// The lock for writing path: the one the command already holds on it, or a new one, which
+// the caller keeps until the file is in place. nullptr after a message.
+std::shared_ptr<ArchiveLock> LockForWriting(AppState& state, Ui& ui, const std::string& path) {
+  if (state.HogLock && state.HogLock->Covers(path)) return state.HogLock;
+  std::error_code error;
+  auto lock = ArchiveLock::Acquire(path, state.LockWaitMs, error);
+  if (lock) return lock;
+  if (error == std::errc::operation_would_block) {
+    ui.MsgBox("The Hog file " + path + " is being written by another program" +
+                  "\rNothing was saved; try again once it has finished",
+              mb::IconExclamation, "Error");
+  } else {
+    ShowErrorTrap(ui, error);
+  }
+  return nullptr;
+}
+
+bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if ((st.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0) return false;
+  ui.MsgBox("The Hog file " + shown + " is read-only\rNothing was saved; make it writable, " +
+                "or use Save Hog As to save under another name",
+            mb::IconExclamation, "Error");
+  return true;
+}
+
+// Writes the table to a new file that takes target's place once it is complete (keeping
+// the old target as backup, when given), reading the archive's entries from sourcePath (or
+// no source). replace false: a target that appears meanwhile is left alone. At every
+// moment target holds the old file or the whole new one; nothing of the new one remains
+// when the write fails.
+bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
+                     const std::string& backup, const std::string* sourcePath, mode_t mode) {
   std::error_code error;
   FileHandle source;
   if (sourcePath) {
     source = OpenHog(ui, *sourcePath);
     if (!source.IsOpen()) return false;
   }
-  FileHandle output = CreateNewFile(outputPath, error);
+  const std::string folder = FolderOnly(target);
+  ReplacementFile output = ReplacementFile::Create(folder, error);
   if (!output.IsOpen()) {
-    ui.MsgBox("Could not create " + outputPath + "\r" + error.message(), mb::IconStop,
+    ui.MsgBox("Could not create a new file in " + folder + "\r" + error.message(), mb::IconStop,
               "Write Error");
     return false;
   }
-  if (mode != 0 && ::fchmod(output.Fd(), mode) != 0) errno = 0;  // keep the old file's mode
-  bool ok = WriteHog(state, ui, output, sourcePath ? &source : nullptr);
-  if (ok && output.Close()) {
-    // Data that the system accepted may still be lost when close fails.
-    ShowWriteError(ui);
-    ok = false;
+  if (mode != 0 && ::fchmod(output.File().Fd(), mode) != 0) errno = 0;  // keep the old file's mode
+  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr)) return false;
+  error = output.Commit(target, replace, backup);
+  if (!error) return true;
+  if (output.BackupFailed()) {
+    ui.MsgBox("The Hog file " + target + " could not be moved to its backup " + backup + "\r" +
+                  error.message() + "\rNothing was saved",
+              mb::IconExclamation, "Error");
+  } else if (error == std::errc::file_exists && !replace) {
+    ui.MsgBox(target + " was made by another program while the Hog was written" +
+                  "\rIt was left as it is; nothing was saved",
+              mb::IconExclamation, "Write Error");
+  } else {
+    ui.MsgBox("There was a problem writing the .Hog file\r" + error.message() +
+                  "\r" + target + " was left as it was",
+              mb::IconStop, "Write Error");
   }
-  if (!ok) {
-    output.Close();
-    ::unlink(outputPath.c_str());
-  }
-  return ok;
+  return false;
 }
 
 }  // namespace
 
 bool CopyBuffer::Allocate() {
-  if (block_.size() >= InitialCopyBlockSize) return true;
+  if (block_.size() == CopyBlockSize) return true;
+  if (Refuse) return false;
   try {
-    block_.assign(InitialCopyBlockSize, 0);
+    block_.assign(CopyBlockSize, 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return true;
-}
-
-bool CopyBuffer::MakeRoom(std::size_t size) {
-  if (size <= block_.size()) return true;
-  if (GrowLimit != 0 && size > GrowLimit) return false;
-  try {
-    std::vector<char> bigger(size);
-    block_.swap(bigger);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  ++Growths;
   return true;
 }
 
@@ -378,7 +485,11 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
         sourceLength = FileLength(*source, error);
         sourceAsked = true;
       }
-      if (!LiesWithin(e, sourceLength)) return writer.ReadFailed(e.Source);
+      if (!LiesWithin(e, sourceLength)) {
+        // The entry cut off by the damage the reader reported: not copied, as was said.
+        if (state.HogDamagedAfter >= 0) continue;
+        return writer.ReadFailed(e.Source);
+      }
     } else {
       if (!RegularFileExists(e.Source)) {
         if (!writer.Show("Couldn't find file " + e.Source + "\rSaving Hog file without this file",
@@ -386,15 +497,18 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
           return false;
         continue;
       }
-      outside = OpenForReading(e.Source, error);
-      if (!outside.IsOpen() || !LiesWithin(e, FileLength(outside, error)))
-        return writer.ReadFailed(e.Source);
+      outside = OpenRegularForReading(e.Source, error);
+      if (!outside.IsOpen()) return writer.ReadFailed(e.Source);
+      const auto added = state.SourceStamps.find(e.Source);
+      if (added != state.SourceStamps.end() && !SameStamp(StampOf(outside), added->second)) {
+        if (writer.Flush())
+          ui.MsgBox("The file " + e.Source + " has changed since it was added" +
+                        "\rAdd it again to store it as it is now; nothing was saved",
+                    mb::IconExclamation, "Error");
+        return false;
+      }
+      if (!LiesWithin(e, FileLength(outside, error))) return writer.ReadFailed(e.Source);
       from = &outside;
-    }
-    // The "make room" step: an entry the block cannot grow for is left out, with a warning.
-    if (!buffer.MakeRoom(static_cast<std::size_t>(e.Size))) {
-      if (!writer.Show(NoRoomText(e), mb::IconExclamation, "Warning!")) return false;
-      continue;
     }
     if (!writer.Append(e, *from, buffer, from == source)) return false;
   }
@@ -414,43 +528,46 @@ bool CopyEntryData(AppState& state, Ui& ui, const FileHandle& output, int64_t& o
   return true;
 }
 
-bool CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
-               int64_t offset) {
-  if (count <= 0) return count == 0;
-  // Moved in pieces of the writer's block size: the result is the same as one block of
-  // count bytes, without holding a whole (possibly bogus, up to 2 GiB) entry in memory.
+int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
+                  int64_t offset) {
+  if (count <= 0) return 0;
+  // Moved in pieces of the writer's block size, without holding a whole (possibly bogus,
+  // up to 2 GiB) entry in memory.
   std::vector<char> block;
   try {
     block.resize(static_cast<std::size_t>(std::min<int64_t>(count, InitialCopyBlockSize)));
   } catch (const std::bad_alloc&) {
     ui.MsgBox("Unable to allocate memory", mb::IconExclamation, "Error");
-    return false;
+    return -1;
   }
   std::error_code error;
-  bool atEnd = false;
-  for (int64_t done = 0; done < count;) {
+  int64_t done = 0;
+  while (done < count) {
     const int64_t piece = std::min<int64_t>(count - done, static_cast<int64_t>(block.size()));
-    int64_t got = 0;
-    if (!atEnd) {
-      got = ReadAt(source, offset + done, block.data(), piece, error);
-      if (got < 0) {
-        ui.MsgBox("Error reading file", mb::IconExclamation, "Error");
-        return false;
-      }
-      atEnd = got < piece;
+    const int64_t got = ReadAt(source, offset + done, block.data(), piece, error);
+    if (got < 0) {
+      ui.MsgBox("Error reading file", mb::IconExclamation, "Error");
+      return -1;
     }
-    // Past the end of the source the missing part is zeros.
-    std::fill(block.begin() + got, block.begin() + piece, '\0');
-    if (!WriteAt(destination, done, block.data(), piece, error)) {
+    if (got > 0 && !WriteAt(destination, done, block.data(), got, error)) {
       ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
-      return false;
+      return -1;
     }
-    done += piece;
+    done += got;
+    // Past the end of the source there is nothing to copy: the caller says the entry is
+    // incomplete instead of passing zeros off as its data.
+    if (got < piece) break;
   }
-  return true;
+  return done;
 }
 
-bool SaveHog(AppState& state, Ui& ui) {
+std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
+  return "The entry " + MessageName(entry) + " is cut short in the Hog file: it holds " +
+         FormatHogSize(copied) + " of its " + FormatHogSize(entry.Size) + " bytes" +
+         "\rOnly what is there was written";
+}
+
+bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
   if (state.HogPath == UntitledName) return SaveHogAs(state, ui);
   if (IsMainHog(state.HogPath)) {
     ui.MsgBox("This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
@@ -458,23 +575,19 @@ bool SaveHog(AppState& state, Ui& ui) {
     return false;
   }
   const std::string path = state.HogPath;
-  const std::string backup = BackupPath(path);
-
-  switch (CheckHogFile(state)) {
-    case HogFileState::Missing:
-      ui.MsgBox("The Hog file " + path + " is no longer on disk, so it cannot be saved" +
-                    "\rSave Hog As can still write the entries that come from other files",
-                mb::IconExclamation, "Error");
-      return false;
-    case HogFileState::Changed:
-      ui.MsgBox(HogChangedText(path), mb::IconExclamation, "Error");
-      return false;
-    case HogFileState::NotRead:
-    case HogFileState::Unchanged:
-      break;
+  if (state.HogDamagedAfter >= 0 && !overDamage) {
+    ui.MsgBox("The Hog file " + path + " is damaged after entry " +
+                  std::to_string(state.HogDamagedAfter) +
+                  "\rSaving over it would lose what stands after the damage, so nothing was saved" +
+                  "\rUse Save Hog As to save the entries under another name",
+              mb::IconExclamation, "Error");
+    return false;
   }
+  const std::string real = FileBehind(path);
+  const std::string backup = BackupPath(real);
+
   // On a case-blind file system x.bak and x.BAK are one file, so compare without case.
-  if (EqualsIgnoreCase(backup, path)) {
+  if (EqualsIgnoreCase(backup, real)) {
     ui.MsgBox("The Hog file " + path + " is itself a .BAK backup" +
                   "\rSaving would make it its own backup; use Save Hog As with another name",
               mb::IconExclamation, "Error");
@@ -488,30 +601,39 @@ bool SaveHog(AppState& state, Ui& ui) {
     ShowInUse(ui, path);
     return false;
   }
+  if (RefuseReadOnly(ui, real, path)) return false;
+
+  // From the check of the file to its replacement, no other writer gets between.
+  std::shared_ptr<ArchiveLock> lock;
+  if (NameTaken(real)) {
+    lock = LockForWriting(state, ui, real);
+    if (!lock) return false;
+  }
+  switch (CheckHogFile(state)) {
+    case HogFileState::Missing:
+      ui.MsgBox("The Hog file " + path + " is no longer on disk, so it cannot be saved" +
+                    "\rSave Hog As can still write the entries that come from other files",
+                mb::IconExclamation, "Error");
+      return false;
+    case HogFileState::Changed:
+      ui.MsgBox(HogChangedText(path), mb::IconExclamation, "Error");
+      return false;
+    case HogFileState::NotRead:
+    case HogFileState::Unchanged:
+      break;
+  }
 
   BusyPointer busy(ui);
   struct stat old {};
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0;
-  try {
-    MakeBackup(path);
-  } catch (const std::system_error& ex) {
-    ui.MsgBox("The Hog file " + path + " could not be moved to its backup " + backup + "\r" +
-                  ex.code().message() + "\rNothing was saved",
-              mb::IconExclamation, "Error");
-    return false;
-  }
-
-  if (!WriteNewArchive(state, ui, path, &backup, mode)) {
-    // The old file takes its name back, untouched; the table keeps the changes so that
-    // the user can try again or save elsewhere.
-    if (::rename(backup.c_str(), path.c_str()) != 0) {
-      ui.MsgBox("The old Hog file could not be given its name back\rIt is kept as " + backup,
-                mb::IconStop, "Error");
-    }
+  const mode_t mode = ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
+  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode)) {
+    // The old file was never touched; the table keeps the changes so that the user can
+    // try again or save elsewhere.
     state.HogChanged = true;
     ui.TableChanged();
     return false;
   }
+  lock.reset();
 
   // The mission file beside the archive is rewritten once the archive is complete; a
   // failure there is reported and leaves the saved archive as it is.
@@ -564,7 +686,6 @@ bool SaveHogAs(AppState& state, Ui& ui) {
       return false;
     }
 
-    const std::string scratch = PathOnly(target) + ScratchFileName;
     if (EqualsIgnoreCase(FileNameOnly(target), ScratchFileName)) {
       ui.MsgBox("A Hog file cannot be saved as " + target +
                     "\rThe program needs that name for its own files; choose another name",
@@ -572,35 +693,41 @@ bool SaveHogAs(AppState& state, Ui& ui) {
       return false;
     }
     const HogFileState hogState = CheckHogFile(state);
-    if (hogState == HogFileState::Changed) {
+    // Entries that come from other files can still be saved from an archive that changed.
+    if (hogState == HogFileState::Changed && AnyEntryInside(state)) {
       ui.MsgBox(HogChangedText(state.HogPath), mb::IconExclamation, "Error");
       return false;
     }
-    if (HoldsTableData(state, scratch)) {
-      ShowInUse(ui, scratch);
+    const std::string real = replacing ? FileBehind(target) : target;
+    if (replacing && RefuseReadOnly(ui, real, target)) return false;
+    const bool ontoItself = replacing && state.HogStamp.Valid && SameFile(real, state.HogPath);
+    if (ontoItself && state.HogDamagedAfter >= 0) {
+      ui.MsgBox("The Hog file " + target + " is damaged after entry " +
+                    std::to_string(state.HogDamagedAfter) +
+                    "\rSaving over it would lose what stands after the damage, so nothing was saved" +
+                    "\rChoose another name",
+                mb::IconExclamation, "Error");
       return false;
+    }
+
+    std::shared_ptr<ArchiveLock> lock;
+    if (replacing) {
+      lock = LockForWriting(state, ui, real);
+      if (!lock) return false;
     }
 
     BusyPointer busy(ui);
     const std::string source = state.HogPath;
     const bool haveSource = hogState == HogFileState::Unchanged;
-    if (!WriteNewArchive(state, ui, scratch, haveSource ? &source : nullptr, 0)) return false;
-
-    std::string backup;
-    if (replacing) {
-      try {
-        backup = MakeBackup(target);
-      } catch (...) {
-        ::unlink(scratch.c_str());
-        throw;
-      }
-    }
-    if (::rename(scratch.c_str(), target.c_str()) != 0) {
-      const std::error_code renameError = LastError();
-      if (!backup.empty()) ::rename(backup.c_str(), target.c_str());
-      ::unlink(scratch.c_str());
-      ShowErrorTrap(ui, renameError);
+    const std::string backup = replacing ? BackupPath(real) : "";
+    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, 0))
       return false;
+    lock.reset();
+    if (haveSource && state.HogDamagedAfter >= 0) {
+      ui.MsgBox("The Hog file " + source + " is damaged after entry " +
+                    std::to_string(state.HogDamagedAfter) + "\r" + target +
+                    " holds the entries before the damage; what stood after it is not in it",
+                mb::IconExclamation, "Warning");
     }
     state.HogPath = target;
 

@@ -14,24 +14,21 @@
 namespace zaltro {
 
 inline constexpr std::size_t InitialCopyBlockSize = 200000;
+// The block that entries larger than the writer's gather buffer are moved through, a piece
+// at a time: memory stays the same whatever the size of the entries.
+inline constexpr std::size_t CopyBlockSize = 1024 * 1024;
 
-// The one copy block of a write: 200,000 bytes at first, grown to exactly the largest
-// entry met, never shrunk. Entries larger than the writer's 1 MiB gather buffer are moved
-// through it; smaller ones are gathered with their headers, and runs that stand in the old
-// archive as they go into the new one are copied by the kernel file to file. Growths counts the reallocations;
-// GrowLimit (0 = none) lets a test make a growth fail as an allocation failure would.
+// The one copy block of a write. Smaller entries are gathered with their headers, and runs
+// that stand in the old archive as they go into the new one are copied by the kernel file
+// to file. Refuse lets a test make the allocation fail as it would under a memory limit.
 class CopyBuffer {
  public:
-  // Allocates the first block. False when even that cannot be had.
+  // Allocates the block. False when it cannot be had: the save is abandoned.
   bool Allocate();
-  // Makes the block at least size bytes. False when it cannot grow (the block keeps its
-  // old size and contents).
-  bool MakeRoom(std::size_t size);
   char* Data() { return block_.data(); }
   std::size_t Size() const { return block_.size(); }
 
-  int Growths = 0;
-  std::size_t GrowLimit = 0;
+  bool Refuse = false;
 
  private:
   std::vector<char> block_;
@@ -43,33 +40,38 @@ void NulPadEntryNames(AppState& state);
 
 // Writes "DHF" and every entry (header, then data) to the empty output, from the open
 // source archive (nullptr: no archive on disk) or from the entries' outside files.
-// Entries that cannot be had are skipped with a warning; a read or write failure makes the
-// whole write fail (messages shown). A caller may pass its own block to observe it.
+// Outside files that are gone are skipped with a warning, and so is the entry a damaged
+// archive cuts short; an outside file changed since it was added, or a read or write
+// failure, makes the whole write fail (messages shown). A caller may pass its own block.
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
               CopyBuffer* block = nullptr);
 
 // Appends entry index (its header at outputOffset, then Size bytes read from source at
-// DataOffset) through the block, which already holds at least Size bytes. On success
-// outputOffset moves past the entry.
+// DataOffset) through the block. On success outputOffset moves past the entry.
 bool CopyEntryData(AppState& state, Ui& ui, const FileHandle& output, int64_t& outputOffset,
                    const FileHandle& source, int index, CopyBuffer& block);
 
-// Copies count bytes from source at offset to the start of the new, empty destination.
-// A read that ends early is not an error: the missing part is written as zero bytes.
-// "Error reading file" / "Error writing file" / "Unable to allocate memory" (title "Error",
-// exclamation) on failure. True when all count bytes were written.
-bool CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
-               int64_t offset);
+// Copies count bytes from source at offset to the start of the new, empty destination,
+// or as many as the source holds. "Error reading file" / "Error writing file" / "Unable to
+// allocate memory" (title "Error", exclamation) and -1 on failure; otherwise the number of
+// bytes copied, less than count when the source ends early.
+int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
+                  int64_t offset);
+// What an extract or export says of an entry the archive holds only copied bytes of.
+std::string IncompleteEntryText(const HogEntry& entry, int64_t copied);
 
 // The Save command (Btn_Save_Click). Untitled: runs Save As. Refuses the game's own
-// archives, an archive that vanished, changed on disk or cannot be moved to its ".BAK"
-// backup. A failed write puts the old file back byte-identical and keeps the table, with
-// HogChanged still true. True when the archive was written.
-bool SaveHog(AppState& state, Ui& ui);
+// archives, an archive that vanished, changed on disk, is read-only, or that the reader
+// found damaged (unless overDamage: then the old file is kept as the ".BAK" and the new
+// one holds what could be read). The new archive is written beside the old one and takes
+// its name in one step, the old one kept as its ".BAK"; another program's save of the same
+// file is waited for, then refused. A failed write leaves the old file untouched and keeps
+// the table, with HogChanged still true. True when the archive was written.
+bool SaveHog(AppState& state, Ui& ui, bool overDamage = false);
 
 // The Save As command (Btn_SaveAs_Click): asks for the target through the common dialog,
-// writes to "ZALTRO.TMP" beside it, then moves an existing target to its backup and the
-// scratch file to the target. True when the archive was written.
+// writes a new file beside it that takes the target's name in one step, an existing
+// target kept as its backup. True when the archive was written.
 bool SaveHogAs(AppState& state, Ui& ui);
 
 }  // namespace zaltro

@@ -1,6 +1,7 @@
 #include "hog/text_commands.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <optional>
@@ -49,6 +50,17 @@ bool RefuseIfTableData(const AppState& state, Ui& ui, const std::string& output)
   return true;
 }
 
+// A FIFO would block the window for good and a device would never end: only a regular
+// file is handed to the conversion. True after a message when path is anything else.
+// (A name that is missing or a folder is left to the conversion, which fails at once.)
+bool RefuseIfNotRegular(Ui& ui, const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return false;
+  ui.MsgBox("The file " + path + " is not a regular file\rOnly the contents of a file can be converted",
+            mb::IconExclamation, "Error");
+  return true;
+}
+
 // A new scratch file, or nothing after the error trap when none can be made.
 std::optional<std::string> NewScratchFile(AppState& state, Ui& ui) {
   try {
@@ -60,8 +72,9 @@ std::optional<std::string> NewScratchFile(AppState& state, Ui& ui) {
 }
 
 // Copies the entry's data into the (empty) scratch file. Messages shown on failure.
+// complete is false when the archive holds only part of the entry.
 bool CopyEntryToScratch(AppState& state, Ui& ui, const HogEntry& entry,
-                        const std::string& scratch) {
+                        const std::string& scratch, bool& complete) {
   const bool inside = entry.Source == InsideHogMarker;
   FileHandle source = OpenHog(ui, inside ? state.HogPath : entry.Source);
   if (!source.IsOpen()) return false;
@@ -70,7 +83,10 @@ bool CopyEntryToScratch(AppState& state, Ui& ui, const HogEntry& entry,
     ShowErrorTrap(ui, LastError());
     return false;
   }
-  if (!CopyBlock(ui, source, destination, entry.Size, entry.DataOffset)) return false;
+  const int64_t copied = CopyBlock(ui, source, destination, entry.Size, entry.DataOffset);
+  if (copied < 0) return false;
+  complete = copied == entry.Size;
+  if (!complete) ui.MsgBox(IncompleteEntryText(entry, copied), mb::IconExclamation, "Error");
   if (const std::error_code error = destination.Close()) {
     ShowErrorTrap(ui, error);
     return false;
@@ -95,6 +111,7 @@ bool ConvertOnDisk(AppState& state, Ui& ui, const char* inputFilter, const char*
   const auto output = AskOutputFile(ui, outputFilter, StripFileExtension(*input) + outputExtension);
   if (!output) return false;
   if (RefuseIfTableData(state, ui, *output)) return false;
+  if (RefuseIfNotRegular(ui, *input)) return false;
   ui.Repaint();
   BusyPointer busy(ui);
   if (!convert(*input, *output)) {
@@ -183,13 +200,15 @@ bool ExportToTxt(AppState& state, Ui& ui) {
   const auto made = NewScratchFile(state, ui);
   if (!made) return false;
   const std::string& scratch = *made;
-  // Data that could not be copied whole is not converted: a text made from part of the
-  // entry would pass for all of it.
-  const bool copied = CopyEntryToScratch(state, ui, entry, scratch);
+  // Data that a failure cut off is not converted: a text made from part of the entry would
+  // pass for all of it. An entry the archive holds only part of is converted as far as it
+  // goes, and said to be partial.
+  bool complete = false;
+  const bool copied = CopyEntryToScratch(state, ui, entry, scratch, complete);
   const bool converted = copied && CompanionTxbToTxt(scratch, *output);
   if (copied && !converted) ui.MsgBox(kTxbError, mb::Ok, "Error");
   RemoveTempFile(state, scratch);
-  return converted;
+  return converted && complete;
 }
 
 bool ImportFromTxt(AppState& state, Ui& ui) {
@@ -201,6 +220,7 @@ bool ImportFromTxt(AppState& state, Ui& ui) {
               "Import File");
     return false;
   }
+  if (RefuseIfNotRegular(ui, *input)) return false;
 
   BusyPointer busy(ui);
   ui.Repaint();

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,13 @@ struct FileStamp {
   bool Valid = false;
   uint64_t Size = 0;
   int64_t MtimeNs = 0;
+  int64_t CtimeNs = 0;  // a rewrite that puts the mtime back still moves the ctime
   uint64_t Inode = 0;
+  uint64_t Device = 0;
 };
+
+// An exclusive lock on an archive file, held while it is written (see file_io.h).
+class ArchiveLock;
 
 struct MissionRecord {
   std::string FileName;
@@ -90,6 +97,19 @@ struct AppState {
   bool HogChanged = false;
   std::string HogPath = UntitledName;
   FileStamp HogStamp;  // HogPath as it was when the table was read from it
+  // A digest of the headers read from HogPath: a file whose stamp changed but whose
+  // headers are these is the same archive (touched, or copied back).
+  uint64_t HogDigest = 0;
+  // The reader found the archive damaged after this many whole entries (-1: not damaged).
+  // Such a file is never saved over: what stood after the damage would be lost.
+  int HogDamagedAfter = -1;
+  // Each outside file as it was when it was added: a save refuses one that changed since.
+  std::map<std::string, FileStamp> SourceStamps;
+  // Held by a command that writes the archive from the moment it reads it (zaltro-cli);
+  // the editor takes it only while it saves.
+  std::shared_ptr<ArchiveLock> HogLock;
+  // How long a save waits for another program's lock on the archive before it refuses.
+  int LockWaitMs = 10000;
 
   // The mission beside it.
   MissionRecord Mission;

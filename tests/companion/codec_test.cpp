@@ -301,5 +301,29 @@ TEST_F(Companion, AFailedWriteKeepsTheOldOutput) {
   }
 }
 
+// A FIFO would wait for a writer for good, a device would never end, a folder holds no
+// text: each is refused at once and nothing is written. Run in a child that an alarm
+// ends, so that a hang fails the test instead of stopping it.
+TEST_F(Companion, RefusesAnythingButARegularFileAtOnce) {
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const fs::path& input : {fifo, fs::path("/dev/zero"), fs::path("/dev/null"), dir_}) {
+    for (ZaltroConvertFunction convert : {txbToTxt_, txtToTxb_}) {
+      SCOPED_TRACE(input.string());
+      const fs::path out = dir_ / "out";
+      const pid_t pid = fork();
+      if (pid == 0) {
+        alarm(10);
+        _exit(convert(input.c_str(), out.c_str()) == 0 ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+      EXPECT_FALSE(fs::exists(out));
+    }
+  }
+  EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"pipe"});
+}
+
 }  // namespace
 }  // namespace zaltro

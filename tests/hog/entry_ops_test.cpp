@@ -97,20 +97,26 @@ TEST_F(EntryOps, ExtractWritesExactlyTheEntry) {
     bool exists;
   } cases[] = {{0, "OLD.TXT", "alpha", true},
                {1, "ZERO.DAT", "", false},
-               {2, "CUT.RDL", "partial" + std::string(5, '\0'), false}};
+               // The archive holds 7 of its 12 bytes: those are written, and it is said.
+               {2, "CUT.RDL", "partial", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     ui.Messages.clear();
     ui.Selected = c.row;
     AnswerFile(c.typed);
     if (c.exists) ui.MessageAnswers.push_back(mb::IdYes);
-    ASSERT_TRUE(ExtractFile(state, ui)) << ui.Transcript();
+    const bool whole = c.typed != "CUT.RDL";
+    ASSERT_EQ(ExtractFile(state, ui), whole) << ui.Transcript();
     EXPECT_EQ(ReadFile(Path(c.typed)), c.expected);
     EXPECT_EQ(ui.FileWindows.back().Caption, "Save file");
     EXPECT_EQ(ui.FileWindows.back().ConfirmCaption, "Save");
     EXPECT_EQ(ui.FileWindows.back().InitialName, Listed(c.row));
     if (c.exists) {
       ExpectOnlyMessage({"File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion, "Save Hog"});
+    } else if (!whole) {
+      ExpectOnlyMessage({"The entry CUT.RDL is cut short in the Hog file: it holds 7 of its 12 bytes"
+                         "\rOnly what is there was written",
+                         mb::IconExclamation, "Error"});
     } else {
       EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
     }

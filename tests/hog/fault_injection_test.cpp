@@ -297,13 +297,15 @@ TEST_F(FaultTest, OutsideFileChangedBetweenAddAndSave) {
     WriteFile(archive, old);
     WriteFile(folder / "KEPT.DAT", Pattern(300, 2));
     WriteFile(folder / "ODD.DAT", Pattern(400, 3));
+    // Handed over before the files are added: a change of owner is a change of the file
+    // that a save refuses.
+    Unprivileged();
     AppState st;
     ScriptedUi sui;
     ASSERT_TRUE(LoadHog(st, sui, archive.string()));
     AddOrReplaceEntry(st, sui, "ODD.DAT", (folder / "ODD.DAT").string());
     AddOrReplaceEntry(st, sui, "KEPT.DAT", (folder / "KEPT.DAT").string());
     c.Make(folder / "ODD.DAT");
-    Unprivileged();
     const std::string table = TableText(st);
     const auto before = Snapshot(folder);
 
@@ -360,6 +362,17 @@ TEST_F(FaultTest, ArchiveReplacedBetweenOpenAndSaveIsNeitherCopiedNorOverwritten
          fs::remove(a);
          fs::create_directory(a);
        }},
+      // Same length, same times: only the change time tells.
+      {"rewritten in place at its size with its times put back",
+       [&](const fs::path& a) {
+         struct stat st {};
+         ASSERT_EQ(stat(a.c_str(), &st), 0);
+         const std::string other = MakeHog({{"IN.DAT", Pattern(700, 1)}, {"TWO.DAT", Pattern(899, 3)}}) + "x";
+         ASSERT_EQ(other.size(), static_cast<size_t>(st.st_size));
+         WriteFile(a, other);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -390,6 +403,38 @@ TEST_F(FaultTest, ArchiveReplacedBetweenOpenAndSaveIsNeitherCopiedNorOverwritten
   }
 }
 
+// A new time, owner or mode alone (a touch, a chmod, a copy back) leaves the bytes the
+// table describes where they were: the saves go on. And entries that all come from other
+// files can be saved elsewhere from an archive that did change.
+TEST_F(FaultTest, ArchiveTouchedOrCopiedBackIsStillTheOneThatWasRead) {
+  const std::string old = MakeHog({{"IN.DAT", Pattern(700, 1)}});
+  const std::string path = Put("T.HOG", old);
+  Load(path);
+  AddOrReplaceEntry(state, ui, "ADDED.DAT", Put("ADDED.DAT", "added"));
+  const std::string expected = MakeHog({{"IN.DAT", Pattern(700, 1)}, {"ADDED.DAT", "added"}});
+  const std::function<void()> touches[] = {
+      [&] { ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); },
+      [&] { fs::permissions(path, fs::perms::owner_all); },
+      [&] { const std::string bytes = ReadFile(path); WriteFile(path + ".copy", bytes); fs::rename(path + ".copy", path); },
+  };
+  for (const auto& touch : touches) {
+    touch();
+    state.HogChanged = true;
+    ui.Messages.clear();
+    ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+    EXPECT_TRUE(ReadFile(path) == expected);
+  }
+
+  AddOrReplaceEntry(state, ui, "OWN.DAT", Put("OWN.DAT", "own"));
+  RemoveEntry(state, 0);
+  RemoveEntry(state, 0);
+  WriteFile(path, MakeHog({{"OTHER", "another archive now"}}));
+  ui.Messages.clear();
+  ui.DialogAnswers.push_back(Path("ELSE.HOG"));
+  ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
+  EXPECT_EQ(ReadFile(Path("ELSE.HOG")), MakeHog({{"OWN.DAT", "own"}}));
+}
+
 // ---- folders that may not be written, and names that are folders ---------------------
 
 TEST_F(FaultTest, ReadOnlyFoldersRefuseTheSaveAndLoseNothing) {
@@ -411,8 +456,8 @@ TEST_F(FaultTest, ReadOnlyFoldersRefuseTheSaveAndLoseNothing) {
     const char* Title;
   };
   const Attempt attempts[] = {
-      // The archive's own folder: it cannot be moved to its backup name.
-      {"save in place", [&] { return SaveHog(state, ui); }, "Error"},
+      // The archive's own folder: no new file can be made beside it.
+      {"save in place", [&] { return SaveHog(state, ui); }, "Write Error"},
       // The target's folder: no scratch file can be made there.
       {"save as a new file",
        [&] {
@@ -452,7 +497,6 @@ TEST_F(FaultTest, FoldersUnderTheNamesASaveWritesAreLeftAlone) {
   };
   const Case cases[] = {
       {"the target is a folder", out / "FOLDER.HOG"},
-      {"the scratch file's name is a folder", scratchDir / "NEW.HOG"},
       {"the target's folder does not exist", out / "MISSING" / "NEW.HOG"},
   };
   for (const auto& c : cases) {
@@ -475,6 +519,17 @@ TEST_F(FaultTest, FoldersUnderTheNamesASaveWritesAreLeftAlone) {
     EXPECT_TRUE(state.HogChanged);
     EXPECT_EQ(state.HogPath, path);
   }
+
+  // A folder (or anything else) under the old scratch name is someone else's: the save
+  // takes a name of its own and leaves it be.
+  state = AppState{};
+  ui = ScriptedUi{};
+  Load(Put("X.HOG", MakeHog({{"IN.DAT", Pattern(700, 1)}})));
+  ui.DialogAnswers.push_back((scratchDir / "NEW.HOG").string());
+  ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
+  EXPECT_EQ(ReadFile(scratchDir / "ZALTRO.TMP" / "inside.txt"), "keep too");
+  EXPECT_TRUE(ReadFile(scratchDir / "NEW.HOG") == MakeHog({{"IN.DAT", Pattern(700, 1)}}));
+  EXPECT_EQ(FilesIn(scratchDir), (std::set<std::string>{"ZALTRO.TMP", "NEW.HOG"}));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(HogReader, DamagedTailsEndTheTableWithOneMessage) {
       {"negative size", good + RawHeader("NEG.TXT", -5) + "zzzz", 1,
        "1\rThe next entry header declares a negative size"},
       {"data past the end", good + RawHeader("BIG.TXT", 1000) + "short", 2,
-       "2\rThat entry's data runs past the end of the file"},
+       "1\rThe data of the entry after it runs past the end of the file"},
       {"negative size first", "DHF" + RawHeader("NEG.TXT", INT32_MIN), 0,
        "0\rThe next entry header declares a negative size"},
   };
@@ -276,6 +276,35 @@ TEST_F(HogAdd, ReplacesTheEntryOfThatNameOrAppends) {
   EXPECT_EQ(EntryCountText(state), "3");
   EXPECT_EQ(HogSize(state), 3 + 17 * 3 + 9 + 1 + 0);
   EXPECT_EQ(ui.TableChanges, 3);  // the load and both adds
+}
+
+// Adding many files at once keeps the one-by-one rule exactly: the first entry of that
+// name, letter case ignored, takes the data; a name met again later in the batch too.
+TEST_F(HogAdd, ManyAtOnceFollowTheOneByOneRule) {
+  const std::string archive = Put("M.HOG", MakeHog({{"a.dat", "1"}, {"B.DAT", "2"}, {"A.DAT", "3"}}));
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"A.dat", Put("f1", "x")}, {"new.DAT", Put("f2", "yy")}, {"b.dat", Put("f3", "zzz")},
+      {"NEW.dat", Put("f4", "wwww")}, {"gone", Path("absent")}, {"C", Put("f5", "")},
+  };
+  AppState one;
+  ScriptedUi oneUi;
+  ASSERT_TRUE(LoadHog(one, oneUi, archive));
+  std::vector<int> expected;
+  for (const auto& [name, path] : files) expected.push_back(AddOrReplaceEntry(one, oneUi, name, path));
+
+  Load(archive);
+  ui.Messages.clear();
+  EXPECT_EQ(AddOrReplaceEntries(state, ui, files), expected);
+  EXPECT_EQ(expected, (std::vector<int>{0, 3, 1, 3, -1, 4}));
+  ASSERT_EQ(state.Entries.size(), one.Entries.size());
+  for (size_t i = 0; i < one.Entries.size(); ++i) {
+    EXPECT_EQ(state.Entries[i].Listed, one.Entries[i].Listed) << i;
+    EXPECT_EQ(state.Entries[i].Name, one.Entries[i].Name) << i;
+    EXPECT_EQ(state.Entries[i].Source, one.Entries[i].Source) << i;
+    EXPECT_EQ(state.Entries[i].Size, one.Entries[i].Size) << i;
+  }
+  ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();  // the missing file
+  EXPECT_TRUE(state.HogChanged);
 }
 
 TEST_F(HogAdd, RefusesWhatCannotBeAnEntry) {

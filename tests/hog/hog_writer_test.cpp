@@ -186,23 +186,46 @@ TEST_F(HogWriter, ArchiveEntriesWithoutAnArchiveAreSkippedBySaveAs) {
   EXPECT_EQ(ReadFile(Path("NEW.HOG")), MakeHog({{"OUT.TXT", "out"}}));
 }
 
-TEST_F(HogWriter, SizePastTheEndFailsAndSaveRestoresTheOldFile) {
+// An archive whose last entry runs past its end is never saved over itself: Save refuses
+// and leaves it and its backup alone; Save As writes what could be read, and says so.
+TEST_F(HogWriter, DamagedArchiveIsSavedOnlyUnderAnotherName) {
   const std::string bytes = "DHF" + RawHeader("OK.TXT", 2) + "ok" + RawHeader("BIG.TXT", 500) + "short";
   const std::string path = Put("P.HOG", bytes);
+  const std::string oldBackup = Put("P.BAK", "an older, good backup");
   Load(path);
   AddOrReplaceEntry(state, ui, "ADDED.TXT", Put("ADDED.TXT", "added"));
+  const std::string refusal = "The Hog file " + path + " is damaged after entry 1" +
+                              "\rSaving over it would lose what stands after the damage, so nothing was saved";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ui.Messages.clear();
+    EXPECT_FALSE(SaveHog(state, ui));
+    ExpectOnlyMessage({refusal + "\rUse Save Hog As to save the entries under another name",
+                       mb::IconExclamation, "Error"});
+    EXPECT_EQ(ReadFile(path), bytes);
+    EXPECT_EQ(ReadFile(Path("P.BAK")), "an older, good backup");
+  }
+  // Nor onto itself through Save As.
   ui.Messages.clear();
-  EXPECT_FALSE(SaveHog(state, ui));
-  ExpectOnlyMessage({"There was a problem reading source file; *hog\rCouldn't write hog",
-                     mb::IconStop, "Read Error"});
+  AnswerSaveAs(path);
+  ui.MessageAnswers.push_back(mb::IdYes);
+  EXPECT_FALSE(SaveHogAs(state, ui));
+  EXPECT_EQ(ui.Messages.back(), (RecordedMessage{refusal + "\rChoose another name", mb::IconExclamation, "Error"}));
   EXPECT_EQ(ReadFile(path), bytes);
-  EXPECT_FALSE(fs::exists(Path("P.BAK")));
   // The changes are still there to be saved another way.
   EXPECT_TRUE(state.HogChanged);
   ASSERT_EQ(state.Entries.size(), 3u);
-  EXPECT_EQ(Listed(2), "ADDED.TXT");
-  EXPECT_EQ(CheckHogFile(state), HogFileState::Unchanged);
   EXPECT_EQ(ui.BusyDepth, 0);
+
+  ui.Messages.clear();
+  AnswerSaveAs(Path("SAFE.HOG"));
+  ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
+  ExpectOnlyMessage({"The Hog file " + path + " is damaged after entry 1\r" + Path("SAFE.HOG") +
+                         " holds the entries before the damage; what stood after it is not in it",
+                     mb::IconExclamation, "Warning"});
+  EXPECT_EQ(ReadFile(Path("SAFE.HOG")), MakeHog({{"OK.TXT", "ok"}, {"ADDED.TXT", "added"}}));
+  EXPECT_EQ(ReadFile(path), bytes);
+  EXPECT_EQ(ReadFile(Path("P.BAK")), "an older, good backup");
+  EXPECT_EQ(state.HogDamagedAfter, -1);
 }
 
 TEST_F(HogWriter, OutsideFileThatShrankFailsTheSave) {
@@ -214,14 +237,16 @@ TEST_F(HogWriter, OutsideFileThatShrankFailsTheSave) {
   WriteFile(outside, "short");
   ui.Messages.clear();
   EXPECT_FALSE(SaveHog(state, ui));
-  ExpectOnlyMessage({"There was a problem reading source file; " + outside + "\rCouldn't write hog",
-                     mb::IconStop, "Read Error"});
+  ExpectOnlyMessage({"The file " + outside + " has changed since it was added" +
+                         "\rAdd it again to store it as it is now; nothing was saved",
+                     mb::IconExclamation, "Error"});
   EXPECT_EQ(ReadFile(path), bytes);
   EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"R.HOG", "GROWN.TXT"}));
   EXPECT_TRUE(state.HogChanged);
 }
 
-TEST_F(HogWriter, ExistingBackupAndStaleScratchLeaveNoTrace) {
+// A file under the old scratch name is the user's own: it survives every save.
+TEST_F(HogWriter, ExistingBackupIsReplacedAndAUsersScratchNameSurvives) {
   const std::string bytes = MakeHog({{"A.TXT", "aaa"}});
   const std::string path = Put("B.HOG", bytes);
   Put("B.BAK", "an older backup that is much longer than the archive");
@@ -234,7 +259,8 @@ TEST_F(HogWriter, ExistingBackupAndStaleScratchLeaveNoTrace) {
   AnswerSaveAs(Path("C.HOG"));
   ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
   EXPECT_EQ(ReadFile(Path("C.HOG")), bytes);
-  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"B.HOG", "B.BAK", "C.HOG"}));
+  EXPECT_EQ(ReadFile(Path("ZALTRO.TMP")), std::string(5000, 'T'));
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"B.HOG", "B.BAK", "C.HOG", "ZALTRO.TMP"}));
 }
 
 TEST_F(HogWriter, ScratchNameIsNeverWrittenThroughALink) {
@@ -364,17 +390,18 @@ TEST_F(HogWriter, RefusesToReplaceAFileAnEntryStillReadsFrom) {
   // The user added the file that the backup would replace.
   const std::string backup = Put("K.BAK", "precious");
   AddOrReplaceEntry(state, ui, "K.BAK", backup);
+  // A file under the old scratch name is no longer in the way of anything.
   const std::string scratch = Put("ZALTRO.TMP", "also precious");
   AddOrReplaceEntry(state, ui, "ZALTRO.TMP", scratch);
   ui.Messages.clear();
 
   EXPECT_FALSE(SaveHog(state, ui));
-  AnswerSaveAs(Path("ELSE.HOG"));
-  EXPECT_FALSE(SaveHogAs(state, ui));
-  ASSERT_EQ(ui.Messages.size(), 2u);
   const std::string tail = " holds data of entries in this Hog\rIt would be replaced before they are copied, so nothing was written";
-  EXPECT_EQ(ui.Messages[0], (RecordedMessage{"The file " + backup + tail, mb::IconExclamation, "Error"}));
-  EXPECT_EQ(ui.Messages[1], (RecordedMessage{"The file " + scratch + tail, mb::IconExclamation, "Error"}));
+  ExpectOnlyMessage({"The file " + backup + tail, mb::IconExclamation, "Error"});
+  AnswerSaveAs(Path("ELSE.HOG"));
+  ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
+  EXPECT_EQ(ReadFile(Path("ELSE.HOG")),
+            MakeHog({{"A", "a"}, {"K.BAK", "precious"}, {"ZALTRO.TMP", "also precious"}}));
   EXPECT_EQ(ReadFile(backup), "precious");
   EXPECT_EQ(ReadFile(scratch), "also precious");
 }
@@ -427,24 +454,25 @@ TEST_F(HogWriter, RefusedWriteDuringSaveAsLeavesNoScratchAndNoTarget) {
   EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"G.HOG", "TARGET.HOG", "B.DAT"}));
 }
 
-// The copy block: 200,000 bytes, grown to exactly the largest entry met, never shrunk.
-TEST_F(HogWriter, CopyBlockGrowsToTheLargestEntryOnly) {
+// The copy block stays one fixed size whatever the entries are: entries larger than it
+// go through it a piece at a time.
+TEST_F(HogWriter, CopyBlockStaysOneSizeWhateverTheEntrySize) {
   const struct {
     const char* label;
     std::vector<std::size_t> sizes;
-    int growths;
-    std::size_t finalSize;
   } cases[] = {
-      {"fits", {200000, 10, 0}, 0, 200000},
-      {"one more byte", {200001, 5}, 1, 200001},
-      {"grows twice, never shrinks", {100, 200001, 300000, 250000, 7}, 2, 300000},
+      {"small entries", {200000, 10, 0}},
+      {"one entry just past the block", {CopyBlockSize + 1, 5}},
+      {"entries of several blocks", {100, 3 * CopyBlockSize + 7, 2 * CopyBlockSize, 7}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     AppState s;
+    std::string expected = "DHF";
     for (std::size_t i = 0; i < c.sizes.size(); ++i) {
       const std::string name = "E" + std::to_string(i);
       ASSERT_GE(AddOrReplaceEntry(s, ui, name, Put(name, Pattern(c.sizes[i], static_cast<int>(i)))), 0);
+      expected += RawHeader(name, static_cast<int32_t>(c.sizes[i])) + Pattern(c.sizes[i], static_cast<int>(i));
     }
     std::error_code error;
     FileHandle out = CreateNewFile(Path("OUT.HOG"), error);
@@ -452,49 +480,37 @@ TEST_F(HogWriter, CopyBlockGrowsToTheLargestEntryOnly) {
     CopyBuffer block;
     ASSERT_TRUE(WriteHog(s, ui, out, nullptr, &block)) << ui.Transcript();
     out.Close();
-    EXPECT_EQ(block.Growths, c.growths);
-    EXPECT_EQ(block.Size(), c.finalSize);
-    std::string expected = "DHF";
-    for (std::size_t i = 0; i < c.sizes.size(); ++i)
-      expected += RawHeader("E" + std::to_string(i), static_cast<int32_t>(c.sizes[i])) +
-                  Pattern(c.sizes[i], static_cast<int>(i));
+    EXPECT_EQ(block.Size(), CopyBlockSize);
     EXPECT_TRUE(ReadFile(Path("OUT.HOG")) == expected);
   }
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
 }
 
-TEST_F(HogWriter, BlockThatCannotGrowSkipsOnlyThatEntry) {
+// No block, no save: an allocation that fails never leaves an entry out.
+TEST_F(HogWriter, BlockThatCannotBeHadAbandonsTheWrite) {
   AddOrReplaceEntry(state, ui, "SMALL", Put("SMALL", "s"));
   AddOrReplaceEntry(state, ui, "BIG.DAT", Put("BIG.DAT", Pattern(250000, 9)));
-  AddOrReplaceEntry(state, ui, "LAST", Put("LAST", "l"));
   std::error_code error;
   FileHandle out = CreateNewFile(Path("OUT.HOG"), error);
   CopyBuffer block;
-  block.GrowLimit = 240000;
+  block.Refuse = true;
   ui.Messages.clear();
-  ASSERT_TRUE(WriteHog(state, ui, out, nullptr, &block));
-  out.Close();
-  ExpectOnlyMessage({"Could not allocate memory to copy file BIG.DAT\rWill attempt to write .Hog without this file",
-                     mb::IconExclamation, "Warning!"});
-  EXPECT_EQ(ReadFile(Path("OUT.HOG")), MakeHog({{"SMALL", "s"}, {"LAST", "l"}}));
-  EXPECT_EQ(block.Size(), InitialCopyBlockSize);
+  EXPECT_FALSE(WriteHog(state, ui, out, nullptr, &block));
+  ExpectOnlyMessage({"Could not allocate enough memory for procedure", mb::IconStop, "Memory Error"});
 }
 
-TEST_F(HogWriter, CopyBlockFillsWhatTheSourceLacksWithZeros) {
+// What the source lacks is not made up: the copy ends where the source does.
+TEST_F(HogWriter, CopyBlockCopiesWhatTheSourceHolds) {
   const std::string src = Put("SRC", "0123456789");
   const struct {
     int64_t count, offset;
     std::string expected;
-  } cases[] = {{4, 2, "2345"},
-               {0, 0, ""},
-               {6, 7, std::string("789\0\0\0", 6)},
-               {3, 50, std::string(3, '\0')},
-               {450000, 0, "0123456789" + std::string(449990, '\0')}};
+  } cases[] = {{4, 2, "2345"}, {0, 0, ""}, {6, 7, "789"}, {3, 50, ""}, {450000, 0, "0123456789"}};
   for (const auto& c : cases) {
     std::error_code error;
     FileHandle in = OpenForReading(src, error);
     FileHandle out = CreateNewFile(Path("DST"), error);
-    ASSERT_TRUE(CopyBlock(ui, in, out, c.count, c.offset));
+    EXPECT_EQ(CopyBlock(ui, in, out, c.count, c.offset), static_cast<int64_t>(c.expected.size()));
     out.Close();
     EXPECT_TRUE(ReadFile(Path("DST")) == c.expected) << c.count << "@" << c.offset;
   }
@@ -506,7 +522,7 @@ TEST_F(HogWriter, CopyBlockReportsAFailedWrite) {
   std::error_code error;
   FileHandle in = OpenForReading(src, error);
   FileHandle readOnly = OpenForReading(src, error);  // writing to it fails
-  EXPECT_FALSE(CopyBlock(ui, in, readOnly, 4, 0));
+  EXPECT_EQ(CopyBlock(ui, in, readOnly, 4, 0), -1);
   ExpectOnlyMessage({"Error writing file", mb::IconExclamation, "Error"});
 }
 

@@ -1,5 +1,6 @@
 #include "hog/text_commands.h"
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -491,6 +492,55 @@ TEST_F(TextCommands, WithoutTheLibraryTheConversionsFailCleanly) {
                               "System Error"}}));
   SetCompanionLibraryDirs({});
   ASSERT_EQ(BindCompanionLibrary().Status, CompanionStatus::Ok);
+}
+
+// The editor's conversions hand only a regular file to the library: a FIFO (which would
+// block the window for good) or a device is refused with a message, nothing written.
+TEST_F(TextCommands, ConversionsRefuseAFifoOrADevice) {
+  const std::string fifo = Path("pipe.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const struct {
+    const char* what;
+    std::function<bool()> run;
+    int dialogs;
+  } commands[] = {
+      {"Txb to Txt", [&] { return ConvertTxbToTxt(state, ui); }, 2},
+      {"Txt to Txb", [&] { return ConvertTxtToTxb(state, ui); }, 2},
+      {"Import from Txt", [&] { return ImportFromTxt(state, ui); }, 1},
+  };
+  for (const std::string& input : {fifo, std::string("/dev/zero")}) {
+    for (const auto& c : commands) {
+      SCOPED_TRACE(std::string(c.what) + " of " + input);
+      LoadThree();
+      ui = ScriptedUi{};
+      ui.DialogAnswers.push_back(input);
+      if (c.dialogs == 2) ui.DialogAnswers.push_back(Path("out.any"));
+      EXPECT_FALSE(c.run());
+      EXPECT_EQ(ui.Messages, (std::vector<RecordedMessage>{
+                                 {"The file " + input + " is not a regular file" +
+                                      "\rOnly the contents of a file can be converted",
+                                  mb::IconExclamation, "Error"}}));
+      EXPECT_FALSE(fs::exists(Path("out.any")));
+      EXPECT_EQ(state.Entries.size(), 3u);
+      EXPECT_TRUE(ScratchFolderEmpty());
+    }
+  }
+}
+
+// An entry the archive holds only part of is exported as far as it goes, and said to be.
+TEST_F(TextCommands, ExportOfAnEntryCutShortSaysSo) {
+  hog = Put("CUT.HOG", "DHF" + RawHeader("BRIEF.TXB", 100) + kHelloTxb);
+  Load(hog);
+  ui = ScriptedUi{};
+  ui.Selected = 0;
+  ui.DialogAnswers.push_back(Path("cut.txt"));
+  EXPECT_FALSE(ExportToTxt(state, ui));
+  EXPECT_EQ(ui.Messages, (std::vector<RecordedMessage>{
+                             {"The entry BRIEF.TXB is cut short in the Hog file: it holds 6 of its 100 bytes"
+                              "\rOnly what is there was written",
+                              mb::IconExclamation, "Error"}}));
+  EXPECT_EQ(ReadFile(Path("cut.txt")), kHelloText);
+  EXPECT_TRUE(ScratchFolderEmpty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,38 @@ CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::pa
   }
   result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+pid_t StartCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+               const std::function<void()>& inChild) {
+  const std::string program = ZALTRO_BIN_DIR "/zaltro-cli";
+  std::vector<std::string> argvStrings{program};
+  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argvStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (inChild) inChild();
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+CliEnd WaitCli(pid_t pid) {
+  CliEnd end;
+  rusage usage {};
+  while (::wait4(pid, &end.Status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  end.MaxRssKb = usage.ru_maxrss;
+  return end;
 }
 
 }  // namespace zaltro::testing

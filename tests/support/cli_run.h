@@ -2,7 +2,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +25,20 @@ struct CliResult {
 // standard output goes to that file (opened for writing) instead of Out.
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                  const char* stdoutFile = nullptr);
+
+// zaltro-cli started in cwd and left running, its output thrown away; inChild runs in the
+// new process just before the program starts (to set a limit, say). The caller waits.
+pid_t StartCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+               const std::function<void()>& inChild = {});
+
+// How a started zaltro-cli ended: the raw wait status, and the most memory it held.
+struct CliEnd {
+  int Status = 0;
+  long MaxRssKb = 0;
+  bool Exited(int code) const { return WIFEXITED(Status) && WEXITSTATUS(Status) == code; }
+  bool KilledBy(int signal) const { return WIFSIGNALED(Status) && WTERMSIG(Status) == signal; }
+};
+CliEnd WaitCli(pid_t pid);
 
 // A fixture with a fresh folder "work" in which zaltro-cli runs and the test's files lie.
 class CliFolderTest : public ::testing::Test {

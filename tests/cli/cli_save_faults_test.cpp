@@ -1,0 +1,316 @@
+// zaltro-cli's saves against what can happen to a process and its files for real: killed
+// part way, stopped by a file-size limit (the default SIGXFSZ), run four or two at once,
+// pointed at a damaged archive, a link, a read-only file or one another program is writing,
+// and given entries far larger than its copy block. Every file a run wrote is read back.
+#include <fcntl.h>
+#include <physfs.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+#include "temp_home.h"
+
+namespace zaltro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Header(const std::string& name, uint32_t size) {
+  std::string h(17, '\0');
+  std::memcpy(h.data(), name.data(), std::min<size_t>(name.size(), 13));
+  for (int b = 0; b < 4; ++b) h[13 + b] = static_cast<char>((size >> (8 * b)) & 0xff);
+  return h;
+}
+
+// The entries of an archive as the format has them: name -> data.
+std::map<std::string, std::string> Entries(const std::string& bytes) {
+  std::map<std::string, std::string> out;
+  size_t pos = 3;
+  while (pos + 17 <= bytes.size()) {
+    const std::string name(bytes.c_str() + pos);
+    uint32_t size = 0;
+    for (int b = 3; b >= 0; --b) size = (size << 8) | static_cast<unsigned char>(bytes[pos + 13 + b]);
+    out[name] = bytes.substr(pos + 17, size);
+    pos += 17 + size;
+  }
+  return out;
+}
+
+// What PhysicsFS, the game's own reader, sees in the archive: name -> data.
+std::map<std::string, std::string> PhysfsEntries(const fs::path& archive) {
+  std::map<std::string, std::string> out;
+  EXPECT_NE(PHYSFS_init(nullptr), 0);
+  EXPECT_NE(PHYSFS_mount(archive.c_str(), nullptr, 0), 0)
+      << PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+  char** names = PHYSFS_enumerateFiles("/");
+  for (char** n = names; n && *n; ++n) {
+    PHYSFS_File* f = PHYSFS_openRead(*n);
+    std::string bytes(static_cast<size_t>(PHYSFS_fileLength(f)), '\0');
+    PHYSFS_readBytes(f, bytes.data(), bytes.size());
+    PHYSFS_close(f);
+    out[*n] = bytes;
+  }
+  PHYSFS_freeList(names);
+  PHYSFS_deinit();
+  return out;
+}
+
+// A file of size bytes whose data are holes: cheap to make, read back as zeros.
+void Sparse(const fs::path& path, int64_t size, const std::vector<std::pair<int64_t, std::string>>& writes = {}) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  for (const auto& [at, bytes] : writes)
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+}
+
+// True when the file at path is, byte for byte, writes over zeros up to size.
+bool HoldsZerosBut(const fs::path& path, int64_t size,
+                   const std::vector<std::pair<int64_t, std::string>>& writes) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool same = ::fstat(fd, &st) == 0 && st.st_size == size;
+  std::vector<char> block(1 << 20), expected(1 << 20);
+  for (int64_t at = 0; same && at < size; at += static_cast<int64_t>(block.size())) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(block.size())));
+    std::fill(expected.begin(), expected.begin() + static_cast<long>(n), '\0');
+    for (const auto& [where, bytes] : writes)
+      for (size_t i = 0; i < bytes.size(); ++i)
+        if (where + static_cast<int64_t>(i) >= at && where + static_cast<int64_t>(i) < at + static_cast<int64_t>(n))
+          expected[static_cast<size_t>(where - at) + i] = bytes[i];
+    same = ::pread(fd, block.data(), n, at) == static_cast<ssize_t>(n) &&
+           std::memcmp(block.data(), expected.data(), n) == 0;
+  }
+  ::close(fd);
+  return same;
+}
+
+class CliSaveFaults : public CliFolderTest {
+ protected:
+  // An archive of three entries of 50 MB each (holes), and the file a test adds to it.
+  void MakeLarge() {
+    const int64_t each = 50 << 20;
+    int64_t at = 3;
+    layout = {{0, "DHF"}};
+    for (int i = 0; i < 3; ++i) {
+      layout.push_back({at, Header("BIG" + std::to_string(i) + ".DAT", static_cast<uint32_t>(each))});
+      at += 17 + each;
+    }
+    oldSize = at;
+    Sparse(work / "BIG.HOG", oldSize, layout);
+    Write("NEW.DAT", "the entry the run adds");
+    newLayout = layout;
+    newLayout.push_back({oldSize, Header("NEW.DAT", 22) + "the entry the run adds"});
+    newSize = oldSize + 17 + 22;
+  }
+  bool IsOld(const fs::path& p) { return HoldsZerosBut(p, oldSize, layout); }
+  bool IsNew(const fs::path& p) { return HoldsZerosBut(p, newSize, newLayout); }
+
+  std::vector<std::pair<int64_t, std::string>> layout, newLayout;
+  int64_t oldSize = 0, newSize = 0;
+};
+
+TEST_F(CliSaveFaults, KilledAtAnyMomentTheArchiveIsTheOldOrTheWholeNewOne) {
+  MakeLarge();
+  bool sawOld = false, sawNew = false;
+  for (const int ms : {0, 5, 20, 50, 100, 200, 400, 800}) {
+    SCOPED_TRACE("killed after " + std::to_string(ms) + " ms");
+    const pid_t pid = StartCli({"add", "BIG.HOG", "NEW.DAT"}, work);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ::kill(pid, SIGKILL);
+    WaitCli(pid);
+    const bool old = IsOld(work / "BIG.HOG");
+    const bool complete = !old && IsNew(work / "BIG.HOG");
+    EXPECT_TRUE(old || complete);
+    // The first run that got through kept the old archive as its backup.
+    if (complete && !sawNew) {
+      EXPECT_TRUE(IsOld(work / "BIG.BAK"));
+    }
+    sawOld = sawOld || old;
+    sawNew = sawNew || complete;
+  }
+  // Running it again finishes the work and loses nothing.
+  const CliResult again = Run({"add", "BIG.HOG", "NEW.DAT"});
+  EXPECT_EQ(again.Exit, 0) << again.Err;
+  EXPECT_TRUE(IsNew(work / "BIG.HOG"));
+  EXPECT_TRUE(IsOld(work / "BIG.BAK") || IsNew(work / "BIG.BAK"));
+  // At least the first kill came before the save was done.
+  EXPECT_TRUE(sawOld);
+}
+
+TEST_F(CliSaveFaults, AFileSizeLimitKillsTheRunAndLeavesEveryFileAsItWas) {
+  MakeLarge();
+  Write("BIG.BAK", "an older backup");
+  const auto before = FilesIn(work);
+  const pid_t pid = StartCli({"add", "BIG.HOG", "NEW.DAT"}, work, [] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{100 << 20, 100 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  const CliEnd end = WaitCli(pid);
+  EXPECT_TRUE(end.KilledBy(SIGXFSZ) || end.Exited(1)) << end.Status;
+  EXPECT_TRUE(IsOld(work / "BIG.HOG"));
+  EXPECT_EQ(Read("BIG.BAK"), "an older backup");
+  EXPECT_EQ(FilesIn(work), before);
+
+  const CliResult again = Run({"add", "BIG.HOG", "NEW.DAT"});
+  EXPECT_EQ(again.Exit, 0) << again.Err;
+  EXPECT_TRUE(IsNew(work / "BIG.HOG"));
+  EXPECT_TRUE(IsOld(work / "BIG.BAK"));
+}
+
+TEST_F(CliSaveFaults, ParallelCreatesInOneFolderEachWriteTheirOwnFiles) {
+  constexpr int kRuns = 4, kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    pid_t pids[kRuns];
+    for (int run = 0; run < kRuns; ++run) {
+      const std::string tag = std::to_string(round) + "-" + std::to_string(run);
+      Write("A" + std::to_string(run) + ".DAT", "first of " + tag);
+      Write("B" + std::to_string(run) + ".DAT", "second of " + tag);
+    }
+    for (int run = 0; run < kRuns; ++run) {
+      const std::string r = std::to_string(run);
+      pids[run] = StartCli({"create", "--force", "OUT" + r + ".HOG", "A" + r + ".DAT", "B" + r + ".DAT"}, work);
+    }
+    for (int run = 0; run < kRuns; ++run) {
+      const std::string r = std::to_string(run), tag = std::to_string(round) + "-" + r;
+      ASSERT_TRUE(WaitCli(pids[run]).Exited(0)) << "round " << round << " run " << run;
+      ASSERT_EQ(Read("OUT" + r + ".HOG"), "DHF" + Header("A" + r + ".DAT", static_cast<uint32_t>(9 + tag.size())) +
+                                              "first of " + tag + Header("B" + r + ".DAT", static_cast<uint32_t>(10 + tag.size())) +
+                                              "second of " + tag)
+          << "round " << round << " run " << run;
+    }
+  }
+  std::set<std::string> expected;
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string r = std::to_string(run);
+    expected.insert({"A" + r + ".DAT", "B" + r + ".DAT", "OUT" + r + ".HOG", "OUT" + r + ".BAK"});
+  }
+  EXPECT_EQ(FilesIn(work), expected);
+}
+
+TEST_F(CliSaveFaults, ParallelAddsToOneArchiveLoseNoEntry) {
+  Write("SHARED.HOG", "DHF" + Header("BASE.DAT", 4) + "base");
+  std::map<std::string, std::string> expected{{"BASE.DAT", "base"}};
+  constexpr int kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string a = "A" + std::to_string(round) + ".DAT", b = "B" + std::to_string(round) + ".DAT";
+    Write(a, "from run A of round " + std::to_string(round));
+    Write(b, "from run B of round " + std::to_string(round));
+    const pid_t first = StartCli({"add", "SHARED.HOG", a}, work);
+    const pid_t second = StartCli({"add", "SHARED.HOG", b}, work);
+    const CliEnd endA = WaitCli(first), endB = WaitCli(second);
+    // Whatever a run reports, the archive says the same.
+    for (const auto& [name, end] : {std::pair{a, endA}, std::pair{b, endB}}) {
+      ASSERT_TRUE(WIFEXITED(end.Status)) << name;
+      if (WEXITSTATUS(end.Status) == 0) expected[name] = Read(name);
+    }
+    ASSERT_EQ(Entries(Read("SHARED.HOG")), expected) << "round " << round;
+  }
+  // With the default wait nobody gave up.
+  EXPECT_EQ(expected.size(), 1u + 2 * kRounds);
+  EXPECT_EQ(PhysfsEntries(work / "SHARED.HOG"), expected);
+}
+
+TEST_F(CliSaveFaults, AWriterWaitsForTheLockThenRefuses) {
+  const std::string old = "DHF" + Header("BASE.DAT", 4) + "base";
+  Write("L.HOG", old);
+  Write("X.DAT", "x");
+  const int fd = ::open((work / "L.HOG").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const CliResult refused = Run({"--wait", "0.3", "add", "L.HOG", "X.DAT"});
+  EXPECT_EQ(refused.Exit, 1);
+  EXPECT_NE(refused.Err.find("is being written by another program"), std::string::npos) << refused.Err;
+  EXPECT_EQ(Read("L.HOG"), old);
+  EXPECT_EQ(FilesIn(work), (std::set<std::string>{"L.HOG", "X.DAT"}));
+  ::close(fd);
+  const CliResult done = Run({"--wait", "0.3", "add", "L.HOG", "X.DAT"});
+  EXPECT_EQ(done.Exit, 0) << done.Err;
+  EXPECT_EQ(Read("L.HOG"), old + Header("X.DAT", 1) + "x");
+}
+
+TEST_F(CliSaveFaults, ADamagedArchiveIsNeverSavedOverUnlessForced) {
+  const std::string damaged = "DHF" + Header("OK.TXT", 2) + "ok" + Header("BIG.TXT", 500) + "short";
+  Write("D.HOG", damaged);
+  Write("D.BAK", "an older, good backup");
+  Write("NEW.TXT", "new");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const CliResult r = Run({"add", "D.HOG", "NEW.TXT"});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_NE(r.Err.find("damaged after entry 1"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("--force"), std::string::npos) << r.Err;
+    EXPECT_EQ(Read("D.HOG"), damaged);
+    EXPECT_EQ(Read("D.BAK"), "an older, good backup");
+  }
+  // Forced: the damaged file itself becomes the backup, untouched; the archive holds what
+  // could be read and the new entry. Done, with the damage as its problem.
+  const CliResult forced = Run({"add", "--force", "D.HOG", "NEW.TXT"});
+  EXPECT_EQ(forced.Exit, 1) << forced.Err;
+  EXPECT_EQ(Read("D.BAK"), damaged);
+  EXPECT_EQ(Read("D.HOG"), "DHF" + Header("OK.TXT", 2) + "ok" + Header("NEW.TXT", 3) + "new");
+
+  // The entry cut short is extracted as far as the archive holds it, and said to be.
+  Write("E.HOG", damaged);
+  const CliResult extract = Run({"extract", "E.HOG", "BIG.TXT", "-C", "out"});
+  EXPECT_EQ(extract.Exit, 1);
+  EXPECT_NE(extract.Err.find("cut short"), std::string::npos) << extract.Err;
+  EXPECT_EQ(Read("out/BIG.TXT"), "short");
+}
+
+TEST_F(CliSaveFaults, ALinkIsKeptAndAReadOnlyArchiveRefused) {
+  const std::string old = "DHF" + Header("BASE.DAT", 4) + "base";
+  fs::create_directories(work / "real");
+  Write("real/REAL.HOG", old);
+  fs::create_symlink("real/REAL.HOG", work / "LINK.HOG");
+  Write("N.TXT", "n");
+  const CliResult r = Run({"add", "LINK.HOG", "N.TXT"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_TRUE(fs::is_symlink(work / "LINK.HOG"));
+  EXPECT_EQ(Read("real/REAL.HOG"), old + Header("N.TXT", 1) + "n");
+  EXPECT_EQ(Read("real/REAL.BAK"), old);
+  EXPECT_FALSE(Exists("LINK.BAK"));
+
+  Write("RO.HOG", old);
+  fs::permissions(work / "RO.HOG", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const CliResult ro = Run({"add", "RO.HOG", "N.TXT"});
+  EXPECT_EQ(ro.Exit, 1);
+  EXPECT_NE(ro.Err.find("is read-only"), std::string::npos) << ro.Err;
+  EXPECT_EQ(Read("RO.HOG"), old);
+  EXPECT_FALSE(Exists("RO.BAK"));
+}
+
+// Two entries of 600 MB go through the copy block a piece at a time: the run's memory
+// stays far below one entry's size (it once grew the block to the largest entry).
+TEST_F(CliSaveFaults, MemoryStaysBoundedWhateverTheEntrySize) {
+  const int64_t each = 600ll << 20;
+  Write("M.HOG", "DHF" + Header("SMALL.DAT", 1) + "s");
+  Sparse(work / "ONE.DAT", each, {{0, "start of one"}});
+  Sparse(work / "TWO.DAT", each, {{each - 8, "end, two"}});
+  const CliEnd end = WaitCli(StartCli({"add", "M.HOG", "ONE.DAT", "TWO.DAT"}, work));
+  EXPECT_TRUE(end.Exited(0)) << end.Status;
+  EXPECT_LT(end.MaxRssKb, 200 * 1024) << "kB at most";
+  const int64_t one = 3 + 18;
+  EXPECT_TRUE(HoldsZerosBut(work / "M.HOG", one + 2 * (17 + each),
+                            {{0, "DHF" + Header("SMALL.DAT", 1) + "s" + Header("ONE.DAT", static_cast<uint32_t>(each)) + "start of one"},
+                             {one + 17 + each, Header("TWO.DAT", static_cast<uint32_t>(each))},
+                             {one + 2 * (17 + each) - 8, "end, two"}}));
+}
+
+}  // namespace
+}  // namespace zaltro::testing
