@@ -291,6 +291,23 @@ TEST_F(TextCommands, ImportingIdenticalDataStillMarksTheArchiveChanged) {
   EXPECT_TRUE(state.HogChanged);
 }
 
+// The entry an import would make must be a name the game reads: it is refused before the
+// text is converted.
+TEST_F(TextCommands, AnImportUnderANameTheGameCannotReadIsRefused) {
+  LoadThree();
+  const std::string input = Put("a very long name.txt", "Hello\r\n");
+  ui.DialogAnswers.push_back(input);
+  EXPECT_FALSE(ImportFromTxt(state, ui));
+  EXPECT_EQ(ui.Messages,
+            (std::vector<RecordedMessage>{
+                {"The game cannot read the name \"a very long name.txb\": it holds a space, and "
+                 "the game reads a name only up to its first space (\"a\")\rThe file " + input +
+                     " is not imported",
+                 mb::IconExclamation, "Import File"}}));
+  EXPECT_EQ(state.Entries.size(), 3u);
+  EXPECT_TRUE(state.TempFiles.empty());
+}
+
 TEST_F(TextCommands, AFailedImportChangesNothing) {
   struct Case {
     const char* what;
