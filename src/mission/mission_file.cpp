@@ -95,17 +95,25 @@ class LineReader {
     bool any = false;
     for (;;) {
       const int c = Get();
-      if (c < 0) return any;
+      if (c < 0) {
+        if (any) ++lines_;
+        return any;
+      }
       any = true;
-      if (c == '\n') return true;
+      if (c == '\n') break;
       if (c == '\r') {
         const int after = Peek();
         if (after == '\n') ++pos_;
-        return true;
+        break;
       }
       line.push_back(static_cast<char>(c));
     }
+    ++lines_;
+    return true;
   }
+
+  // The number of the line Next returned last, from 1.
+  int64_t LineNumber() const { return lines_; }
 
   const std::error_code& Error() const { return error_; }
 
@@ -140,6 +148,7 @@ class LineReader {
   size_t pos_ = 0;
   size_t len_ = 0;
   bool eof_ = false;
+  int64_t lines_ = 0;
   std::error_code error_;
 };
 
@@ -336,6 +345,10 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
     if (raw.find_first_not_of(" \t") != std::string::npos) state.MissionKeptLines.push_back(raw);
   };
 
+  // The game takes the name from line 1 and the type from line 2 only: a mission that has
+  // them there keeps them, and a later line of that key is kept as it stands instead of
+  // taking their place (the layout would move it to where the game reads it).
+  bool nameOnLine1 = false, typeOnLine2 = false;
   std::string line, key, value;
   while (reader.Next(line)) {
     const std::string raw = line;
@@ -344,11 +357,22 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
       continue;
     }
     const std::string k = ToLowerAscii(key);
+    const int64_t at = reader.LineNumber();
     if (IsMissionNameKey(k)) {
+      if (nameOnLine1) {
+        keep(raw);
+        continue;
+      }
+      nameOnLine1 = at == 1;
       m.Name = value;
       m.NameKey = k;
       m.Vertigo = k == "zname";
     } else if (k == "type") {
+      if (typeOnLine2) {
+        keep(raw);
+        continue;
+      }
+      typeOnLine2 = at == 2;
       m.Type = value;
     } else if (k == "briefing") {
       m.Briefing = value;

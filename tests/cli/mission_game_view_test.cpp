@@ -214,6 +214,9 @@ TEST_F(MissionGameView, ASaveChangesNothingTheGameReads) {
       {"secret lines with and without \",\"", "FOO.MSN",
        "name = Descent: First Strike\r\ntype = normal\r\nnum_levels = 3\r\nlevel01.rdl\r\n"
        "level02.rdl\r\nlevel03.rdl\r\nnum_secrets = 2\r\nlevels1.rdl , 2\r\nlevels2.rdl\r\n"},
+      {"a second name and a second type further down", "FOO.MN2",
+       "name = First\r\ntype = anarchy\r\nnum_levels = 1\r\nl1.rl2\r\nzname = Second\r\n"
+       "type = normal\r\n"},
       {"a secret line without \",\" first", "FOO.MSN",
        "name = No commas\r\ntype = normal\r\nnum_levels = 1\r\nlevel01.rdl\r\nnum_secrets = 1\r\n"
        "levels1.rdl\r\n"},
