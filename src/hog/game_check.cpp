@@ -91,7 +91,8 @@ MissionLines LocateMissionLines(const std::vector<std::string>& lines) {
     std::string key, value;
     if (!ParseMissionLine(line, key, value)) continue;
     key = ToLowerAscii(key);
-    if (IsMissionNameKey(key)) at.Name = i + 1;
+    // The reader keeps the name of line 1 against later name lines.
+    if (IsMissionNameKey(key) && at.Name != 1) at.Name = i + 1;
     if (key == "briefing") at.Briefing = i + 1;
     if (key == "ending") at.Ending = i + 1;
     if (key != "num_levels" && key != "num_secrets") continue;
