@@ -1,8 +1,9 @@
 /* The least an archive lister can do: one 17-byte pread per header and one printed line
  * ("name<TAB>size") per entry, stopping where the archive reader stops. The floor that
- * zaltro-cli list is measured against.
+ * zaltro-cli list is measured against. With --blocks it reads the file a megabyte at a
+ * time instead, the better floor where entries are small.
  *
- *   header_scan ARCHIVE */
+ *   header_scan [--blocks] ARCHIVE */
 #define _XOPEN_SOURCE 700
 #include <fcntl.h>
 #include <stdint.h>
@@ -12,10 +13,12 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: header_scan ARCHIVE\n");
+  int blocks = argc == 3 && strcmp(argv[1], "--blocks") == 0;
+  if (argc != 2 + blocks) {
+    fprintf(stderr, "usage: header_scan [--blocks] ARCHIVE\n");
     return 2;
   }
+  argv += blocks;
   int fd = open(argv[1], O_RDONLY);
   struct stat st;
   char sig[3];
@@ -27,8 +30,20 @@ int main(int argc, char** argv) {
   setvbuf(stdout, out, _IOFBF, sizeof out);
   int64_t pos = 3;
   unsigned char header[17];
+  static unsigned char block[1 << 20];
+  int64_t blockStart = 0, blockLength = 0;
   while (pos + 1 < st.st_size) {
-    if (pread(fd, header, 17, pos) != 17) break;
+    if (!blocks) {
+      if (pread(fd, header, 17, pos) != 17) break;
+    } else {
+      if (pos + 17 > blockStart + blockLength) {
+        ssize_t got = pread(fd, block, sizeof block, pos);
+        if (got < 17) break;
+        blockStart = pos;
+        blockLength = got;
+      }
+      memcpy(header, block + (pos - blockStart), 17);
+    }
     int32_t size = (int32_t)((uint32_t)header[13] | (uint32_t)header[14] << 8 |
                              (uint32_t)header[15] << 16 | (uint32_t)header[16] << 24);
     if (size < 0) break;

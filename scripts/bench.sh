@@ -123,7 +123,18 @@ for n in "${list_counts[@]}" "$sort_count"; do
   eval "cli_list_$n() { \"\$bin/zaltro-cli\" list \"\$tmp/list-$n.hog\"; }"
   eval "scan_$n() { \"\$bin/header_scan\" \"\$tmp/list-$n.hog\"; }"
   eval "physfs_$n() { \"\$bin/physfs_list\" \"\$tmp/list-$n.hog\"; }"
+  eval "blocks_$n() { \"\$bin/header_scan\" --blocks \"\$tmp/list-$n.hog\"; }"
 done
+# One entry removed or renamed, or all sorted, in an archive of small entries: the save
+# rewrites it, which a durable copy of the archive bounds.
+edit=$tmp/list-$sort_count.hog
+first_entry=$("$bin/header_scan" "$edit" | awk -F "\t" 'NR == 1 { print $1 }')
+prep_cli_remove() { cp "$edit" "$tmp/edit.hog"; rm -f "$tmp/edit.BAK"; }
+cli_remove() { "$bin/zaltro-cli" remove "$tmp/edit.hog" "$first_entry"; }
+prep_cli_rename() { cp "$edit" "$tmp/edit.hog"; rm -f "$tmp/edit.BAK"; }
+cli_rename() { "$bin/zaltro-cli" rename "$tmp/edit.hog" "$first_entry" RENAMED.DAT; }
+prep_cp_edit() { rm -f "$tmp/edit.copy"; }
+cp_edit() { cp "$edit" "$tmp/edit.copy" && sync "$tmp/edit.copy"; }
 # Rows that write a gigabyte start from a clean page cache: what the last run left dirty is
 # written out first (sync), untimed, so that no run pays for another's write-back.
 prep_cli_create() { rm -f "$tmp/out.hog" "$tmp/out.BAK"; sync; }
@@ -155,6 +166,7 @@ echo "Measuring ($runs runs each) ..." >&2
 for n in "${list_counts[@]}"; do
   row "list $(group "$n") entries" "zaltro-cli list" "cli_list_$n" \
     "(a) header_scan" "scan_$n" "<= 1.5" \
+    "(a) header_scan --blocks" "blocks_$n" "<= 1.5" \
     "(b) PhysicsFS mount + stat" "physfs_$n" "-"
 done
 mib=$((create_files * file_size / 1048576))
@@ -171,7 +183,12 @@ if [ -x "$bin/editor_open" ]; then
     "(a) header_scan" scan_editor "< 10"
 fi
 row "sort $(group "$sort_count") entries by type" "zaltro-cli sort" cli_sort \
-  "(a) header_scan" "scan_$sort_count" "< 5"
+  "(a) header_scan" "scan_$sort_count" "< 5" \
+  "cp of the archive, then sync of the copy" cp_edit "<= 4"
+row "remove one of $(group "$sort_count") small entries" "zaltro-cli remove" cli_remove \
+  "cp of the archive, then sync of the copy" cp_edit "<= 2"
+row "rename one of $(group "$sort_count") small entries" "zaltro-cli rename" cli_rename \
+  "cp of the archive, then sync of the copy" cp_edit "<= 2"
 
 # Peak memory: the largest entry is one file of file_size bytes.
 peak() { /usr/bin/time -f '%M' -o "$tmp/rss" "$@" >/dev/null 2>&1; cat "$tmp/rss"; }

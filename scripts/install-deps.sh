@@ -9,7 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libminini-dev libcli11-dev
   fonts-dejavu-core xvfb xauth
-  desktop-file-utils shared-mime-info appstream
+  desktop-file-utils shared-mime-info appstream x11-utils
+  dpkg-dev file lintian devscripts
   libphysfs-dev
   clang libclang-rt-14-dev
 )

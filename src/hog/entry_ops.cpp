@@ -10,6 +10,7 @@
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
 #include "hog/safe_names.h"
+#include "mission/mission_file.h"
 #include "ui/file_dialogs.h"
 #include "ui/paths.h"
 
@@ -45,6 +46,52 @@ void StableSortBy(AppState& state, KeyOf keyOf) {
 }
 
 std::string NameField(const HogEntry& e) { return std::string(e.Name.data(), e.Name.size()); }
+
+// A briefing or ending is named without its extension when it is a TXB (or TEX) text.
+bool IsEncodedText(const std::string& name) {
+  const std::string ext = ToLowerAscii(GetExtension(name));
+  return ext == "txb" || ext == "tex";
+}
+
+// Whether the mission's briefing or ending value names the entry called name.
+bool TextNames(const std::string& value, const std::string& name) {
+  if (value.empty()) return false;
+  return EqualsIgnoreCase(value, name) ||
+         (IsEncodedText(name) && EqualsIgnoreCase(value, StripExtension(name)));
+}
+
+// The value after the rename, in the form it had: whole name, or without the extension.
+std::string RenamedText(const std::string& value, const std::string& from, const std::string& to) {
+  if (EqualsIgnoreCase(value, from) || !IsEncodedText(to)) return to;
+  return StripExtension(to);
+}
+
+// What the mission (when it is written with the archive) calls the entry name: "a level",
+// "the briefing", ... joined with " and "; "" when nothing.
+std::string MissionUses(const AppState& state, const std::string& name) {
+  if (!MissionToWrite(state)) return "";
+  std::vector<std::string> uses;
+  if (std::any_of(state.MissionLevels.begin(), state.MissionLevels.end(),
+                  [&](const std::string& l) { return EqualsIgnoreCase(l, name); }))
+    uses.push_back("a level");
+  if (std::any_of(state.MissionSecrets.begin(), state.MissionSecrets.end(),
+                  [&](const SecretLevelRecord& s) { return EqualsIgnoreCase(s.Name, name); }))
+    uses.push_back("a secret level");
+  if (TextNames(state.Mission.Briefing, name)) uses.push_back("the briefing");
+  if (TextNames(state.Mission.Ending, name)) uses.push_back("the ending");
+  std::string out;
+  for (std::size_t i = 0; i < uses.size(); ++i) out += (i ? " and " : "") + uses[i];
+  return out;
+}
+
+void RenameInMission(AppState& state, const std::string& from, const std::string& to) {
+  for (std::string& level : state.MissionLevels)
+    if (EqualsIgnoreCase(level, from)) level = to;
+  for (SecretLevelRecord& secret : state.MissionSecrets)
+    if (EqualsIgnoreCase(secret.Name, from)) secret.Name = to;
+  for (std::string* text : {&state.Mission.Briefing, &state.Mission.Ending})
+    if (TextNames(*text, from)) *text = RenamedText(*text, from, to);
+}
 
 }  // namespace
 
@@ -142,9 +189,16 @@ bool RenameFile(AppState& state, Ui& ui) {
     ui.MsgBox(refusal + "\rGive a name of at most 12 characters without spaces",
               mb::IconExclamation, "Rename File");
   }
+  // A mission that names the entry would point at a file no longer in the archive.
+  const std::string uses = EqualsIgnoreCase(typed, current) ? "" : MissionUses(state, current);
+  const bool inMission =
+      !uses.empty() &&
+      ui.MsgBox("The mission names " + current + " as " + uses + "\rRename it in the mission too?",
+                mb::YesNo | mb::IconQuestion, "Rename File") == mb::IdYes;
   HogEntry& entry = state.Entries[static_cast<size_t>(index)];
   entry.Name = NameFromText(typed);
   entry.Listed = typed;
+  if (inMission) RenameInMission(state, current, typed);
   state.HogChanged = true;
   ui.TableChanged();
   return true;

@@ -32,16 +32,7 @@ FileStamp StampFromStat(const struct stat& st) {
   return stamp;
 }
 
-// FNV-1a over every header and where it stands: two files with one digest hold the same
-// table (names, sizes, offsets).
-constexpr uint64_t kDigestStart = 1469598103934665603ull;
-uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    digest ^= static_cast<unsigned char>(bytes[i]);
-    digest *= 1099511628211ull;
-  }
-  return digest;
-}
+constexpr uint64_t kDigestStart = HeaderDigestStart;
 
 void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string& reason) {
   ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(intact) + "\r" +
@@ -64,6 +55,42 @@ std::string GroupThousands(int64_t value) {
 }
 
 }  // namespace
+
+uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    digest ^= static_cast<unsigned char>(bytes[i]);
+    digest *= 1099511628211ull;
+  }
+  return digest;
+}
+
+void AdoptWrittenTable(AppState& state, const std::vector<bool>& left, const std::string& path) {
+  const FileStamp stamp = StampOf(path);
+  std::size_t kept = 0;
+  int64_t offset = HogSignatureSize;
+  uint64_t digest = HeaderDigestStart;
+  for (std::size_t i = 0; i < state.Entries.size(); ++i) {
+    if (i < left.size() && left[i]) continue;
+    HogEntry& e = state.Entries[i];
+    char header[HogHeaderSize];
+    std::memcpy(header, e.Name.data(), HogNameSize);
+    const auto size = static_cast<uint32_t>(e.Size);
+    for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
+    digest = AddToDigest(digest, header, HogHeaderSize);
+    e.DataOffset = offset + HogHeaderSize;
+    e.Source = InsideHogMarker;
+    e.Listed = DisplayName(e.Name);
+    offset += HogHeaderSize + static_cast<int64_t>(e.Size);
+    if (kept != i) state.Entries[kept] = std::move(e);
+    ++kept;
+  }
+  state.Entries.resize(kept);
+  state.HogStamp = stamp;
+  state.HogDigest = digest;
+  state.HogDamagedAfter = -1;
+  state.SourceStamps.clear();
+  state.HogChanged = false;
+}
 
 bool IsHogFile(const FileHandle& file) {
   char sig[HogSignatureSize];

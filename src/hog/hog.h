@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -43,6 +44,16 @@ struct HeaderScan {
   std::error_code Error;  // the file could not be read
 };
 HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries);
+
+// FNV-1a over every header in file order: two files with one digest hold the same table
+// (names, sizes, and so places).
+inline constexpr uint64_t HeaderDigestStart = 1469598103934665603ull;
+uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count);
+
+// After the writer wrote the table to path (its names NUL-padded), leaving out the entries
+// marked in left: the table becomes what reading path back gives (offsets, sources, listed
+// names, stamp and digest), without reading it.
+void AdoptWrittenTable(AppState& state, const std::vector<bool>& left, const std::string& path);
 
 // Rebuilds Entries from the headers of the open archive file (signature already checked)
 // and records its FileStamp in HogStamp, its digest and its damage. A damaged tail (a

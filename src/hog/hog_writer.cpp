@@ -339,14 +339,10 @@ bool AnyEntryInside(const AppState& state) {
   return false;
 }
 
-// After a successful write: the table becomes a fresh reading of the written file.
-void Reload(AppState& state, Ui& ui) {
-  FileHandle file = OpenHog(ui, state.HogPath);
-  if (file.IsOpen()) {
-    ReadEntries(state, ui, file, state.HogPath);
-    state.HogChanged = false;
-    state.SourceStamps.clear();
-  }
+// After a successful write: the table becomes what a fresh reading of the written file
+// gives.
+void Reload(AppState& state, Ui& ui, const std::vector<bool>& left) {
+  AdoptWrittenTable(state, left, state.HogPath);
   // The list is filled anew from the written file: no row stays selected.
   ui.SelectIndex(-1);
   ui.TableChanged();
@@ -394,7 +390,8 @@ bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
 // moment target holds the old file or the whole new one; nothing of the new one remains
 // when the write fails.
 bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
-                     const std::string& backup, const std::string* sourcePath, mode_t mode) {
+                     const std::string& backup, const std::string* sourcePath, mode_t mode,
+                     std::vector<bool>& left) {
   std::error_code error;
   FileHandle source;
   if (sourcePath) {
@@ -409,7 +406,7 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
     return false;
   }
   if (mode != 0 && ::fchmod(output.File().Fd(), mode) != 0) errno = 0;  // keep the old file's mode
-  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr)) return false;
+  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &left)) return false;
   error = output.Commit(target, replace, backup);
   if (!error) return true;
   if (output.BackupFailed()) {
@@ -451,7 +448,9 @@ void NulPadEntryNames(AppState& state) {
 }
 
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block) {
+              CopyBuffer* block, std::vector<bool>* left) {
+  if (left) left->assign(state.Entries.size(), false);
+  std::size_t index = 0;
   NulPadEntryNames(state);
   std::error_code error;
   if (!WriteAt(output, 0, HogSignature, HogSignatureSize, error)) {
@@ -471,6 +470,10 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
   bool sourceAsked = false;
   int64_t sourceLength = -1;
   for (const HogEntry& e : state.Entries) {
+    const std::size_t at = index++;
+    const auto leaveOut = [&] {
+      if (left) (*left)[at] = true;
+    };
     FileHandle outside;
     const FileHandle* from = source;
     if (e.Source == InsideHogMarker) {
@@ -479,6 +482,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
                              " is listed as being\rin a Hog file that doesn't exist.\rSkipping file",
                          mb::IconExclamation, "Error"))
           return false;
+        leaveOut();
         continue;
       }
       if (!sourceAsked) {
@@ -487,7 +491,10 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
       }
       if (!LiesWithin(e, sourceLength)) {
         // The entry cut off by the damage the reader reported: not copied, as was said.
-        if (state.HogDamagedAfter >= 0) continue;
+        if (state.HogDamagedAfter >= 0) {
+          leaveOut();
+          continue;
+        }
         return writer.ReadFailed(e.Source);
       }
     } else {
@@ -495,6 +502,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
         if (!writer.Show("Couldn't find file " + e.Source + "\rSaving Hog file without this file",
                          mb::IconExclamation, "File Not Found Error"))
           return false;
+        leaveOut();
         continue;
       }
       outside = OpenRegularForReading(e.Source, error);
@@ -626,7 +634,8 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
   BusyPointer busy(ui);
   struct stat old {};
   const mode_t mode = ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
-  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode)) {
+  std::vector<bool> left;
+  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, left)) {
     // The old file was never touched; the table keeps the changes so that the user can
     // try again or save elsewhere.
     state.HogChanged = true;
@@ -639,7 +648,7 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
   // failure there is reported and leaves the saved archive as it is.
   if (MissionToWrite(state)) WriteMissionFile(state, ui, path);
 
-  Reload(state, ui);
+  Reload(state, ui, left);
   return true;
 }
 
@@ -650,21 +659,15 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     request.Title = "Output file";
     request.Filter = "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*";
     request.InitialName = FileNameOnly(state.HogPath);
-    request.ConfirmOverwrite = true;
-    {
-      std::error_code error;
-      if (!state.SavePath.empty()) {
-        for (const auto& item : std::filesystem::directory_iterator(state.SavePath, error)) {
-          if (item.is_regular_file(error)) {
-            request.InitialDir = state.SavePath;
-            break;
-          }
-        }
-      }
-    }
+    // "File already exists / Overwrite?" below is the one question before a file is replaced.
+    request.ConfirmOverwrite = false;
+    request.InitialDir = DialogStartFolder(state.HogPath, state.SavePath);
     const std::optional<std::string> chosen = ui.CommonDialog(request);
     if (!chosen || chosen->empty()) return false;
     const std::string target = std::filesystem::absolute(*chosen).string();
+    // The folder the dialog ended in becomes the current one, as after Open, so the
+    // program's own file window next starts there.
+    if (::chdir(FolderOnly(target).c_str()) != 0) errno = 0;
 
     if (IsMainHog(target)) {
       ui.MsgBox("This file name is the same as one of the main Descent\r"
@@ -720,7 +723,8 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     const std::string source = state.HogPath;
     const bool haveSource = hogState == HogFileState::Unchanged;
     const std::string backup = replacing ? BackupPath(real) : "";
-    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, 0))
+    std::vector<bool> left;
+    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, 0, left))
       return false;
     lock.reset();
     if (haveSource && state.HogDamagedAfter >= 0) {
@@ -735,7 +739,7 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     // failure there is reported and leaves the saved archive as it is.
     if (MissionToWrite(state)) WriteMissionFile(state, ui, target);
 
-    Reload(state, ui);
+    Reload(state, ui, left);
     state.SavePath = FolderOnly(target);
     return true;
   } catch (const std::system_error& ex) {

@@ -43,8 +43,9 @@ void NulPadEntryNames(AppState& state);
 // Outside files that are gone are skipped with a warning, and so is the entry a damaged
 // archive cuts short; an outside file changed since it was added, or a read or write
 // failure, makes the whole write fail (messages shown). A caller may pass its own block.
+// left (when given) marks the entries that were not written.
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block = nullptr);
+              CopyBuffer* block = nullptr, std::vector<bool>* left = nullptr);
 
 // Appends entry index (its header at outputOffset, then Size bytes read from source at
 // DataOffset) through the block. On success outputOffset moves past the entry.

@@ -341,6 +341,24 @@ bool ParseSecretPosition(const std::string& text, int& number) {
   return true;
 }
 
+bool SecretPositionAccepted(const MissionEditorState& editor, Ui& ui, const std::string& typed) {
+  int number = 0;
+  if (!ParseSecretPosition(typed, number)) {
+    // Any whole number is taken (as always), but the one to type is a level's.
+    const std::size_t levels = editor.Levels.size();
+    ui.MsgBox(levels > 0 ? "The number must be a level number from 1 to " + std::to_string(levels)
+                         : std::string("The number must be a level number (the mission has no "
+                                       "levels yet)"),
+              mb::Ok, "Error");
+    return false;
+  }
+  if (SecretPositionUsed(editor, number)) {
+    ui.MsgBox("Secret level is already accessed from that level", mb::Ok, "Error");
+    return false;
+  }
+  return true;
+}
+
 void EditSecretLevel(MissionEditorState& editor, Ui& ui, const SecretEditWindow& window) {
   if (editor.Secrets.empty()) {
     ui.MsgBox(
@@ -356,15 +374,7 @@ void EditSecretLevel(MissionEditorState& editor, Ui& ui, const SecretEditWindow&
   for (;;) {
     const SecretEditAnswer answer = window(name, level);
     if (answer.Canceled) return;
-    int number = 0;
-    if (!ParseSecretPosition(answer.Position, number)) {
-      ui.MsgBox("The level number must be a whole number from -32768 to 32767", mb::Ok, "Error");
-      continue;
-    }
-    if (SecretPositionUsed(editor, number)) {
-      ui.MsgBox("Secret level is already accessed from that level", mb::Ok, "Error");
-      continue;
-    }
+    if (!SecretPositionAccepted(editor, ui, answer.Position)) continue;
     editor.Secrets[sel] = name + "," + answer.Position;
     return;
   }

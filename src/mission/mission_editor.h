@@ -119,7 +119,12 @@ using SecretEditWindow =
     std::function<SecretEditAnswer(const std::string& levelName, const std::string& position)>;
 // Parses a typed level number: a whole number in the 16-bit range, spaces around it allowed.
 bool ParseSecretPosition(const std::string& text, int& number);
-// "Edit": asks until the user cancels or gives a number no secret level uses yet.
+// Whether a typed level number can be stored for the secret level being edited: false
+// (after saying why: not a level number, or used already) when it cannot.
+bool SecretPositionAccepted(const MissionEditorState& editor, Ui& ui, const std::string& typed);
+// "Edit": asks until the user cancels or gives a number no secret level uses yet. A window
+// that checks its answer with SecretPositionAccepted before it closes (so that the message
+// shows over it) is asked once.
 void EditSecretLevel(MissionEditorState& editor, Ui& ui, const SecretEditWindow& window);
 
 // The chooser's list: level entries in "Levels" mode (any letter case), text entries otherwise.

@@ -1,10 +1,33 @@
 #include "mission/mission_lookup.h"
 
+#include <filesystem>
+
 #include "hog/hog.h"
 #include "mission/mission_file.h"
 #include "ui/paths.h"
 
 namespace zaltro {
+
+MissionFilesFound FindMissionFilesBeside(const std::string& hogPath) {
+  namespace fs = std::filesystem;
+  MissionFilesFound found;
+  const std::string folder = PathOnly(hogPath);
+  const std::string stem = FileNameOnly(StripFileExtension(hogPath));
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string listed = it->path().filename().string();
+    if (!RegularFileExists(it->path().string())) continue;
+    for (auto [ext, name] : {std::pair{MissionExtensionD1, &found.Descent1},
+                             std::pair{MissionExtensionD2, &found.Descent2}}) {
+      // The exact spelling first, then the smallest, as the lookup chooses.
+      if (!EqualsIgnoreCase(listed, stem + ext)) continue;
+      if (name->empty() || listed == stem + ext || (*name != stem + ext && listed < *name))
+        *name = listed;
+    }
+  }
+  return found;
+}
 
 void LookForMission(AppState& state, Ui& ui) {
   state.MissionIncomplete = false;

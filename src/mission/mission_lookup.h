@@ -2,6 +2,8 @@
 // file that lies beside it, or say why there is none.
 #pragma once
 
+#include <string>
+
 #include "shell/app_state.h"
 #include "shell/ui.h"
 
@@ -21,5 +23,13 @@ inline constexpr const char* NoMissionText =
 // NoMissionText (title "File Open") when there is no mission file. Sets
 // MissionIndicator to "Yes" or "No" and ends with Ui::TableChanged().
 void LookForMission(AppState& state, Ui& ui);
+
+// The names, as listed in the folder, of the Descent 1 and Descent 2 mission files beside
+// the archive at hogPath (letter case ignored; "" for one that is not there), for the
+// "Which Descent?" question to name them.
+struct MissionFilesFound {
+  std::string Descent1, Descent2;
+};
+MissionFilesFound FindMissionFilesBeside(const std::string& hogPath);
 
 }  // namespace zaltro

@@ -97,7 +97,10 @@ Frm_Mission::Frm_Mission(QWidget* parent, AppState& state, Ui& ui, bool tiled,
     chooser_ = [this](AppState& s, const std::string& prompt) { RunTxbPick(this, s, prompt); };
   if (!secretWindow_)
     secretWindow_ = [this](const std::string& name, const std::string& position) {
-      return RunEditSecret(this, name, position);
+      // The number is checked while the window is up, so its message shows over it.
+      return RunEditSecret(this, name, position, [this](const std::string& typed) {
+        return SecretPositionAccepted(editor_, ui_, typed);
+      });
     };
   setObjectName("Frm_Mission");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -408,6 +411,9 @@ void Frm_Mission::Build() {
   connect(cancel, &QPushButton::clicked, this, &Frm_Mission::reject);
 
   setTabOrder(txtName_, optDescent1_);
+  // No button is the default (Enter in a text box presses none), but a focused one is
+  // pressed by Enter as by Space.
+  EnterPressesFocusedButton(this);
 }
 
 void Frm_Mission::Refresh() {

@@ -14,8 +14,8 @@
 namespace zaltro {
 
 Frm_EditSecret::Frm_EditSecret(QWidget* parent, const std::string& levelName,
-                               const std::string& position)
-    : QDialog(parent) {
+                               const std::string& position, Check check)
+    : QDialog(parent), oldPosition_(Latin1(position)), check_(std::move(check)) {
   setObjectName("Frm_EditSecret");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   ApplyDialogLook(this);
@@ -68,6 +68,7 @@ Frm_EditSecret::Frm_EditSecret(QWidget* parent, const std::string& levelName,
 
   connect(okay_, &QPushButton::clicked, this, &Frm_EditSecret::Btn_Okay_Click);
   connect(cancel_, &QPushButton::clicked, this, &Frm_EditSecret::reject);
+  EnterPressesFocusedButton(this);
 }
 
 SecretEditAnswer Frm_EditSecret::Answer() const {
@@ -96,6 +97,13 @@ void Frm_EditSecret::paintEvent(QPaintEvent*) {
 }
 
 void Frm_EditSecret::Btn_Okay_Click() {
+  if (check_ && !check_(Bytes(position_->text()))) {
+    // Asked again, from the item's old values.
+    position_->setText(oldPosition_);
+    position_->selectAll();
+    position_->setFocus();
+    return;
+  }
   marker_.clear();
   accept();
 }
@@ -106,8 +114,8 @@ void Frm_EditSecret::reject() {
 }
 
 SecretEditAnswer RunEditSecret(QWidget* parent, const std::string& levelName,
-                               const std::string& position) {
-  Frm_EditSecret window(parent, levelName, position);
+                               const std::string& position, Frm_EditSecret::Check check) {
+  Frm_EditSecret window(parent, levelName, position, std::move(check));
   window.exec();
   return window.Answer();
 }

@@ -2,6 +2,7 @@
 // mission editor shows it once per try; the rules of a try are EditSecretLevel's.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -19,7 +20,11 @@ class Frm_EditSecret : public QDialog {
   Q_OBJECT
 
  public:
-  Frm_EditSecret(QWidget* parent, const std::string& levelName, const std::string& position);
+  // check, when given, decides at Okay whether the typed number can be taken (it says why
+  // not, over this window); when it cannot, the window stays with the old number shown.
+  using Check = std::function<bool(const std::string& typed)>;
+  Frm_EditSecret(QWidget* parent, const std::string& levelName, const std::string& position,
+                 Check check = nullptr);
 
   // "" after Okay, "canceled" after Cancel, Esc or the close box.
   const QString& Marker() const { return marker_; }
@@ -43,11 +48,13 @@ class Frm_EditSecret : public QDialog {
   QPushButton* okay_;
   QPushButton* cancel_;
   QString marker_ = "canceled";
+  QString oldPosition_;
+  Check check_;
   bool centred_ = false;
 };
 
 // One showing of the window, modally.
 SecretEditAnswer RunEditSecret(QWidget* parent, const std::string& levelName,
-                               const std::string& position);
+                               const std::string& position, Frm_EditSecret::Check check = nullptr);
 
 }  // namespace zaltro

@@ -31,6 +31,8 @@ Frm_TxbPick::Frm_TxbPick(QWidget* parent, AppState& state, const std::string& pr
   list_->setFrameShape(QFrame::NoFrame);  // the sunken frame is painted around it
   list_->setGeometry(FromTwips(165, 420, 2100, 1380));
   for (const std::string& item : items_) list_->addItem(Latin1(item));
+  // The first row gets the focus mark anyway: make it the selection, so Enter takes it.
+  if (list_->count() > 0) list_->setCurrentRow(0);
 
   // The shape only marks where the groove goes; it must not take the buttons' clicks.
   frame_ = new QWidget(this);
@@ -53,6 +55,7 @@ Frm_TxbPick::Frm_TxbPick(QWidget* parent, AppState& state, const std::string& pr
   connect(cancel_, &QPushButton::clicked, this, &Frm_TxbPick::Btn_Cancel_Click);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Btn_Okay_Click(); });
   list_->setFocus();
+  EnterPressesFocusedButton(this);
 }
 
 void Frm_TxbPick::showEvent(QShowEvent* event) {

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,6 +22,8 @@ extern char** environ;
 
 namespace zaltro {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The program found on PATH, "" when it is not there.
 std::string FindOnPath(const std::string& name) {
@@ -66,6 +70,70 @@ bool NeedsQuoting(const std::string& s) {
   return s.empty();
 }
 
+// The whole file, "" when it cannot be read.
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A key's value in a file of the desktop-entry form (groups, key=value lines, "#"
+// comments), as mimeapps.list is; "" when it is missing. minIni cannot read these
+// values: it takes the ";" that separates their items for the start of a comment.
+std::string KeyFileValue(const std::string& file, const std::string& group, const std::string& key) {
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  bool inGroup = false;
+  const auto trim = [](std::string t) {
+    const size_t first = t.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    return t.substr(first, t.find_last_not_of(" \t\r") - first + 1);
+  };
+  while (std::getline(in, line)) {
+    line = trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inGroup = line == "[" + group + "]";
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (inGroup && equals != std::string::npos && trim(line.substr(0, equals)) == key)
+      return trim(line.substr(equals + 1));
+  }
+  return "";
+}
+
+// Whether a desktop file's Exec value starts <programDir>/zaltro. Beside the exact text
+// this program writes, an unquoted program path counts when it names the same file (/bin
+// and /usr/bin are one folder on most systems), and a bare name when PATH finds it there.
+bool ExecStartsProgram(const std::string& exec, const std::string& programDir) {
+  if (exec.empty()) return false;
+  if (exec == ExecValue(programDir)) return true;
+  std::string program = exec.substr(0, exec.find(' '));
+  if (program.empty() || program.find_first_of("\"'\\%") != std::string::npos) return false;
+  if (program.find('/') == std::string::npos) program = FindOnPath(program);
+  std::error_code ec;
+  return !program.empty() && fs::equivalent(program, JoinPath(programDir, "zaltro"), ec);
+}
+
+void MakeDefault() {
+  std::error_code ec;
+  const std::string list = MimeAppsListPath();
+  fs::create_directories(fs::path(list).parent_path(), ec);
+  ini_puts("Default Applications", HogMimeType, DesktopFileName, list.c_str());
+}
+
+// Rebuilds the caches of what was written, with the tools that are installed.
+void RunTools(bool mime, bool desktop) {
+  const std::pair<bool, const char*> tools[] = {{mime, "update-mime-database"},
+                                                {desktop, "update-desktop-database"}};
+  const std::string folders[] = {DataHome() + "/mime", DataHome() + "/applications"};
+  for (size_t i = 0; i < 2; ++i) {
+    if (!tools[i].first) continue;
+    if (const std::string tool = FindOnPath(tools[i].second); !tool.empty())
+      RunQuietly(tool, {folders[i]});
+  }
+}
+
 }  // namespace
 
 bool WriteWhole(const std::string& path, const std::string& text) {
@@ -106,7 +174,10 @@ std::string DesktopEntryText(const std::string& execValue) {
          "Icon=zaltro\n"
          "Terminal=false\n"
          "MimeType=application/x-descent-hog;\n"
-         "Categories=Development;Game;\n";
+         // One main category, so that menus list the program once: beside the games
+         // whose data it edits.
+         "Categories=Game;\n"
+         "Keywords=Descent;HOG;archive;mission;level;\n";
 }
 
 std::string ExecValue(const std::string& programDir) {
@@ -141,8 +212,8 @@ std::string MimePackagePath() { return DataHome() + "/mime/packages/" + MimePack
 std::string DesktopFilePath() { return DataHome() + "/applications/" + DesktopFileName; }
 std::string MimeAppsListPath() { return ConfigHome() + "/mimeapps.list"; }
 
-std::string RecordedExecValue() {
-  std::ifstream in(DesktopFilePath(), std::ios::binary);
+std::string ExecValueIn(const std::string& desktopFile) {
+  std::ifstream in(desktopFile, std::ios::binary);
   std::string line;
   bool inEntry = false;
   while (std::getline(in, line)) {
@@ -156,26 +227,66 @@ std::string RecordedExecValue() {
   return "";
 }
 
+std::string RecordedExecValue() { return ExecValueIn(DesktopFilePath()); }
+
+std::string SystemDesktopFileFor(const std::string& programDir) {
+  std::error_code ec;
+  const fs::path userData = fs::weakly_canonical(DataHome(), ec);
+  for (const std::string& dir : DataDirs()) {
+    // Some sessions list the user's own folder among the system ones: that copy is ours.
+    if (!userData.empty() && fs::weakly_canonical(dir, ec) == userData) continue;
+    const std::string file = JoinPath(JoinPath(dir, "applications"), DesktopFileName);
+    if (!RegularFileExists(file)) continue;
+    if (ExecStartsProgram(ExecValueIn(file), programDir)) return file;
+  }
+  return "";
+}
+
+std::string UserChoiceFor(const std::string& mimeType) {
+  std::vector<std::string> lists;
+  for (const std::string& desktop : CurrentDesktops())
+    lists.push_back(JoinPath(ConfigHome(), desktop + "-mimeapps.list"));
+  lists.push_back(MimeAppsListPath());
+  // The older place, which the specification still reads.
+  const std::string applications = JoinPath(DataHome(), "applications");
+  for (const std::string& desktop : CurrentDesktops())
+    lists.push_back(JoinPath(applications, desktop + "-mimeapps.list"));
+  lists.push_back(JoinPath(applications, "mimeapps.list"));
+
+  for (const std::string& list : lists) {
+    const std::string chosen = KeyFileValue(list, "Default Applications", mimeType);
+    if (!chosen.empty()) return chosen;
+    // A list of names, each ended by ";" (the last one may lack it).
+    std::string removed = KeyFileValue(list, "Removed Associations", mimeType);
+    removed.insert(removed.begin(), ';');
+    removed.push_back(';');
+    if (removed.find(std::string(";") + DesktopFileName + ";") != std::string::npos) return "-";
+  }
+  return "";
+}
+
 bool CheckHogAssociation(const std::string& programDir, bool runTools) {
-  const std::string recorded = RecordedExecValue();
-  if (!recorded.empty() && recorded == ExecValue(programDir)) return false;
-  RegisterHogAssociation(programDir, runTools);
-  return true;
+  // An installed package registered the program for every user.
+  if (!SystemDesktopFileFor(programDir).empty()) return false;
+
+  const std::string xml = MimePackageXml();
+  const std::string desktop = DesktopEntryText(ExecValue(programDir));
+  // What an earlier version (or an earlier folder) wrote is brought up to date.
+  const bool writeXml = ReadWholeFile(MimePackagePath()) != xml;
+  const bool writeDesktop = ReadWholeFile(DesktopFilePath()) != desktop;
+  const bool makeDefault = UserChoiceFor(HogMimeType).empty();
+  if (writeXml) WriteWhole(MimePackagePath(), xml);
+  if (writeDesktop) WriteWhole(DesktopFilePath(), desktop);
+  if (makeDefault) MakeDefault();
+  if (runTools) RunTools(writeXml, writeDesktop);
+  return writeXml || writeDesktop || makeDefault;
 }
 
 void RegisterHogAssociation(const std::string& programDir, bool runTools) {
   WriteWhole(MimePackagePath(), MimePackageXml());
   WriteWhole(DesktopFilePath(), DesktopEntryText(ExecValue(programDir)));
-  std::error_code ec;
-  const std::string list = MimeAppsListPath();
-  std::filesystem::create_directories(std::filesystem::path(list).parent_path(), ec);
-  ini_puts("Default Applications", HogMimeType, DesktopFileName, list.c_str());
-
-  if (!runTools) return;
-  if (const std::string tool = FindOnPath("update-mime-database"); !tool.empty())
-    RunQuietly(tool, {DataHome() + "/mime"});
-  if (const std::string tool = FindOnPath("update-desktop-database"); !tool.empty())
-    RunQuietly(tool, {DataHome() + "/applications"});
+  if (UserChoiceFor(HogMimeType).empty()) MakeDefault();
+  if (runTools) RunTools(true, true);
 }
 
 }  // namespace zaltro

@@ -1,19 +1,32 @@
 // The editor: the splash window first, then the main window, whose start-up may end the
 // program before it is ever shown.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QPointer>
 
+#include "shell/app_icon_qt.h"
 #include "shell/app_state.h"
+#include "shell/command_line.h"
 #include "shell/main_window.h"
 #include "shell/program_dir.h"
 #include "ui/splash_window.h"
 
 int main(int argc, char** argv) {
+  // Answered before Qt starts, so that they work without a display.
+  if (const auto text = zaltro::InformationRequested(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(text->c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   QApplication::setApplicationName(QStringLiteral("Zaltro"));
+  QApplication::setApplicationVersion(QLatin1String(zaltro::ProgramVersion));
+  // Wayland compositors find the icon and name through the desktop file's name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("zaltro"));
+  QApplication::setWindowIcon(zaltro::ApplicationIcon());
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's unload ends the program
 
   // The command line as the bytes it was given, so that any file name opens.
@@ -26,7 +39,10 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   zaltro::frm_main window(state, zaltro::ProgramDir());
-  if (splash) splash->SetMainWindow(&window);
+  if (splash) {
+    splash->SetMainWindow(&window);
+    window.SetStartupSplash(splash);
+  }
   if (!window.Form_Load(args)) return 1;
   // A splash closed before the window existed could not show it.
   if (!splash) window.show();

@@ -4,7 +4,6 @@
 #include <optional>
 #include <system_error>
 
-#include <unistd.h>
 
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
@@ -19,16 +18,6 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whether folder holds at least one file (of any kind but a folder).
-bool HoldsAFile(const std::string& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind;
-    if (!it->is_directory(kind)) return true;
-  }
-  return false;
-}
 
 bool IsExistingFile(const std::string& path) {
   std::error_code ec;
@@ -114,10 +103,9 @@ bool OpenArchive(AppState& state, Ui& ui, const std::string& path) {
 void OpenHogCommand(AppState& state, Ui& ui) {
   try {
     if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return;
-    if (!state.OpenPath.empty() && HoldsAFile(state.OpenPath)) {
-      if (::chdir(state.OpenPath.c_str()) != 0) errno = 0;
-    }
     CommonDialogRequest request;
+    // The dialog starts there itself: a cancelled dialog leaves the current folder alone.
+    request.InitialDir = DialogStartFolder(state.HogPath, state.OpenPath);
     request.Title = OpenHogTitle;
     request.Filter = OpenHogFilter;
     request.FileMustExist = true;
@@ -154,6 +142,23 @@ int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& pat
     if (AddOrReplaceEntry(state, ui, name, path) >= 0) ++added;
   }
   return added;
+}
+
+void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (!IsHogName(path) || !RegularFileExists(path)) {
+      AddDroppedFiles(state, ui, {path});
+      continue;
+    }
+    const int choice = ui.AskChoice(FileNameOnly(path) + "\r" + DroppedArchiveQuestion,
+                                    DroppedArchiveTitle, {"Open", "Add", "Cancel"});
+    if (choice == 0) {
+      // The files dropped with it belonged to the archive that is being left.
+      OpenDroppedArchive(state, ui, path);
+      return;
+    }
+    if (choice == 1) AddDroppedFiles(state, ui, {path});
+  }
 }
 
 bool QueryClose(AppState& state, Ui& ui) {

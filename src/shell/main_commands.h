@@ -24,9 +24,9 @@ enum class ChangesQuestion {
 };
 
 // Asks when HogChanged holds. Yes runs the Save command (Save As for an untitled
-// archive) and goes on when it saved or when the user cancelled its dialog; when the
-// save failed or was refused it answers false, so the changes are not lost. No goes on;
-// Cancel answers false.
+// archive) and goes on only when it saved; when the save failed, was refused or its Save
+// As dialog was cancelled it answers false, so the changes are kept. No goes on; Cancel
+// answers false.
 bool AskAboutChanges(AppState& state, Ui& ui, ChangesQuestion which);
 
 // The steps of start-up that reach outside the program; a test replaces them.
@@ -49,8 +49,8 @@ bool StartUp(AppState& state, Ui& ui, const std::string& programDir,
 // Btn_NEw_Click: after the question, an empty untitled archive without a mission.
 void NewHog(AppState& state, Ui& ui);
 
-// Btn_Open_Click: the question, OpenPath made current when it holds a file, the open
-// dialog, then OpenArchive on the chosen path.
+// Btn_Open_Click: the question, the open dialog (starting at DialogStartFolder of the
+// archive and OpenPath), then OpenArchive on the chosen path.
 void OpenHogCommand(AppState& state, Ui& ui);
 
 // Loads path and looks for its mission; OpenPath becomes the folder that is current then
@@ -59,6 +59,16 @@ bool OpenArchive(AppState& state, Ui& ui, const std::string& path);
 
 // An archive dropped on the window: the New/Open question, then OpenArchive.
 bool OpenDroppedArchive(AppState& state, Ui& ui, const std::string& path);
+
+inline constexpr const char* DroppedArchiveQuestion =
+    "Open it, or add it to this archive as an entry?";
+inline constexpr const char* DroppedArchiveTitle = "Archive dropped";
+
+// Files dropped on the window or its entry list, handled once the drop has returned: an
+// archive (IsHogName) asks its name and DroppedArchiveQuestion with Open / Add / Cancel;
+// Open opens it (OpenDroppedArchive) and ends the drop, Add adds it as an entry, Cancel
+// passes it over. Every other file goes in as AddDroppedFiles puts it.
+void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths);
 
 // Files dropped on the entry list: each regular file goes in through the same code as
 // "&Add File" (AddOrReplaceEntry with its file name). Folders are passed over. Returns

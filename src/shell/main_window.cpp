@@ -18,21 +18,26 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrl>
 
 #include "hog/entry_ops.h"
+#include "hog/file_io.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
 #include "hog/text_commands.h"
+#include "mission/mission_lookup.h"
 #include "mission/mission_window.h"
 #include "mission/version_dialog.h"
 #include "shell/main_commands.h"
+#include "ui/center_qt.h"
 #include "ui/dialog_look_qt.h"
 #include "ui/file_window.h"
 #include "ui/frames_qt.h"
 #include "ui/input_dialog.h"
 #include "ui/sort_dialog.h"
 #include "ui/splash_window.h"
+#include "ui/paths.h"
 #include "ui/tile_qt.h"
 
 namespace zaltro {
@@ -108,6 +113,8 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   setFixedSize(FromTwips(0, 0, DesignWidth, DesignHeight).size());
   setAcceptDrops(true);
   Build();
+  // Enter on a focused button presses it, as on the original platform.
+  EnterPressesFocusedButton(this);
   ShowLabels();
 }
 
@@ -264,7 +271,8 @@ bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupStep
 }
 
 void frm_main::ApplyPreferences(const Preferences& p) {
-  move(p.X / TwipsPerPixel, p.Y / TwipsPerPixel);
+  // A saved place can lie on a monitor that is gone: the window comes where it can be seen.
+  MoveReachable(this, QPoint(p.X / TwipsPerPixel, p.Y / TwipsPerPixel));
   chk_tiled->setChecked(p.Tiled);
 }
 
@@ -279,8 +287,21 @@ void frm_main::ShowLabels() {
 
 // ---- the seam ----
 
+QWidget* frm_main::DialogParent() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (!isVisible() && splash_ && splash_->isVisible()) return splash_;
+  return const_cast<frm_main*>(this);
+}
+
 int frm_main::ShowMessage(const std::string& text, int flags, const std::string& title) {
-  return RunMessageBox(this, Readable(text), flags, Readable(title));
+  return RunMessageBox(DialogParent(), Readable(text), flags, Readable(title));
+}
+
+int frm_main::AskChoice(const std::string& text, const std::string& title,
+                        const std::vector<std::string>& buttons) {
+  QStringList captions;
+  for (const std::string& b : buttons) captions << Readable(b);
+  return RunChoiceBox(DialogParent(), Readable(text), Readable(title), captions);
 }
 
 QStringList frm_main::DialogFilters(const std::string& filter) {
@@ -306,7 +327,7 @@ QStringList frm_main::DialogFilters(const std::string& filter) {
 }
 
 std::optional<std::string> frm_main::CommonDialog(const CommonDialogRequest& request) {
-  QFileDialog dialog(this, Readable(request.Title));
+  QFileDialog dialog(DialogParent(), Readable(request.Title));
   dialog.setObjectName("CMDialog");
   dialog.setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
   dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -320,7 +341,12 @@ std::optional<std::string> frm_main::CommonDialog(const CommonDialogRequest& req
                               ? std::filesystem::current_path(ec).string()
                               : request.InitialDir;
   dialog.setDirectory(Readable(dir));
-  const std::string name = request.InitialName.empty() ? lastDialogFile_ : request.InitialName;
+  std::string name = request.InitialName;
+  if (name.empty()) {
+    name = lastDialogFile_;
+    // An open dialog offering a name that is not in the folder it shows offers nothing.
+    if (!request.Save && !name.empty() && !RegularFileExists(JoinPath(dir, name))) name.clear();
+  }
   if (!name.empty()) dialog.selectFile(Readable(name));
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -332,17 +358,25 @@ std::optional<std::string> frm_main::CommonDialog(const CommonDialogRequest& req
 }
 
 FileWindowAnswer frm_main::ShowFileWindow(const FileWindowRequest& request) {
-  return RunFileWindow(this, request);
+  return RunFileWindow(DialogParent(), request);
 }
 
 std::string frm_main::ShowInputWindow(const std::string& prompt, const std::string& title,
                                       const std::string& defaultAnswer) {
-  return RunInputWindow(this, prompt, title, defaultAnswer);
+  return RunInputWindow(DialogParent(), prompt, title, defaultAnswer);
 }
 
-std::string frm_main::ShowSortWindow() { return RunSortWindow(this); }
+std::string frm_main::ShowSortWindow() { return RunSortWindow(DialogParent()); }
 
-int frm_main::ShowVersionWindow() { return RunVersionWindow(this); }
+int frm_main::ShowVersionWindow() {
+  // Asked for the archive just read: name the two files that were found beside it.
+  const MissionFilesFound found = FindMissionFilesBeside(state_.HogPath);
+  QString files;
+  if (!found.Descent1.empty() && !found.Descent2.empty())
+    files = QStringLiteral("Descent 1: ") + Readable(found.Descent1) +
+            QStringLiteral("\nDescent 2: ") + Readable(found.Descent2);
+  return RunVersionWindow(DialogParent(), files);
+}
 
 void frm_main::SetBusy(bool busy) {
   busyDepth_ += busy ? 1 : -1;
@@ -429,21 +463,23 @@ void frm_main::Form_Unload() {
 // ---- drag and drop ----
 
 void frm_main::dragEnterEvent(QDragEnterEvent* event) {
-  for (const std::string& path : LocalFiles(event->mimeData()))
-    if (IsHogName(path)) {
-      event->acceptProposedAction();
-      return;
-    }
+  if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void frm_main::dropEvent(QDropEvent* event) {
-  // Dropped on the window (not on the list): the first archive among the files opens.
-  for (const std::string& path : LocalFiles(event->mimeData()))
-    if (IsHogName(path)) {
-      event->acceptProposedAction();
-      OpenDroppedArchive(state_, *this, path);
-      return;
-    }
+  const std::vector<std::string> files = LocalFiles(event->mimeData());
+  if (files.empty()) return;
+  event->acceptProposedAction();
+  DropLater(files);
+}
+
+void frm_main::DropLater(const std::vector<std::string>& files) {
+  // The program the files came from waits until the drop returns: the questions and the
+  // work come once it has.
+  QTimer::singleShot(0, this, [this, files] {
+    BusyPointer busy(*this);
+    DropFiles(state_, *this, files);
+  });
 }
 
 bool frm_main::eventFilter(QObject* watched, QEvent* event) {
@@ -456,13 +492,11 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       case QEvent::Drop: {
-        // Dropped on the list: every file goes into the archive, as "&Add File" adds one.
         auto* drop = static_cast<QDropEvent*>(event);
         const std::vector<std::string> files = LocalFiles(drop->mimeData());
         if (files.empty()) return true;
         drop->acceptProposedAction();
-        BusyPointer busy(*this);
-        AddDroppedFiles(state_, *this, files);
+        DropLater(files);
         return true;
       }
       default: break;
@@ -478,8 +512,15 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- commands ----
 
-void frm_main::Btn_NEw_Click() { NewHog(state_, *this); }
-void frm_main::Btn_Open_Click() { OpenHogCommand(state_, *this); }
+// The file-size label shows the selected entry: an archive begun or opened anew has none.
+void frm_main::Btn_NEw_Click() {
+  NewHog(state_, *this);
+  lst_hog_Click();
+}
+void frm_main::Btn_Open_Click() {
+  OpenHogCommand(state_, *this);
+  lst_hog_Click();
+}
 void frm_main::Btn_Save_Click() { SaveHog(state_, *this); }
 void frm_main::Btn_SaveAs_Click() { SaveHogAs(state_, *this); }
 void frm_main::Btn_Exit_Click() { close(); }

@@ -54,10 +54,19 @@ class frm_main : public QWidget, public Ui {
   bool Form_Load(const std::vector<std::string>& args, const StartupSteps& steps);
 
   AppState& State() { return state_; }
+  // The start-up splash, while it is up: what start-up asks is asked over it (as its child)
+  // until this window is shown, so no question waits hidden behind it.
+  void SetStartupSplash(QWidget* splash) { splash_ = splash; }
+  // The window a box or dialog raised now belongs to: the modal window that is up (the
+  // mission editor, the secret level editor, ...), else this window, or the splash while
+  // this one is not shown yet.
+  QWidget* DialogParent() const;
   bool Tiled() const;
   EntryListModel* Model() const { return model_; }
 
   // Ui
+  int AskChoice(const std::string& text, const std::string& title,
+                const std::vector<std::string>& buttons) override;
   std::optional<std::string> CommonDialog(const CommonDialogRequest& request) override;
   FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) override;
   std::string ShowInputWindow(const std::string& prompt, const std::string& title,
@@ -78,6 +87,7 @@ class frm_main : public QWidget, public Ui {
 
  protected:
   int ShowMessage(const std::string& text, int flags, const std::string& title) override;
+
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -92,6 +102,8 @@ class frm_main : public QWidget, public Ui {
                 int width, int height = 195);
   QWidget* Shape(const char* name, int left, int top, int width, int height);
   void ApplyPreferences(const Preferences& prefs);
+  // Files dropped on the window or the list, handled once the drop event has returned.
+  void DropLater(const std::vector<std::string>& files);
   void ShowLabels();
 
   // Event handlers, named after their control.
@@ -123,6 +135,7 @@ class frm_main : public QWidget, public Ui {
   std::string lastDialogFile_;  // CMDialog keeps its last file name
   bool unloaded_ = false;
   QPointer<QWidget> about_;  // the about window while it is shown
+  QPointer<QWidget> splash_;  // the start-up splash while it is up
 
   QWidget* Pic_Status = nullptr;
   QLabel* Lbl_HogName = nullptr;

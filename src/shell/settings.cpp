@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include <minIni.h>
@@ -18,10 +20,51 @@ namespace {
 // minIni reads lines of at most 512 bytes; a value can be no longer than that.
 constexpr int ValueBuffer = 512;
 
+std::string TrimBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The value of key as it stands on its line, after "=" and blanks, up to the trailing
+// blanks; nothing when the file, the section or the key is missing. Found as minIni finds
+// it: the first such key of the first such section, names compared without case.
+std::optional<std::string> RawValue(const std::string& file, const char* key) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  bool inSection = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string t = TrimBlanks(line);
+    if (!t.empty() && t.front() == '[') {
+      if (inSection) return std::nullopt;
+      const auto close = t.rfind(']');
+      inSection = close != std::string::npos &&
+                  EqualsIgnoreCase(TrimBlanks(t.substr(1, close - 1)), PreferencesSection);
+      continue;
+    }
+    if (!inSection || t.empty() || t.front() == ';' || t.front() == '#') continue;
+    auto sep = t.find('=');
+    if (sep == std::string::npos) sep = t.find(':');
+    if (sep == std::string::npos || !EqualsIgnoreCase(TrimBlanks(t.substr(0, sep)), key)) continue;
+    return TrimBlanks(t.substr(sep + 1));
+  }
+  return std::nullopt;
+}
+
+// A text value. The program writes a value holding ";" or "#" in quotes (minIni does, and
+// minIni reads it back); a value written by hand without quotes is read whole, as the
+// profile functions of the original platform did: "/home/me/games#2" is a folder's name,
+// not a name and a comment.
 std::string GetText(const char* key, const std::string& def, const std::string& file) {
-  char buffer[ValueBuffer];
-  const int n = ini_gets(PreferencesSection, key, def.c_str(), buffer, ValueBuffer, file.c_str());
-  return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+  const std::optional<std::string> raw = RawValue(file, key);
+  if (!raw) return def;
+  if (!raw->empty() && raw->front() == '"') {
+    char buffer[ValueBuffer];
+    const int n = ini_gets(PreferencesSection, key, def.c_str(), buffer, ValueBuffer, file.c_str());
+    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+  }
+  return raw->substr(0, ValueBuffer - 1);
 }
 
 }  // namespace

@@ -8,6 +8,19 @@ int Ui::MsgBox(const std::string& text, int flags, const std::string& title) {
   return ShowMessage(text, flags, title.empty() ? std::string(ProgramTitle) : title);
 }
 
+int Ui::AskChoice(const std::string& text, const std::string& title,
+                  const std::vector<std::string>& buttons) {
+  if (buttons.size() < 2) {
+    MsgBox(text, mb::IconQuestion, title);
+    return 0;
+  }
+  const int answer =
+      MsgBox(text, (buttons.size() >= 3 ? mb::YesNoCancel : mb::YesNo) | mb::IconQuestion, title);
+  if (answer == mb::IdYes) return 0;
+  if (answer == mb::IdNo) return 1;
+  return static_cast<int>(buttons.size()) - 1;
+}
+
 std::string ErrorTrapText(const std::error_code& error) {
   return error.message() + ", #" + std::to_string(error.value());
 }

@@ -60,6 +60,12 @@ class Ui {
   // program's title. Returns one of the mb::Id* answers.
   int MsgBox(const std::string& text, int flags = mb::Ok, const std::string& title = "");
 
+  // A question whose buttons carry captions of their own (the last one is what Esc and the
+  // close box answer), with the question icon: the index of the button pressed. Unless a
+  // window shows the captions, it is asked as Yes/No/Cancel (Yes/No for two buttons).
+  virtual int AskChoice(const std::string& text, const std::string& title,
+                        const std::vector<std::string>& buttons);
+
   // Returns the chosen path, or nothing when the user cancelled.
   virtual std::optional<std::string> CommonDialog(const CommonDialogRequest& request) = 0;
   virtual FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) = 0;

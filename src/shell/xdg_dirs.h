@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zaltro {
 
@@ -9,5 +10,12 @@ namespace zaltro {
 // variable counts as unset.
 std::string DataHome();
 std::string ConfigHome();
+
+// The system-wide data folders, $XDG_DATA_DIRS in its order (/usr/local/share:/usr/share
+// when unset or empty), each without a trailing "/"; relative entries are skipped.
+std::vector<std::string> DataDirs();
+
+// $XDG_CURRENT_DESKTOP's names in lower case ("GNOME:Ubuntu" gives gnome, ubuntu).
+std::vector<std::string> CurrentDesktops();
 
 }  // namespace zaltro

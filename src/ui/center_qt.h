@@ -1,10 +1,16 @@
-// Centres a top-level window on its screen (the primary screen when it has none yet).
+// Centres a top-level window on its screen (the primary screen when it has none yet), and
+// keeps a window that is placed by a saved position where the user can reach it.
 #pragma once
 
+class QPoint;
 class QWidget;
 
 namespace zaltro {
 
 void CenterForm(QWidget* window);
+
+// Moves window's frame to topLeft, or onto the nearest screen when too little of it would
+// show there (the rule of KeepReachable, over every screen's available area).
+void MoveReachable(QWidget* window, const QPoint& topLeft);
 
 }  // namespace zaltro

@@ -1,8 +1,16 @@
 #include "ui/dialog_look_qt.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <vector>
 #include <QMessageBox>
+#include <QPainter>
+#include <QStyle>
 #include <QPalette>
 #include <QWidget>
 
@@ -46,6 +54,57 @@ void ApplyDialogLook(QWidget* window) {
   window->setFont(font);
 }
 
+namespace {
+
+class EnterPressesButton : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
+  }
+};
+
+}  // namespace
+
+void EnterPressesFocusedButton(QWidget* window) {
+  auto* filter = new EnterPressesButton(window);
+  for (QPushButton* button : window->findChildren<QPushButton*>()) button->installEventFilter(filter);
+}
+
+QString ElidedLabel::ShownText() const {
+  const QFontMetrics metrics(font());
+  const int room = contentsRect().width() - 2 * margin();
+  // Line by line; in a wrapped label word by word, since the words are what must fit.
+  QStringList lines = text().split(QLatin1Char('\n'));
+  for (QString& line : lines) {
+    QStringList parts = wordWrap() ? line.split(QLatin1Char(' ')) : QStringList{line};
+    for (QString& part : parts)
+      if (metrics.horizontalAdvance(part) > room)
+        part = metrics.elidedText(part, Qt::ElideMiddle, room);
+    line = parts.join(QLatin1Char(' '));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  const QString shown = ShownText();
+  setToolTip(shown == text() ? QString() : text());
+  QPainter painter(this);
+  const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  style()->drawItemText(&painter, room,
+                        static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0),
+                        palette(), isEnabled(), shown, foregroundRole());
+}
+
 int RunMessageBox(QWidget* parent, const QString& text, int flags, const QString& title) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (flags & mb::IconMask) {
@@ -81,6 +140,30 @@ int RunMessageBox(QWidget* parent, const QString& text, int flags, const QString
         default: return mb::IdOk;
       }
   }
+}
+
+int RunChoiceBox(QWidget* parent, const QString& text, const QString& title,
+                 const QStringList& buttons) {
+  QString body = text;
+  body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QMessageBox box(QMessageBox::Question, title, body, QMessageBox::NoButton, parent);
+  box.setObjectName("MsgBox");
+  box.setTextFormat(Qt::PlainText);
+  std::vector<QAbstractButton*> made;
+  for (qsizetype i = 0; i < buttons.size(); ++i) {
+    const bool last = i + 1 == buttons.size();
+    made.push_back(box.addButton(buttons[i], last ? QMessageBox::RejectRole
+                                                  : QMessageBox::AcceptRole));
+  }
+  if (made.empty()) made.push_back(box.addButton(QMessageBox::Ok));
+  box.setDefaultButton(qobject_cast<QPushButton*>(made.front()));
+  box.setEscapeButton(made.back());
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  box.exec();
+  QApplication::restoreOverrideCursor();
+  for (std::size_t i = 0; i < made.size(); ++i)
+    if (box.clickedButton() == made[i]) return static_cast<int>(i);
+  return static_cast<int>(made.size()) - 1;
 }
 
 void ShowWindowMessage(QWidget* parent, const std::string& text, int flags,

@@ -6,9 +6,12 @@
 
 #include <string>
 
+#include <QLabel>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
+class QLabel;
 class QListWidget;
 class QWidget;
 
@@ -43,10 +46,32 @@ int SelectedRow(const QListWidget* list);
 // Grey window colour and the small dialog font, for a window and its children.
 void ApplyDialogLook(QWidget* window);
 
+// Enter (or the keypad's Enter) on a focused push button of window presses that button,
+// as Space does, whatever the window's default button is. Call once the buttons exist.
+void EnterPressesFocusedButton(QWidget* window);
+
+// A label whose text, when too long for it, is shown elided in the middle ("/home/me/…/
+// levels"), with the whole text as its tooltip. A word-wrapped label elides each word that
+// is wider than a line. text() is always the whole text.
+class ElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  // What is drawn: the text, elided where it does not fit.
+  QString ShownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // A modal message box with the mb:: icon and buttons of flags; lines of text are
 // separated by "\r", shown as they are (never as markup). Returns the mb::Id* answer; a
 // box closed another way answers Cancel, or No when it has no Cancel.
 int RunMessageBox(QWidget* parent, const QString& text, int flags, const QString& title);
+
+// A question box with buttons of the given captions (the first the default, the last
+// what Esc and the close box answer): the index of the one pressed.
+int RunChoiceBox(QWidget* parent, const QString& text, const QString& title,
+                 const QStringList& buttons);
 
 // RunMessageBox for the few messages a window gives by itself: the bytes shown as Latin-1,
 // an OK button, the program's title when title is empty.

@@ -41,16 +41,6 @@ std::string AskOpenFile(AppState& state, Ui& ui, const std::string& extensions) 
   return path;
 }
 
-std::string AdjustSaveName(const std::string& typed, const std::string& extensions) {
-  const std::string ext = extensions.substr(0, 3);
-  const std::size_t dot = typed.find('.');
-  if (dot == std::string::npos) return typed + "." + ext;
-  // More than eight characters before the dot: the name is cut to DOS length and given
-  // the proposed extension.
-  if (dot > 8) return typed.substr(0, 8) + "." + ext;
-  return typed;
-}
-
 std::string AskSaveFile(AppState& state, Ui& ui, const std::string& defaultName,
                         const std::string& extensions) {
   FileWindowRequest request;
@@ -59,7 +49,6 @@ std::string AskSaveFile(AppState& state, Ui& ui, const std::string& defaultName,
   request.Patterns = SetFileTypes(extensions);
   request.InitialName = defaultName;
   if (!RunFileWindow(state, ui, request)) return "";
-  state.OpenDialogFile = AdjustSaveName(state.OpenDialogFile, extensions);
   return JoinPath(state.OpenDialogDir, state.OpenDialogFile);
 }
 

@@ -21,13 +21,11 @@ std::vector<std::string> SetFileTypes(const std::string& extensions);
 std::string AskOpenFile(AppState& state, Ui& ui, const std::string& extensions);
 
 // Own file window, caption "Save file", name box starting at defaultName: the full path to
-// write, or "" when cancelled. A name longer than eight characters before its dot is cut
-// to eight and given the first extension; a name without a dot gets it appended.
+// write, or "" when cancelled. The name is used as it stands in the box when confirmed:
+// the proposal as proposed, a typed name as typed (no DOS 8.3 shortening, no extension
+// added: the user chose it).
 std::string AskSaveFile(AppState& state, Ui& ui, const std::string& defaultName,
                         const std::string& extensions);
-
-// The name adjustment AskSaveFile applies to the typed name.
-std::string AdjustSaveName(const std::string& typed, const std::string& extensions);
 
 // Input window: the typed text, or "" after Cancel (which OK on an empty box looks like).
 std::string AskInput(Ui& ui, const std::string& prompt, const std::string& title,

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,7 +108,7 @@ void FileWindow::BuildControls(const FileWindowRequest& request) {
   types_->setInsertPolicy(QComboBox::NoInsert);
   for (const auto& p : request.Patterns) types_->addItem(Latin1(p));
 
-  directoryLabel_ = new QLabel(this);
+  directoryLabel_ = new ElidedLabel(this);
   directoryLabel_->setObjectName("Lbl_Directory");
   directoryLabel_->setGeometry(FromTwips(2940, 420, 2595, 195));
   directoryLabel_->setTextFormat(Qt::PlainText);
@@ -154,7 +155,23 @@ void FileWindow::BuildControls(const FileWindowRequest& request) {
   connect(files_, &QListWidget::itemDoubleClicked, this, &FileWindow::flb_File_DblClick);
   connect(open_, &QPushButton::clicked, this, &FileWindow::btn_open_Click);
   connect(cancel_, &QPushButton::clicked, this, &FileWindow::Btn_Cancel_Click);
+  directory_->installEventFilter(this);
   fileName_->setFocus();
+  EnterPressesFocusedButton(this);
+}
+
+bool FileWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Enter on a highlighted folder enters it, as a double click does; on the folder shown
+  // it confirms, as elsewhere in the window.
+  if (watched == directory_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    QListWidgetItem* item = directory_->currentItem();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && item && PathOf(item) != folder_) {
+      Directory_Change(PathOf(item));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void FileWindow::showEvent(QShowEvent* event) {
@@ -177,14 +194,14 @@ bool FileWindow::Directory_Change(const std::string& folder, bool quiet) {
   if (ec) {
     if (!quiet) {
       const DriveErrorText message = DriveErrorMessage(ec);
-      ShowWindowMessage(this, message.Text, message.Flags, "Error");
+      ShowWindowMessage(this, "Could not open folder " + folder + "\r" + message.Text,
+                        message.Flags, "Error");
     }
     return false;
   }
   folder_ = folder;
   folderFiles_ = std::move(listing.Files);
   directoryLabel_->setText(Latin1(folder_));
-  directoryLabel_->setToolTip(Latin1(folder_));
 
   directory_->clear();
   const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -284,7 +301,37 @@ void FileWindow::flb_File_DblClick(QListWidgetItem* item) {
 }
 
 void FileWindow::btn_open_Click() {
-  const std::string name = FileNameBytes(fileName_->text());
+  std::string name = FileNameBytes(fileName_->text());
+  // A typed path is taken as a path: its folder is entered and its name used; a folder
+  // (typed whole, or one of the folder shown) is entered and the window stays.
+  if (!name.empty() && !IsFilePattern(name)) {
+    auto normal = [](const std::string& path) {
+      std::string out = fs::path(path).lexically_normal().string();
+      while (out.size() > 1 && out.back() == PathSeparator) out.pop_back();
+      return out;
+    };
+    const std::string full = name.front() == PathSeparator ? name : JoinPath(folder_, name);
+    std::error_code ec;
+    if (fs::is_directory(full, ec)) {
+      if (Directory_Change(normal(full))) fileName_->clear();
+      return;
+    }
+    const std::size_t slash = name.rfind(PathSeparator);
+    if (slash != std::string::npos) {
+      const std::string folder = normal(slash == 0 && name.front() == PathSeparator
+                                            ? std::string(1, PathSeparator)
+                                            : full.substr(0, full.rfind(PathSeparator)));
+      if (!fs::is_directory(folder, ec)) {
+        ShowWindowMessage(this, "Could not find folder " + folder, mb::IconExclamation, "Error");
+        return;
+      }
+      if (folder != folder_ && !Directory_Change(folder)) return;
+      name = name.substr(slash + 1);
+      const QString typed = fileName_->text();
+      fileName_->setText(typed.mid(typed.lastIndexOf(QLatin1Char(PathSeparator)) + 1));
+      if (name.empty()) return;
+    }
+  }
   if (IsFilePattern(name)) {
     // A wildcard only filters the list; the window stays open.
     filePattern_ = name;

@@ -23,7 +23,7 @@ InputWindow::InputWindow(QWidget* parent, const std::string& prompt, const std::
   setFixedSize(FromTwips(0, 0, 3840, 2325).size());
   setWindowTitle(Latin1(title));
 
-  caption_ = new QLabel(Latin1(prompt), this);
+  caption_ = new ElidedLabel(Latin1(prompt), this);
   caption_->setObjectName("Caption");
   caption_->setGeometry(FromTwips(180, 240, 2055, 1395));
   caption_->setWordWrap(true);
@@ -57,6 +57,7 @@ InputWindow::InputWindow(QWidget* parent, const std::string& prompt, const std::
 
   connect(ok_, &QPushButton::clicked, this, &InputWindow::Btn_Ok_Click);
   connect(cancel_, &QPushButton::clicked, this, &InputWindow::Btn_Cancel_Click);
+  EnterPressesFocusedButton(this);
 }
 
 void InputWindow::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #include "ui/paths.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <system_error>
 
@@ -75,6 +76,26 @@ std::string MakeBackup(const std::string& path) {
 std::string ToLowerAscii(std::string text) {
   for (char& c : text) c = ToLowerAscii(c);
   return text;
+}
+
+bool HoldsAFile(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (it->is_regular_file(kind)) return true;
+  }
+  return false;
+}
+
+std::string DialogStartFolder(const std::string& hogPath, const std::string& remembered) {
+  std::error_code ec;
+  const std::string beside = FolderOnly(hogPath);
+  if (!beside.empty() && std::filesystem::is_regular_file(hogPath, ec) &&
+      std::filesystem::is_directory(beside, ec))
+    return beside;
+  if (HoldsAFile(remembered)) return remembered;
+  return "";
 }
 
 }  // namespace zaltro

@@ -36,6 +36,15 @@ std::string BackupPath(const std::string& path);
 // backup's path. Throws std::system_error when the file cannot be moved.
 std::string MakeBackup(const std::string& path);
 
+// Whether folder lists at least one file (a regular file, or a link to one); a folder
+// that cannot be read holds none. The one test of whether a remembered folder is where
+// the Open and Save As dialogs start.
+bool HoldsAFile(const std::string& folder);
+// Where the Open or Save As dialog starts: beside the open archive (hogPath, when it is a
+// file on disk), else in remembered (OpenPath or SavePath) when it holds a file, else ""
+// for the current folder.
+std::string DialogStartFolder(const std::string& hogPath, const std::string& remembered);
+
 // ASCII letter case folding, for the comparisons the program makes without regard to case.
 // Inline: the name lookup compares every listed name with every added one.
 inline char ToLowerAscii(char c) {

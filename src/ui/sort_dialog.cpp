@@ -46,6 +46,7 @@ SortWindow::SortWindow(QWidget* parent) : QDialog(parent) {
   connect(byName_, &QPushButton::clicked, this, [this] { Answer("2"); });
   connect(cancel_, &QPushButton::clicked, this, [this] { Answer("0"); });
   byType_->setFocus();
+  EnterPressesFocusedButton(this);
 }
 
 void SortWindow::paintEvent(QPaintEvent*) {

@@ -6,12 +6,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <deque>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -84,6 +90,96 @@ inline void DoubleClickItem(QListWidget* list, const QString& text) {
   const QPoint at = list->visualItemRect(items.front()).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// What a message box showed.
+struct Shown {
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+};
+
+// Answers the modal windows that open, in order, one step each. A step left over at the
+// end is a failure; a modal window without a step is closed so the test cannot hang.
+class ModalScript {
+ public:
+  using Step = std::function<void(QWidget*)>;
+  ModalScript() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    timer_.start();
+  }
+  ~ModalScript() {
+    timer_.stop();
+    EXPECT_TRUE(steps_.empty()) << steps_.size() << " expected window(s) did not open";
+  }
+  void Then(Step step) { steps_.push_back(std::move(step)); }
+  // A message box: record it and press the button.
+  void Message(QMessageBox::StandardButton press) {
+    Then([this, press](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr) << "a message box was expected, not " << w->metaObject()->className();
+      messages.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+      box->button(press)->click();
+    });
+  }
+  // The common file dialog: record its title and filters, then choose path or cancel.
+  void FileDialog(const QString& path) {
+    Then([this, path](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr) << "a file dialog was expected";
+      dialogs.push_back(dialog->windowTitle());
+      filters = dialog->nameFilters();
+      if (path.isEmpty()) {
+        dialog->reject();
+      } else {
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept checks the name
+      }
+    });
+  }
+  std::vector<Shown> messages;
+  QStringList dialogs;
+  QStringList filters;
+
+ private:
+  void Tick() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    // A window that comes back to the top when the one over it closes is not a new one.
+    for (const QPointer<QWidget>& seen : seen_)
+      if (seen == modal) return;
+    seen_.push_back(modal);
+    if (steps_.empty()) {
+      ADD_FAILURE() << "unexpected modal window " << modal->windowTitle().toStdString();
+      modal->close();
+      return;
+    }
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(modal);
+  }
+  std::deque<Step> steps_;
+  QTimer timer_;
+  std::vector<QPointer<QWidget>> seen_;
+};
+
+// Presses the button captioned caption of the question box that is up, after recording it.
+inline ModalScript::Step PressCaption(std::vector<Shown>& shown, QStringList& captions,
+                               const QString& caption) {
+  return [&shown, &captions, caption](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    shown.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+    captions.clear();
+    QAbstractButton* press = nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+      captions << b->text();
+      if (b->text() == caption) press = b;
+    }
+    ASSERT_NE(press, nullptr) << caption.toStdString();
+    press->click();
+  };
 }
 
 }  // namespace zaltro::gui_testing

@@ -113,7 +113,7 @@ TEST(EditorWindows, AddPicksAFileInTheFileWindow) {
 
 TEST(EditorWindows, ExtractWritesWhereTheFileWindowWasLeft) {
   Editor e;
-  e.Open({{"A.TXT", "hello"}, {"LONGNAME.RDL", "level"}});
+  e.Open({{"A.TXT", "hello"}, {"BRIEF.TXB", "level"}});
   fs::create_directory(e.data / "out");
 
   e.Select(1);
@@ -121,21 +121,22 @@ TEST(EditorWindows, ExtractWritesWhereTheFileWindowWasLeft) {
   modal.Start<QDialog>([&](QDialog* w) {
     EXPECT_EQ(w->windowTitle(), "Save file");
     EXPECT_EQ(Child<QPushButton>(w, "btn_open")->text(), "Save");
-    EXPECT_EQ(Text(w, "Txt_FileName"), "LONGNAME.RDL");
+    EXPECT_EQ(Text(w, "Txt_FileName"), "BRIEF.TXB");
     auto* types = Child<QComboBox>(w, "Cmb_Types");
     ASSERT_EQ(types->count(), 2);
-    EXPECT_EQ(types->itemText(0), "*.RDL");
+    EXPECT_EQ(types->itemText(0), "*.TXB");
     gui_testing::DoubleClickItem(Child<QListWidget>(w, "Directory"), "out");
     EXPECT_EQ(Text(w, "Lbl_Directory"), (e.data / "out").string());
-    // Too long before the dot: the name is cut to eight and given the entry's extension.
+    // A typed name is the file written, whatever its length and extension.
     auto* name = Child<QLineEdit>(w, "Txt_FileName");
     name->selectAll();
-    QTest::keyClicks(name, "EXTRACTED.TXT");
+    QTest::keyClicks(name, "my_final_level.rdl");
     Press(w, Qt::Key_Return);
   });
   e.Click("Btn_Extract");
 
-  EXPECT_EQ(ReadFile(e.data / "out" / "EXTRACTE.RDL"), "level");
+  EXPECT_EQ(ReadFile(e.data / "out" / "my_final_level.rdl"), "level");
+  EXPECT_FALSE(fs::exists(e.data / "out" / "my_final.TXB"));
   EXPECT_EQ(fs::current_path(), e.data / "out");  // the current folder followed the window
   EXPECT_FALSE(e.state.HogChanged);
 }

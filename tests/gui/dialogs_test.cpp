@@ -255,7 +255,8 @@ TEST(VersionWindow, NoSystemMenuCentredAndFramed) {
   EXPECT_EQ(w.windowTitle(), "Which Descent?");
   EXPECT_FALSE(w.windowFlags() & Qt::WindowSystemMenuHint);
   EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_EQ(w.size(), QSize(278, 93));
+  EXPECT_EQ(w.size(), QSize(278, 93 + 18));  // and its own title strip
+  EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_LE((w.frameGeometry().center() - ScreenCentre()).manhattanLength(), 2);
   EXPECT_EQ(Child<QPushButton>(&w, "Btn_One")->text(), "Descent 1");
   EXPECT_EQ(Child<QPushButton>(&w, "Btn_Two")->text(), "Descent 2");
@@ -525,7 +526,8 @@ TEST_F(FileWindowTest, AFolderThatCannotBeEnteredLeavesTheWindowWhereItWas) {
     box->accept();
   });
   DoubleClick(&w, "Directory", "Gone");
-  EXPECT_EQ(text, "Error #2, " + std::error_code(ENOENT, std::generic_category()).message());
+  EXPECT_EQ(text, "Could not open folder " + (dir_ / "Gone").string() + "\nError #2, " +
+                      std::error_code(ENOENT, std::generic_category()).message());
   EXPECT_EQ(title, "Error");
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_EQ(Text(&w, "Lbl_Directory"), dir_.string());
@@ -595,16 +597,16 @@ void TypeAndConfirm(ModalDriver& modal, const std::string& typed) {
   });
 }
 
-TEST_F(FileWindowTest, SaveNamesAreShapedAfterTheWindowCloses) {
+TEST_F(FileWindowTest, SaveNamesAreTakenAsTyped) {
   struct Case {
     const char* typed;
     const char* extensions;
     std::string result;  // below the current folder; "" for none
   } cases[] = {
-      {"VERYLONGNAME.TXT", "rdl", "VERYLONG.rdl"},
-      {"LEVEL", "rdl", "LEVEL.rdl"},
+      {"my_final_level.rdl", "TXB", "my_final_level.rdl"},
+      {"VERYLONGNAME.TXT", "rdl", "VERYLONGNAME.TXT"},
+      {"LEVEL", "rdl", "LEVEL"},
       {"A.TOOLONG", "rdl", "A.TOOLONG"},
-      {"LEVEL", "", "LEVEL."},
       {"", "rdl", ""},
   };
   for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
@@ -38,74 +39,9 @@ using testing::TempHome;
 using testing::WriteFile;
 namespace fs = std::filesystem;
 
-// What a message box showed.
-struct Shown {
-  QString title, text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QMessageBox::StandardButtons buttons;
-};
-
-// Answers the modal windows that open, in order, one step each. A step left over at the
-// end is a failure; a modal window without a step is closed so the test cannot hang.
-class ModalScript {
- public:
-  using Step = std::function<void(QWidget*)>;
-  ModalScript() {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-    timer_.start();
-  }
-  ~ModalScript() {
-    timer_.stop();
-    EXPECT_TRUE(steps_.empty()) << steps_.size() << " expected window(s) did not open";
-  }
-  void Then(Step step) { steps_.push_back(std::move(step)); }
-  // A message box: record it and press the button.
-  void Message(QMessageBox::StandardButton press) {
-    Then([this, press](QWidget* w) {
-      auto* box = qobject_cast<QMessageBox*>(w);
-      ASSERT_NE(box, nullptr) << "a message box was expected, not " << w->metaObject()->className();
-      messages.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-      box->button(press)->click();
-    });
-  }
-  // The common file dialog: record its title and filters, then choose path or cancel.
-  void FileDialog(const QString& path) {
-    Then([this, path](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      ASSERT_NE(dialog, nullptr) << "a file dialog was expected";
-      dialogs.push_back(dialog->windowTitle());
-      filters = dialog->nameFilters();
-      if (path.isEmpty()) {
-        dialog->reject();
-      } else {
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept checks the name
-      }
-    });
-  }
-  std::vector<Shown> messages;
-  QStringList dialogs;
-  QStringList filters;
-
- private:
-  void Tick() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal == last_) return;
-    last_ = modal;
-    if (steps_.empty()) {
-      ADD_FAILURE() << "unexpected modal window " << modal->windowTitle().toStdString();
-      modal->close();
-      return;
-    }
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    step(modal);
-  }
-  std::deque<Step> steps_;
-  QTimer timer_;
-  QPointer<QWidget> last_;
-};
+using gui_testing::ModalScript;
+using gui_testing::PressCaption;
+using gui_testing::Shown;
 
 template <typename T>
 T* Child(QWidget* w, const char* name) {
@@ -340,28 +276,56 @@ bool Drop(QWidget* target, const std::vector<std::string>& paths) {
   return drop.isAccepted();
 }
 
-TEST(MainWindow, DroppedFilesAreAddedAndADroppedArchiveOpens) {
+// A drop returns at once (the program the files came from must not wait on a question);
+// what was dropped is handled after. Files go in as entries, on the list or beside it; an
+// archive asks whether to open it or add it.
+TEST(MainWindow, DropsReturnBeforeTheirWorkAndAnArchiveAsksOpenOrAdd) {
   Editor e;
   ASSERT_TRUE(e.Load({}));
   e.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.window));
   WriteFile(e.data + "/brief.txb", "12");
   WriteFile(e.data + "/LEVEL1.RDL", "3456");
   EXPECT_TRUE(Drop(e.List()->viewport(), {e.data + "/brief.txb", e.data + "/LEVEL1.RDL"}));
+  EXPECT_EQ(e.window.Model()->rowCount(), 0);  // not yet: the drop has only just returned
+  QTest::qWait(20);
   EXPECT_EQ(e.window.Model()->rowCount(), 2);
   EXPECT_EQ(e.Row(0), "brief.txb");
   EXPECT_EQ(e.Row(1), "LEVEL1.RDL");
   EXPECT_EQ(Text(&e.window, "Lbl_NumFiles"), "2");
   EXPECT_TRUE(e.state.HogChanged);
 
-  // Plain files dropped beside the list are not taken; an archive is opened, after the
-  // question about the changes.
-  EXPECT_FALSE(Drop(&e.window, {e.data + "/brief.txb"}));
   const std::string hog = e.Hog("dropped.HOG", {{"x.rdl", "x"}});
-  ModalScript script;
-  script.Message(QMessageBox::No);
-  script.Message(QMessageBox::Ok);  // no mission
-  EXPECT_TRUE(Drop(&e.window, {e.data + "/brief.txb", hog}));
-  EXPECT_EQ(script.messages.at(0).text, "File not saved\nSave changes?");
+  std::vector<Shown> shown;
+  QStringList captions;
+  {
+    // On the list: the question comes after the drop returned; Add makes it an entry.
+    ModalScript script;
+    script.Then(PressCaption(shown, captions, "Add"));
+    EXPECT_TRUE(Drop(e.List()->viewport(), {hog}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(shown.empty());
+    QTest::qWait(50);
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "dropped.HOG\nOpen it, or add it to this archive as an entry?");
+  EXPECT_EQ(shown[0].icon, QMessageBox::Question);
+  EXPECT_EQ(captions, (QStringList{"Open", "Add", "Cancel"}));
+  EXPECT_EQ(e.window.Model()->rowCount(), 3);
+  EXPECT_EQ(e.Row(2), "dropped.HOG");
+
+  {
+    // Beside the list: Open, after the question about the changes.
+    ModalScript script;
+    script.Then(PressCaption(shown, captions, "Open"));
+    script.Message(QMessageBox::No);
+    script.Message(QMessageBox::Ok);  // no mission
+    EXPECT_TRUE(Drop(&e.window, {hog}));
+    EXPECT_TRUE(script.messages.empty());
+    QTest::qWait(80);
+    ASSERT_EQ(script.messages.size(), 2u);
+    EXPECT_EQ(script.messages.at(0).text, "File not saved\nSave changes?");
+  }
   EXPECT_EQ(e.state.HogPath, hog);
   EXPECT_EQ(e.window.Model()->rowCount(), 1);
 }
@@ -488,6 +452,31 @@ TEST(MainWindow, TheCommonDialogKeepsItsLastFileName) {
   request.InitialDir = e.data;
   EXPECT_EQ(e.window.CommonDialog(request), std::nullopt);
   EXPECT_EQ(selectedSecondTime, QString::fromStdString(hog));
+}
+
+// An open dialog that starts in a folder without the last name offers no name there.
+TEST(MainWindow, TheOpenDialogOffersNoNameThatIsNotInItsFolder) {
+  Editor e;
+  const std::string hog = e.Hog("picked.hog", {});
+  const std::string other = fs::weakly_canonical(e.home.Dir("other")).string();
+  ModalScript script;
+  script.FileDialog(QString::fromStdString(hog));
+  QString offered = "unset";
+  script.Then([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(other));
+    offered = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+    dialog->reject();
+  });
+  CommonDialogRequest request;
+  request.Title = OpenHogTitle;
+  request.Filter = OpenHogFilter;
+  request.FileMustExist = true;
+  EXPECT_EQ(e.window.CommonDialog(request), hog);
+  request.InitialDir = other;
+  EXPECT_EQ(e.window.CommonDialog(request), std::nullopt);
+  EXPECT_EQ(offered, "");
 }
 
 TEST(MainWindow, AHundredThousandEntriesAreRowsOfTheTable) {

@@ -184,7 +184,8 @@ TEST(WindowsAudit, CaptionSizeCentringAndDefaultButtons) {
       {"Frm_Mission", "Mission Editor", 9480, 6165, nullptr, true},
       {"Frm_EditSecret", "Edit Secret Level", 4950, 1650, "Btn_Okay", true},
       {"Frm_TxbPick", "Mission Editor", 3765, 1980, "Btn_Okay", false},
-      {"Frm_AskForVersion", "Which Descent?", 4170, 1395, nullptr, false},
+      // Its design height and its own title strip (it has no window-manager frame).
+      {"Frm_AskForVersion", "Which Descent?", 4170, 1395 + 270, nullptr, false},
       {"Frm_Input", "Rename File", 3840, 2325, "Btn_Ok", true},
   };
   const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
@@ -495,7 +496,7 @@ TEST(MainWindowAudit, AboutPressedAgainShowsTheOneAboutWindow) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(MainWindowAudit, NewKeepsTheFileSizeLabel) {
+TEST(MainWindowAudit, NewClearsTheFileSizeLabel) {
   testing::TempHome home;
   AppState state;
   frm_main window(state, home.Dir("prog").string());
@@ -511,7 +512,7 @@ TEST(MainWindowAudit, NewKeepsTheFileSizeLabel) {
   QTest::mouseClick(window.findChild<QPushButton*>("Btn_NEw"), Qt::LeftButton);
   EXPECT_EQ(window.findChild<QLabel*>("Lbl_NumFiles")->text(), "0");
   EXPECT_EQ(window.findChild<QLabel*>("Lbl_HogName")->text(), "Untitled.Hog");
-  EXPECT_EQ(size->text(), "1,234");
+  EXPECT_EQ(size->text(), "");  // no entry is selected in the empty archive
 }
 
 }  // namespace
@@ -578,6 +579,27 @@ TEST(MainWindowAudit, FirstRunUsesTheBuiltInPlaceAndTheProgramsFolder) {
   EXPECT_EQ(state.OpenPath, prog);
   EXPECT_EQ(state.SavePath, prog);
   EXPECT_EQ(window.windowTitle(), "Zaltro Hog Editor 1.3");
+}
+
+// A saved place on a monitor that is gone (X=40000, Y=30000 twips, far beyond this screen):
+// the window comes up on the screen, wholly when it fits.
+TEST(MainWindowAudit, ASavedPlaceOffTheScreensIsMovedOntoOne) {
+  testing::TempHome home;
+  AppState state;
+  const std::string prog = home.Dir("prog").string();
+  testing::WriteFile(prog + "/ZALTRO.INI", "[Preferences]\nX=40000\nY=30000\n");
+  frm_main window(state, prog);
+  StartupSteps steps;
+  steps.CheckAssociation = [](const std::string&) {};
+  steps.CheckCompanion = [](Ui&) { return true; };
+  ASSERT_TRUE(window.Form_Load({}, steps));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(screen.right(), 40000 / 15) << "the test needs a screen smaller than the place";
+  EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << screen.width() << "x"
+                                                                   << screen.height();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(screen.intersects(window.frameGeometry()));
 }
 
 }  // namespace

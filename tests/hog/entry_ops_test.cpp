@@ -125,13 +125,21 @@ TEST_F(EntryOps, ExtractWritesExactlyTheEntry) {
   EXPECT_EQ(ui.BusyDepth, 0);
 }
 
-TEST_F(EntryOps, ExtractProposesTheEntryExtension) {
+// The pattern box offers the entry's extension; a typed name is written as typed, neither
+// shortened to DOS length nor given that extension.
+TEST_F(EntryOps, ExtractWritesTheTypedNameAsTyped) {
   LoadSample();
-  ui.Selected = 1;
-  AnswerFile("A-LONG-NAME");  // no dot: the entry's extension is appended
-  ASSERT_TRUE(ExtractFile(state, ui));
-  EXPECT_EQ(ui.FileWindows[0].Patterns, (std::vector<std::string>{"*.RDL", "*.*"}));
-  EXPECT_EQ(ReadFile(Path("A-LONG-NAME.RDL")), "level one");
+  for (const char* typed : {"A-LONG-NAME", "my_final_level.rdl", "VERYLONGNAME.TXT"}) {
+    SCOPED_TRACE(typed);
+    ui.Selected = 1;
+    AnswerFile(typed);
+    ASSERT_TRUE(ExtractFile(state, ui)) << ui.Transcript();
+    EXPECT_EQ(ui.FileWindows.back().Patterns, (std::vector<std::string>{"*.RDL", "*.*"}));
+    EXPECT_EQ(ReadFile(Path(typed)), "level one");
+  }
+  EXPECT_FALSE(fs::exists(Path("A-LONG-NAME.RDL")));
+  EXPECT_FALSE(fs::exists(Path("my_final.RDL")));
+  EXPECT_FALSE(fs::exists(Path("VERYLONG.RDL")));
 }
 
 TEST_F(EntryOps, ExtractProposesANameThatStaysInTheFolderShown) {
@@ -345,6 +353,67 @@ TEST_F(EntryOps, RenameCancelledChangesNothing) {
   EXPECT_EQ(Listed(0), "README.TXT");
   EXPECT_FALSE(state.HogChanged);
   EXPECT_EQ(ui.TableChanges, 0);
+}
+
+// An entry the mission names (a level, a secret level, the briefing, the ending): rename
+// asks whether the mission follows. Yes changes the reference, No leaves it as it was.
+TEST_F(EntryOps, RenameOfAnEntryTheMissionNamesAsksAboutTheMission) {
+  const struct {
+    const char* entry;
+    const char* typed;
+    const char* uses;
+  } cases[] = {{"LEVEL1.RDL", "FIRST.RDL", "a level"},
+               {"level1.rdl", "FIRST.RDL", "a level"},  // letter case as the game ignores it
+               {"SECRET.RDL", "HIDDEN.RDL", "a secret level"},
+               {"BRIEF.TXB", "INTRO.TXB", "the briefing and the ending"},
+               {"README.TXT", "OTHER.TXT", nullptr}};
+  for (const auto& c : cases) {
+    for (const int answer : {mb::IdYes, mb::IdNo}) {
+      SCOPED_TRACE(std::string(c.entry) + (answer == mb::IdYes ? " Yes" : " No"));
+      Load(Put("M.HOG", MakeHog({{c.entry, "x"}, {"LEVEL2.RDL", "y"}})));
+      state.Mission.Present = true;
+      state.MissionLevels = {"LEVEL1.RDL", "LEVEL2.RDL"};
+      state.MissionSecrets = {{"SECRET.RDL", 1}};
+      state.Mission.Briefing = "BRIEF";
+      state.Mission.Ending = "brief.txb";
+      state.HogChanged = false;
+      ui.Messages.clear();
+      ui.Selected = 0;
+      ui.InputAnswers.push_back(c.typed);
+      if (c.uses) ui.MessageAnswers.push_back(answer);
+      ASSERT_TRUE(RenameFile(state, ui));
+      EXPECT_EQ(Listed(0), c.typed);
+      EXPECT_TRUE(state.HogChanged);
+      if (!c.uses) {
+        EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
+        break;
+      }
+      ExpectOnlyMessage({std::string("The mission names ") + c.entry + " as " + c.uses +
+                             "\rRename it in the mission too?",
+                         mb::YesNo | mb::IconQuestion, "Rename File"});
+      const bool yes = answer == mb::IdYes;
+      const std::string level = std::string(c.entry) == "SECRET.RDL" || !yes ||
+                                        std::string(c.uses) != "a level"
+                                    ? "LEVEL1.RDL"
+                                    : c.typed;
+      EXPECT_EQ(state.MissionLevels, (std::vector<std::string>{level, "LEVEL2.RDL"}));
+      EXPECT_EQ(state.MissionSecrets[0].Name,
+                yes && std::string(c.uses) == "a secret level" ? c.typed : "SECRET.RDL");
+      const bool texts = yes && std::string(c.entry) == "BRIEF.TXB";
+      EXPECT_EQ(state.Mission.Briefing, texts ? "INTRO" : "BRIEF");  // the form it had
+      EXPECT_EQ(state.Mission.Ending, texts ? "INTRO.TXB" : "brief.txb");
+    }
+  }
+  // A mission that is not written with the archive is not asked about.
+  Load(Put("M.HOG", MakeHog({{"LEVEL1.RDL", "x"}})));
+  state.Mission.Present = false;
+  state.MissionLevels = {"LEVEL1.RDL"};
+  ui.Messages.clear();
+  ui.Selected = 0;
+  ui.InputAnswers.push_back("FIRST.RDL");
+  ASSERT_TRUE(RenameFile(state, ui));
+  EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
+  EXPECT_EQ(state.MissionLevels, std::vector<std::string>{"LEVEL1.RDL"});
 }
 
 TEST_F(EntryOps, SortAnswers) {

@@ -122,28 +122,51 @@ TEST_F(HogWriter, EmptyUntitledArchiveSavesAsTheSignatureAlone) {
   EXPECT_EQ(r.Title, "Output file");
   EXPECT_EQ(r.Filter, "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*");
   EXPECT_EQ(r.InitialName, UntitledName);
-  EXPECT_TRUE(r.ConfirmOverwrite);
+  EXPECT_FALSE(r.ConfirmOverwrite);  // the program asks its own question, once
   EXPECT_EQ(ReadFile(Path("NEW.HOG")), "DHF");
   EXPECT_EQ(state.HogPath, Path("NEW.HOG"));
   EXPECT_EQ(state.SavePath, dir.string());
   EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"NEW.HOG"}));
 }
 
-TEST_F(HogWriter, SaveAsStartsInSavePathOnlyWhenItListsFiles) {
-  fs::create_directories(dir / "empty");
+// Save As starts beside the open archive; for an untitled one in SavePath when that lists
+// a file (a link to one counts, a subfolder does not), else in the current folder. The
+// folder it ended in becomes the current one.
+TEST_F(HogWriter, SaveAsStartsBesideTheArchiveOrInSavePathAndMovesTheCurrentFolder) {
+  fs::create_directories(dir / "empty" / "sub");
   fs::create_directories(dir / "full");
+  fs::create_directories(dir / "linked");
+  fs::create_directories(dir / "beside");
   Put("full/x", "");
+  fs::create_symlink(Path("full/x"), dir / "linked" / "x");
+  const std::string open = Put("beside/open.hog", MakeHog({{"A.TXT", "a"}}));
   const struct {
+    bool archiveOpen;
     std::string savePath;
     std::string initialDir;
-  } cases[] = {{Path("empty"), ""}, {Path("full"), Path("full")}, {Path("absent"), ""}};
+  } cases[] = {{false, Path("empty"), ""},       {false, Path("full"), Path("full")},
+               {false, Path("absent"), ""},      {false, Path("linked"), Path("linked")},
+               {true, Path("full"), Path("beside")}, {true, "", Path("beside")}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.savePath + (c.archiveOpen ? " with an archive open" : ""));
+    if (c.archiveOpen)
+      Load(open);
+    else
+      state.HogPath = UntitledName;
     state.SavePath = c.savePath;
     ui.DialogAnswers.push_back(std::nullopt);
     EXPECT_FALSE(SaveHogAs(state, ui));
-    EXPECT_EQ(ui.Dialogs.back().InitialDir, c.initialDir) << c.savePath;
+    EXPECT_EQ(ui.Dialogs.back().InitialDir, c.initialDir);
   }
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();  // cancel is quiet
+
+  fs::create_directories(dir / "out");
+  fs::current_path(dir / "empty");
+  state.HogPath = UntitledName;
+  AnswerSaveAs(Path("out/NEW.HOG"));
+  ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), dir / "out"));
+  EXPECT_EQ(state.SavePath, Path("out"));
 }
 
 TEST_F(HogWriter, SkipsMissingOutsideFilesAndReloads) {

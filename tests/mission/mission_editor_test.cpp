@@ -725,8 +725,7 @@ TEST(SecretLevels, EditWithNoSecretLevels) {
 
 TEST(SecretLevels, EditRetriesUntilAFreeNumberOrCancel) {
   const RecordedMessage used{"Secret level is already accessed from that level", mb::Ok, "Error"};
-  const RecordedMessage bad{"The level number must be a whole number from -32768 to 32767",
-                            mb::Ok, "Error"};
+  const RecordedMessage bad{"The number must be a level number from 1 to 3", mb::Ok, "Error"};
   const struct {
     const char* what;
     int selected;
@@ -758,6 +757,7 @@ TEST(SecretLevels, EditRetriesUntilAFreeNumberOrCancel) {
     SCOPED_TRACE(c.what);
     ScriptedUi ui;
     MissionEditorState e;
+    e.Levels = {"l1.rdl", "l2.rdl", "l3.rdl"};
     e.Secrets = {"a.rdl,2", "b.rdl, 5"};
     e.SecretSelected = c.selected;
     FakeSecretWindow w(c.answers);
@@ -771,6 +771,32 @@ TEST(SecretLevels, EditRetriesUntilAFreeNumberOrCancel) {
                         : std::pair<std::string, std::string>{"b.rdl", "5"};
     for (const auto& shown : w.Shown) EXPECT_EQ(shown, old);
     EXPECT_EQ(w.Shown.size(), c.answers.size());
+  }
+}
+
+// What is not a whole number is answered with the range of the mission's levels; a number
+// outside it is still taken, as it always was.
+TEST(SecretLevels, ANumberThatIsNotOneNamesTheLevelsCount) {
+  const struct {
+    Strings levels;
+    const char* typed;
+    bool accepted;
+    const char* message;
+  } cases[] = {{{"l1.rdl"}, "one", false, "The number must be a level number from 1 to 1"},
+               {{}, "", false, "The number must be a level number (the mission has no levels yet)"},
+               {{"l1.rdl"}, "9", true, nullptr},
+               {{"l1.rdl"}, "-1", true, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptedUi ui;
+    MissionEditorState e;
+    e.Levels = c.levels;
+    e.Secrets = {"a.rdl,2"};
+    EXPECT_EQ(SecretPositionAccepted(e, ui, c.typed), c.accepted);
+    if (c.message)
+      EXPECT_EQ(ui.Messages, (std::vector<RecordedMessage>{{c.message, mb::Ok, "Error"}}));
+    else
+      EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
   }
 }
 

@@ -218,25 +218,33 @@ TEST(OpenHogCommand, EachAnswerOfTheQuestionThenTheDialog) {
   }
 }
 
-TEST(OpenHogCommand, StartsInOpenPathOnlyWhenItHoldsAFileAndCancelDoesNothing) {
+// Open starts beside the open archive; for an untitled one in OpenPath when it lists a
+// file, else in the current folder. The dialog starts there itself: a cancelled one leaves
+// the current folder as it was.
+TEST(OpenHogCommand, StartsBesideTheArchiveOrInOpenPathAndCancelDoesNothing) {
   Started s;
   const std::string empty = Canonical(s.home.Dir("empty"));
   const std::string full = Canonical(s.home.Dir("full"));
   WriteFile(full + "/x.hog", "DHF");
+  fs::create_directories(empty + "/only-a-folder");
+  const std::string hog = s.Hog("beside.hog", {{"a", "1"}});
   const std::string start = fs::current_path().string();
-
-  s.state.OpenPath = empty;
-  s.ui.DialogAnswers = {std::nullopt};
-  OpenHogCommand(s.state, s.ui);
-  EXPECT_EQ(fs::current_path().string(), start);
-  EXPECT_EQ(s.state.OpenPath, empty);
-
-  s.state.OpenPath = full;
-  s.ui.DialogAnswers = {std::nullopt};
-  OpenHogCommand(s.state, s.ui);
-  EXPECT_EQ(fs::current_path().string(), full);
+  const struct {
+    bool archiveOpen;
+    std::string openPath;
+    std::string initialDir;
+  } cases[] = {{false, empty, ""}, {false, full, full}, {true, full, s.data}, {true, "", s.data}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.openPath + (c.archiveOpen ? " with an archive open" : ""));
+    s.state.HogPath = c.archiveOpen ? hog : UntitledName;
+    s.state.OpenPath = c.openPath;
+    s.ui.DialogAnswers = {std::nullopt};
+    OpenHogCommand(s.state, s.ui);
+    EXPECT_EQ(s.ui.Dialogs.back().InitialDir, c.initialDir);
+    EXPECT_EQ(fs::current_path().string(), start);
+    EXPECT_EQ(s.state.OpenPath, c.openPath);
+  }
   EXPECT_TRUE(s.ui.Messages.empty());
-  EXPECT_EQ(s.state.HogPath, "Untitled.Hog");
 }
 
 TEST(OpenHogCommand, ARejectedFileKeepsTheTableButMovesOpenPath) {
@@ -379,6 +387,38 @@ TEST(Dropping, FilesGoInLikeAddFileAndArchivesAreRecognisedByName) {
   EXPECT_TRUE(OpenDroppedArchive(s.state, s.ui, other));
   EXPECT_EQ(s.state.HogPath, other);
   EXPECT_EQ(s.ui.Messages, (std::vector<RecordedMessage>{SaveQuestion, SaveQuestion, NoMission}));
+}
+
+// Everything dropped at once: plain files go in; each archive asks Open / Add / Cancel
+// (asked as Yes / No / Cancel where no window names the buttons). Open ends the drop.
+TEST(Dropping, AnArchiveAsksOpenAddOrCancel) {
+  const struct {
+    int answer;
+    std::vector<std::string> rows;  // of the archive afterwards
+    bool opened;
+  } cases[] = {{mb::IdYes, {"z"}, true},
+               {mb::IdNo, {"a.txt", "other.hog", "b.txt"}, false},
+               {mb::IdCancel, {"a.txt", "b.txt"}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Started s;
+    WriteFile(s.data + "/a.txt", "a");
+    WriteFile(s.data + "/b.txt", "b");
+    const std::string other = s.Hog("other.hog", {{"z", "9"}});
+    // Yes opens it: the question about the changes comes next (No drops them), then the
+    // lookup of its mission.
+    s.ui.MessageAnswers = {c.answer, mb::IdNo};
+    DropFiles(s.state, s.ui, {s.data + "/a.txt", other, s.data + "/b.txt"});
+    ASSERT_FALSE(s.ui.Messages.empty());
+    EXPECT_EQ(s.ui.Messages[0],
+              (RecordedMessage{"other.hog\rOpen it, or add it to this archive as an entry?",
+                               mb::YesNoCancel | mb::IconQuestion, "Archive dropped"}));
+    std::vector<std::string> rows;
+    for (const HogEntry& e : s.state.Entries) rows.push_back(e.Listed);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(s.state.HogPath == other, c.opened);
+    EXPECT_EQ(s.state.HogChanged, !c.opened);
+  }
 }
 
 TEST(ShutDown, WritesTheSettingsAndRemovesOnlyThisProcesssScratchFiles) {

@@ -48,6 +48,33 @@ TEST(Settings, ReadsStoredValuesAcceptingLeadingBlanks) {
   EXPECT_EQ(p.Version, "1.2");
 }
 
+// Folder names may hold "#" and ";". Written by hand without quotes they are read whole;
+// written by the program they are quoted, and read back as they were.
+TEST(Settings, FolderNamesWithHashAndSemicolonAreReadWhole) {
+  TempHome home;
+  const std::string prog = home.Dir("prog").string();
+  const std::string file = prog + "/ZALTRO.INI";
+  const std::string games = home.Dir("games#2").string();
+  const std::string saves = home.Dir("d2;saves #x").string();
+  WriteFile(file, "[Preferences]\nX=300\nOpenPath=" + games + "\r\nSavePath = " + saves +
+                      "  \nVersion=1.2;beta\n[Other]\nOpenPath=/elsewhere\n");
+  Preferences p = LoadPreferences(file, Preferences{}, prog);
+  EXPECT_EQ(p.OpenPath, games);
+  EXPECT_EQ(p.SavePath, saves);
+  EXPECT_EQ(p.Version, "1.2;beta");
+  EXPECT_EQ(p.X, 300);
+
+  // Through the program's own writing and reading (quoted on disk), and a quote inside.
+  p.OpenPath = saves + "/\"quoted\"";
+  ASSERT_TRUE(SavePreferences(file, p));
+  EXPECT_NE(ReadFile(file).find("SavePath=\"" + saves + "\""), std::string::npos) << ReadFile(file);
+  const Preferences back = LoadPreferences(file, Preferences{}, prog);
+  EXPECT_EQ(back.OpenPath, p.OpenPath);
+  EXPECT_EQ(back.SavePath, saves);
+  // The other section's key of that name is not this one's.
+  EXPECT_NE(ReadFile(file).find("[Other]\nOpenPath=/elsewhere"), std::string::npos);
+}
+
 TEST(Settings, MissingKeysKeepTheCurrentWindowValues) {
   TempHome home;
   const std::string prog = home.Dir("prog").string();

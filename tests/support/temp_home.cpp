@@ -11,7 +11,11 @@
 namespace zaltro::testing {
 
 namespace {
-const char* const kVars[4] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"};
+// The last two keep what is installed on the machine and the desktop session out of the
+// tests: the system data folders point at an empty folder, the desktop is unset.
+const char* const kVars[TempHome::kVarCount] = {"HOME",          "XDG_CONFIG_HOME",
+                                                "XDG_DATA_HOME", "TMPDIR",
+                                                "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
 }
 
 TempHome::TempHome() {
@@ -19,12 +23,16 @@ TempHome::TempHome() {
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
   oldCwd_ = std::filesystem::current_path();
-  const std::filesystem::path values[4] = {root_ / "home", root_ / "config", root_ / "data",
-                                           root_ / "tmp"};
-  for (int i = 0; i < 4; ++i) {
+  const std::filesystem::path values[kVarCount] = {
+      root_ / "home", root_ / "config", root_ / "data", root_ / "tmp", root_ / "system", {}};
+  for (int i = 0; i < kVarCount; ++i) {
     if (const char* v = std::getenv(kVars[i])) {
       hadVar_[i] = true;
       oldVars_[i] = v;
+    }
+    if (values[i].empty()) {
+      unsetenv(kVars[i]);
+      continue;
     }
     std::filesystem::create_directories(values[i]);
     setenv(kVars[i], values[i].c_str(), 1);
@@ -34,7 +42,7 @@ TempHome::TempHome() {
 TempHome::~TempHome() {
   std::error_code ec;
   std::filesystem::current_path(oldCwd_, ec);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kVarCount; ++i) {
     if (hadVar_[i])
       setenv(kVars[i], oldVars_[i].c_str(), 1);
     else

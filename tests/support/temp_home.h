@@ -1,5 +1,6 @@
-// A temporary folder for one test, with HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and TMPDIR
-// pointed into it, and the current directory restored afterwards.
+// A temporary folder for one test, with HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, TMPDIR and
+// XDG_DATA_DIRS (an empty "system") pointed into it, XDG_CURRENT_DESKTOP unset, and the
+// current directory and variables restored afterwards.
 #pragma once
 
 #include <filesystem>
@@ -20,11 +21,13 @@ class TempHome {
   // A folder below the root for the test's files (created).
   std::filesystem::path Dir(const std::string& name) const;
 
+  static constexpr int kVarCount = 6;
+
  private:
   std::filesystem::path root_;
   std::filesystem::path oldCwd_;
-  std::string oldVars_[4];
-  bool hadVar_[4] = {};
+  std::string oldVars_[kVarCount];
+  bool hadVar_[kVarCount] = {};
 };
 
 // Whole-file helpers for fixtures.

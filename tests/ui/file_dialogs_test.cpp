@@ -27,22 +27,6 @@ TEST(FileDialogs, SetFileTypesReadsThreeCharactersPerExtension) {
   for (const auto& c : cases) EXPECT_EQ(SetFileTypes(c.extensions), c.patterns) << c.extensions;
 }
 
-TEST(FileDialogs, SaveNameRule) {
-  const struct {
-    std::string typed, extensions, result;
-  } cases[] = {{"VERYLONGNAME.TXT", "rdl", "VERYLONG.rdl"},
-               {"LEVEL", "rdl", "LEVEL.rdl"},
-               {"A.TOOLONG", "rdl", "A.TOOLONG"},
-               {"LEVEL", "", "LEVEL."},
-               {"EIGHTCHR.TXT", "rdl", "EIGHTCHR.TXT"},  // eight before the dot stays
-               {"NINECHARS.TXT", "rdl", "NINECHAR.rdl"},
-               {"NINECHARSNODOT", "txb", "NINECHARSNODOT.txb"},
-               {".HIDDEN", "rdl", ".HIDDEN"},
-               {"X", "hog,txt", "X.hog"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(AdjustSaveName(c.typed, c.extensions), c.result) << c.typed << " / " << c.extensions;
-}
-
 class AskFile : public ::testing::Test {
  protected:
   TempHome home;
@@ -88,16 +72,28 @@ TEST_F(AskFile, CancelGivesEmptyAndKeepsTheFolder) {
   EXPECT_TRUE(ui.Messages.empty());
 }
 
-TEST_F(AskFile, AskSaveFileAdjustsAndKeepsTheName) {
-  ui.FileWindowAnswers.push_back({dir.string(), "VERYLONGNAME.TXT"});
-  EXPECT_EQ(AskSaveFile(state, ui, "LEVEL1.RDL", "RDL"), (dir / "VERYLONG.RDL").string());
-  ASSERT_EQ(ui.FileWindows.size(), 1u);
-  EXPECT_EQ(ui.FileWindows[0].Caption, "Save file");
-  EXPECT_EQ(ui.FileWindows[0].ConfirmCaption, "Save");
-  EXPECT_EQ(ui.FileWindows[0].InitialName, "LEVEL1.RDL");
-  EXPECT_EQ(state.OpenDialogFile, "VERYLONG.RDL");
+// The name that was confirmed is the file written: a typed name as typed (longer than
+// eight before the dot, another extension, no dot at all), the proposal as proposed.
+TEST_F(AskFile, AskSaveFileUsesTheConfirmedNameAsItStands) {
+  const struct {
+    const char* confirmed;
+    const char* extensions;
+  } cases[] = {{"my_final_level.rdl", "TXB"}, {"VERYLONGNAME.TXT", "RDL"}, {"LEVEL", "rdl"},
+               {"LEVEL", ""},  {"A.TOOLONG", "rdl"},       {"BRIEF.TXB", "TXB"},
+               {".hidden", "rdl"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.confirmed);
+    ui.FileWindows.clear();
+    ui.FileWindowAnswers.push_back({dir.string(), c.confirmed});
+    EXPECT_EQ(AskSaveFile(state, ui, "BRIEF.TXB", c.extensions), (dir / c.confirmed).string());
+    ASSERT_EQ(ui.FileWindows.size(), 1u);
+    EXPECT_EQ(ui.FileWindows[0].Caption, "Save file");
+    EXPECT_EQ(ui.FileWindows[0].ConfirmCaption, "Save");
+    EXPECT_EQ(ui.FileWindows[0].InitialName, "BRIEF.TXB");
+    EXPECT_EQ(state.OpenDialogFile, c.confirmed);
+  }
   // No existence test: a name that is not there is fine for writing.
-  EXPECT_FALSE(fs::exists(dir / "VERYLONG.RDL"));
+  EXPECT_FALSE(fs::exists(dir / "my_final_level.rdl"));
   EXPECT_TRUE(ui.Messages.empty());
 }
 
