@@ -24,6 +24,9 @@ CLI::App* Command(CLI::App& app, const std::string& name, const std::string& des
 
 int main(int argc, char** argv) {
   using namespace zaltro::cli;
+  // Nothing here writes through C's stdio: the streams need not keep in step with it, which
+  // makes a listing of a few hundred thousand lines several times faster.
+  std::ios::sync_with_stdio(false);
 
   CLI::App app{"Descent HOG archives, mission files and TXB texts from a terminal",
                "zaltro-cli"};

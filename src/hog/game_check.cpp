@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_set>
+#include <unordered_map>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -124,7 +127,7 @@ class HeldNames {
   bool Holds(const std::string& name) const { return names_.count(ToLowerAscii(name)) > 0; }
 
  private:
-  std::set<std::string> names_;
+  std::unordered_set<std::string> names_;
 };
 
 // Empty, too long, or not in the archive: the rules every level name obeys.
@@ -393,66 +396,80 @@ std::vector<std::string> GameTextFileNames(const std::string& value) {
 std::vector<Finding> CheckEntryNames(const AppState& state) {
   std::vector<Finding> out;
   const int count = static_cast<int>(state.Entries.size());
-  std::map<std::string, int> lastExact;  // seen name -> last entry of that name
-  std::map<std::string, int> firstFolded;  // lower-cased seen name -> first entry
+  const auto n = static_cast<size_t>(count);
+  // Each name as the game sees it, and folded, once: the look-ups below are by view.
+  std::vector<std::string> seen(n), folded(n);
+  for (size_t i = 0; i < n; ++i) {
+    seen[i] = GameSeenName(state.Entries[i].Listed);
+    folded[i] = ToLowerAscii(seen[i]);
+  }
+  std::unordered_map<std::string_view, int> lastExact;    // seen name -> last entry of that name
+  std::unordered_map<std::string_view, int> firstFolded;  // lower-cased seen name -> first entry
+  lastExact.reserve(n);
+  firstFolded.reserve(n);
   for (int i = 0; i < count; ++i) {
-    const std::string seen = GameSeenName(state.Entries[static_cast<size_t>(i)].Listed);
-    lastExact[seen] = i;
-    firstFolded.emplace(ToLowerAscii(seen), i);
+    lastExact[seen[static_cast<size_t>(i)]] = i;
+    firstFolded.emplace(folded[static_cast<size_t>(i)], i);
   }
 
   // A "/" in a name makes folders of what stands before it (a leading one makes none).
   // The game cannot open a file whose name a folder made earlier already holds, and
   // cannot read the archive at all when the file comes first.
-  std::map<std::string, int> firstFolder;  // folder path -> first entry making it
+  std::unordered_map<std::string, int> firstFolder;  // folder path -> first entry making it
   for (int i = 0; i < count; ++i) {
-    const std::string seen = GameSeenName(state.Entries[static_cast<size_t>(i)].Listed);
-    for (auto slash = seen.find('/', 1); slash != std::string::npos; slash = seen.find('/', slash + 1))
-      firstFolder.emplace(seen.substr(0, slash), i);
+    const std::string& name = seen[static_cast<size_t>(i)];
+    for (auto slash = name.find('/', 1); slash != std::string::npos; slash = name.find('/', slash + 1))
+      firstFolder.emplace(name.substr(0, slash), i);
   }
 
-  std::map<std::string, bool> variantReported;
+  std::unordered_set<std::string_view> variantReported;
   for (int i = 0; i < count; ++i) {
     const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
-    const std::string where = EntryWhere(state, i);
-    const std::string seen = GameSeenName(listed);
+    const std::string& name = seen[static_cast<size_t>(i)];
+    // Made only for an entry that has something to report.
+    std::string whereText;
+    const auto where = [&]() -> const std::string& {
+      if (whereText.empty()) whereText = EntryWhere(state, i);
+      return whereText;
+    };
     if (listed.size() > GameNameLength)
-      out.push_back(Problem(where, "name has " + std::to_string(listed.size()) +
-                                       " characters; the game sees " + Quoted(seen)));
-    const int last = lastExact[seen];
+      out.push_back(Problem(where(), "name has " + std::to_string(listed.size()) +
+                                         " characters; the game sees " + Quoted(name)));
+    const int last = lastExact.at(name);
     if (last != i) {
-      out.push_back(Problem(where, "entry " + std::to_string(last + 1) + " has the same name " +
-                                       Quoted(seen) + "; the game sees only entry " +
-                                       std::to_string(last + 1)));
+      out.push_back(Problem(where(), "entry " + std::to_string(last + 1) + " has the same name " +
+                                         Quoted(name) + "; the game sees only entry " +
+                                         std::to_string(last + 1)));
     }
-    const int first = firstFolded[ToLowerAscii(seen)];
-    const std::string firstSeen = GameSeenName(state.Entries[static_cast<size_t>(first)].Listed);
-    if (firstSeen != seen && !variantReported[seen]) {
-      variantReported[seen] = true;
-      out.push_back(Problem(where, "name differs from that of entry " + std::to_string(first + 1) +
-                                       " " + Quoted(firstSeen) +
-                                       " only in letter case; the game may find either"));
+    const int first = firstFolded.at(folded[static_cast<size_t>(i)]);
+    const std::string& firstSeen = seen[static_cast<size_t>(first)];
+    if (firstSeen != name && variantReported.insert(name).second) {
+      out.push_back(Problem(where(), "name differs from that of entry " + std::to_string(first + 1) +
+                                         " " + Quoted(firstSeen) +
+                                         " only in letter case; the game may find either"));
     }
     if (listed.find('/') != std::string::npos)
-      out.push_back(Problem(where, "name holds \"/\", which the game takes for a folder"));
+      out.push_back(Problem(where(), "name holds \"/\", which the game takes for a folder"));
     if (listed.find('\\') != std::string::npos)
-      out.push_back(Problem(where, "name holds \"\\\"; the game cannot open it"));
+      out.push_back(Problem(where(), "name holds \"\\\"; the game cannot open it"));
     if (listed.find(':') != std::string::npos)
-      out.push_back(Problem(where, "name holds \":\"; the game cannot open it"));
-    if (const auto folder = firstFolder.find(seen); folder != firstFolder.end()) {
-      const std::string maker = "entry " + std::to_string(folder->second + 1);
-      if (folder->second < i)
-        out.push_back(Problem(where, maker + " makes a folder of this name; the game cannot open it"));
-      else
-        out.push_back(Problem("archive", "entry " + std::to_string(i + 1) + " " + Quoted(seen) +
-                                             " is a file and " + maker +
-                                             " makes a folder of that name; the game cannot read the archive"));
+      out.push_back(Problem(where(), "name holds \":\"; the game cannot open it"));
+    if (!firstFolder.empty()) {
+      if (const auto folder = firstFolder.find(name); folder != firstFolder.end()) {
+        const std::string maker = "entry " + std::to_string(folder->second + 1);
+        if (folder->second < i)
+          out.push_back(Problem(where(), maker + " makes a folder of this name; the game cannot open it"));
+        else
+          out.push_back(Problem("archive", "entry " + std::to_string(i + 1) + " " + Quoted(name) +
+                                               " is a file and " + maker +
+                                               " makes a folder of that name; the game cannot read the archive"));
+      }
     }
     // An empty name is the game's root folder, and "." and ".." are refused as steps out.
-    if (seen.empty())
-      out.push_back(Problem(where, "name is empty; the game cannot open it"));
-    else if (seen == "." || seen == "..")
-      out.push_back(Problem(where, "name is " + Quoted(seen) + "; the game cannot open it"));
+    if (name.empty())
+      out.push_back(Problem(where(), "name is empty; the game cannot open it"));
+    else if (name == "." || name == "..")
+      out.push_back(Problem(where(), "name is " + Quoted(name) + "; the game cannot open it"));
   }
   return out;
 }

@@ -33,6 +33,7 @@ FileStamp StampFromStat(const struct stat& st) {
 }
 
 constexpr uint64_t kDigestStart = HeaderDigestStart;
+constexpr int kSampleEntries = 64;
 
 void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string& reason) {
   ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(intact) + "\r" +
@@ -194,6 +195,14 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
     ++count;
     previousSize = size;
     pos += HogHeaderSize + static_cast<int64_t>(size);
+    // Room for the rest, judged by the entries so far, instead of growing the table (and
+    // moving every entry) a dozen times on the way to a few hundred thousand.
+    if (keepEntries && count == kSampleEntries && pos < length) {
+      const int64_t average = (pos - HogSignatureSize) / count;
+      const int64_t rest = (length - pos) / std::max<int64_t>(average, 1);
+      const int64_t most = (length - pos) / HogHeaderSize;
+      scan.Entries.reserve(static_cast<std::size_t>(count + std::min(rest + rest / 8, most)));
+    }
     if (pos > length) {
       // Listed with its declared size, as the header says; only what the file holds of it
       // can be extracted, and it is never written into a new archive.
