@@ -120,12 +120,14 @@ bool UsableInputs(Context& c, const std::string& title, const std::string& archi
 // Adds each file under its own name. Two files of one name (letter case ignored) make one
 // entry, the later file's data in it: said, since the earlier file is then not stored.
 // True when every file became (the data of) an entry.
-bool AddFiles(Context& c, const std::string& title, const std::vector<std::string>& inputs) {
+bool AddFiles(Context& c, const std::string& title, const std::vector<std::string>& inputs,
+              const std::vector<std::string>& names) {
   std::map<std::string, std::string> given;  // lower-cased entry name -> file
   std::vector<std::pair<std::string, std::string>> files;
   files.reserve(inputs.size());
-  for (const std::string& input : inputs) {
-    const std::string name = FileNameOnly(input);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& input = inputs[i];
+    const std::string& name = names[i];
     const auto [earlier, first] = given.emplace(ToLowerAscii(name), input);
     if (!first) {
       c.Ui.MsgBox(input + " has the name of " + earlier->second +
@@ -137,6 +139,32 @@ bool AddFiles(Context& c, const std::string& title, const std::vector<std::strin
   }
   const std::vector<int> indexes = AddOrReplaceEntries(c.State, c.Ui, files);
   return std::find(indexes.begin(), indexes.end(), -1) == indexes.end();
+}
+
+// The entry name of each input: its file name, which the game must be able to read. A name
+// of more than 12 characters is refused, or with force cut to its first 12 (said); one with a
+// space or a control byte is refused. False, before anything is written, when one is refused.
+bool EntryNames(Context& c, const std::string& title, const std::vector<std::string>& inputs,
+                bool force, std::vector<std::string>& names) {
+  bool all = true;
+  names.clear();
+  for (const std::string& input : inputs) {
+    std::string name = FileNameOnly(input);
+    const std::string cut = name.substr(0, GameEntryNameLength);
+    if (!GameNameRefusal(name).empty() && force && GameNameRefusal(cut).empty()) {
+      c.Ui.Say(title, input + ": the game reads at most 12 characters of a name; stored as \"" +
+                          PrintableName(cut) + "\"");
+      name = cut;
+    } else if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
+      const bool cutHelps = GameNameRefusal(cut).empty();
+      c.Ui.MsgBox(refusal + "; " + input + " is not added" +
+                      (cutHelps ? " (--force stores it under its first 12 characters)" : ""),
+                  mb::IconExclamation, title);
+      all = false;
+    }
+    names.push_back(name);
+  }
+  return all;
 }
 
 void SayNoEntryNamed(Context& c, const std::string& name, const std::string& title) {
@@ -194,12 +222,13 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
 
 int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files) {
   const std::string path = Absolute(archive);
-  std::vector<std::string> inputs;
+  std::vector<std::string> inputs, names;
   for (const std::string& f : files) inputs.push_back(Absolute(f));
   if (!Readable(c, "add", path) || !UsableInputs(c, "add", path, inputs)) return ExitUsage;
+  if (!EntryNames(c, "add", inputs, c.Force, names)) return ExitProblems;
   if (const int failed = LoadForWriting(c, "add", path)) return failed;
   LoadMissionBeside(c);
-  AddFiles(c, "add", inputs);
+  AddFiles(c, "add", inputs, names);
   return SaveAndFinish(c);
 }
 
@@ -269,6 +298,8 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
   std::vector<std::string> inputs;
   for (const std::string& f : files) inputs.push_back(Absolute(f));
   if (!UsableInputs(c, "create", path, inputs)) return ExitUsage;
+  std::vector<std::string> names;
+  if (!EntryNames(c, "create", inputs, force, names)) return ExitProblems;
 
   const bool exists = NameTaken(path);
   if (exists && !force) {
@@ -279,7 +310,7 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
 
   ClearHog(c.State);
   // An archive without one of the files asked for is not made.
-  if (!AddFiles(c, "create", inputs)) return Finish(c);
+  if (!AddFiles(c, "create", inputs, names)) return Finish(c);
   // Save As: the target is the dialog's answer; --force answers "Overwrite?".
   c.Ui.Dialogs.assign(1, {path, true});
   if (exists) c.Ui.Answers.assign(1, mb::IdYes);

@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
   CLI::App* add = Command(app, "add", "Add files (or replace the data of entries of their name), then save");
   add->add_option("ARCHIVE", archive, "The archive")->required();
   add->add_option("FILE", files, "Files to add")->required();
-  add->add_flag("--force", force, "Save an archive found damaged (the damaged file is kept as its .BAK)");
+  add->add_flag("--force", force,
+                "Save an archive found damaged (the damaged file is kept as its .BAK); store a "
+                "file whose name is longer than 12 characters under its first 12");
 
   CLI::App* remove = Command(app, "remove", "Remove entries, then save");
   remove->add_option("ARCHIVE", archive, "The archive")->required();
@@ -84,7 +86,9 @@ int main(int argc, char** argv) {
   CLI::App* create = Command(app, "create", "Write a new archive of these files in this order");
   create->add_option("ARCHIVE", archive, "The archive to write")->required();
   create->add_option("FILE", files, "Files to put in it")->required();
-  create->add_flag("--force", force, "Replace an existing archive (kept as its .BAK)");
+  create->add_flag("--force", force,
+                   "Replace an existing archive (kept as its .BAK); store a file whose name is "
+                   "longer than 12 characters under its first 12");
 
   CLI::App* txb2txt = Command(app, "txb2txt", "Decode a TXB file to text");
   CLI::App* txt2txb = Command(app, "txt2txb", "Encode a text file as TXB");

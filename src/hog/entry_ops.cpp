@@ -98,7 +98,14 @@ void RenameInMission(AppState& state, const std::string& from, const std::string
 bool AddFile(AppState& state, Ui& ui) {
   const std::string path = AskOpenFile(state, ui, "");
   if (path.empty()) return false;
-  return AddOrReplaceEntry(state, ui, FileNameOnly(path), path) >= 0;
+  const std::string name = FileNameOnly(path);
+  // Stored as it is, the name would be another one for the game, or one it shares with
+  // another entry: refused before anything changes.
+  if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
+    ui.MsgBox(refusal + "\rThe file " + path + " is not added", mb::IconExclamation, "Add File");
+    return false;
+  }
+  return AddOrReplaceEntry(state, ui, name, path) >= 0;
 }
 
 bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& target) {
@@ -172,8 +179,16 @@ bool RenameFile(AppState& state, Ui& ui) {
   const int index = SelectedEntry(state, ui, "rename");
   if (index < 0) return false;
   const std::string current = state.Entries[static_cast<size_t>(index)].Listed;
-  const std::string typed = AskInput(ui, "Rename file " + current, "Rename File", current);
-  if (typed.empty()) return false;
+  std::string typed = current;
+  for (;;) {
+    typed = AskInput(ui, "Rename file " + current, "Rename File", typed);
+    if (typed.empty()) return false;
+    const std::string refusal = GameNameRefusalText(typed);
+    if (refusal.empty()) break;
+    // Asked again, with what was typed, so that the user can shorten it.
+    ui.MsgBox(refusal + "\rGive a name of at most 12 characters without spaces",
+              mb::IconExclamation, "Rename File");
+  }
   // A mission that names the entry would point at a file no longer in the archive.
   const std::string uses = EqualsIgnoreCase(typed, current) ? "" : MissionUses(state, current);
   const bool inMission =

@@ -1,6 +1,7 @@
 #include "hog/game_check.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <unordered_set>
 #include <unordered_map>
@@ -38,25 +39,42 @@ Finding Warning(std::string where, std::string text) {
   return {FindingLevel::Warning, std::move(where), std::move(text)};
 }
 
+// One line of a mission file and the number of bytes of its line end (0 for a last line
+// without one).
+struct TextLine {
+  std::string Text;
+  size_t EndBytes = 0;
+};
+
 // Lines as the mission reader takes them: ended by CR LF, LF or CR; a last line may
 // have no end.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
+std::vector<TextLine> SplitTextLines(const std::string& text) {
+  std::vector<TextLine> lines;
   std::string current;
   bool pending = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r' || c == '\n') {
-      lines.push_back(current);
+      size_t end = 1;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+        end = 2;
+      }
+      lines.push_back({current, end});
       current.clear();
       pending = false;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
       current += c;
       pending = true;
     }
   }
-  if (pending) lines.push_back(current);
+  if (pending) lines.push_back({current, 0});
+  return lines;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (TextLine& line : SplitTextLines(text)) lines.push_back(std::move(line.Text));
   return lines;
 }
 
@@ -76,7 +94,8 @@ MissionLines LocateMissionLines(const std::vector<std::string>& lines) {
     std::string key, value;
     if (!ParseMissionLine(line, key, value)) continue;
     key = ToLowerAscii(key);
-    if (key == "name" || key == "zname") at.Name = i + 1;
+    // The reader keeps the name of line 1 against later name lines.
+    if (IsMissionNameKey(key) && at.Name != 1) at.Name = i + 1;
     if (key == "briefing") at.Briefing = i + 1;
     if (key == "ending") at.Ending = i + 1;
     if (key != "num_levels" && key != "num_secrets") continue;
@@ -138,7 +157,218 @@ void CheckTextFile(const HeldNames& state, const std::string& key, const std::st
                                    PrintableName(names[0]) + " nor " + PrintableName(names[1])));
 }
 
+// The engine's own mission reader compares a key with the start of a line, from its first
+// column, ignoring letter case; what follows the key does not matter.
+bool IsGameSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool StartsWithKey(const std::string& line, const std::string& key) {
+  return line.size() >= key.size() && EqualsIgnoreCase(line.substr(0, key.size()), key);
+}
+
+// Where the value of a key line starts: after the first "=" and the blanks after it; npos
+// when there is no "=" or nothing after it (the game then takes the line as valueless).
+size_t GameValueStart(const std::string& line) {
+  size_t at = line.find('=');
+  if (at == std::string::npos) return at;
+  ++at;
+  while (at < line.size() && IsGameSpace(line[at])) ++at;
+  return at < line.size() ? at : std::string::npos;
+}
+
+// A count as the game takes it: digits and then only blanks or a ";" comment. False when
+// the game ignores the line.
+bool GameCount(const std::string& line, unsigned long& count, bool& junk) {
+  junk = false;
+  const size_t at = GameValueStart(line);
+  if (at == std::string::npos) return false;
+  size_t i = at;
+  count = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+    count = std::min<unsigned long>(count * 10 + static_cast<unsigned long>(line[i] - '0'), 1u << 20);
+    ++i;
+  }
+  while (i < line.size() && IsGameSpace(line[i])) ++i;
+  junk = i < line.size() && line[i] != ';';
+  return !junk;
+}
+
+// The first word of a level line: up to the first blank.
+std::string GameWord(const std::string& line) {
+  size_t end = 0;
+  while (end < line.size() && !IsGameSpace(line[end])) ++end;
+  return line.substr(0, end);
+}
+
+// The keys whose place the game's reader relies on: a blank before one of them hides it.
+constexpr const char* kGameKeys[] = {"type", "briefing", "ending", "num_levels", "num_secrets"};
+
+// Line 1 and line 2, as the game lists a mission: the name key and its value through a
+// buffer of 80 bytes, then "type".
+void CheckNameAndType(const std::string& fileName, bool descent2,
+                      const std::vector<TextLine>& lines, std::vector<Finding>& out) {
+  const std::string where1 = LineWhere(fileName, 1);
+  const auto refuse = [&](const std::string& where, const std::string& text) {
+    Finding f = Problem(where, text);
+    f.Refusal = true;
+    out.push_back(std::move(f));
+  };
+  if (lines.empty()) {
+    refuse(where1, "the mission's name key is not on this line; the game does not offer the mission");
+    return;
+  }
+  const TextLine& first = lines[0];
+  constexpr size_t kFirstLineBytes = 79;
+  const bool spills = first.Text.size() + first.EndBytes > kFirstLineBytes;
+  const std::string seen = first.Text.substr(0, kFirstLineBytes);
+
+  std::string key;
+  for (const char* k : {"name", "xname", "zname", "!name"})
+    if (StartsWithKey(seen, k)) key = k;
+  if (key.empty()) {
+    size_t blanks = 0;
+    while (blanks < seen.size() && IsGameSpace(seen[blanks])) ++blanks;
+    bool hidden = false;
+    for (const char* k : {"name", "xname", "zname", "!name"})
+      hidden = hidden || (blanks > 0 && StartsWithKey(seen.substr(blanks), k));
+    refuse(where1, hidden ? "a blank stands before the name key; the game reads keys from the "
+                            "first column and does not offer the mission"
+                          : "the mission's name key is not on this line; the game does not "
+                            "offer the mission");
+  } else if (key != "name" && !descent2) {
+    refuse(where1, "\"" + key + "\" is a key of Descent 2 missions; Descent 1 reads only "
+                   "\"name\" and does not offer the mission");
+  } else {
+    const size_t at = GameValueStart(seen);
+    std::string value = at == std::string::npos ? std::string() : seen.substr(at);
+    value = value.substr(0, value.find(';'));
+    while (!value.empty() && IsGameSpace(value.back())) value.pop_back();
+    if (at == std::string::npos)
+      refuse(where1, "the mission name is empty; the game does not offer the mission");
+    else if (value.empty())
+      refuse(where1, "the mission name is empty; the game lists the mission without a name");
+  }
+
+  if (spills) {
+    out.push_back(Problem(where1, "the line takes " +
+                                      std::to_string(first.Text.size() + first.EndBytes) +
+                                      " bytes with its line end; the game reads 79, so the rest "
+                                      "counts as line 2 and \"type\" is not seen"));
+  } else if (lines.size() < 2 || !StartsWithKey(lines[1].Text, "type")) {
+    out.push_back(Problem(LineWhere(fileName, 2),
+                          "\"type\" is not on this line; the game reads the mission type only "
+                          "here"));
+  }
+}
+
+// The rest of the file as the game reads it when the mission is chosen: each line from its
+// first column; the counted blocks up to their first bad line; "!" directives.
+void CheckGameReading(const std::string& fileName, bool extensible,
+                      const std::vector<TextLine>& lines, std::vector<Finding>& out) {
+  const auto refuse = [&](const std::string& where, const std::string& text) {
+    Finding f = Problem(where, text);
+    f.Refusal = true;
+    out.push_back(std::move(f));
+  };
+  const size_t count = lines.size();
+  unsigned long levelsRead = 0;
+  int levelsLine = 0;  // the last count line the game took
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& line = lines[i].Text;
+    const std::string where = LineWhere(fileName, static_cast<int>(i + 1));
+    if (StartsWithKey(line, "type") || StartsWithKey(line, "briefing") ||
+        StartsWithKey(line, "ending"))
+      continue;
+    const bool levels = StartsWithKey(line, "num_levels");
+    if (levels || StartsWithKey(line, "num_secrets")) {
+      const std::string what = levels ? "levels" : "secret levels";
+      unsigned long n = 0;
+      bool junk = false;
+      if (!GameCount(line, n, junk)) {
+        out.push_back(Problem(where, junk ? "after the number of " + what +
+                                                " only blanks or a \";\" comment may follow; "
+                                                "the game ignores this line"
+                                          : "the number of " + what +
+                                                " is missing; the game ignores this line"));
+        continue;
+      }
+      if (n > static_cast<unsigned long>(GameMaxLevels)) continue;  // reported from the model
+      const int countLine = static_cast<int>(i + 1);
+      unsigned long read = 0;
+      for (unsigned long j = 0; j < n && i + 1 < count; ++j) {
+        const std::string& item = lines[++i].Text;
+        const std::string itemWhere = LineWhere(fileName, static_cast<int>(i + 1));
+        if (levels) {
+          if (GameWord(item).size() > GameNameLength) break;  // reported from the model
+        } else {
+          const size_t comma = item.find(',');
+          if (comma == std::string::npos) {
+            out.push_back(Problem(itemWhere, "the secret level line has no \",\"; the game "
+                                             "reads no secret level from here on"));
+            break;
+          }
+          if (GameWord(item.substr(0, comma)).size() > GameNameLength) break;
+          const std::string number = TrimSpaces(item.substr(comma + 1));
+          const long long from = std::atoll(number.c_str());
+          if (from < 1 || static_cast<unsigned long long>(from) > levelsRead) break;
+        }
+        ++read;
+      }
+      if (levels) {
+        levelsRead = read;
+        levelsLine = countLine;
+      }
+      continue;
+    }
+    if (!line.empty() && line[0] == '!') {
+      if (i == 0) continue;  // the "!name" line itself
+      if (!extensible) {
+        out.push_back(Problem(where, "\"!\" directives are read only in a mission whose name "
+                                     "key is \"!name\"; the game ignores this line"));
+      } else if (!StartsWithKey(line.substr(1), "ham")) {
+        refuse(where, "the game knows no directive \"" + TrimSpaces(line.substr(0, line.find('='))) +
+                          "\" and refuses the mission");
+      }
+      continue;
+    }
+    // A key the game reads, hidden behind blanks.
+    size_t blanks = 0;
+    while (blanks < line.size() && IsGameSpace(line[blanks])) ++blanks;
+    if (blanks == 0 || blanks == line.size() || i == 0) continue;
+    const std::string rest = line.substr(blanks);
+    for (const char* k : kGameKeys) {
+      if (!StartsWithKey(rest, k)) continue;
+      out.push_back(Problem(where, std::string("a blank stands before \"") + k +
+                                       "\"; the game reads keys from the first column and "
+                                       "ignores this line"));
+      break;
+    }
+    if (rest[0] == '!' && extensible)
+      out.push_back(Problem(where, "a blank stands before the \"!\" directive; the game ignores this line"));
+  }
+  if (levelsRead == 0)
+    refuse(LineWhere(fileName, levelsLine),
+           "no level can be read; the game refuses the mission (\"Failed to parse mission file\")");
+}
+
 }  // namespace
+
+std::vector<Finding> CheckMissionText(const std::string& fileName, int version,
+                                      const std::string& missionText) {
+  std::vector<Finding> out;
+  const std::vector<TextLine> lines = SplitTextLines(missionText);
+  const bool descent2 = version == 2;
+  CheckNameAndType(fileName, descent2, lines, out);
+  const bool extensible = descent2 && !lines.empty() && StartsWithKey(lines[0].Text, "!name");
+  CheckGameReading(fileName, extensible, lines, out);
+  return out;
+}
+
+std::vector<std::string> GameRefusals(const AppState& state) {
+  std::vector<std::string> reasons;
+  for (const Finding& f : CheckMissionText("", state.Mission.Version, MissionFileText(state)))
+    if (f.Refusal) reasons.push_back(f.Text);
+  return reasons;
+}
 
 std::string FindingLine(const Finding& finding) {
   return std::string(finding.Level == FindingLevel::Problem ? "problem: " : "warning: ") +
@@ -301,23 +531,11 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
   std::vector<Finding> out;
   const std::vector<std::string> lines = SplitLines(missionText);
 
-  auto keyOfLine = [&](size_t i) {
-    if (i >= lines.size()) return std::string();
-    std::string line = lines[i], key, value;
-    return ParseMissionLine(line, key, value) ? ToLowerAscii(key) : std::string();
-  };
-  const std::string first = keyOfLine(0);
-  if (first != "name" && first != "zname")
-    out.push_back(Problem(LineWhere(fileName, 1),
-                          "the mission's name key is not on this line; the game does not offer "
-                          "the mission"));
-  if (keyOfLine(1) != "type")
-    out.push_back(Problem(LineWhere(fileName, 2),
-                          "\"type\" is not on this line; the game reads the mission type only "
-                          "here"));
+  const MissionRecord& m = state.Mission;
+  const std::vector<TextLine> textLines = SplitTextLines(missionText);
+  CheckNameAndType(fileName, m.Version == 2, textLines, out);
 
   const MissionLines at = LocateMissionLines(lines);
-  const MissionRecord& m = state.Mission;
   if (m.Name.size() > GameMissionNameLength)
     out.push_back(Warning(LineWhere(fileName, at.Name),
                           "the mission name has " + std::to_string(m.Name.size()) +
@@ -360,6 +578,9 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
 
   CheckTextFile(held, "briefing", m.Briefing, LineWhere(fileName, at.Briefing), out);
   CheckTextFile(held, "ending", m.Ending, LineWhere(fileName, at.Ending), out);
+  const bool extensible =
+      m.Version == 2 && !textLines.empty() && StartsWithKey(textLines[0].Text, "!name");
+  CheckGameReading(fileName, extensible, textLines, out);
   return out;
 }
 

@@ -43,6 +43,8 @@ struct Finding {
   FindingLevel Level = FindingLevel::Problem;
   std::string Where;  // "entry 3 \"NAME\"", "FOO.MSN line 4", "FOO.MSN", "archive"
   std::string Text;
+  // The game does not offer or does not load the mission at all (a mission finding).
+  bool Refusal = false;
   bool operator==(const Finding&) const = default;
 };
 
@@ -78,6 +80,17 @@ std::vector<Finding> CheckTxbScan(const AppState& state, int index, const TxbSca
 // numbers taken from the mission file's text. fileName names the file in Where.
 std::vector<Finding> CheckMission(const AppState& state, const std::string& fileName,
                                   const std::string& missionText);
+
+// What the game's own mission reader makes of the text of a mission file of the given
+// version (1 ".msn", 2 ".mn2"), without regard to the archive: the name key and its value on
+// line 1 (read through 80 bytes), "type" on line 2, keys from the first column only, the
+// counted blocks as far as the game reads them, "!" directives, and whether any level is
+// read at all.
+std::vector<Finding> CheckMissionText(const std::string& fileName, int version,
+                                      const std::string& missionText);
+// Why the game would not offer or not load the mission the model holds, as it would be
+// written: the texts of the refusals of CheckMissionText, empty when it loads.
+std::vector<std::string> GameRefusals(const AppState& state);
 
 // The whole check of the archive at path: loads it (its messages shown), checks its entries,
 // scans its TXB entries, then finds and reads the mission beside it and checks that.

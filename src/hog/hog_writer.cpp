@@ -439,7 +439,12 @@ bool CopyBuffer::Allocate() {
 }
 
 void NulPadEntryNames(AppState& state) {
-  for (HogEntry& e : state.Entries) std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
+  for (HogEntry& e : state.Entries) {
+    // A name read from an archive is written back byte for byte, spaces and all; only a
+    // name the program set is padded with spaces.
+    if (e.Listed == DisplayName(e.Name)) continue;
+    std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
+  }
 }
 
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,

@@ -34,7 +34,8 @@ class CopyBuffer {
   std::vector<char> block_;
 };
 
-// Every space byte of every entry's 13-byte Name becomes a NUL, in the table itself.
+// Every space byte of each name the program set becomes a NUL, in the table itself; a name
+// read from an archive (its list text is its bytes up to the first NUL) keeps its bytes.
 void NulPadEntryNames(AppState& state);
 
 // Writes "DHF" and every entry (header, then data) to the empty output, from the open

@@ -22,6 +22,29 @@ std::string UnsafeNameReason(const std::string& name) {
   return "";
 }
 
+std::string GameNameRefusal(const std::string& name) {
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", b);
+      return std::string("it holds a control byte (") + hex + ")";
+    }
+  }
+  if (const auto space = name.find(' '); space != std::string::npos)
+    return "it holds a space, and the game reads a name only up to its first space (\"" +
+           name.substr(0, space) + "\")";
+  if (name.size() > GameEntryNameLength)
+    return "it has " + std::to_string(name.size()) + " characters; the game reads at most 12";
+  return "";
+}
+
+std::string GameNameRefusalText(const std::string& name) {
+  const std::string reason = GameNameRefusal(name);
+  if (reason.empty()) return "";
+  return "The game cannot read the name \"" + PrintableName(name) + "\": " + reason;
+}
+
 std::string PrintableName(const std::string& name) {
   std::string out;
   for (const char c : name) {

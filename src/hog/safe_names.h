@@ -14,6 +14,17 @@ namespace zaltro {
 // or "" when it can. Refused: empty, "." or "..", a "/" or "\", a control byte (0-31, 127).
 std::string UnsafeNameReason(const std::string& name);
 
+// The most characters of an entry name the game reads: the header has 13 bytes, the last
+// of which it does not take.
+inline constexpr size_t GameEntryNameLength = 12;
+
+// Why the game cannot read name as it is given for an entry ("it has 14 characters; the
+// game reads at most 12", "it holds a space, ..."), or "" when it can. Refused: more than 12
+// characters, a space (the archive stores it as the end of the name), a control byte.
+std::string GameNameRefusal(const std::string& name);
+// "The game cannot read the name "<name>": <reason>", or "" when it can.
+std::string GameNameRefusalText(const std::string& name);
+
 // A file name to propose for an entry in a save dialog: name with every "/", "\" and
 // control byte turned into "_", and "_" put before a result that is empty, "." or "..",
 // so that confirming the proposal never leaves the folder shown.

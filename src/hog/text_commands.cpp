@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <optional>
+#include <vector>
 #include <system_error>
 
 #include "hog/file_io.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
+#include "hog/safe_names.h"
 #include "shell/companion_binding.h"
 #include "shell/temp_files.h"
 #include "ui/paths.h"
@@ -91,6 +94,13 @@ bool CopyEntryToScratch(AppState& state, Ui& ui, const HogEntry& entry,
   return true;
 }
 
+// The failure message of an encoding, with the byte that made it fail when there is one.
+std::string TxtFailureText(const std::string& input) {
+  UnencodableByte found;
+  if (!FindUnencodableByte(input, found)) return kTxtError;
+  return std::string(kTxtError) + "\r" + UnencodableByteText(found);
+}
+
 // The two stand-alone conversions differ only in their filters, extension and function.
 bool ConvertOnDisk(AppState& state, Ui& ui, const char* inputFilter, const char* outputFilter,
                    const char* outputExtension,
@@ -105,13 +115,64 @@ bool ConvertOnDisk(AppState& state, Ui& ui, const char* inputFilter, const char*
   ui.Repaint();
   BusyPointer busy(ui);
   if (!convert(*input, *output)) {
-    ui.MsgBox(failure, mb::Ok, "System Error");
+    ui.MsgBox(failure == kTxtError ? TxtFailureText(*input) : std::string(failure), mb::Ok,
+              "System Error");
     return false;
   }
   return true;
 }
 
 }  // namespace
+
+bool FindUnencodableByte(const std::string& textPath, UnencodableByte& found) {
+  // Never waits on a FIFO or reads a device: only a regular file is looked at.
+  FileHandle file(::open(textPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.IsOpen()) return false;
+  struct stat st {};
+  if (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::vector<char> block(1 << 16);
+  int64_t line = 1, column = 0, offset = 0;
+  bool afterCr = false;
+  for (;;) {
+    std::error_code error;
+    const int64_t got =
+        ReadAt(file, offset, block.data(), static_cast<int64_t>(block.size()), error);
+    if (got <= 0) return false;
+    for (int64_t i = 0; i < got; ++i) {
+      const auto b = static_cast<unsigned char>(block[static_cast<size_t>(i)]);
+      if (b == '\n') {
+        // The LF of a CR LF ends no second line.
+        if (!afterCr) ++line;
+        column = 0;
+        afterCr = false;
+        continue;
+      }
+      afterCr = b == '\r';
+      if (afterCr) {
+        ++line;
+        column = 0;
+        continue;
+      }
+      ++column;
+      if (b == 0x8F || b == 0x93 || b == 0xA7) {
+        found = {b, line, column};
+        return true;
+      }
+    }
+    offset += got;
+  }
+}
+
+std::string UnencodableByteText(const UnencodableByte& found) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", found.Byte);
+  std::string what;
+  if (found.Byte == 0x93) what = " (an opening curly quote in Windows text)";
+  if (found.Byte == 0xA7) what = " (a section sign in Windows and Latin-1 text)";
+  return "Line " + std::to_string(found.Line) + ", column " + std::to_string(found.Column) +
+         " holds the byte " + hex + what +
+         ", which a TXB file cannot carry: 0x8F, 0x93 and 0xA7 cannot be encoded";
+}
 
 std::string ImportedEntryName(const std::string& textPath) {
   return StripExtension(FileNameOnly(textPath)) + ".txb";
@@ -156,6 +217,12 @@ bool ExportToTxt(AppState& state, Ui& ui) {
 bool ImportFromTxt(AppState& state, Ui& ui) {
   const auto input = AskInputFile(ui, TextFilesFilter);
   if (!input) return false;
+  const std::string entryName = ImportedEntryName(*input);
+  if (const std::string refusal = GameNameRefusalText(entryName); !refusal.empty()) {
+    ui.MsgBox(refusal + "\rThe file " + *input + " is not imported", mb::IconExclamation,
+              "Import File");
+    return false;
+  }
   if (RefuseIfNotRegular(ui, *input)) return false;
 
   BusyPointer busy(ui);
@@ -164,12 +231,12 @@ bool ImportFromTxt(AppState& state, Ui& ui) {
   if (!made) return false;
   const std::string& scratch = *made;
   if (!CompanionTxtToTxb(*input, scratch)) {
-    ui.MsgBox(kTxtError, mb::Ok, "Conversion Error");
+    ui.MsgBox(TxtFailureText(*input), mb::Ok, "Conversion Error");
     RemoveTempFile(state, scratch);
     return false;
   }
   // The scratch file now holds the entry's data until the archive is saved.
-  if (AddOrReplaceEntry(state, ui, ImportedEntryName(*input), scratch) < 0) {
+  if (AddOrReplaceEntry(state, ui, entryName, scratch) < 0) {
     RemoveTempFile(state, scratch);
     return false;
   }

@@ -4,6 +4,7 @@
 // must have passed its check before.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "shell/app_state.h"
@@ -29,6 +30,18 @@ bool ConvertTxtToTxb(AppState& state, Ui& ui);
 // The entry an imported text becomes: the file's name without its extension, then ".txb",
 // in the file name's own letter case ("/text/ENDING.TXT" gives "ENDING.txb").
 std::string ImportedEntryName(const std::string& textPath);
+
+// Where a text first holds a byte that TXB cannot carry (0x8F, 0x93 and 0xA7 encode to a
+// line end, a CR and a NUL, which the game reads as something else).
+struct UnencodableByte {
+  unsigned char Byte = 0;
+  int64_t Line = 0;    // from 1; CR LF, LF and a lone CR each end a line
+  int64_t Column = 0;  // from 1, in bytes
+};
+// False when the file holds none of them (or cannot be read).
+bool FindUnencodableByte(const std::string& textPath, UnencodableByte& found);
+// The reason for the conversion's failure: "Line 3, column 7 holds the byte 0x93 ...".
+std::string UnencodableByteText(const UnencodableByte& found);
 
 // The dialog filters of the four commands.
 inline constexpr const char* TextFilesFilter = "Text Files (*.txt)|*.TXT|All Files (*.*)|*.*";

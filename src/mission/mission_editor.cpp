@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "hog/game_check.h"
 #include "hog/hog.h"
 #include "mission/mission_file.h"
 #include "ui/paths.h"
@@ -210,6 +211,13 @@ std::string StoredEditorText(const std::string& text) {
 
 void StoreMissionEditor(const MissionEditorState& editor, AppState& state) {
   MissionRecord& m = state.Mission;
+  const bool wasPresent = m.Present;
+  const bool wasVertigo = m.Vertigo;
+  if (!wasPresent) {
+    // A new mission: nothing of a mission file read for an earlier archive belongs to it.
+    m.NameKey.clear();
+    state.MissionKeptLines.clear();
+  }
   m.Present = true;
   state.MissionIncomplete = false;
   m.Version = editor.Version == 1 ? 1 : 2;
@@ -219,6 +227,11 @@ void StoreMissionEditor(const MissionEditorState& editor, AppState& state) {
   m.Ending = editor.Ending.Checked ? editor.Ending.File : std::string();
   m.Name = editor.Name;
   m.Vertigo = editor.Version == 2 && editor.VertigoChecked;
+  // The name key stays as read ("xname" and "!name" tell the game how to read the rest)
+  // until the user changes the Vertigo box, or makes it a Descent 1 mission, which knows
+  // only "name".
+  if (m.Version == 1 || !wasPresent || m.Vertigo != wasVertigo)
+    m.NameKey = m.Vertigo ? "zname" : "name";
 
   m.NumLevels = static_cast<int16_t>(editor.Levels.size());
   state.MissionLevels = editor.Levels;
@@ -296,6 +309,18 @@ void PutSecretLevelBack(MissionEditorState& editor) {
   editor.Levels.insert(editor.Levels.begin() + at, name);
   editor.Secrets.erase(editor.Secrets.begin() + sel);
   editor.SecretSelected = -1;
+  // The level put back is the one selected: a row number kept from before would now mark
+  // another level, which a following Remove would take.
+  editor.LevelSelected = at;
+}
+
+void WarnIfGameRefuses(const AppState& state, Ui& ui) {
+  const std::vector<std::string> reasons = GameRefusals(state);
+  if (reasons.empty()) return;
+  std::string text = "The game will not load this mission:";
+  for (const std::string& reason : reasons) text += "\r" + reason;
+  text += "\rIt is stored as it is.";
+  ui.MsgBox(text, mb::Ok | mb::IconExclamation, "Mission Editor");
 }
 
 bool ParseSecretPosition(const std::string& text, int& number) {

@@ -94,6 +94,9 @@ std::string WithoutSemicolons(const std::string& text);
 
 // "Okay": everything back into the model; the archive counts as changed.
 void StoreMissionEditor(const MissionEditorState& editor, AppState& state);
+// After "Okay": a warning (it refuses nothing) naming each reason the game would not offer
+// or not load the mission the model now holds.
+void WarnIfGameRefuses(const AppState& state, Ui& ui);
 // "Editors used" as stored: ", Zaltro" appended unless the text names the program already.
 std::string StoredEditorText(const std::string& text);
 

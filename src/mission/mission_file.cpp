@@ -95,17 +95,25 @@ class LineReader {
     bool any = false;
     for (;;) {
       const int c = Get();
-      if (c < 0) return any;
+      if (c < 0) {
+        if (any) ++lines_;
+        return any;
+      }
       any = true;
-      if (c == '\n') return true;
+      if (c == '\n') break;
       if (c == '\r') {
         const int after = Peek();
         if (after == '\n') ++pos_;
-        return true;
+        break;
       }
       line.push_back(static_cast<char>(c));
     }
+    ++lines_;
+    return true;
   }
+
+  // The number of the line Next returned last, from 1.
+  int64_t LineNumber() const { return lines_; }
 
   const std::error_code& Error() const { return error_; }
 
@@ -140,6 +148,7 @@ class LineReader {
   size_t pos_ = 0;
   size_t len_ = 0;
   bool eof_ = false;
+  int64_t lines_ = 0;
   std::error_code error_;
 };
 
@@ -251,6 +260,17 @@ bool ParseMissionLine(std::string& line, std::string& key, std::string& value) {
   return true;
 }
 
+bool IsMissionNameKey(const std::string& key) {
+  const std::string k = ToLowerAscii(key);
+  return k == "name" || k == "xname" || k == "zname" || k == "!name";
+}
+
+std::string MissionNameKey(const MissionRecord& mission) {
+  if (mission.Vertigo) return "zname";
+  if (mission.NameKey == "xname" || mission.NameKey == "!name") return mission.NameKey;
+  return "name";
+}
+
 void ParseSecretLine(std::string& line, std::string& name, std::string& levelText) {
   const std::string work = PrepareLine(line);
   const auto comma = work.find(',');
@@ -301,6 +321,7 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
   // A file without a name line must not inherit the previous mission's name.
   m.Name.clear();
   m.Vertigo = false;
+  m.NameKey.clear();
   m.Type = MissionTypeNormal;
   m.NumSecrets = 0;
   m.NumLevels = 0;
@@ -308,6 +329,7 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
   m.Ending.clear();
   state.MissionLevels.clear();
   state.MissionSecrets.clear();
+  state.MissionKeptLines.clear();
   ResetMissionExtras(state);
 
   FileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -317,14 +339,40 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
     return reader.Error() ? reader.Error() : make_error_code(MissionError::PastEndOfFile);
   };
 
+  // What the fixed layout does not hold is kept as it stands in the file; only lines of
+  // nothing but blanks go, since the layout has blank lines of its own.
+  const auto keep = [&state](const std::string& raw) {
+    if (raw.find_first_not_of(" \t") != std::string::npos) state.MissionKeptLines.push_back(raw);
+  };
+
+  // The game takes the name from line 1 and the type from line 2 only: a mission that has
+  // them there keeps them, and a later line of that key is kept as it stands instead of
+  // taking their place (the layout would move it to where the game reads it).
+  bool nameOnLine1 = false, typeOnLine2 = false;
   std::string line, key, value;
   while (reader.Next(line)) {
-    if (!ParseMissionLine(line, key, value)) continue;
+    const std::string raw = line;
+    if (!ParseMissionLine(line, key, value)) {
+      keep(raw);
+      continue;
+    }
     const std::string k = ToLowerAscii(key);
-    if (k == "name" || k == "zname") {
+    const int64_t at = reader.LineNumber();
+    if (IsMissionNameKey(k)) {
+      if (nameOnLine1) {
+        keep(raw);
+        continue;
+      }
+      nameOnLine1 = at == 1;
       m.Name = value;
+      m.NameKey = k;
       m.Vertigo = k == "zname";
     } else if (k == "type") {
+      if (typeOnLine2) {
+        keep(raw);
+        continue;
+      }
+      typeOnLine2 = at == 2;
       m.Type = value;
     } else if (k == "briefing") {
       m.Briefing = value;
@@ -346,17 +394,28 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
       state.MissionSecrets.assign(static_cast<size_t>(n), SecretLevelRecord{});
       for (auto& secret : state.MissionSecrets) {
         if (!reader.Next(line)) return endInsideBlock();
-        // A line without "," gives an empty name and level 0.
+        // A line without "," keeps its whole text as the name, level 0: the game reads
+        // no level number from it either, and the name is not lost.
         std::string name, levelText;
-        ParseSecretLine(line, name, levelText);
+        std::string copy = line;
+        const std::string work = PrepareLine(copy);
+        if (work.find(',') == std::string::npos)
+          name = TrimSpaces(work);
+        else
+          ParseSecretLine(line, name, levelText);
         secret.Name = name;
         const long long from = MissionNumber(levelText);
         if (!FitsSigned16(from)) return make_error_code(MissionError::NumberOutOfRange);
         secret.FromLevel = static_cast<int16_t>(from);
       }
     } else {
-      for (const auto& extra : kExtraKeys)
-        if (k == extra.Key) state.MissionExtras.*extra.Field = value;
+      bool known = false;
+      for (const auto& extra : kExtraKeys) {
+        if (k != extra.Key) continue;
+        state.MissionExtras.*extra.Field = value;
+        known = true;
+      }
+      if (!known) keep(raw);
     }
   }
   return reader.Error();
@@ -387,7 +446,7 @@ std::string MissionFileText(const AppState& state) {
   const MissionRecord& m = state.Mission;
   std::string out;
   const auto line = [&out](const std::string& text) { out += text + kCrLf; };
-  line((m.Vertigo ? "zname = " : "name = ") + m.Name);
+  line(MissionNameKey(m) + " = " + m.Name);
   line("type = " + m.Type);
   if (!m.Briefing.empty()) line("briefing = " + m.Briefing);
   if (!m.Ending.empty()) line("ending = " + m.Ending);
@@ -405,6 +464,10 @@ std::string MissionFileText(const AppState& state) {
     }
   }
   WriteMissionExtras(state.MissionExtras, out);
+  if (!state.MissionKeptLines.empty()) {
+    out += kCrLf;
+    for (const std::string& kept : state.MissionKeptLines) line(kept);
+  }
   return out;
 }
 

@@ -53,6 +53,13 @@ void ResetMissionExtras(AppState& state);
 // false for a line to skip (both left as they were).
 bool ParseMissionLine(std::string& line, std::string& key, std::string& value);
 
+// "name", "xname", "zname" or "!name" in any letter case: the keys the game takes the
+// mission's name from (the last three only in a Descent 2 file).
+bool IsMissionNameKey(const std::string& key);
+// The key the writer puts before the name: "zname" for a Vertigo mission, otherwise the
+// key it was read under when that was "xname" or "!name", otherwise "name".
+std::string MissionNameKey(const MissionRecord& mission);
+
 // Splits a "name,number" secret-level line (tabs replaced in place, a ";" comment
 // dropped) into the trimmed name and the trimmed text after the first ",". A line
 // without "," leaves both outputs as they were.
@@ -65,7 +72,10 @@ void ParseSecretLine(std::string& line, std::string& name, std::string& levelTex
 // neither exists (FileName "", Present false, Version unchanged).
 bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath);
 
-// Resets the model and reads the file at path into it. On a failure (cannot open, the
+// Resets the model and reads the file at path into it. Lines the fixed layout does not
+// hold (comments, unknown keys, "!" directives, other lines without "=") are kept in
+// MissionKeptLines as they stand; a secret-level line without "," keeps its text as the
+// name, level 0. On a failure (cannot open, the
 // file ends inside counted lines, a count that is negative or exceeds 16 bits) the
 // reading stops, what was read stays in the model, and the error is returned.
 std::error_code LoadMissionFile(AppState& state, const std::string& path);
@@ -77,7 +87,8 @@ std::string MissionReadErrorText(const std::error_code& error);
 // The extended block of the layout (from the blank line before "author" to the
 // "want_feedback" line), appended to out with CR LF line ends.
 void WriteMissionExtras(const MissionExtrasRecord& extras, std::string& out);
-// The whole file as WriteMissionFile writes it.
+// The whole file as WriteMissionFile writes it: the fixed layout, then, after a blank
+// line, the kept lines in their order.
 std::string MissionFileText(const AppState& state);
 
 // The path WriteMissionFile writes for hogPath: in the archive's folder, the existing

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -308,7 +309,11 @@ void Frm_Mission::Build() {
     (*f.label)->setTextFormat(Qt::PlainText);
     (*f.label)->setGeometry(f.x + 6, 377, 128, 18);
     (*f.label)->setCursor(Qt::PointingHandCursor);
-    (*f.label)->setToolTip("Click to choose the file from the archive");
+    (*f.label)->setToolTip("Click, or press Space or Enter, to choose the file from the archive");
+    // Reached with Tab like any control, so the file can be chosen without a mouse.
+    (*f.label)->setFocusPolicy(Qt::StrongFocus);
+    (*f.label)->setStyleSheet(QString("QLabel#%1:focus { border: 1px dotted palette(text); }")
+                                  .arg(f.labelName));
     (*f.label)->setAutoFillBackground(true);
     (*f.label)->installEventFilter(this);
   }
@@ -458,9 +463,14 @@ void Frm_Mission::paintEvent(QPaintEvent*) {
 }
 
 bool Frm_Mission::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-      (watched == txtBriefing_ || watched == txtEnding_)) {
+  const bool click = event->type() == QEvent::MouseButtonRelease &&
+                     static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+  const auto key = [event] {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int k = static_cast<QKeyEvent*>(event)->key();
+    return k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
+  };
+  if ((click || key()) && (watched == txtBriefing_ || watched == txtEnding_)) {
     if (watched == txtBriefing_)
       PickBriefing(editor_, state_, chooser_);
     else
@@ -495,6 +505,7 @@ void Frm_Mission::Lst_Secret_DblClick(int row) {
 
 void Frm_Mission::Btn_Okay_Click() {
   StoreMissionEditor(editor_, state_);
+  WarnIfGameRefuses(state_, ui_);
   ui_.TableChanged();  // the main window shows the mission indicator anew
   accept();
 }

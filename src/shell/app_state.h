@@ -73,6 +73,10 @@ struct MissionRecord {
   int16_t NumLevels = 0;
   int16_t NumSecrets = 0;
   bool Vertigo = false;  // name stored under "zname"
+  // The key the name was read under ("name", "xname", "zname" or "!name", lower case);
+  // empty for a mission that was not read. The writer keeps "xname" and "!name" (they
+  // tell the game how to read the rest of the file) as long as Vertigo is false.
+  std::string NameKey;
 };
 
 struct MissionExtrasRecord {
@@ -112,6 +116,10 @@ struct AppState {
   MissionExtrasRecord MissionExtras;
   std::vector<std::string> MissionLevels;
   std::vector<SecretLevelRecord> MissionSecrets;
+  // The lines of the mission file that the fields above do not hold (comments, keys of
+  // other tools, the game's "!" directives), as read and in their order; written back
+  // after the fixed layout so that a save loses none of them.
+  std::vector<std::string> MissionKeptLines;
   std::string MissionIndicator = "No";  // the main window's "Mission file:" label
   // The mission file beside the archive could not be read whole. Saving the archive then
   // leaves it alone (rewriting it from the part that was read would lose the rest) until

@@ -7,6 +7,7 @@
 
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
+#include "hog/safe_names.h"
 #include "mission/mission_lookup.h"
 #include "shell/association.h"
 #include "shell/companion_binding.h"
@@ -132,7 +133,13 @@ int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& pat
   int added = 0;
   for (const std::string& path : paths) {
     if (!RegularFileExists(path)) continue;
-    if (AddOrReplaceEntry(state, ui, FileNameOnly(path), path) >= 0) ++added;
+    const std::string name = FileNameOnly(path);
+    // As with Add: a name the game would read as another is not stored.
+    if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
+      ui.MsgBox(refusal + "\rThe file " + path + " is not added", mb::IconExclamation, "Add File");
+      continue;
+    }
+    if (AddOrReplaceEntry(state, ui, name, path) >= 0) ++added;
   }
   return added;
 }

@@ -265,9 +265,9 @@ TEST_F(Cli, EntryCommandsChangeTheTableAndSave) {
       {{"remove", "a.hog", "C.PCX", "b.txt"}, MakeHog({{"A.RDL", "1"}, {"a.txt", "4"}})},
       {{"rename", "a.hog", "c.pcx", "NEWNAME.PCX"},
        MakeHog({{"b.txt", "2"}, {"A.RDL", "1"}, {"NEWNAME.PCX", "3"}, {"a.txt", "4"}})},
-      // Longer than the 13 name bytes: cut, and stored without a NUL.
-      {{"rename", "a.hog", "a.txt", "fourteen_chars"},
-       MakeHog({{"b.txt", "2"}, {"A.RDL", "1"}, {"c.pcx", "3"}, {"fourteen_char", "4"}})},
+      // Twelve characters, the most the game reads.
+      {{"rename", "a.hog", "a.txt", "twelve_chars"},
+       MakeHog({{"b.txt", "2"}, {"A.RDL", "1"}, {"c.pcx", "3"}, {"twelve_chars", "4"}})},
       // Byte order: upper case before lower case; by type, name order within a type.
       {{"sort", "a.hog", "--by", "name"},
        MakeHog({{"A.RDL", "1"}, {"a.txt", "4"}, {"b.txt", "2"}, {"c.pcx", "3"}})},
@@ -336,6 +336,70 @@ TEST_F(Cli, CreateWritesTheFilesInOrder) {
   EXPECT_EQ(r.Exit, 2);
   EXPECT_FALSE(Exists("other.hog"));
   EXPECT_FALSE(Exists("ZALTRO.TMP"));
+}
+
+// A name the game would read as another is refused where it is given: nothing is written,
+// exit 1; --force stores a long name under its first 12 characters and says so.
+TEST_F(Cli, NamesTheGameCannotReadAreRefused) {
+  const std::string start = MakeHog({{"a.txt", "1"}});
+  fs::create_directory(work / "in");
+  WriteFile(work / "in" / "abcdefghijklm1.txt", "long one");
+  WriteFile(work / "in" / "abcdefghijklm2.txt", "long two");
+  WriteFile(work / "in" / "x y z.txt", "spaced");
+  WriteFile(work / "in" / "ok.txt", "ok");
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } refused[] = {
+      {{"add", "a.hog", "in/ok.txt", "in/abcdefghijklm1.txt"},
+       "add: The game cannot read the name \"abcdefghijklm1.txt\": it has 18 characters; the game "
+       "reads at most 12; " + (work / "in" / "abcdefghijklm1.txt").string() +
+           " is not added (--force stores it under its first 12 characters)\n"},
+      {{"add", "a.hog", "in/x y z.txt", "--force"},
+       "add: The game cannot read the name \"x y z.txt\": it holds a space, and the game reads a "
+       "name only up to its first space (\"x\"); " + (work / "in" / "x y z.txt").string() +
+           " is not added\n"},
+      {{"create", "new.hog", "in/abcdefghijklm2.txt"},
+       "create: The game cannot read the name \"abcdefghijklm2.txt\": it has 18 characters; the "
+       "game reads at most 12; " + (work / "in" / "abcdefghijklm2.txt").string() +
+           " is not added (--force stores it under its first 12 characters)\n"},
+      {{"rename", "a.hog", "a.txt", "thirteen_char"},
+       "Rename File: The game cannot read the name \"thirteen_char\": it has 13 characters; the "
+       "game reads at most 12; Give a name of at most 12 characters without spaces\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Write("a.hog", start);
+    fs::remove(work / "a.BAK");
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(r.Err, c.said);
+    EXPECT_EQ(Read("a.hog"), start);
+    EXPECT_FALSE(Exists("a.BAK"));
+    EXPECT_FALSE(Exists("new.hog"));
+  }
+
+  // --force: the first 12 characters, so the two long names are one entry, as the game
+  // would see them; the later file's data is in it.
+  Write("a.hog", start);
+  CliResult r = Run({"add", "a.hog", "in/abcdefghijklm1.txt", "in/abcdefghijklm2.txt", "--force"});
+  EXPECT_EQ(r.Exit, 1) << r.Err;  // the second file takes the first one's place: said
+  EXPECT_NE(r.Err.find("add: " + (work / "in" / "abcdefghijklm1.txt").string() +
+                       ": the game reads at most 12 characters of a name; stored as \"abcdefghijkl\"\n"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_EQ(Read("a.hog"), MakeHog({{"a.txt", "1"}, {"abcdefghijkl", "long two"}}));
+  r = Run({"create", "new.hog", "in/abcdefghijklm1.txt", "--force"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(Read("new.hog"), MakeHog({{"abcdefghijkl", "long one"}}));
+
+  // An archive that holds such names already is written back byte for byte around them.
+  const std::string odd = "DHF" + std::string("ABCDEFGHIJKLM") + std::string("\x01\0\0\0", 4) + "1" +
+                          std::string("x y\0 q\0\0\0\0\0\0\0", 13) + std::string("\x01\0\0\0", 4) + "2";
+  Write("odd.hog", odd);
+  r = Run({"add", "odd.hog", "in/ok.txt"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(Read("odd.hog"), odd + MakeHog({{"ok.txt", "ok"}}).substr(3));
 }
 
 TEST_F(Cli, FilesOfOneNameAreSaidToReplaceEachOther) {
@@ -408,7 +472,8 @@ TEST_F(Cli, ConvertsTxbAndTextThroughTheCompanionLibrary) {
   Write("bad.txt", "a\x8f" "b\r\n");
   r = Run({"txt2txb", "bad.txt", "bad.txb"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Err, "System Error: There was an error converting the TXT file\n");
+  EXPECT_EQ(r.Err, "System Error: There was an error converting the TXT file; Line 1, column 2 holds the "
+            "byte 0x8F, which a TXB file cannot carry: 0x8F, 0x93 and 0xA7 cannot be encoded\n");
 
   r = Run({"txb2txt", "missing.txb", "x.txt"});
   EXPECT_EQ(r.Exit, 2);

@@ -147,11 +147,40 @@ TEST_F(CliCheck, AMissionFileEndingInsideItsLevels) {
       << r.Out;
 }
 
+// Missions the game refuses, which check used to pass: each named at its line, exit 1.
+TEST_F(CliCheck, MissionsTheGameRefuses) {
+  Write("m.hog", MakeHog({{"l.rdl", "L"}}));
+  const struct {
+    const char* file;
+    std::string text;
+    std::string out;
+  } cases[] = {
+      {"m.msn", "xname = X\r\ntype = normal\r\nnum_levels = 1\r\nl.rdl\r\n",
+       "problem: m.msn line 1: \"xname\" is a key of Descent 2 missions; Descent 1 reads only "
+       "\"name\" and does not offer the mission\n"},
+      {"m.mn2", "name =\r\ntype = normal\r\nnum_levels = 0\r\n",
+       "problem: m.mn2 line 1: the mission name is empty; the game does not offer the mission\n"
+       "problem: m.mn2 line 3: no level can be read; the game refuses the mission (\"Failed to "
+       "parse mission file\")\n"},
+      {"m.mn2", "!name = E\r\ntype = normal\r\nnum_levels = 1\r\nl.rdl\r\n!sound = s\r\n",
+       "problem: m.mn2 line 5: the game knows no directive \"!sound\" and refuses the mission\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove(work / "m.msn");
+    std::filesystem::remove(work / "m.mn2");
+    Write(c.file, c.text);
+    const CliResult r = Run({"check", "m.hog"});
+    EXPECT_EQ(r.Exit, 1) << r.Err;
+    EXPECT_EQ(r.Out, c.out);
+  }
+}
+
 TEST_F(CliCheck, MissionShowsTheModel) {
   Write("FOO.HOG", MakeHog({}));
   Write("foo.msn",
         "name = Foo ; a comment\r\ntype = anarchy\r\nnum_levels = 2\r\nl1.rdl\r\nl2.rdl\r\n"
-        "num_secrets = 1\r\ns1.rdl , 2\r\nauthor = Me\r\nunknown = dropped\r\n");
+        "num_secrets = 1\r\ns1.rdl , 2\r\nauthor = Me\r\nunknown = kept\r\n");
   CliResult r = Run({"mission", "FOO.HOG"});
   EXPECT_EQ(r.Exit, 0) << r.Err;
   const std::string head =
@@ -160,7 +189,8 @@ TEST_F(CliCheck, MissionShowsTheModel) {
   EXPECT_EQ(r.Out.substr(0, head.size()), head);
   EXPECT_NE(r.Out.find("\nwant_feedback = yes\n"), std::string::npos) << r.Out;
   EXPECT_EQ(r.Out.find('\r'), std::string::npos);
-  EXPECT_EQ(r.Out.find("unknown"), std::string::npos);
+  // A key of another tool is kept, after the layout.
+  EXPECT_NE(r.Out.find("\nwant_feedback = yes\n\nunknown = kept\n"), std::string::npos) << r.Out;
 
   // Both games' files: --game chooses, Descent 2 unless told.
   Write("FOO.MN2", "zname = Vertigo one\r\ntype = normal\r\nnum_levels = 0\r\n");

@@ -237,6 +237,36 @@ TEST(MissionWindow, ChoosingTheBriefingAndEnding) {
   EXPECT_EQ(state.Mission.Ending, "");
 }
 
+// The briefing and ending labels are reached with Tab and chosen with Space or Enter, so
+// the files can be chosen without a mouse; a disabled label is passed over.
+TEST(MissionWindow, BriefingAndEndingFromTheKeyboard) {
+  AppState state = Descent1Mission();
+  Editor ed(state);
+  ed.picks = {"brief.txt", "brief.txb"};
+  auto* check = ed.Get<QWidget>("Chk_Brief");
+  check->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), ed.Get<QWidget>("Txt_Briefing"));
+  Screenshot(&ed.window, "mission-briefing-focus");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(ed.Text("Txt_Briefing"), "brief.txt");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), ed.Get<QWidget>("Chk_Ending"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), ed.Get<QWidget>("Txt_Ending"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(ed.Text("Txt_Ending"), "brief");
+  EXPECT_EQ(ed.prompts, (Strings{"Pick a TXB for your briefing", "Pick a TXB for your ending"}));
+  EXPECT_TRUE(ed.window.isVisible());  // Enter chose the file; it did not press Okay
+
+  Click(&ed.window, "Chk_Ending");  // the ending label is disabled now
+  check->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), ed.Get<QWidget>("Txt_Ending"));
+}
+
 TEST(MissionWindow, BriefingPickedInTheRealChooser) {
   AppState state = Descent1Mission();
   ScriptedUi ui;
@@ -397,10 +427,13 @@ TEST(MissionWindow, Descent1SecretLevelWithThreeLevels) {
                 {"You need at least two normal levels to have a secret level in Descent 1", mb::Ok,
                  "Too Few Levels"}}));
 
-  // Back again: just after level 2.
+  // Back again: just after level 2, and the level put back is the one selected.
+  ClickRow(levels, 0);
   DoubleClickRow(secrets, 0);
   EXPECT_EQ(Items(levels), (Strings{"one.rdl", "two.rdl", "three.rdl"}));
   EXPECT_EQ(secrets->count(), 0);
+  EXPECT_EQ(levels->currentRow(), 2);
+  EXPECT_TRUE(levels->item(2)->isSelected());
 
   DoubleClickRow(levels, 1);
   Click(&ed.window, "Btn_Okay");

@@ -6,6 +6,7 @@
 
 #include "hog/entry_ops.h"
 #include "hog/hog.h"
+#include "hog/safe_names.h"
 #include "hog_fixture.h"
 #include "ui/paths.h"
 
@@ -265,12 +266,12 @@ TEST_F(EntryOps, RenameKeepsPlaceDataAndSize) {
   LoadSample();
   const int64_t size = HogSize(state);
   ui.Selected = 0;
-  ui.InputAnswers.push_back("A-MUCH-LONGER-NAME.TXT");
+  ui.InputAnswers.push_back("TWELVE-CH.TX");
   ASSERT_TRUE(RenameFile(state, ui));
   ASSERT_EQ(ui.InputPrompts.size(), 1u);
   EXPECT_EQ(ui.InputPrompts[0], "Rename file README.TXT");
-  EXPECT_EQ(Listed(0), "A-MUCH-LONGER-NAME.TXT");
-  EXPECT_EQ(std::string(state.Entries[0].Name.data(), 13), "A-MUCH-LONGER");
+  EXPECT_EQ(Listed(0), "TWELVE-CH.TX");
+  EXPECT_EQ(std::string(state.Entries[0].Name.data(), 13), "TWELVE-CH.TX ");
   EXPECT_EQ(state.Entries[0].Size, 7);
   EXPECT_EQ(state.Entries[0].DataOffset, 20);
   EXPECT_EQ(state.Entries[0].Source, InsideHogMarker);
@@ -285,6 +286,63 @@ TEST_F(EntryOps, RenameKeepsPlaceDataAndSize) {
   EXPECT_EQ(Listed(2), "LEVEL1.RDL");
   EXPECT_EQ(std::string(state.Entries[2].Name.data(), 13), "LEVEL1.RDL   ");
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
+}
+
+// A name the game would read as another (cut at 12 characters, cut at a space, a control
+// byte) is refused where it is typed: Rename says why and asks again.
+TEST_F(EntryOps, RenameAsksAgainForANameTheGameCannotRead) {
+  const struct {
+    std::string typed;
+    std::string why;
+  } cases[] = {
+      {"abcdefghijklm1.txt", "it has 18 characters; the game reads at most 12"},
+      {"ABCDEFGHIJKLM", "it has 13 characters; the game reads at most 12"},
+      {"x y z.txt",
+       "it holds a space, and the game reads a name only up to its first space (\"x\")"},
+      {std::string("a\tb.txt"), "it holds a control byte (0x09)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ui = ScriptedUi{};
+    LoadSample();
+    ui.Selected = 0;
+    ui.InputAnswers = {c.typed, "GOOD.TXT"};
+    ASSERT_TRUE(RenameFile(state, ui));
+    ExpectOnlyMessage({"The game cannot read the name \"" + PrintableName(c.typed) + "\": " + c.why +
+                           "\rGive a name of at most 12 characters without spaces",
+                       mb::IconExclamation, "Rename File"});
+    EXPECT_EQ(ui.InputPrompts.size(), 2u);
+    EXPECT_EQ(Listed(0), "GOOD.TXT");
+
+    // Refused, then cancelled: nothing changed.
+    ui = ScriptedUi{};
+    LoadSample();
+    ui.Selected = 0;
+    ui.InputAnswers = {c.typed, ""};
+    EXPECT_FALSE(RenameFile(state, ui));
+    EXPECT_EQ(Listed(0), "README.TXT");
+    EXPECT_FALSE(state.HogChanged);
+  }
+}
+
+TEST_F(EntryOps, AddRefusesAFileWhoseNameTheGameCannotRead) {
+  for (const std::string name : {"abcdefghijklm1.txt", "x y z.txt"}) {
+    SCOPED_TRACE(name);
+    ui = ScriptedUi{};
+    LoadSample();
+    Put(name, "data");
+    AnswerFile(name);
+    EXPECT_FALSE(AddFile(state, ui));
+    ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();
+    EXPECT_EQ(ui.Messages[0].Text.rfind("The game cannot read the name \"" + name + "\": ", 0), 0u)
+        << ui.Messages[0].Text;
+    EXPECT_NE(ui.Messages[0].Text.find("\rThe file " + Path(name) + " is not added"),
+              std::string::npos);
+    EXPECT_EQ(ui.Messages[0].Title, "Add File");
+    EXPECT_EQ(state.Entries.size(), 3u);
+    EXPECT_FALSE(state.HogChanged);
+    EXPECT_EQ(ui.TableChanges, 0);
+  }
 }
 
 TEST_F(EntryOps, RenameCancelledChangesNothing) {

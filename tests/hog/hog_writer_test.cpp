@@ -85,15 +85,32 @@ TEST_F(HogWriter, AddedNamesAreWrittenNulPaddedAndReadBack) {
   for (const HogEntry& e : state.Entries) EXPECT_EQ(e.Source, InsideHogMarker);
 }
 
-TEST_F(HogWriter, NulPadEntryNamesTurnsEverySpaceIntoANul) {
-  HogEntry e;
-  e.Name = NameFromText("A B");
-  state.Entries.push_back(e);
-  e.Name = NameFromText("THIRTEEN.CHRS");
-  state.Entries.push_back(e);
+TEST_F(HogWriter, NulPadEntryNamesPadsOnlyTheNamesTheProgramSet) {
+  const auto set = [this](const std::string& text) {
+    HogEntry e;
+    e.Name = NameFromText(text);
+    e.Listed = text;
+    state.Entries.push_back(e);
+  };
+  const auto read = [this](const std::string& bytes) {
+    HogEntry e;
+    std::copy(bytes.begin(), bytes.end(), e.Name.begin());
+    e.Listed = DisplayName(e.Name);
+    state.Entries.push_back(e);
+  };
+  set("NEW.TXB");
+  set("THIRTEEN.CHRS");
+  set("A B");
+  read(std::string("x y\0\0\0\0\0\0\0\0\0\0", 13));      // a space the archive holds
+  read(std::string("AB\0 C  \0\0\0\0\0\0", 13));        // spaces after the first NUL
+  read("ABC          ");                                   // 13 bytes, spaces, no NUL
   NulPadEntryNames(state);
-  EXPECT_EQ(std::string(state.Entries[0].Name.data(), 13), std::string("A\0B", 3) + std::string(10, '\0'));
+  EXPECT_EQ(std::string(state.Entries[0].Name.data(), 13), std::string("NEW.TXB\0\0\0\0\0\0", 13));
   EXPECT_EQ(std::string(state.Entries[1].Name.data(), 13), "THIRTEEN.CHRS");
+  EXPECT_EQ(std::string(state.Entries[2].Name.data(), 13), std::string("A\0B", 3) + std::string(10, '\0'));
+  EXPECT_EQ(std::string(state.Entries[3].Name.data(), 13), std::string("x y\0\0\0\0\0\0\0\0\0\0", 13));
+  EXPECT_EQ(std::string(state.Entries[4].Name.data(), 13), std::string("AB\0 C  \0\0\0\0\0\0", 13));
+  EXPECT_EQ(std::string(state.Entries[5].Name.data(), 13), "ABC          ");
 }
 
 TEST_F(HogWriter, EmptyUntitledArchiveSavesAsTheSignatureAlone) {

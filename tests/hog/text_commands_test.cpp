@@ -291,17 +291,42 @@ TEST_F(TextCommands, ImportingIdenticalDataStillMarksTheArchiveChanged) {
   EXPECT_TRUE(state.HogChanged);
 }
 
+// The entry an import would make must be a name the game reads: it is refused before the
+// text is converted.
+TEST_F(TextCommands, AnImportUnderANameTheGameCannotReadIsRefused) {
+  LoadThree();
+  const std::string input = Put("a very long name.txt", "Hello\r\n");
+  ui.DialogAnswers.push_back(input);
+  EXPECT_FALSE(ImportFromTxt(state, ui));
+  EXPECT_EQ(ui.Messages,
+            (std::vector<RecordedMessage>{
+                {"The game cannot read the name \"a very long name.txb\": it holds a space, and "
+                 "the game reads a name only up to its first space (\"a\")\rThe file " + input +
+                     " is not imported",
+                 mb::IconExclamation, "Import File"}}));
+  EXPECT_EQ(state.Entries.size(), 3u);
+  EXPECT_TRUE(state.TempFiles.empty());
+}
+
 TEST_F(TextCommands, AFailedImportChangesNothing) {
   struct Case {
     const char* what;
     std::function<std::string()> input;
+    std::string why;  // the second line of the message: where the byte TXB cannot carry is
   };
+  const std::string cannot = ", which a TXB file cannot carry: 0x8F, 0x93 and 0xA7 cannot be encoded";
   const Case cases[] = {
-      {"byte 0x8F", [this] { return Put("a.txt", "He\x8Fllo\r\n"); }},
-      {"byte 0x93", [this] { return Put("a.txt", "Hello\r\n\x93"); }},
-      {"byte 0xA7", [this] { return Put("a.txt", "\xA7"); }},
-      {"missing file", [this] { return Path("gone.txt"); }},
-      {"a folder", [this] { return home.Dir("folder.txt").string(); }},
+      {"byte 0x8F", [this] { return Put("a.txt", "He\x8Fllo\r\n"); },
+       "\rLine 1, column 3 holds the byte 0x8F" + cannot},
+      {"byte 0x93", [this] { return Put("a.txt", "Hello\r\n\x93"); },
+       "\rLine 2, column 1 holds the byte 0x93 (an opening curly quote in Windows text)" + cannot},
+      {"byte 0xA7", [this] { return Put("a.txt", "\xA7"); },
+       "\rLine 1, column 1 holds the byte 0xA7 (a section sign in Windows and Latin-1 text)" + cannot},
+      {"every line end counts once",
+       [this] { return Put("a.txt", "a\r\nb\rc\n\nd\r\n\r\nxy\x93\x8F"); },
+       "\rLine 7, column 3 holds the byte 0x93 (an opening curly quote in Windows text)" + cannot},
+      {"missing file", [this] { return Path("gone.txt"); }, ""},
+      {"a folder", [this] { return home.Dir("folder.txt").string(); }, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -311,7 +336,7 @@ TEST_F(TextCommands, AFailedImportChangesNothing) {
     ui.DialogAnswers.push_back(c.input());
     EXPECT_FALSE(ImportFromTxt(state, ui));
     EXPECT_EQ(ui.Messages, (std::vector<RecordedMessage>{
-                               {"There was an error converting the TXT file", mb::Ok,
+                               {"There was an error converting the TXT file" + c.why, mb::Ok,
                                 "Conversion Error"}}));
     ASSERT_EQ(state.Entries.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
@@ -374,7 +399,11 @@ TEST_F(TextCommands, ConversionsOnDisk) {
        kHelloTxb + "\x0A" + kWorldTxb, {}},
       {"a name with dots", ConvertTxtToTxb, "my.brief.txt", "Hello", txt, txb, "my.brief.txb",
        kHelloTxb, {}},
-      {"byte 0x93", ConvertTxtToTxb, "bad.txt", "Hel\x93lo", txt, txb, "bad.txb", "", txtFailed},
+      {"byte 0x93", ConvertTxtToTxb, "bad.txt", "Hel\x93lo", txt, txb, "bad.txb", "",
+       {txtFailed.Text + "\rLine 1, column 4 holds the byte 0x93 (an opening curly quote in "
+                         "Windows text), which a TXB file cannot carry: 0x8F, 0x93 and 0xA7 "
+                         "cannot be encoded",
+        mb::Ok, "System Error"}},
       // Only the file name's dot counts: the proposal stays in the input's folder.
       {"a dotted folder", ConvertTxbToTxt, "my.dir/README", kHelloTxb, txb, txt,
        "my.dir/README.txt", kHelloText, {}},

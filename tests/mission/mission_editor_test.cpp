@@ -492,6 +492,73 @@ TEST(MissionEditorStore, VertigoOnlyForDescent2) {
   EXPECT_FALSE(s.Mission.Vertigo);
 }
 
+// The name key read stays until the user changes the Vertigo box; Descent 1 knows "name" only.
+TEST(MissionEditorStore, TheNameKeyStaysUntilTheVertigoBoxChanges) {
+  const struct {
+    const char* readKey;
+    int version;
+    bool vertigoRead;
+    bool vertigoChecked;
+    int storedVersion;
+    const char* storedKey;
+  } cases[] = {
+      {"xname", 2, false, false, 2, "xname"},
+      {"!name", 2, false, false, 2, "!name"},
+      {"xname", 2, false, true, 2, "zname"},
+      {"zname", 2, true, true, 2, "zname"},
+      {"zname", 2, true, false, 2, "name"},
+      {"name", 2, false, true, 2, "zname"},
+      {"!name", 2, false, false, 1, "name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.readKey) + " " + std::to_string(c.storedVersion));
+    AppState s = ReadDescent1Mission();
+    s.Mission.Version = static_cast<int16_t>(c.version);
+    s.Mission.NameKey = c.readKey;
+    s.Mission.Vertigo = c.vertigoRead;
+    s.MissionKeptLines = {"!ham = my.ham"};
+    MissionEditorState e = OpenMissionEditor(s);
+    EXPECT_EQ(e.VertigoChecked, c.vertigoRead);
+    e.VertigoChecked = c.vertigoChecked;
+    if (c.storedVersion != c.version) SelectVersion(e, c.storedVersion);
+    StoreMissionEditor(e, s);
+    EXPECT_EQ(MissionNameKey(s.Mission), c.storedKey);
+    EXPECT_EQ(s.MissionKeptLines, Strings{"!ham = my.ham"});
+  }
+
+  // A new mission takes nothing of a file read for an earlier archive.
+  AppState s = ArchiveOf({"a.rl2"});
+  s.Mission.NameKey = "!name";
+  s.MissionKeptLines = {"; another mission's comment"};
+  StoreMissionEditor(OpenMissionEditor(s), s);
+  EXPECT_EQ(MissionNameKey(s.Mission), "name");
+  EXPECT_TRUE(s.MissionKeptLines.empty());
+}
+
+TEST(MissionEditorStore, OkayWarnsWhenTheGameWouldNotLoadTheMission) {
+  AppState s = ArchiveOf({});
+  MissionEditorState e = OpenMissionEditor(s);
+  e.Name = "";
+  StoreMissionEditor(e, s);
+  ScriptedUi ui;
+  WarnIfGameRefuses(s, ui);
+  EXPECT_EQ(ui.Messages,
+            (std::vector<RecordedMessage>{
+                {"The game will not load this mission:\r"
+                 "the mission name is empty; the game does not offer the mission\r"
+                 "no level can be read; the game refuses the mission (\"Failed to parse mission "
+                 "file\")\rIt is stored as it is.",
+                 mb::Ok | mb::IconExclamation, "Mission Editor"}}));
+  EXPECT_TRUE(s.Mission.Present);  // stored all the same
+
+  e.Name = "Fine";
+  e.Levels = {"a.rl2"};
+  StoreMissionEditor(e, s);
+  ui = ScriptedUi{};
+  WarnIfGameRefuses(s, ui);
+  EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
+}
+
 TEST(MissionEditorStore, SecretItemsInEveryFormAreSplit) {
   AppState s = ReadDescent1Mission();
   MissionEditorState e = OpenMissionEditor(s);
@@ -577,9 +644,15 @@ TEST(SecretLevels, PuttingBackInsertsAfterItsLevel) {
     e.Levels = {"a", "b", "c"};
     e.Secrets = {"x.rdl,1", c.item};
     e.SecretSelected = 1;
+    e.LevelSelected = 2;  // a row chosen before: after the insertion it is another level
     PutSecretLevelBack(e);
     EXPECT_EQ(e.Levels, c.levels);
     EXPECT_EQ(e.Secrets, (Strings{"x.rdl,1"}));
+    // The level put back is the one selected, so a following Remove takes it and no other.
+    ASSERT_GE(e.LevelSelected, 0);
+    EXPECT_EQ(e.Levels[static_cast<size_t>(e.LevelSelected)], "s.rdl");
+    RemoveLevel(e);
+    EXPECT_EQ(e.Levels, (Strings{"a", "b", "c"}));
   }
   MissionEditorState e;
   e.Levels = {"a"};

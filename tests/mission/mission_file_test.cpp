@@ -171,9 +171,18 @@ TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
       {"comment after a value", "briefing = mybrief ; comment\r\n", {.Briefing = "mybrief"}, {}},
       {"keys in any case", "NAME = Big\r\nTyPe = anarchy\r\nEnding = end\r\n",
        {.Name = "Big", .Type = "anarchy", .Ending = "end"}, {}},
-      {"later name wins, zname sets Vertigo", "name = First\r\nzname = Second\r\n",
+      // The game reads the name on line 1 only: a later name line does not replace it.
+      {"the name of line 1 stays", "name = First\r\nzname = Second\r\n", {.Name = "First"}, {}},
+      {"zname of line 1 stays", "zname = First\r\nname = Second\r\n",
+       {.Name = "First", .Vertigo = true}, {}},
+      {"elsewhere the later name wins, zname sets Vertigo", "; c\r\nname = First\r\nzname = Second\r\n",
        {.Name = "Second", .Vertigo = true}, {}},
-      {"later name clears Vertigo", "zname = First\r\nname = Second\r\n", {.Name = "Second"}, {}},
+      {"elsewhere a later name clears Vertigo", "\r\nzname = First\r\nname = Second\r\n",
+       {.Name = "Second"}, {}},
+      {"the type of line 2 stays", "name = N\r\ntype = anarchy\r\ntype = normal\r\n",
+       {.Name = "N", .Type = "anarchy"}, {}},
+      {"elsewhere the later type wins", "name = N\r\n; c\r\ntype = anarchy\r\ntype = coop\r\n",
+       {.Name = "N", .Type = "coop"}, {}},
       {"no name line leaves no old name", "type = normal\r\n", {}, {}},
       {"level lines: first word, a leading space gives an empty name",
        "Num_Levels = 2\r\nlevel01.rdl ; first level\r\n level02.rdl\r\n",
@@ -183,7 +192,7 @@ TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
        {.Name = "after", .NumLevels = 4, .Levels = {";", "", "name", "level04.rdl"}}, {}},
       {"secret levels, one without a comma",
        "num_levels = 1\r\nl1.rdl\r\nnum_secrets = 2\r\nlevels1.rdl , 3\r\nnocomma\r\n",
-       {.NumLevels = 1, .Levels = {"l1.rdl"}, .NumSecrets = 2, .Secrets = {{"levels1.rdl", 3}, {"", 0}}},
+       {.NumLevels = 1, .Levels = {"l1.rdl"}, .NumSecrets = 2, .Secrets = {{"levels1.rdl", 3}, {"nocomma", 0}}},
        {}},
       {"num_secrets before num_levels",
        "num_secrets = 1\r\ns1.rdl,2\r\nnum_levels = 2\r\na.rdl\r\nb.rdl\r\n",
@@ -438,6 +447,43 @@ TEST(WriteMissionFile, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(second.MissionExtras.Coop, "yes");
   EXPECT_EQ(second.MissionExtras.BuildTime, "10h");
   EXPECT_EQ(MissionFileText(second), text);
+}
+
+TEST(ReadMissionFile, KeepsTheNameKeyAndTheLinesTheLayoutDoesNotHold) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string key;  // what the writer puts on line 1
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"name", "name = A\r\n", "name", {}},
+      {"xname", "XName = A\r\n", "xname", {}},
+      {"zname", "zname = A\r\n", "zname", {}},
+      {"!name and its directives", "!name = A\r\n!ham = my.ham\r\n!other=1\r\n", "!name",
+       {"!ham = my.ham", "!other=1"}},
+      {"comments, unknown keys, stray text; blank lines go",
+       "name = A\r\n; c1\r\n\r\n \t \r\nmy_key\t= v ; x\r\njust words\r\n   ; c2\r\nauthor = Me\r\n",
+       "name", {"; c1", "my_key\t= v ; x", "just words", "   ; c2"}},
+      {"the counted lines are the layout's", "name = A\r\nnum_levels = 1\r\n; a level\r\n; kept\r\n",
+       "name", {"; kept"}},
+  };
+  TempHome home;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppState state = StaleState();
+    state.MissionKeptLines = {"stale"};
+    ASSERT_FALSE(ReadText(home, state, c.text));
+    EXPECT_EQ(MissionNameKey(state.Mission), c.key);
+    EXPECT_EQ(state.MissionKeptLines, c.kept);
+    const std::string text = MissionFileText(state);
+    EXPECT_EQ(text.substr(0, c.key.size() + 3), c.key + " = ");
+    std::string tail;
+    for (const std::string& k : c.kept) tail += k + "\r\n";
+    if (!tail.empty()) tail = "want_feedback = yes\r\n\r\n" + tail;
+    else tail = "want_feedback = yes\r\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  }
 }
 
 }  // namespace

@@ -360,6 +360,20 @@ TEST(Dropping, FilesGoInLikeAddFileAndArchivesAreRecognisedByName) {
   EXPECT_EQ(s.state.Entries[1].Listed, "level1.rdl");
   EXPECT_TRUE(s.state.HogChanged);
 
+  // A name the game cannot read is named and not added; the others still are.
+  WriteFile(s.data + "/a name with spaces.txt", "x");
+  WriteFile(s.data + "/ok.txt", "ok");
+  s.ui.Messages.clear();
+  EXPECT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/a name with spaces.txt", s.data + "/ok.txt"}), 1);
+  EXPECT_EQ(s.ui.Messages,
+            (std::vector<RecordedMessage>{
+                {"The game cannot read the name \"a name with spaces.txt\": it holds a space, and "
+                 "the game reads a name only up to its first space (\"a\")\rThe file " + s.data +
+                     "/a name with spaces.txt is not added",
+                 mb::IconExclamation, "Add File"}}));
+  ASSERT_EQ(s.state.Entries.size(), 3u);
+  EXPECT_EQ(s.state.Entries[2].Listed, "ok.txt");
+
   for (const char* name : {"/a/b.hog", "/a/B.HOG", "x.Hog"}) EXPECT_TRUE(IsHogName(name)) << name;
   for (const char* name : {"/a/b.hogs", "/a/.hog/x", ".hog", "/a/hog"}) EXPECT_FALSE(IsHogName(name)) << name;
 
