@@ -27,17 +27,22 @@ namespace {
 // Every path is made absolute before anything runs: loading an archive makes its folder
 // the current one, which would change what a relative path names.
 std::string Absolute(const std::string& path) {
-  std::error_code error;
+  if (!path.empty() && path[0] == '/') return path;
+  // Asked once: nothing changes the folder before every path is made absolute, and a
+  // create of 100,000 files would otherwise ask 100,000 times.
+  static const std::string here = [] {
+    std::error_code error;
+    const fs::path cwd = fs::current_path(error);
+    return error ? std::string() : cwd.string();
+  }();
   // Not normalised: "link/.." is the link target's parent, which only the system knows.
-  const fs::path p = fs::absolute(path, error);
-  return error ? path : p.string();
+  if (here.empty()) return path;
+  return (fs::path(here) / path).string();
 }
 
-int Finish(Context& c) { return c.Ui.Problems() > 0 ? ExitProblems : ExitDone; }
-
-// An input file that must exist and be readable: false after a message.
-bool Readable(Context& c, const std::string& title, const std::string& path) {
-  if (!RegularFileExists(path)) {
+// An input file that must exist and be readable, looked up once: false after a message.
+bool Readable(Context& c, const std::string& title, const std::string& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     c.Ui.MsgBox(path + " is not a file that can be read", mb::IconExclamation, title);
     return false;
   }
@@ -46,6 +51,13 @@ bool Readable(Context& c, const std::string& title, const std::string& path) {
     return false;
   }
   return true;
+}
+
+int Finish(Context& c) { return c.Ui.Problems() > 0 ? ExitProblems : ExitDone; }
+
+bool Readable(Context& c, const std::string& title, const std::string& path) {
+  struct stat st {};
+  return Readable(c, title, path, st);
 }
 
 bool Load(Context& c, const std::string& title, const std::string& archive) {
@@ -103,9 +115,8 @@ bool UsableInputs(Context& c, const std::string& title, const std::string& archi
   bool ownThere[kOwn];
   for (int i = 0; i < kOwn; ++i) ownThere[i] = ::stat(own[i].c_str(), &ownStat[i]) == 0;
   for (const std::string& file : files) {
-    if (!Readable(c, title, file)) return false;
-    struct stat st;
-    if (::stat(file.c_str(), &st) != 0) continue;
+    struct stat st {};
+    if (!Readable(c, title, file, st)) return false;
     for (int i = 0; i < kOwn; ++i) {
       if (ownThere[i] && st.st_dev == ownStat[i].st_dev && st.st_ino == ownStat[i].st_ino) {
         c.Ui.MsgBox(file + " is replaced when " + archive + " is written; it cannot be added",

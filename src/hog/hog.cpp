@@ -29,6 +29,7 @@ FileStamp StampFromStat(const struct stat& st) {
   stamp.CtimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   stamp.Inode = static_cast<uint64_t>(st.st_ino);
   stamp.Device = static_cast<uint64_t>(st.st_dev);
+  stamp.Regular = S_ISREG(st.st_mode);
   return stamp;
 }
 

@@ -498,24 +498,28 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
         return writer.ReadFailed(e.Source);
       }
     } else {
-      if (!RegularFileExists(e.Source)) {
+      // One open and one look at what was opened: a save of 100,000 added files does not
+      // ask about each of them four times.
+      outside = OpenForReading(e.Source, error);
+      const FileStamp now = StampOf(outside);
+      const bool gone = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+      if (gone || (now.Valid && !now.Regular)) {
         if (!writer.Show("Couldn't find file " + e.Source + "\rSaving Hog file without this file",
                          mb::IconExclamation, "File Not Found Error"))
           return false;
         leaveOut();
         continue;
       }
-      outside = OpenRegularForReading(e.Source, error);
-      if (!outside.IsOpen()) return writer.ReadFailed(e.Source);
+      if (!outside.IsOpen() || !now.Valid) return writer.ReadFailed(e.Source);
       const auto added = state.SourceStamps.find(e.Source);
-      if (added != state.SourceStamps.end() && !SameStamp(StampOf(outside), added->second)) {
+      if (added != state.SourceStamps.end() && !SameStamp(now, added->second)) {
         if (writer.Flush())
           ui.MsgBox("The file " + e.Source + " has changed since it was added" +
                         "\rAdd it again to store it as it is now; nothing was saved",
                     mb::IconExclamation, "Error");
         return false;
       }
-      if (!LiesWithin(e, FileLength(outside, error))) return writer.ReadFailed(e.Source);
+      if (!LiesWithin(e, static_cast<int64_t>(now.Size))) return writer.ReadFailed(e.Source);
       from = &outside;
     }
     if (!writer.Append(e, *from, buffer, from == source)) return false;

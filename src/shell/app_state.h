@@ -57,6 +57,7 @@ struct FileStamp {
   int64_t CtimeNs = 0;  // a rewrite that puts the mtime back still moves the ctime
   uint64_t Inode = 0;
   uint64_t Device = 0;
+  bool Regular = false;  // a regular file (not a folder, FIFO or device)
 };
 
 // An exclusive lock on an archive file, held while it is written (see file_io.h).
