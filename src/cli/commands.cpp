@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -191,8 +192,22 @@ int SaveAndFinish(Context& c) {
 
 int ListCommand(Context& c, const std::string& archive) {
   if (!Load(c, "list", Absolute(archive))) return ExitUsage;
-  for (const HogEntry& e : c.State.Entries)
-    c.Out << PrintableName(e.Listed) << '\t' << e.Size << '\n';
+  // Lines gathered into large writes: a stream call per field is most of the time of a
+  // listing of a few hundred thousand entries.
+  std::string lines;
+  lines.reserve(1 << 16);
+  for (const HogEntry& e : c.State.Entries) {
+    lines += PrintableName(e.Listed);
+    lines += '\t';
+    char size[16];
+    lines.append(size, std::to_chars(size, size + sizeof size, e.Size).ptr);
+    lines += '\n';
+    if (lines.size() >= (1 << 16) - 64) {
+      c.Out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+      lines.clear();
+    }
+  }
+  c.Out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
   return Finish(c);
 }
 

@@ -1,5 +1,6 @@
 #include "hog/safe_names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -46,6 +47,12 @@ std::string GameNameRefusalText(const std::string& name) {
 }
 
 std::string PrintableName(const std::string& name) {
+  // Nearly every name needs nothing escaped: then it is itself.
+  if (std::none_of(name.begin(), name.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7f;
+      }))
+    return name;
   std::string out;
   for (const char c : name) {
     const auto b = static_cast<unsigned char>(c);
