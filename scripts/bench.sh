@@ -150,7 +150,10 @@ eval "cli_list_big() { \"\$bin/zaltro-cli\" list \"\$tmp/list-$add_base.hog\"; }
 eval "blocks_big() { \"\$bin/header_scan\" --blocks \"\$tmp/list-$add_base.hog\"; }"
 eval "scan_big() { \"\$bin/header_scan\" \"\$tmp/list-$add_base.hog\"; }"
 eval "cli_check_$sort_count() { \"\$bin/zaltro-cli\" check \"\$tmp/list-$sort_count.hog\" || [ \$? -eq 1 ]; }"
+prep_cli_remove_big() { cp "$tmp/big.hog" "$tmp/bigedit.hog"; rm -f "$tmp/bigedit.BAK"; sync; }
+cli_remove_big() { "$bin/zaltro-cli" remove "$tmp/bigedit.hog" "$big_first"; }
 first_entry=$("$bin/header_scan" "$edit" | awk -F "\t" 'NR == 1 { print $1 }')
+big_first=$("$bin/header_scan" "$tmp/big.hog" | awk -F "\t" 'NR == 1 { print $1 }')
 prep_cli_remove() { cp "$edit" "$tmp/edit.hog"; rm -f "$tmp/edit.BAK"; sync; }
 cli_remove() { "$bin/zaltro-cli" remove "$tmp/edit.hog" "$first_entry"; }
 prep_cli_rename() { cp "$edit" "$tmp/edit.hog"; rm -f "$tmp/edit.BAK"; sync; }
@@ -199,6 +202,8 @@ row "create $mib MiB from $(group "$create_files") files of 256 KiB" "zaltro-cli
   "cat" cat_create "-" \
   "cat, 3 bytes into the output" cat_shifted "-" \
   "tar -cf" tar_create "-"
+row "remove the first entry of a $mib MiB archive" "zaltro-cli remove" cli_remove_big \
+  "cp of the archive, then sync of the copy" cp_archive_sync "<= 1.2"
 row "add one file to a $mib MiB archive" "zaltro-cli add" cli_add \
   "cp of the archive, then sync of the copy" cp_archive_sync "<= 1.3" \
   "cp of the archive" cp_archive "-"
