@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "hog/entry_operations.h"
 #include "hog/file_io.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
@@ -51,7 +52,7 @@ std::string NameField(const HogEntry& e) { return std::string(e.Name.data(), e.N
 bool AddFile(AppState& state, Ui& ui) {
   const std::string path = AskOpenFile(state, ui, "");
   if (path.empty()) return false;
-  return AddOrReplaceEntry(state, ui, FileNameOnly(path), path) >= 0;
+  return AddFileAs(state, ui, FileNameOnly(path), path).IsDone();
 }
 
 bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& target) {
@@ -114,8 +115,7 @@ bool DeleteFile(AppState& state, Ui& ui) {
   if (index < 0) return false;
   const std::string& name = state.Entries[static_cast<size_t>(index)].Listed;
   if (ui.MsgBox("Delete file " + name + "?", mb::YesNo, "Delete file") != mb::IdYes) return false;
-  RemoveEntry(state, index);
-  state.HogChanged = true;
+  RemoveEntries(state, {index});
   ui.SelectIndex(-1);
   ui.TableChanged();
   return true;
@@ -127,10 +127,8 @@ bool RenameFile(AppState& state, Ui& ui) {
   const std::string current = state.Entries[static_cast<size_t>(index)].Listed;
   const std::string typed = AskInput(ui, "Rename file " + current, "Rename File", current);
   if (typed.empty()) return false;
-  HogEntry& entry = state.Entries[static_cast<size_t>(index)];
-  entry.Name = NameFromText(typed);
-  entry.Listed = typed;
-  state.HogChanged = true;
+  // A second entry of that name is allowed in the editor, as it always was.
+  RenameEntry(state, index, typed);
   ui.TableChanged();
   return true;
 }
@@ -139,11 +137,7 @@ bool SortFiles(AppState& state, Ui& ui) {
   const std::string answer = ui.ShowSortWindow();
   if (answer != "1" && answer != "2") return false;
   BusyPointer busy(ui);
-  if (answer == "1")
-    SortByType(state);
-  else
-    SortByName(state);
-  state.HogChanged = true;
+  SortEntries(state, answer == "1" ? SortKey::Type : SortKey::Name);
   // The list is filled anew in the new order: the row that was selected now shows another
   // entry, so nothing stays selected.
   ui.SelectIndex(-1);

@@ -332,7 +332,8 @@ bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
 // moment target holds the old file or the whole new one; nothing of the new one remains
 // when the write fails.
 bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
-                     const std::string& backup, const std::string* sourcePath, mode_t mode) {
+                     const std::string& backup, const std::string* sourcePath, mode_t mode,
+                     std::vector<std::string>* skipped) {
   std::error_code error;
   FileHandle source;
   if (sourcePath) {
@@ -347,7 +348,8 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
     return false;
   }
   if (mode != 0 && ::fchmod(output.File().Fd(), mode) != 0) errno = 0;  // keep the old file's mode
-  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr)) return false;
+  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, skipped))
+    return false;
   error = output.Commit(target, replace, backup);
   if (!error) return true;
   if (output.BackupFailed()) {
@@ -384,7 +386,10 @@ void NulPadEntryNames(AppState& state) {
 }
 
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block) {
+              CopyBuffer* block, std::vector<std::string>* skipped) {
+  const auto skip = [skipped](const std::string& text) {
+    if (skipped) skipped->push_back(text);
+  };
   NulPadEntryNames(state);
   std::error_code error;
   if (!WriteAt(output, 0, HogSignature, HogSignatureSize, error)) {
@@ -412,6 +417,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
                              " is listed as being\rin a Hog file that doesn't exist.\rSkipping file",
                          mb::IconExclamation, "Error"))
           return false;
+        skip(MessageName(e) + " is not in a Hog file that exists; it was left out");
         continue;
       }
       if (!sourceAsked) {
@@ -420,7 +426,10 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
       }
       if (!LiesWithin(e, sourceLength)) {
         // The entry cut off by the damage the reader reported: not copied, as was said.
-        if (state.HogDamagedAfter >= 0) continue;
+        if (state.HogDamagedAfter >= 0) {
+          skip(MessageName(e) + " lies after the damage; it was left out");
+          continue;
+        }
         return writer.ReadFailed(e.Source);
       }
     } else {
@@ -428,6 +437,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
         if (!writer.Show("Couldn't find file " + e.Source + "\rSaving Hog file without this file",
                          mb::IconExclamation, "File Not Found Error"))
           return false;
+        skip(e.Source + " is not there; " + MessageName(e) + " was left out");
         continue;
       }
       outside = OpenRegularForReading(e.Source, error);
@@ -500,7 +510,7 @@ std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
          "\rOnly what is there was written";
 }
 
-bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
+bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>* problems) {
   if (state.HogPath == UntitledName) return SaveHogAs(state, ui);
   if (IsMainHog(state.HogPath)) {
     ui.MsgBox("This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
@@ -559,7 +569,7 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
   BusyPointer busy(ui);
   struct stat old {};
   const mode_t mode = ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
-  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode)) {
+  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, problems)) {
     // The old file was never touched; the table keeps the changes so that the user can
     // try again or save elsewhere.
     state.HogChanged = true;
@@ -570,7 +580,8 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
 
   // The mission file beside the archive is rewritten once the archive is complete; a
   // failure there is reported and leaves the saved archive as it is.
-  if (MissionToWrite(state)) WriteMissionFile(state, ui, path);
+  if (MissionToWrite(state) && !WriteMissionFile(state, ui, path) && problems)
+    problems->push_back("the mission file beside " + path + " was not rewritten");
 
   Reload(state, ui);
   return true;
@@ -597,7 +608,19 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     }
     const std::optional<std::string> chosen = ui.CommonDialog(request);
     if (!chosen || chosen->empty()) return false;
-    const std::string target = std::filesystem::absolute(*chosen).string();
+    return SaveHogTo(state, ui, *chosen, true);
+  } catch (const std::system_error& ex) {
+    ShowErrorTrap(ui, ex.code());
+  } catch (const std::bad_alloc&) {
+    ShowErrorTrap(ui, std::make_error_code(std::errc::not_enough_memory));
+  }
+  return false;
+}
+
+bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmReplace,
+               std::vector<std::string>* problems) {
+  try {
+    const std::string target = std::filesystem::absolute(chosen).string();
 
     if (IsMainHog(target)) {
       ui.MsgBox("This file name is the same as one of the main Descent\r"
@@ -614,8 +637,9 @@ bool SaveHogAs(AppState& state, Ui& ui) {
                 mb::IconExclamation, "Error");
       return false;
     }
-    if (replacing && ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion,
-                               "Save Hog") != mb::IdYes) {
+    if (replacing && confirmReplace &&
+        ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion,
+                  "Save Hog") != mb::IdYes) {
       return false;
     }
 
@@ -653,7 +677,8 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     const std::string source = state.HogPath;
     const bool haveSource = hogState == HogFileState::Unchanged;
     const std::string backup = replacing ? BackupPath(real) : "";
-    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, 0))
+    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, 0,
+                         problems))
       return false;
     lock.reset();
     if (haveSource && state.HogDamagedAfter >= 0) {
@@ -666,7 +691,8 @@ bool SaveHogAs(AppState& state, Ui& ui) {
 
     // The mission file beside the archive is rewritten once the archive is complete; a
     // failure there is reported and leaves the saved archive as it is.
-    if (MissionToWrite(state)) WriteMissionFile(state, ui, target);
+    if (MissionToWrite(state) && !WriteMissionFile(state, ui, target) && problems)
+      problems->push_back("the mission file beside " + target + " was not rewritten");
 
     Reload(state, ui);
     state.SavePath = FolderOnly(target);

@@ -62,7 +62,7 @@ TEST_F(Cli, ListOfUnreadableOrDamagedArchives) {
 
   r = Run({"list", "text.hog"});
   EXPECT_EQ(r.Exit, 2);
-  EXPECT_EQ(r.Err, "Error: Not a valid Descent HOG file\n");
+  EXPECT_EQ(r.Err, "zaltro-cli: " + (work / "text.hog").string() + ": Not a valid Descent HOG file\n");
 
   // The entries before the damage are listed; the damage is reported and counts.
   r = Run({"list", "damaged.hog"});
@@ -97,7 +97,9 @@ TEST_F(Cli, ExtractWritesAllOrTheNamedEntries) {
   r = Run({"extract", "a.hog", "ONE", "ONE.TXT"});
   EXPECT_EQ(r.Exit, 1);
   EXPECT_EQ(Read("ONE.TXT"), "first");
-  EXPECT_NE(r.Err.find("extract: No entry is named ONE"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "a.hog").string() + ": no entry matches 'ONE'"),
+            std::string::npos)
+      << r.Err;
 
   // A folder that is not there yet is made; a file in its place is a usage error.
   r = Run({"extract", "a.hog", "ZERO", "-C", "new/deeper"});
@@ -246,7 +248,10 @@ TEST_F(Cli, TheGamesOwnArchivesAreNotSaved) {
   Write("x.txt", "x");
   const CliResult r = Run({"add", "descent2.hog", "x.txt"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Err, "Notice: This file is one of the main Descent Hog files; You cannot save this file, sorry\n");
+  const std::string hog = (work / "descent2.hog").string();
+  EXPECT_EQ(r.Err, "zaltro-cli: " + hog +
+                       ": This file is one of the main Descent Hog files; You cannot save this file, sorry\n"
+                       "zaltro-cli: " + hog + " was not saved\n");
   EXPECT_EQ(Read("descent2.hog"), old);
   EXPECT_FALSE(Exists("descent2.BAK"));
 
@@ -289,7 +294,7 @@ TEST_F(Cli, EntryCommandsOnNamesThatAreNotThere) {
   Write("a.hog", start);
   CliResult r = Run({"remove", "a.hog", "Z"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Err, "remove: No entry is named Z\n");
+  EXPECT_EQ(r.Err, "zaltro-cli: " + (work / "a.hog").string() + ": no entry matches 'Z'\n");
   EXPECT_EQ(Read("a.hog"), start);
   EXPECT_FALSE(Exists("a.BAK"));
 
@@ -358,7 +363,8 @@ TEST_F(Cli, FilesOfOneNameAreSaidToReplaceEachOther) {
   Write("r.hog", MakeHog({{"A", "1"}, {"B", "2"}}));
   r = Run({"rename", "r.hog", "A", "b"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Err, "rename: Entry 2 has that name already; the archive now holds two entries named b\n");
+  EXPECT_EQ(r.Err, "zaltro-cli: " + (work / "r.hog").string() +
+                       ": Entry 2 has that name already; the archive now holds two entries named b\n");
   EXPECT_EQ(Read("r.hog"), MakeHog({{"b", "1"}, {"B", "2"}}));
 }
 
@@ -369,7 +375,9 @@ TEST_F(Cli, AMissionThatCannotBeReadWholeIsLeftAlone) {
   Write("x.txt", "x");
   const CliResult r = Run({"add", "m.hog", "x.txt"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_NE(r.Err.find("File read error: Error reading MSN/MN2 file; Error #"), std::string::npos)
+  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "m.msn").string() +
+                       ": Error reading MSN/MN2 file; Error #"),
+            std::string::npos)
       << r.Err;
   EXPECT_EQ(Read("m.hog"), MakeHog({{"A", "1"}, {"x.txt", "x"}}));
   EXPECT_EQ(Read("m.msn"), mission);
@@ -408,7 +416,9 @@ TEST_F(Cli, ConvertsTxbAndTextThroughTheCompanionLibrary) {
   Write("bad.txt", "a\x8f" "b\r\n");
   r = Run({"txt2txb", "bad.txt", "bad.txb"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Err, "System Error: There was an error converting the TXT file\n");
+  const std::string bad = (work / "bad.txt").string();
+  EXPECT_EQ(r.Err, "zaltro-cli: " + bad + ": There was an error converting the TXT file\n" +
+                       "zaltro-cli: " + bad + ": " + (work / "bad.txb").string() + " was not written\n");
 
   r = Run({"txb2txt", "missing.txb", "x.txt"});
   EXPECT_EQ(r.Exit, 2);
