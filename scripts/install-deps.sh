@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core xvfb xauth
   desktop-file-utils shared-mime-info appstream
   libphysfs-dev
+  nlohmann-json3-dev
   clang libclang-rt-14-dev
 )
 

@@ -74,20 +74,17 @@ bool WriteAll(int fd, const char* data, size_t count) {
 // terminal to show it on.
 class Progress {
  public:
-  Progress(const Context& c, std::string what, size_t total)
-      : fd_(c.ProgressFd), what_(std::move(what)), total_(total),
+  Progress(Context& c, std::string what, size_t total)
+      : ui_(c.Ui), fd_(c.ProgressFd), what_(std::move(what)), total_(total),
         start_(std::chrono::steady_clock::now()) {
     // How long work may run before it shows progress (ZALTRO_PROGRESS_AFTER_MS, for a
     // terminal that wants it sooner or later).
     if (const char* after = std::getenv("ZALTRO_PROGRESS_AFTER_MS"))
       delay_ = std::chrono::milliseconds(std::atol(after));
+    // A message in between goes on a line of its own; the progress line comes back after.
+    if (fd_ >= 0) ui_.BeforeLine = [this] { Wipe(); };
   }
-  ~Progress() {
-    if (shown_) {
-      const char wipe[] = "\r\x1b[K";
-      WriteAll(fd_, wipe, sizeof wipe - 1);
-    }
-  }
+  ~Progress() { Finish(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
@@ -103,7 +100,22 @@ class Progress {
     WriteAll(fd_, line.data(), line.size());
   }
 
+  // The line is wiped and shows no more.
+  void Finish() {
+    Wipe();
+    if (fd_ >= 0) ui_.BeforeLine = nullptr;
+    fd_ = -1;
+  }
+
  private:
+  void Wipe() {
+    if (!shown_) return;
+    const char wipe[] = "\r\x1b[K";
+    WriteAll(fd_, wipe, sizeof wipe - 1);
+    shown_ = false;
+  }
+
+  TerminalUi& ui_;
   int fd_;
   std::string what_;
   size_t total_;
@@ -472,6 +484,7 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
       Written(c, e.Listed, true);
       progress.Step(++done);
     }
+    progress.Finish();
     return Worse(status, Report(c, outcome));
   }
 
@@ -488,6 +501,7 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
         if (!file.empty()) Written(c, FileNameOnly(file));
         progress.Step(done);
       });
+  progress.Finish();
   return Worse(status, Report(c, outcome));
 }
 

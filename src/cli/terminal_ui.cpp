@@ -32,7 +32,10 @@ std::string TerminalUi::Line(const std::string& text) const {
   return TerminalLine(shown);
 }
 
-void TerminalUi::Say(const std::string& text) { err_ << Line(text) << '\n' << std::flush; }
+void TerminalUi::Say(const std::string& text) {
+  if (BeforeLine) BeforeLine();
+  err_ << Line(text) << '\n' << std::flush;
+}
 
 void TerminalUi::Note(const std::string& text) {
   if (!Quiet) Say(text);

@@ -5,6 +5,7 @@
 // return: nothing here counts what was shown.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,6 +28,9 @@ class TerminalUi : public Ui {
   int GameVersion = 2;
   // The file the command is about: a message that does not name it starts with it.
   std::string About;
+
+  // Runs before each line is written (a progress line wipes itself off the terminal).
+  std::function<void()> BeforeLine;
 
   // Messages say shownAs where they would name path (a scratch file that holds what came
   // from standard input, say).
