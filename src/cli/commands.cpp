@@ -561,6 +561,11 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
   const std::string path = toStdout ? "" : Absolute(archive);
   c.Ui.About = toStdout ? kStandardOutput : path;
   const std::vector<std::string> inputs = AbsoluteAll(files);
+  // An archive's bytes on a terminal are of no use to anyone and can upset it.
+  if (toStdout && c.OutFd >= 0 && ::isatty(c.OutFd)) {
+    c.Ui.Say("an archive is not written to a terminal; redirect standard output or name a file");
+    return ExitUsage;
+  }
   if (!UsableInputs(c, path, inputs)) return ExitUsage;
 
   ClearHog(c.State);

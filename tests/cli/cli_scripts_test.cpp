@@ -50,6 +50,11 @@ TEST_F(CliScripts, PipesBothWays) {
   EXPECT_EQ(made.Err, "");
   EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in"}));  // no backup, no scratch file left
 
+  // Not onto a terminal.
+  const CliResult onTerminal = Feed({"create", "-", "in/a.txt"}, "", 1);
+  EXPECT_EQ(onTerminal.Exit, 2);
+  EXPECT_EQ(onTerminal.Out, "");
+
   // The archive from standard input lists as the same file does.
   Write("same.hog", made.Out);
   const CliResult fromFile = Run({"list", "same.hog"});
