@@ -84,6 +84,11 @@ class Progress {
     // A message in between goes on a line of its own; the progress line comes back after.
     if (fd_ >= 0) ui_.BeforeLine = [this] { Wipe(); };
   }
+  // Takes the steps from the writer (through the seam) instead of from the caller.
+  void FromWriter() {
+    if (fd_ >= 0)
+      ui_.OnProgress = [this](int64_t done, int64_t) { Step(static_cast<size_t>(done)); };
+  }
   ~Progress() { Finish(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -103,7 +108,10 @@ class Progress {
   // The line is wiped and shows no more.
   void Finish() {
     Wipe();
-    if (fd_ >= 0) ui_.BeforeLine = nullptr;
+    if (fd_ >= 0) {
+      ui_.BeforeLine = nullptr;
+      ui_.OnProgress = nullptr;
+    }
     fd_ = -1;
   }
 
@@ -315,7 +323,13 @@ void Written(Context& c, const std::string& name, bool outputIsData = false) {
 }
 
 int SaveAndReport(Context& c, int status) {
+  // What stood after the damage is not in the saved archive (--force): a problem, even
+  // when no listed entry was left out.
+  if (c.State.HogDamagedAfter >= 0) status = Worse(status, ExitProblems);
+  Progress progress(c, "writing", c.State.Entries.size());
+  progress.FromWriter();
   Outcome saved = SaveArchive(c.State, c.Ui, c.Force);
+  progress.Finish();
   if (saved.DidSomething() && c.Verbose)
     for (const HogEntry& e : c.State.Entries) Written(c, e.Listed);
   return Worse(status, Report(c, saved));
@@ -577,7 +591,10 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
 
   if (!toStdout) {
     // A new archive has no mission beside it to rewrite: the mission state stays empty.
+    Progress progress(c, "writing", c.State.Entries.size());
+    progress.FromWriter();
     const Outcome saved = SaveArchiveAs(c.State, c.Ui, path, c.Force);
+    progress.Finish();
     if (saved.DidSomething())
       for (const HogEntry& e : c.State.Entries) Written(c, e.Listed);
     return Worse(status, Report(c, saved));
@@ -594,7 +611,11 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
       c.Ui.Say(std::string("standard output: ") + std::strerror(errno));
       return ExitProblems;
     }
-    if (!WriteHog(c.State, c.Ui, out, nullptr, nullptr, &skipped) || out.Close()) {
+    Progress progress(c, "writing", c.State.Entries.size());
+    progress.FromWriter();
+    const bool written = WriteHog(c.State, c.Ui, out, nullptr, nullptr, &skipped);
+    progress.Finish();
+    if (!written || out.Close()) {
       c.Ui.Say("nothing was written");
       return ExitProblems;
     }
@@ -638,6 +659,9 @@ int ConvertCommand(Context& c, bool toText, const std::string& in, const std::st
 int ExportCommand(Context& c, const std::string& archive, const std::string& entryName,
                   const std::string& out) {
   const bool toStdout = IsStream(out);
+  // Before the archive is loaded: that makes its folder the current one.
+  const std::string here = Absolute(".");
+  const std::string given = out.empty() || toStdout ? "" : Absolute(out);
   int status = Load(c, archive);
   if (status == ExitUsage) return status;
   const int index = FindListedName(c.State, entryName);
@@ -658,8 +682,9 @@ int ExportCommand(Context& c, const std::string& archive, const std::string& ent
     output = OutputScratch(c);
     if (output.empty()) return ExitProblems;
   } else {
-    output = out.empty() ? Absolute(ProposedFileName(StripExtension(EntryListName(entry)) + ".txt"))
-                         : Absolute(out);
+    output = given.empty()
+                 ? JoinPath(here, ProposedFileName(StripExtension(EntryListName(entry)) + ".txt"))
+                 : given;
     if (!c.Force && NameTaken(output)) {
       c.Ui.Say(output + " already exists (--force replaces it)");
       return ExitProblems;

@@ -55,6 +55,11 @@ class TerminalUi : public Ui {
   int SelectedIndex() override { return -1; }
   void SelectIndex(int) override {}
   void TableChanged() override {}
+  void ShowProgress(int64_t done, int64_t total) override {
+    if (OnProgress) OnProgress(done, total);
+  }
+  // Where the writer's progress goes (a progress line), when anywhere.
+  std::function<void(int64_t done, int64_t total)> OnProgress;
 
  protected:
   int ShowMessage(const std::string& text, int flags, const std::string& title) override;

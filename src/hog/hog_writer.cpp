@@ -408,7 +408,10 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
   // shows up as a short read of the entry it took away.
   bool sourceAsked = false;
   int64_t sourceLength = -1;
+  const auto total = static_cast<int64_t>(state.Entries.size());
+  int64_t entriesDone = 0;
   for (const HogEntry& e : state.Entries) {
+    ui.ShowProgress(entriesDone++, total);
     FileHandle outside;
     const FileHandle* from = source;
     if (e.Source == InsideHogMarker) {
@@ -455,6 +458,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
     }
     if (!writer.Append(e, *from, buffer, from == source)) return false;
   }
+  ui.ShowProgress(total, total);
   return writer.Flush();
 }
 

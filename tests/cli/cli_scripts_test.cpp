@@ -211,6 +211,19 @@ TEST_F(CliScripts, ExportAndImportRoundTrip) {
   EXPECT_EQ(r.Exit, 0) << r.Err;
   EXPECT_TRUE(Exists("a.txt"));
 
+  // Names are taken in the current folder, wherever the archive lies.
+  fs::create_directory(work / "sub");
+  fs::rename(work / "m.hog", work / "sub" / "m.hog");
+  r = Run({"export", "sub/m.hog", "NEW.TXB", "rel.txt"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(Read("rel.txt"), "new\r\n");
+  fs::remove(work / "NEW.txt");
+  r = Feed({"export", "-", "NEW.TXB"}, Read("sub/m.hog"));
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(Read("NEW.txt"), "new\r\n");
+  EXPECT_EQ(FilesIn(work / "sub"), (std::set<std::string>{"m.hog"}));
+  fs::rename(work / "sub" / "m.hog", work / "m.hog");
+
   r = Run({"export", "m.hog", "NOPE.TXB"});
   EXPECT_EQ(r.Exit, 1);
   ExpectPrefixed(r.Err);
@@ -346,6 +359,17 @@ TEST_F(CliScripts, NoMissionLeavesTheMissionFileAsItIs) {
   EXPECT_EQ(Read("m.msn").rfind("name = Kept exactly\r\n", 0), 0u);
 }
 
+TEST_F(CliScripts, AForcedSaveOfADamagedArchiveIsDoneWithProblems) {
+  // Stray bytes after the last entry: no entry is cut short, the damage is all there is.
+  const std::string damaged = MakeHog({{"A", "1"}}) + "12345";
+  Write("d.hog", damaged);
+  Write("x.txt", "x");
+  const CliResult r = Run({"add", "--force", "d.hog", "x.txt"});
+  EXPECT_EQ(r.Exit, 1) << r.Err;
+  EXPECT_EQ(Read("d.hog"), MakeHog({{"A", "1"}, {"x.txt", "x"}}));
+  EXPECT_EQ(Read("d.BAK"), damaged);
+}
+
 TEST_F(CliScripts, QuietAndVerbose) {
   Write("a.hog", kSample);
   Write("good.hog", MakeHog({{"A.TXT", "a"}}));
@@ -378,7 +402,15 @@ TEST_F(CliScripts, ProgressOnATerminalOnly) {
   ::setenv("ZALTRO_PROGRESS_AFTER_MS", "0", 1);
   const CliResult tty = Feed({"extract", "a.hog", "-C", "t"}, "", 2);
   const CliResult pipe = Feed({"extract", "a.hog", "-C", "p"}, "");
+  const CliResult created = Feed({"create", "new.hog", "t/README", "t/brief.txb"}, "", 2);
+  const CliResult quiet = Feed({"--quiet", "create", "q.hog", "t/README"}, "", 2);
   ::unsetenv("ZALTRO_PROGRESS_AFTER_MS");
+  EXPECT_EQ(created.Exit, 0) << created.Err;
+  EXPECT_NE(created.Err.find("\rzaltro-cli: writing 2/2"), std::string::npos) << created.Err;
+  EXPECT_EQ(created.Err.substr(created.Err.size() - 4), "\r\x1b[K");
+  EXPECT_EQ(Read("new.hog"), MakeHog({{"README", "read me"}, {"brief.txb", "\xFB\xB0\n"}}));
+  EXPECT_EQ(quiet.Exit, 0);
+  EXPECT_EQ(quiet.Err, "");
   EXPECT_EQ(tty.Exit, 0) << tty.Err;
   EXPECT_NE(tty.Err.find("\rzaltro-cli: extracting 5/5"), std::string::npos) << tty.Err;
   // Wiped when done: the last thing on the terminal is the erase.
