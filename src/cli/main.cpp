@@ -19,9 +19,10 @@ namespace {
 // The global options, for the --help of each command that honours them.
 const char* const kGlobalHelp =
     "\nGlobal options (before or after the command name):\n"
-    "  --yes          answer Yes to the questions the command asks (otherwise No)\n"
     "  --quiet, -q    write only what went wrong\n"
     "  --verbose, -v  one line per entry or file written\n";
+const char* const kYesHelp =
+    "  --yes          answer Yes to the question whether to convert an entry that is not .txb\n";
 const char* const kWriterHelp =
     "  --wait SECONDS how long to wait for another program writing the same archive\n"
     "  --game 1|2     which mission file to rewrite when both a .msn and a .mn2 lie beside it\n"
@@ -160,7 +161,8 @@ int main(int argc, char** argv) {
     convert->add_flag("--force", force, "Replace OUT when it exists");
   }
 
-  CLI::App* exportText = Command(app, "export", "Decode a TXB entry of the archive to a text file", "");
+  CLI::App* exportText =
+      Command(app, "export", "Decode a TXB entry of the archive to a text file", kYesHelp);
   exportText->add_option("ARCHIVE", archive, "The archive (- reads it from standard input)")->required();
   exportText->add_option("ENTRY", entry, "The entry (whole name, letter case ignored)")->required();
   exportText->add_option("OUT", out,

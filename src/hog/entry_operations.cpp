@@ -59,7 +59,11 @@ Outcome AddFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths,
     if (refused && one.IsRefused()) ++*refused;
     outcome.Take(one);
   }
-  if (!any && !paths.empty()) return Outcome::Refusal("no file was added");
+  if (!any && !paths.empty()) {
+    Outcome none = Outcome::Refusal("no file was added");
+    none.Problems = std::move(outcome.Problems);
+    return none;
+  }
   return outcome;
 }
 

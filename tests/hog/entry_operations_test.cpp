@@ -122,6 +122,8 @@ TEST_F(EntryOperations, AddFilesSaysWhatItCouldNotStore) {
 
   o = AddFiles(state, ui, {Path("gone.txt")}, &refused);
   EXPECT_EQ(o.Result, Kind::Refused);
+  EXPECT_EQ(o.Reason, "no file was added");
+  EXPECT_EQ(o.Problems, (std::vector<std::string>{Path("gone.txt") + " was not added"}));
   EXPECT_EQ(refused, 1);
 }
 
