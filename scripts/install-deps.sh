@@ -13,6 +13,7 @@ packages=(
   dpkg-dev file lintian devscripts
   libphysfs-dev
   libsdl2-image-dev
+  nlohmann-json3-dev
   clang libclang-rt-14-dev
 )
 

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,13 +22,21 @@
 #include "hog/text_commands.h"
 #include "mission/mission_file.h"
 #include "shell/companion_binding.h"
+#include "shell/temp_files.h"
 #include "ui/paths.h"
 
 namespace zaltro::cli {
 
 namespace fs = std::filesystem;
 
+int ExitFor(const Outcome& outcome) { return outcome.IsDone() ? ExitDone : ExitProblems; }
+
 namespace {
+
+constexpr const char* kStandardInput = "standard input";
+constexpr const char* kStandardOutput = "standard output";
+
+bool IsStream(const std::string& name) { return name == StandardStream; }
 
 // Every path is made absolute before anything runs: loading an archive makes its folder
 // the current one, which would change what a relative path names.
@@ -41,87 +54,261 @@ std::string Absolute(const std::string& path) {
   return (fs::path(here) / path).string();
 }
 
-// An input file that must exist and be readable, looked up once: false after a message.
-bool Readable(Context& c, const std::string& title, const std::string& path, struct stat& st) {
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    c.Ui.MsgBox(path + " is not a file that can be read", mb::IconExclamation, title);
+// The worse of two exit codes.
+int Worse(int a, int b) { return a > b ? a : b; }
+
+// Writes what the outcome says went wrong, and gives its exit code.
+int Report(Context& c, const Outcome& outcome) {
+  for (const std::string& p : outcome.Problems) c.Ui.Say(p);
+  if (outcome.IsRefused() && !outcome.Reason.empty()) c.Ui.Say(outcome.Reason);
+  return ExitFor(outcome);
+}
+
+// The whole count of bytes to fd, through interrupted and partial writes.
+bool WriteAll(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    const ssize_t done = ::write(fd, data, count);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += done;
+    count -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+// A progress line on a terminal for work that takes longer than about a second: one line,
+// rewritten in place, and wiped when the work is done. Nothing at all when there is no
+// terminal to show it on.
+class Progress {
+ public:
+  Progress(Context& c, std::string what, size_t total)
+      : ui_(c.Ui), fd_(c.ProgressFd), what_(std::move(what)), total_(total),
+        start_(std::chrono::steady_clock::now()) {
+    // How long work may run before it shows progress (ZALTRO_PROGRESS_AFTER_MS, for a
+    // terminal that wants it sooner or later).
+    if (const char* after = std::getenv("ZALTRO_PROGRESS_AFTER_MS"))
+      delay_ = std::chrono::milliseconds(std::atol(after));
+    // A message in between goes on a line of its own; the progress line comes back after.
+    if (fd_ >= 0) ui_.BeforeLine = [this] { Wipe(); };
+  }
+  // Takes the steps from the writer (through the seam) instead of from the caller.
+  void FromWriter() {
+    if (fd_ >= 0)
+      ui_.OnProgress = [this](int64_t done, int64_t) { Step(static_cast<size_t>(done)); };
+  }
+  ~Progress() { Finish(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  void Step(size_t done) {
+    if (fd_ < 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < delay_) return;
+    if (shown_ && now - last_ < std::chrono::milliseconds(100) && done != total_) return;
+    last_ = now;
+    shown_ = true;
+    const std::string line = "\rzaltro-cli: " + what_ + " " + std::to_string(done) + "/" +
+                             std::to_string(total_) + "\x1b[K";
+    WriteAll(fd_, line.data(), line.size());
+  }
+
+  // The line is wiped and shows no more.
+  void Finish() {
+    Wipe();
+    if (fd_ >= 0) {
+      ui_.BeforeLine = nullptr;
+      ui_.OnProgress = nullptr;
+    }
+    fd_ = -1;
+  }
+
+ private:
+  void Wipe() {
+    if (!shown_) return;
+    const char wipe[] = "\r\x1b[K";
+    WriteAll(fd_, wipe, sizeof wipe - 1);
+    shown_ = false;
+  }
+
+  TerminalUi& ui_;
+  int fd_;
+  std::string what_;
+  size_t total_;
+  std::chrono::steady_clock::time_point start_, last_;
+  std::chrono::steady_clock::duration delay_ = std::chrono::seconds(1);
+  bool shown_ = false;
+};
+
+// Copies all of standard input into a new scratch file of this process, whose messages
+// then say "standard input". "" after a message when that fails.
+std::string SpoolInput(Context& c) {
+  std::string scratch;
+  try {
+    scratch = CreateTempFile(c.State);
+  } catch (const std::system_error& e) {
+    c.Ui.Say(std::string("a scratch file for standard input could not be made: ") + e.what());
+    return "";
+  }
+  c.Ui.Alias(scratch, kStandardInput);
+  FileHandle out(::open(scratch.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  bool ok = out.IsOpen();
+  std::vector<char> block(1 << 16);
+  while (ok) {
+    const ssize_t got = ::read(c.InFd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    ok = WriteAll(out.Fd(), block.data(), static_cast<size_t>(got));
+  }
+  if (ok && out.Close()) ok = false;
+  if (!ok) {
+    c.Ui.Say(std::string("standard input could not be read: ") + std::strerror(errno));
+    return "";
+  }
+  return scratch;
+}
+
+// Copies a whole file to standard output. False after a message.
+bool CopyToOutput(Context& c, const std::string& path) {
+  std::error_code error;
+  FileHandle in = OpenForReading(path, error);
+  std::vector<char> block(1 << 16);
+  bool ok = in.IsOpen();
+  while (ok) {
+    const ssize_t got = ::read(in.Fd(), block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    ok = WriteAll(c.OutFd, block.data(), static_cast<size_t>(got));
+  }
+  if (!ok) c.Ui.Say(std::string("standard output could not be written: ") + std::strerror(errno));
+  return ok;
+}
+
+// A new scratch file for output that goes to standard output once complete.
+std::string OutputScratch(Context& c) {
+  try {
+    const std::string scratch = CreateTempFile(c.State);
+    c.Ui.Alias(scratch, kStandardOutput);
+    return scratch;
+  } catch (const std::system_error& e) {
+    c.Ui.Say(std::string("a scratch file for standard output could not be made: ") + e.what());
+    return "";
+  }
+}
+
+// The companion library's check; its message is about the library, not the command's file.
+bool CompanionReady(Context& c) {
+  const std::string about = c.Ui.About;
+  c.Ui.About.clear();
+  const bool ready = CheckCompanionLibrary(c.Ui);
+  c.Ui.About = about;
+  return ready;
+}
+
+// An input file that must exist and be readable: false after a message.
+bool Readable(Context& c, const std::string& path) {
+  if (!RegularFileExists(path)) {
+    c.Ui.Say(path + " is not a file that can be read");
     return false;
   }
   if (::access(path.c_str(), R_OK) != 0) {
-    c.Ui.MsgBox(path + ": " + LastError().message(), mb::IconExclamation, title);
+    c.Ui.Say(path + ": " + LastError().message());
     return false;
   }
   return true;
 }
 
-int Finish(Context& c) { return c.Ui.Problems() > 0 ? ExitProblems : ExitDone; }
-
-bool Readable(Context& c, const std::string& title, const std::string& path) {
-  struct stat st {};
-  return Readable(c, title, path, st);
-}
-
-bool Load(Context& c, const std::string& title, const std::string& archive) {
-  if (!Readable(c, title, archive)) return false;
-  return LoadHog(c.State, c.Ui, archive);
+// Loads the archive for reading ("-": from standard input). ExitDone, ExitProblems when it
+// was read only up to damage (said by the reader), or ExitUsage after a message.
+int Load(Context& c, const std::string& archive) {
+  std::string path;
+  if (IsStream(archive)) {
+    c.Ui.About = kStandardInput;
+    path = SpoolInput(c);
+    if (path.empty()) return ExitUsage;
+  } else {
+    path = Absolute(archive);
+    c.Ui.About = path;
+    if (!Readable(c, path)) return ExitUsage;
+  }
+  if (!LoadHog(c.State, c.Ui, path)) return ExitUsage;
+  return c.State.HogDamagedAfter >= 0 ? ExitProblems : ExitDone;
 }
 
 // Loads an archive that the command will save: locked from before it is read until the
-// process ends, so that another writer's save cannot fall between and be lost. Returns
-// ExitDone, or the exit code after a message.
-int LoadForWriting(Context& c, const std::string& title, const std::string& archive) {
-  if (!Readable(c, title, archive)) return ExitUsage;
+// process ends, so that another writer's save cannot fall between and be lost. ExitDone,
+// or the exit code after a message.
+int LoadForWriting(Context& c, const std::string& archive) {
+  if (IsStream(archive)) {
+    c.Ui.Say("an archive that is changed cannot be read from standard input");
+    return ExitUsage;
+  }
+  const std::string path = Absolute(archive);
+  c.Ui.About = path;
+  if (!Readable(c, path)) return ExitUsage;
   std::error_code error;
-  c.State.HogLock = ArchiveLock::Acquire(archive, c.State.LockWaitMs, error);
+  c.State.HogLock = ArchiveLock::Acquire(path, c.State.LockWaitMs, error);
   if (!c.State.HogLock) {
     if (error == std::errc::operation_would_block)
-      c.Ui.MsgBox(archive + " is being written by another program; nothing was changed" +
-                      " (--wait sets how many seconds to wait for it)",
-                  mb::IconExclamation, title);
+      c.Ui.Say(path + " is being written by another program; nothing was changed" +
+               " (--wait sets how many seconds to wait for it)");
     else
-      c.Ui.MsgBox(archive + ": " + error.message(), mb::IconExclamation, title);
+      c.Ui.Say(path + ": " + error.message());
     return ExitProblems;
   }
-  if (!LoadHog(c.State, c.Ui, archive)) return ExitUsage;
+  if (!LoadHog(c.State, c.Ui, path)) return ExitUsage;
   if (c.State.HogDamagedAfter >= 0 && !c.Force) {
-    c.Ui.MsgBox(archive + " is damaged; nothing was written (--force saves what could be read," +
-                    " keeping the damaged file as " + BackupPath(archive) + ")",
-                mb::IconExclamation, title);
+    c.Ui.Say(path + " is damaged; nothing was written (--force saves what could be read," +
+             " keeping the damaged file as " + BackupPath(path) + ")");
     return ExitProblems;
   }
   return ExitDone;
 }
 
 // The mission beside the archive, read the way the editor reads it after opening, so that
-// a save rewrites it. One that cannot be read whole is left alone: rewriting it from the
-// part that was read would lose the rest.
-void LoadMissionBeside(Context& c) {
-  if (!FindMissionFile(c.State, c.Ui, c.State.HogPath)) return;
+// a save rewrites it; --no-mission leaves it unread and so unwritten. One that cannot be
+// read whole is left alone: rewriting it from the part that was read would lose the rest.
+// ExitProblems when it is left alone for that reason.
+int LoadMissionBeside(Context& c) {
+  if (c.NoMission) return ExitDone;
+  if (!FindMissionFile(c.State, c.Ui, c.State.HogPath)) return ExitDone;
   const std::string path = JoinPath(PathOnly(c.State.HogPath), c.State.Mission.FileName);
-  if (!ReadMissionFile(c.State, c.Ui, path)) {
+  // The reader's messages are about the mission file.
+  const std::string about = c.Ui.About;
+  c.Ui.About = path;
+  const bool whole = ReadMissionFile(c.State, c.Ui, path);
+  c.Ui.About = about;
+  if (!whole) {
     c.State.Mission.Present = false;
-    c.Ui.Say("zaltro-cli", "The mission file " + path + " is left as it is");
+    c.Ui.Say("the mission file " + path + " is left as it is");
+    return ExitProblems;
   }
+  return ExitDone;
 }
 
 // The files an archive is to be made of: each must be readable, and none may be a file
-// that saving the archive replaces (the archive, its backup, the scratch file).
-bool UsableInputs(Context& c, const std::string& title, const std::string& archive,
-                  const std::vector<std::string>& files) {
-  const std::string own[] = {archive, BackupPath(archive)};
-  constexpr int kOwn = 2;
+// that saving the archive replaces (the archive, its backup). archive "" when the archive
+// goes to standard output.
+bool UsableInputs(Context& c, const std::string& archive, const std::vector<std::string>& files) {
+  std::vector<std::string> own;
+  if (!archive.empty()) own = {archive, BackupPath(archive)};
   // The files the save replaces, looked up once: an input is one of them when it is the
   // same file (device and inode), under whatever name.
-  struct stat ownStat[kOwn];
-  bool ownThere[kOwn];
-  for (int i = 0; i < kOwn; ++i) ownThere[i] = ::stat(own[i].c_str(), &ownStat[i]) == 0;
-  for (const std::string& file : files) {
+  std::vector<struct stat> ownStat;
+  for (const std::string& o : own) {
     struct stat st {};
-    if (!Readable(c, title, file, st)) return false;
-    for (int i = 0; i < kOwn; ++i) {
-      if (ownThere[i] && st.st_dev == ownStat[i].st_dev && st.st_ino == ownStat[i].st_ino) {
-        c.Ui.MsgBox(file + " is replaced when " + archive + " is written; it cannot be added",
-                    mb::IconExclamation, title);
+    if (::stat(o.c_str(), &st) == 0) ownStat.push_back(st);
+  }
+  for (const std::string& file : files) {
+    if (!Readable(c, file)) return false;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) continue;
+    for (const struct stat& o : ownStat) {
+      if (st.st_dev == o.st_dev && st.st_ino == o.st_ino) {
+        c.Ui.Say(file + " is replaced when " + archive + " is written; it cannot be added");
         return false;
       }
     }
@@ -129,49 +316,24 @@ bool UsableInputs(Context& c, const std::string& title, const std::string& archi
   return true;
 }
 
-// Adds each file under its own name. Two files of one name (letter case ignored) make one
-// entry, the later file's data in it: said, since the earlier file is then not stored.
-// True when every file became (the data of) an entry.
-bool AddFiles(Context& c, const std::string& title, const std::vector<std::string>& inputs,
-              const std::vector<std::string>& names) {
-  std::map<std::string, std::string> given;  // lower-cased entry name -> file
-  std::vector<std::pair<std::string, std::string>> files;
-  files.reserve(inputs.size());
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    const std::string& input = inputs[i];
-    const std::string& name = names[i];
-    const auto [earlier, first] = given.emplace(ToLowerAscii(name), input);
-    if (!first) {
-      c.Ui.MsgBox(input + " has the name of " + earlier->second +
-                      ", given before; its data takes that file's place",
-                  mb::IconExclamation, title);
-      earlier->second = input;
-    }
-    files.emplace_back(name, input);
-  }
-  const std::vector<int> indexes = AddOrReplaceEntries(c.State, c.Ui, files);
-  return std::find(indexes.begin(), indexes.end(), -1) == indexes.end();
-}
-
 // The entry name of each input: its file name, which the game must be able to read. A name
 // of more than 12 characters is refused, or with force cut to its first 12 (said); one with a
 // space or a control byte is refused. False, before anything is written, when one is refused.
-bool EntryNames(Context& c, const std::string& title, const std::vector<std::string>& inputs,
-                bool force, std::vector<std::string>& names) {
+bool EntryNames(Context& c, const std::vector<std::string>& inputs, bool force,
+                std::vector<std::string>& names) {
   bool all = true;
   names.clear();
   for (const std::string& input : inputs) {
     std::string name = FileNameOnly(input);
     const std::string cut = name.substr(0, GameEntryNameLength);
     if (!GameNameRefusal(name).empty() && force && GameNameRefusal(cut).empty()) {
-      c.Ui.Say(title, input + ": the game reads at most 12 characters of a name; stored as \"" +
-                          PrintableName(cut) + "\"");
+      c.Ui.Say(input + ": the game reads at most 12 characters of a name; stored as \"" +
+               PrintableName(cut) + "\"");
       name = cut;
     } else if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
       const bool cutHelps = GameNameRefusal(cut).empty();
-      c.Ui.MsgBox(refusal + "; " + input + " is not added" +
-                      (cutHelps ? " (--force stores it under its first 12 characters)" : ""),
-                  mb::IconExclamation, title);
+      c.Ui.Say(refusal + "; " + input + " is not added" +
+               (cutHelps ? " (--force stores it under its first 12 characters)" : ""));
       all = false;
     }
     names.push_back(name);
@@ -179,237 +341,494 @@ bool EntryNames(Context& c, const std::string& title, const std::vector<std::str
   return all;
 }
 
-void SayNoEntryNamed(Context& c, const std::string& name, const std::string& title) {
-  c.Ui.MsgBox("No entry is named " + PrintableName(name), mb::IconExclamation, title);
+std::vector<std::string> AbsoluteAll(const std::vector<std::string>& files) {
+  std::vector<std::string> out;
+  for (const std::string& f : files) out.push_back(Absolute(f));
+  return out;
 }
 
-int SaveAndFinish(Context& c) {
-  SaveHog(c.State, c.Ui, c.Force);
-  return Finish(c);
+// One line per entry written, as tar -v: on standard output, unless that carries data.
+void Written(Context& c, const std::string& name, bool outputIsData = false) {
+  if (!c.Verbose) return;
+  if (outputIsData)
+    c.Ui.Say(PrintableName(name));
+  else
+    c.Out << PrintableName(name) << '\n';
+}
+
+int SaveAndReport(Context& c, int status) {
+  // What stood after the damage is not in the saved archive (--force): a problem, even
+  // when no listed entry was left out.
+  if (c.State.HogDamagedAfter >= 0) status = Worse(status, ExitProblems);
+  Progress progress(c, "writing", c.State.Entries.size());
+  progress.FromWriter();
+  Outcome saved = SaveArchive(c.State, c.Ui, c.Force);
+  progress.Finish();
+  if (saved.DidSomething() && c.Verbose)
+    for (const HogEntry& e : c.State.Entries) Written(c, e.Listed);
+  return Worse(status, Report(c, saved));
+}
+
+// Entry data as far as the archive holds it, to standard output. False when it could
+// not all be written.
+bool EntryToOutput(Context& c, const FileHandle& source, const HogEntry& entry, Outcome& outcome) {
+  std::vector<char> block(CopyBlockSize);
+  int64_t done = 0;
+  std::error_code error;
+  while (done < entry.Size) {
+    const int64_t want = std::min<int64_t>(static_cast<int64_t>(block.size()), entry.Size - done);
+    const int64_t got = ReadAt(source, entry.DataOffset + done, block.data(), want, error);
+    if (got < 0 || error) {
+      outcome.AddProblem(MessageName(entry) + ": " + error.message());
+      return false;
+    }
+    if (got == 0) break;
+    if (!WriteAll(c.OutFd, block.data(), static_cast<size_t>(got))) {
+      outcome.AddProblem(std::string("standard output could not be written: ") +
+                         std::strerror(errno));
+      return false;
+    }
+    done += got;
+  }
+  if (done < entry.Size) outcome.AddProblem(IncompleteEntryText(entry, done));
+  return true;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
 }
 
 }  // namespace
 
-int ListCommand(Context& c, const std::string& archive) {
-  if (!Load(c, "list", Absolute(archive))) return ExitUsage;
-  // Lines gathered into large writes: a stream call per field is most of the time of a
-  // listing of a few hundred thousand entries.
-  std::string lines;
-  lines.reserve(1 << 16);
-  for (const HogEntry& e : c.State.Entries) {
-    lines += PrintableName(e.Listed);
-    lines += '\t';
-    char size[16];
-    lines.append(size, std::to_chars(size, size + sizeof size, e.Size).ptr);
-    lines += '\n';
-    if (lines.size() >= (1 << 16) - 64) {
-      c.Out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
-      lines.clear();
+std::string ListingName(const std::string& name, bool utf8) {
+  std::string out;
+  for (const char ch : name) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b == 0x7f || (b >= 0x80 && b < 0xa0)) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+    } else if (b >= 0xa0 && utf8) {
+      out += static_cast<char>(0xc0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3f));
+    } else {
+      out += ch;
     }
   }
-  c.Out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
-  return Finish(c);
+  return out;
 }
 
-int ExtractCommand(Context& c, const std::string& archive, const std::vector<std::string>& names,
-                   const std::string& dir, bool force) {
+std::string JsonString(const std::string& bytes) {
+  std::string out = "\"";
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == '"' || b == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (b >= 0x20 && b < 0x7f) {
+      out += ch;
+    } else {
+      char u[7];
+      std::snprintf(u, sizeof u, "\\u%04x", b);
+      out += u;
+    }
+  }
+  return out + "\"";
+}
+
+std::string EntryTypeName(const std::string& name) {
+  static const std::map<std::string, std::string> types = {
+      {"rdl", "level (Descent 1)"},     {"sdl", "level (Descent 1 shareware)"},
+      {"rl2", "level (Descent 2)"},     {"txb", "text (encoded)"},
+      {"tex", "text"},                  {"txt", "text"},
+      {"msn", "mission (Descent 1)"},   {"mn2", "mission (Descent 2)"},
+      {"pcx", "image"},                 {"bbm", "image"},
+      {"lbm", "image"},                 {"256", "palette"},
+      {"pog", "textures"},              {"dtx", "textures"},
+      {"pig", "textures"},              {"ham", "game data"},
+      {"hxm", "robots"},                {"hmp", "music"},
+      {"mid", "music"},                 {"sng", "song list"},
+      {"raw", "sound"},                 {"dig", "sounds"},
+      {"s11", "sounds"},                {"s22", "sounds"},
+      {"fnt", "font"},                  {"lgt", "light table"},
+      {"clr", "colour table"},          {"mvl", "movie library"},
+      {"mve", "movie"},                 {"bnk", "sound bank"},
+  };
+  // The extension as the game takes it: after the last ".", whatever its length.
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return "data";
+  const auto found = types.find(ToLowerAscii(name.substr(dot + 1)));
+  return found == types.end() ? "data" : found->second;
+}
+
+int ListCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns,
+                ListFormat format) {
+  int status = Load(c, archive);
+  if (status == ExitUsage) return status;
+  std::vector<int> indexes;
+  if (patterns.empty()) {
+    for (int i = 0; i <= c.State.LastEntry(); ++i) indexes.push_back(i);
+  } else {
+    status = Worse(status, Report(c, MatchEntries(c.State, patterns, indexes)));
+  }
+  const bool utf8 = c.OutFd >= 0 && ::isatty(c.OutFd);
+  if (format == ListFormat::Json) c.Out << "[";
+  bool first = true;
+  for (const int i : indexes) {
+    const HogEntry& e = c.State.Entries[static_cast<size_t>(i)];
+    switch (format) {
+      case ListFormat::Plain:
+        c.Out << ListingName(e.Listed, utf8) << '\t' << e.Size << '\n';
+        break;
+      case ListFormat::Long:
+        c.Out << ListingName(e.Listed, utf8) << '\t' << e.Size << '\t' << e.DataOffset << '\t'
+              << EntryTypeName(e.Listed) << '\n';
+        break;
+      case ListFormat::Json:
+        c.Out << (first ? "\n" : ",\n") << "{\"name\":" << JsonString(e.Listed)
+              << ",\"name_hex\":\"" << Hex(e.Listed) << "\",\"size\":" << e.Size
+              << ",\"offset\":" << e.DataOffset << ",\"type\":" << JsonString(EntryTypeName(e.Listed))
+              << "}";
+        break;
+    }
+    first = false;
+  }
+  if (format == ListFormat::Json) c.Out << (first ? "]\n" : "\n]\n");
+  return status;
+}
+
+int ExtractCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns,
+                   const std::string& dir, bool toStdout) {
   const std::string target = Absolute(dir.empty() ? "." : dir);
-  if (!Load(c, "extract", Absolute(archive))) return ExitUsage;
+  int status = Load(c, archive);
+  if (status == ExitUsage) return status;
+
+  std::vector<int> indexes;
+  if (patterns.empty()) {
+    for (int i = 0; i <= c.State.LastEntry(); ++i) indexes.push_back(i);
+  } else {
+    status = Worse(status, Report(c, MatchEntries(c.State, patterns, indexes)));
+  }
+
+  if (toStdout) {
+    // In archive order, each entry's data after the one before, as tar -O does.
+    c.Out.flush();
+    FileHandle source = OpenHog(c.Ui, c.State.HogPath);
+    if (!source.IsOpen()) return ExitUsage;
+    if (RefuseIfHogChanged(c.State, c.Ui)) return ExitProblems;
+    Outcome outcome;
+    Progress progress(c, "extracting", indexes.size());
+    size_t done = 0;
+    for (const int i : indexes) {
+      const HogEntry& e = c.State.Entries[static_cast<size_t>(i)];
+      if (!EntryToOutput(c, source, e, outcome)) break;
+      Written(c, e.Listed, true);
+      progress.Step(++done);
+    }
+    progress.Finish();
+    return Worse(status, Report(c, outcome));
+  }
+
   std::error_code error;
   fs::create_directories(target, error);  // a folder that is there already is no error
   if (!fs::is_directory(target, error)) {
-    c.Ui.MsgBox(target + " is not a folder" + (error ? ": " + error.message() : ""),
-                mb::IconExclamation, "extract");
+    c.Ui.Say(target + " is not a folder" + (error ? ": " + error.message() : ""));
     return ExitUsage;
   }
-
-  std::vector<int> indexes;
-  if (names.empty()) {
-    for (int i = 0; i <= c.State.LastEntry(); ++i) indexes.push_back(i);
-  }
-  for (const std::string& name : names) {
-    const int index = FindListedName(c.State, name);
-    if (index < 0)
-      SayNoEntryNamed(c, name, "extract");
-    else
-      indexes.push_back(index);
-  }
-
-  for (const ExtractionStep& step : PlanExtraction(c.State, indexes, target, force)) {
-    if (!step.Refusal.empty()) {
-      c.Ui.MsgBox(step.Refusal + (step.Exists ? " (--force replaces it)" : ""),
-                  mb::IconExclamation, "extract");
-      continue;
-    }
-    ExtractEntryTo(c.State, c.Ui, step.Index, step.Target);
-  }
-  return Finish(c);
+  Progress progress(c, "extracting", indexes.size());
+  const Outcome outcome = ExtractEntries(
+      c.State, c.Ui, indexes, target, c.Force,
+      [&](int, const std::string& file, size_t done) {
+        if (!file.empty()) Written(c, FileNameOnly(file));
+        progress.Step(done);
+      });
+  progress.Finish();
+  return Worse(status, Report(c, outcome));
 }
 
 int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files) {
   const std::string path = Absolute(archive);
-  std::vector<std::string> inputs, names;
-  for (const std::string& f : files) inputs.push_back(Absolute(f));
-  if (!Readable(c, "add", path) || !UsableInputs(c, "add", path, inputs)) return ExitUsage;
-  if (!EntryNames(c, "add", inputs, c.Force, names)) return ExitProblems;
-  if (const int failed = LoadForWriting(c, "add", path)) return failed;
-  LoadMissionBeside(c);
-  AddFiles(c, "add", inputs, names);
-  return SaveAndFinish(c);
+  const std::vector<std::string> inputs = AbsoluteAll(files);
+  c.Ui.About = path;
+  if (!Readable(c, path) || !UsableInputs(c, path, inputs)) return ExitUsage;
+  std::vector<std::string> names;
+  if (!EntryNames(c, inputs, c.Force, names)) return ExitProblems;
+  if (const int failed = LoadForWriting(c, archive)) return failed;
+  int status = LoadMissionBeside(c);
+  const Outcome added = AddFiles(c.State, c.Ui, inputs, nullptr, &names);
+  status = Worse(status, Report(c, added));
+  if (!added.DidSomething()) return status;
+  return SaveAndReport(c, status);
 }
 
-int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& names) {
-  if (const int failed = LoadForWriting(c, "remove", Absolute(archive))) return failed;
-  LoadMissionBeside(c);
-  bool removed = false;
-  for (const std::string& name : names) {
-    const int index = FindListedName(c.State, name);
-    if (index < 0) {
-      SayNoEntryNamed(c, name, "remove");
-      continue;
-    }
-    // Naming the entry on the command line is the answer to "Delete file ...?".
-    c.Ui.SelectIndex(index);
-    c.Ui.Answers.assign(1, mb::IdYes);
-    removed = DeleteFile(c.State, c.Ui) || removed;
-    c.Ui.Answers.clear();
-  }
-  if (!removed) return Finish(c);
-  return SaveAndFinish(c);
+int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns) {
+  if (const int failed = LoadForWriting(c, archive)) return failed;
+  int status = LoadMissionBeside(c);
+  std::vector<int> indexes;
+  status = Worse(status, Report(c, MatchEntries(c.State, patterns, indexes)));
+  if (indexes.empty()) return status;
+  status = Worse(status, Report(c, RemoveEntries(c.State, indexes)));
+  return SaveAndReport(c, status);
 }
 
 int RenameCommand(Context& c, const std::string& archive, const std::string& oldName,
                   const std::string& newName) {
   if (newName.empty()) {
-    c.Ui.MsgBox("The new name is empty", mb::IconExclamation, "rename");
+    c.Ui.Say("the new name is empty");
     return ExitUsage;
   }
-  if (const int failed = LoadForWriting(c, "rename", Absolute(archive))) return failed;
-  LoadMissionBeside(c);
+  if (const int failed = LoadForWriting(c, archive)) return failed;
+  int status = LoadMissionBeside(c);
+  // One entry, named whole: a pattern would leave open which one.
   const int index = FindListedName(c.State, oldName);
   if (index < 0) {
-    SayNoEntryNamed(c, oldName, "rename");
-    return Finish(c);
+    c.Ui.Say("no entry is named " + PrintableName(oldName));
+    return ExitProblems;
   }
-  c.Ui.SelectIndex(index);
-  c.Ui.Inputs.assign(1, newName);
-  const bool renamed = RenameFile(c.State, c.Ui);
-  c.Ui.Inputs.clear();
-  if (!renamed) return Finish(c);
-  for (int i = 0; i <= c.State.LastEntry(); ++i) {
-    if (i != index && EqualsIgnoreCase(c.State.Entries[static_cast<size_t>(i)].Listed, newName)) {
-      c.Ui.MsgBox("Entry " + std::to_string(i + 1) + " has that name already; the archive now " +
-                      "holds two entries named " + PrintableName(newName),
-                  mb::IconExclamation, "rename");
-      break;
-    }
+  // A name the game would read as another one is refused before anything changes.
+  if (const std::string refusal = GameNameRefusalText(newName); !refusal.empty()) {
+    c.Ui.Say(refusal + "; nothing was renamed");
+    return ExitProblems;
   }
-  return SaveAndFinish(c);
+  const Outcome renamed = RenameEntry(c.State, index, newName);
+  status = Worse(status, Report(c, renamed));
+  if (!renamed.DidSomething()) return status;
+  return SaveAndReport(c, status);
 }
 
 int SortCommand(Context& c, const std::string& archive, const std::string& by) {
-  if (const int failed = LoadForWriting(c, "sort", Absolute(archive))) return failed;
-  LoadMissionBeside(c);
-  // The sort window's answers: "1" by type, "2" by name.
-  c.Ui.Sorts.assign(1, by == "type" ? "1" : "2");
-  const bool sorted = SortFiles(c.State, c.Ui);
-  c.Ui.Sorts.clear();
-  if (!sorted) return Finish(c);
-  return SaveAndFinish(c);
+  if (const int failed = LoadForWriting(c, archive)) return failed;
+  int status = LoadMissionBeside(c);
+  status = Worse(status,
+                 Report(c, SortEntries(c.State, by == "type" ? SortKey::Type : SortKey::Name)));
+  return SaveAndReport(c, status);
 }
 
-int CreateCommand(Context& c, const std::string& archive, const std::vector<std::string>& files,
-                  bool force) {
-  const std::string path = Absolute(archive);
-  std::vector<std::string> inputs;
-  for (const std::string& f : files) inputs.push_back(Absolute(f));
-  if (!UsableInputs(c, "create", path, inputs)) return ExitUsage;
-  std::vector<std::string> names;
-  if (!EntryNames(c, "create", inputs, force, names)) return ExitProblems;
-
-  const bool exists = NameTaken(path);
-  if (exists && !force) {
-    c.Ui.MsgBox(path + " already exists (--force replaces it, keeping the old one as its .BAK)",
-                mb::IconExclamation, "create");
-    return ExitProblems;
+int CreateCommand(Context& c, const std::string& archive, const std::vector<std::string>& files) {
+  const bool toStdout = IsStream(archive);
+  const std::string path = toStdout ? "" : Absolute(archive);
+  c.Ui.About = toStdout ? kStandardOutput : path;
+  const std::vector<std::string> inputs = AbsoluteAll(files);
+  // An archive's bytes on a terminal are of no use to anyone and can upset it.
+  if (toStdout && c.OutFd >= 0 && ::isatty(c.OutFd)) {
+    c.Ui.Say("an archive is not written to a terminal; redirect standard output or name a file");
+    return ExitUsage;
   }
+  if (!UsableInputs(c, path, inputs)) return ExitUsage;
+  std::vector<std::string> names;
+  if (!EntryNames(c, inputs, c.Force, names)) return ExitProblems;
 
   ClearHog(c.State);
   // An archive without one of the files asked for is not made.
-  if (!AddFiles(c, "create", inputs, names)) return Finish(c);
-  // Save As: the target is the dialog's answer; --force answers "Overwrite?".
-  c.Ui.Dialogs.assign(1, {path, true});
-  if (exists) c.Ui.Answers.assign(1, mb::IdYes);
-  SaveHogAs(c.State, c.Ui);
-  c.Ui.Dialogs.clear();
-  c.Ui.Answers.clear();
-  return Finish(c);
+  int refused = 0;
+  const Outcome added = AddFiles(c.State, c.Ui, inputs, &refused, &names);
+  const int status = Report(c, added);
+  if (refused > 0) return status;
+
+  if (!toStdout) {
+    // A new archive has no mission beside it to rewrite: the mission state stays empty.
+    Progress progress(c, "writing", c.State.Entries.size());
+    progress.FromWriter();
+    const Outcome saved = SaveArchiveAs(c.State, c.Ui, path, c.Force);
+    progress.Finish();
+    if (saved.DidSomething())
+      for (const HogEntry& e : c.State.Entries) Written(c, e.Listed);
+    return Worse(status, Report(c, saved));
+  }
+
+  // To standard output: written whole into a scratch file first (the writer places each
+  // entry at its offset), then copied out. No backup and no mission file.
+  const std::string scratch = OutputScratch(c);
+  if (scratch.empty()) return ExitProblems;
+  std::vector<std::string> skipped;
+  {
+    FileHandle out(::open(scratch.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    if (!out.IsOpen()) {
+      c.Ui.Say(std::string("standard output: ") + std::strerror(errno));
+      return ExitProblems;
+    }
+    Progress progress(c, "writing", c.State.Entries.size());
+    progress.FromWriter();
+    const bool written = WriteHog(c.State, c.Ui, out, nullptr, nullptr, &skipped);
+    progress.Finish();
+    if (!written || out.Close()) {
+      c.Ui.Say("nothing was written");
+      return ExitProblems;
+    }
+  }
+  c.Out.flush();
+  if (!CopyToOutput(c, scratch)) return ExitProblems;
+  for (const HogEntry& e : c.State.Entries) Written(c, e.Listed, true);
+  Outcome outcome;
+  for (std::string& s : skipped) outcome.AddProblem(std::move(s));
+  return Worse(status, Report(c, outcome));
 }
 
-int ConvertCommand(Context& c, bool toText, const std::string& in, const std::string& out,
-                   bool force) {
-  const std::string title = toText ? "txb2txt" : "txt2txb";
-  const std::string input = Absolute(in);
-  const std::string output = Absolute(out);
-  if (!Readable(c, title, input)) return ExitUsage;
-  if (SameFile(input, output)) {
-    c.Ui.MsgBox("The input and the output are the same file", mb::IconExclamation, title);
+int ConvertCommand(Context& c, bool toText, const std::string& in, const std::string& out) {
+  const bool fromStdin = IsStream(in);
+  const bool toStdout = IsStream(out);
+  std::string input = fromStdin ? "" : Absolute(in);
+  const std::string output = toStdout ? "" : Absolute(out);
+  c.Ui.About = fromStdin ? kStandardInput : input;
+  if (!fromStdin && !Readable(c, input)) return ExitUsage;
+  if (!fromStdin && !toStdout && SameFile(input, output)) {
+    c.Ui.Say("the input and the output are the same file");
     return ExitUsage;
   }
-  if (!force && NameTaken(output)) {
-    c.Ui.MsgBox(output + " already exists (--force replaces it)", mb::IconExclamation, title);
+  if (!toStdout && !c.Force && NameTaken(output)) {
+    c.Ui.Say(output + " already exists (--force replaces it)");
     return ExitProblems;
   }
-  if (!CheckCompanionLibrary(c.Ui)) return ExitUsage;
-  // The editor's "Txb to Txt" / "Txt to Txb": its two file dialogs are answered with IN and
-  // OUT (whether OUT may be replaced was settled above).
-  c.Ui.Dialogs.assign({{input, false}, {output, true}});
-  if (toText)
-    ConvertTxbToTxt(c.State, c.Ui);
-  else
-    ConvertTxtToTxb(c.State, c.Ui);
-  c.Ui.Dialogs.clear();
-  return Finish(c);
+  if (!CompanionReady(c)) return ExitUsage;
+  if (fromStdin) {
+    input = SpoolInput(c);
+    if (input.empty()) return ExitUsage;
+  }
+  const std::string target = toStdout ? OutputScratch(c) : output;
+  if (target.empty()) return ExitProblems;
+  const int status = Report(c, ConvertFile(c.State, c.Ui, toText, input, target));
+  if (status != ExitDone || !toStdout) return status;
+  c.Out.flush();
+  return CopyToOutput(c, target) ? ExitDone : ExitProblems;
+}
+
+int ExportCommand(Context& c, const std::string& archive, const std::string& entryName,
+                  const std::string& out) {
+  const bool toStdout = IsStream(out);
+  // Before the archive is loaded: that makes its folder the current one.
+  const std::string here = Absolute(".");
+  const std::string given = out.empty() || toStdout ? "" : Absolute(out);
+  int status = Load(c, archive);
+  if (status == ExitUsage) return status;
+  const int index = FindListedName(c.State, entryName);
+  if (index < 0) {
+    c.Ui.Say("no entry is named " + PrintableName(entryName));
+    return ExitProblems;
+  }
+  const HogEntry& entry = c.State.Entries[static_cast<size_t>(index)];
+  // The editor's question, answered by --yes.
+  if (ToLowerAscii(GetExtension(entry.Listed)) != "txb" &&
+      c.Ui.MsgBox("This file doesn't have a TXB extension\rConvert anyway?", mb::YesNo,
+                  "Not a TXB File") != mb::IdYes) {
+    return ExitProblems;
+  }
+  // The editor's proposal, in the current folder: a name from the archive never leaves it.
+  std::string output;
+  if (toStdout) {
+    output = OutputScratch(c);
+    if (output.empty()) return ExitProblems;
+  } else {
+    output = given.empty()
+                 ? JoinPath(here, ProposedFileName(StripExtension(EntryListName(entry)) + ".txt"))
+                 : given;
+    if (!c.Force && NameTaken(output)) {
+      c.Ui.Say(output + " already exists (--force replaces it)");
+      return ExitProblems;
+    }
+  }
+  if (!CompanionReady(c)) return ExitUsage;
+  const Outcome exported = ExportEntryText(c.State, c.Ui, index, output);
+  status = Worse(status, Report(c, exported));
+  if (!exported.DidSomething()) return status;
+  if (toStdout) {
+    c.Out.flush();
+    if (!CopyToOutput(c, output)) return ExitProblems;
+  } else {
+    Written(c, FileNameOnly(output));
+  }
+  return status;
+}
+
+int ImportCommand(Context& c, const std::string& archive, const std::string& in,
+                  const std::string& entryName) {
+  const bool fromStdin = IsStream(in);
+  if (fromStdin && entryName.empty()) {
+    c.Ui.Say("a text from standard input needs the ENTRY name it is to have");
+    return ExitUsage;
+  }
+  std::string input = fromStdin ? "" : Absolute(in);
+  if (!fromStdin) {
+    c.Ui.About = input;
+    if (!Readable(c, input)) return ExitUsage;
+  }
+  if (const int failed = LoadForWriting(c, archive)) return failed;
+  if (!CompanionReady(c)) return ExitUsage;
+  if (fromStdin) {
+    input = SpoolInput(c);
+    if (input.empty()) return ExitUsage;
+  }
+  int status = LoadMissionBeside(c);
+  const Outcome imported = ImportEntryText(
+      c.State, c.Ui, input, entryName.empty() ? ImportedEntryName(input) : entryName);
+  status = Worse(status, Report(c, imported));
+  if (!imported.DidSomething()) return status;
+  return SaveAndReport(c, status);
 }
 
 int MissionCommand(Context& c, const std::string& archive) {
   const std::string path = Absolute(archive);
-  if (!Readable(c, "mission", path)) return ExitUsage;
+  c.Ui.About = path;
+  if (!Readable(c, path)) return ExitUsage;
   if (!FindMissionFile(c.State, c.Ui, path)) {
-    c.Ui.MsgBox("No mission file lies beside " + path, mb::Ok, "mission");
+    c.Ui.Say("no mission file lies beside " + path);
     return ExitProblems;
   }
   const std::string name = c.State.Mission.FileName;  // the reader puts the path there
-  ReadMissionFile(c.State, c.Ui, JoinPath(PathOnly(path), name));
+  c.Ui.About = JoinPath(PathOnly(path), name);
+  const bool whole = ReadMissionFile(c.State, c.Ui, c.Ui.About);
   // The model in the layout of a mission file, headed by a comment naming the file read,
-  // so that the output reads back as a mission file.
-  std::string text = MissionFileText(c.State);
-  std::string lines = "; " + name + "\n";
+  // so that the output reads back as a mission file. Control bytes are escaped as list
+  // escapes them, so that a value cannot move the terminal's cursor or end a line.
+  const bool utf8 = c.OutFd >= 0 && ::isatty(c.OutFd);
+  const std::string text = MissionFileText(c.State);
+  std::string lines = "; " + ListingName(name, utf8) + "\n";
+  std::string line;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines += '\n';
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines += ListingName(line, utf8) + '\n';
+      line.clear();
     } else {
-      lines += text[i];
+      line += text[i];
     }
   }
+  if (!line.empty()) lines += ListingName(line, utf8) + '\n';
   c.Out << lines;
-  return Finish(c);
+  return whole ? ExitDone : ExitProblems;
 }
 
-int CheckCommand(Context& c, const std::string& archive) {
+int CheckCommand(Context& c, const std::string& archive, bool json) {
   const std::string path = Absolute(archive);
-  if (!Readable(c, "check", path)) return ExitUsage;
+  c.Ui.About = path;
+  if (!Readable(c, path)) return ExitUsage;
   std::vector<Finding> findings;
   if (!CheckArchive(c.State, c.Ui, path, findings)) return ExitUsage;
   int problems = 0, warnings = 0;
-  for (const Finding& f : findings) {
-    c.Out << FindingLine(f) << '\n';
-    (f.Level == FindingLevel::Problem ? problems : warnings)++;
+  for (const Finding& f : findings) (f.Level == FindingLevel::Problem ? problems : warnings)++;
+  if (json) {
+    c.Out << "{\"archive\":" << JsonString(path) << ",\"problems\":" << problems
+          << ",\"warnings\":" << warnings << ",\"findings\":[";
+    bool first = true;
+    for (const Finding& f : findings) {
+      c.Out << (first ? "\n" : ",\n") << "{\"level\":\""
+            << (f.Level == FindingLevel::Problem ? "problem" : "warning")
+            << "\",\"where\":" << JsonString(f.Where) << ",\"text\":" << JsonString(f.Text) << "}";
+      first = false;
+    }
+    c.Out << (first ? "]}\n" : "\n]}\n");
+  } else {
+    for (const Finding& f : findings) c.Out << FindingLine(f) << '\n';
+    c.Ui.Note(std::to_string(problems) + (problems == 1 ? " problem, " : " problems, ") +
+              std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings"));
   }
-  c.Ui.Say("check", std::to_string(problems) + (problems == 1 ? " problem, " : " problems, ") +
-                        std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings"));
-  return problems > 0 || c.Ui.Problems() > 0 ? ExitProblems : ExitDone;
+  return problems > 0 || c.State.HogDamagedAfter >= 0 ? ExitProblems : ExitDone;
 }
 
 }  // namespace zaltro::cli

@@ -1,5 +1,6 @@
-// The commands of zaltro-cli. Each one runs the editor's own core code with the terminal
-// seam and returns the exit code.
+// The commands of zaltro-cli. Each one runs the editor's plain operations
+// (hog/entry_operations.h) on what its arguments name and returns the exit code that
+// their outcomes give.
 #pragma once
 
 #include <ostream>
@@ -7,42 +8,73 @@
 #include <vector>
 
 #include "cli/terminal_ui.h"
+#include "hog/entry_operations.h"
 #include "shell/app_state.h"
 
 namespace zaltro::cli {
 
 enum ExitCode {
   ExitDone = 0,
-  ExitProblems = 1,  // done, but something was skipped, refused or found
+  ExitProblems = 1,  // done with problems, or refused
   ExitUsage = 2,     // usage error or input that cannot be read
 };
+
+// 0 done, 1 done with problems or refused.
+int ExitFor(const Outcome& outcome);
+
+// The name that stands for standard input or standard output.
+inline constexpr const char* StandardStream = "-";
 
 // What every command has at hand.
 struct Context {
   AppState& State;
   TerminalUi& Ui;
   std::ostream& Out;
-  // add, remove, rename, sort: save an archive the reader found damaged, keeping the
-  // damaged file itself as the backup.
+  // add, remove, rename, sort, import: save an archive the reader found damaged, keeping
+  // the damaged file itself as the backup. extract, export, create, convert: replace
+  // files that exist.
   bool Force = false;
+  // The writing commands leave the mission file beside the archive as it is.
+  bool NoMission = false;
+  // One line per entry or file written.
+  bool Verbose = false;
+  // Standard input and output as descriptors, for data (archives, entries, texts).
+  int InFd = 0;
+  int OutFd = 1;
+  // Long work shows a progress line here (standard error when it is a terminal), or -1.
+  int ProgressFd = -1;
 };
 
-int ListCommand(Context& c, const std::string& archive);
-int ExtractCommand(Context& c, const std::string& archive, const std::vector<std::string>& names,
-                   const std::string& dir, bool force);
+enum class ListFormat { Plain, Long, Json };
+
+int ListCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns,
+                ListFormat format);
+int ExtractCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns,
+                   const std::string& dir, bool toStdout);
 // With Force, a file name of more than 12 characters is stored under its first 12.
 int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files);
-int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& names);
+int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns);
 int RenameCommand(Context& c, const std::string& archive, const std::string& oldName,
                   const std::string& newName);
 // by: "name" or "type".
 int SortCommand(Context& c, const std::string& archive, const std::string& by);
-int CreateCommand(Context& c, const std::string& archive, const std::vector<std::string>& files,
-                  bool force);
+int CreateCommand(Context& c, const std::string& archive, const std::vector<std::string>& files);
 // toText: TXB to text, else text to TXB.
-int ConvertCommand(Context& c, bool toText, const std::string& in, const std::string& out,
-                   bool force);
+int ConvertCommand(Context& c, bool toText, const std::string& in, const std::string& out);
+int ExportCommand(Context& c, const std::string& archive, const std::string& entry,
+                  const std::string& out);
+int ImportCommand(Context& c, const std::string& archive, const std::string& in,
+                  const std::string& entry);
 int MissionCommand(Context& c, const std::string& archive);
-int CheckCommand(Context& c, const std::string& archive);
+int CheckCommand(Context& c, const std::string& archive, bool json);
+
+// A name for a listing line: control bytes (C0, DEL, C1) as "\xNN"; other bytes from 0xA0
+// up as Latin-1 turned into UTF-8 when utf8, as they are otherwise.
+std::string ListingName(const std::string& name, bool utf8);
+// A JSON string (quotes included) for bytes read as Latin-1: printable ASCII as it is,
+// everything else as a \u escape.
+std::string JsonString(const std::string& bytes);
+// What the game makes of an entry from its extension ("level (Descent 1)", ...), or "data".
+std::string EntryTypeName(const std::string& name);
 
 }  // namespace zaltro::cli

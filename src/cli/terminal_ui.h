@@ -1,12 +1,16 @@
-// The seam for a terminal. Messages go to standard error as "title: text", their lines
-// joined by "; ". What a window would ask is answered from the command's arguments,
-// given beforehand; any other question is answered No, or Yes with --yes.
+// The seam for a terminal. Every message goes to standard error as one line
+// "zaltro-cli: FILE: text", its lines joined by "; " (a box's title means nothing on a
+// terminal). A question is answered No, or Yes with --yes, and the answer is printed with
+// it. The commands run plain operations and decide their exit status from what those
+// return: nothing here counts what was shown.
 #pragma once
 
-#include <deque>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/ui.h"
 
@@ -16,29 +20,31 @@ class TerminalUi : public Ui {
  public:
   explicit TerminalUi(std::ostream& err) : err_(err) {}
 
-  // --yes: questions nobody answered beforehand are answered Yes.
+  // --yes: questions are answered Yes.
   bool AnswerYes = false;
+  // --quiet: only what went wrong is written; notes are not.
+  bool Quiet = false;
   // "Which Descent?" when both mission files lie beside an archive.
   int GameVersion = 2;
+  // The file the command is about: a message that does not name it starts with it.
+  std::string About;
 
-  // Answers that the command's arguments give, taken in order.
-  struct DialogAnswer {
-    std::string Path;
-    bool ReplaceOk = false;  // a save dialog may return a file that exists
-  };
-  std::deque<int> Answers;  // for Yes/No(/Cancel) questions, not printed
-  std::deque<DialogAnswer> Dialogs;
-  std::deque<FileWindowAnswer> FileWindows;
-  std::deque<std::string> Inputs;
-  std::deque<std::string> Sorts;
+  // Runs before each line is written (a progress line wipes itself off the terminal).
+  std::function<void()> BeforeLine;
 
-  // Messages shown and questions answered No: each means the command did not do all it
-  // was asked to.
-  int Problems() const { return problems_; }
+  // Messages say shownAs where they would name path (a scratch file that holds what came
+  // from standard input, say).
+  void Alias(const std::string& path, const std::string& shownAs);
 
-  // Writes "title: text" with the lines joined by "; ".
-  void Say(const std::string& title, const std::string& text);
+  // A line about something that went wrong (always written).
+  void Say(const std::string& text);
+  // A line that only informs (not with --quiet).
+  void Note(const std::string& text);
+  // The line Say writes for text, without its line end.
+  std::string Line(const std::string& text) const;
 
+  // zaltro-cli's commands never open a dialog or window: one that is asked for anyway is
+  // cancelled, and said.
   std::optional<std::string> CommonDialog(const CommonDialogRequest& request) override;
   FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) override;
   std::string ShowInputWindow(const std::string& prompt, const std::string& title,
@@ -46,20 +52,24 @@ class TerminalUi : public Ui {
   std::string ShowSortWindow() override;
   int ShowVersionWindow() override;
   void SetBusy(bool) override {}
-  int SelectedIndex() override { return selected_; }
-  void SelectIndex(int row) override { selected_ = row; }
+  int SelectedIndex() override { return -1; }
+  void SelectIndex(int) override {}
   void TableChanged() override {}
+  void ShowProgress(int64_t done, int64_t total) override {
+    if (OnProgress) OnProgress(done, total);
+  }
+  // Where the writer's progress goes (a progress line), when anywhere.
+  std::function<void(int64_t done, int64_t total)> OnProgress;
 
  protected:
   int ShowMessage(const std::string& text, int flags, const std::string& title) override;
 
  private:
   std::ostream& err_;
-  int problems_ = 0;
-  int selected_ = -1;
+  std::vector<std::pair<std::string, std::string>> aliases_;
 };
 
-// "title: text" with the "\r" line breaks of text turned into "; ".
-std::string TerminalLine(const std::string& title, const std::string& text);
+// "zaltro-cli: " + text with its "\r" line breaks turned into "; ".
+std::string TerminalLine(const std::string& text);
 
 }  // namespace zaltro::cli

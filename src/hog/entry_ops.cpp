@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "hog/entry_operations.h"
 #include "hog/file_io.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
@@ -105,7 +106,7 @@ bool AddFile(AppState& state, Ui& ui) {
     ui.MsgBox(refusal + "\rThe file " + path + " is not added", mb::IconExclamation, "Add File");
     return false;
   }
-  return AddOrReplaceEntry(state, ui, name, path) >= 0;
+  return AddFileAs(state, ui, name, path).IsDone();
 }
 
 bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& target) {
@@ -168,8 +169,7 @@ bool DeleteFile(AppState& state, Ui& ui) {
   if (index < 0) return false;
   const std::string& name = state.Entries[static_cast<size_t>(index)].Listed;
   if (ui.MsgBox("Delete file " + name + "?", mb::YesNo, "Delete file") != mb::IdYes) return false;
-  RemoveEntry(state, index);
-  state.HogChanged = true;
+  RemoveEntries(state, {index});
   ui.SelectIndex(-1);
   ui.TableChanged();
   return true;
@@ -195,11 +195,9 @@ bool RenameFile(AppState& state, Ui& ui) {
       !uses.empty() &&
       ui.MsgBox("The mission names " + current + " as " + uses + "\rRename it in the mission too?",
                 mb::YesNo | mb::IconQuestion, "Rename File") == mb::IdYes;
-  HogEntry& entry = state.Entries[static_cast<size_t>(index)];
-  entry.Name = NameFromText(typed);
-  entry.Listed = typed;
+  // A second entry of that name is allowed in the editor, as it always was.
+  RenameEntry(state, index, typed);
   if (inMission) RenameInMission(state, current, typed);
-  state.HogChanged = true;
   ui.TableChanged();
   return true;
 }
@@ -208,11 +206,7 @@ bool SortFiles(AppState& state, Ui& ui) {
   const std::string answer = ui.ShowSortWindow();
   if (answer != "1" && answer != "2") return false;
   BusyPointer busy(ui);
-  if (answer == "1")
-    SortByType(state);
-  else
-    SortByName(state);
-  state.HogChanged = true;
+  SortEntries(state, answer == "1" ? SortKey::Type : SortKey::Name);
   // The list is filled anew in the new order: the row that was selected now shows another
   // entry, so nothing stays selected.
   ui.SelectIndex(-1);

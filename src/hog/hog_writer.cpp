@@ -391,7 +391,7 @@ bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
 // when the write fails.
 bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
                      const std::string& backup, const std::string* sourcePath, mode_t mode,
-                     std::vector<bool>& left) {
+                     std::vector<bool>& left, std::vector<std::string>* skipped) {
   std::error_code error;
   FileHandle source;
   if (sourcePath) {
@@ -406,7 +406,8 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
     return false;
   }
   if (mode != 0 && ::fchmod(output.File().Fd(), mode) != 0) errno = 0;  // keep the old file's mode
-  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &left)) return false;
+  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, skipped, &left))
+    return false;
   error = output.Commit(target, replace, backup);
   if (!error) return true;
   if (output.BackupFailed()) {
@@ -448,9 +449,12 @@ void NulPadEntryNames(AppState& state) {
 }
 
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block, std::vector<bool>* left) {
+              CopyBuffer* block, std::vector<std::string>* skipped, std::vector<bool>* left) {
   if (left) left->assign(state.Entries.size(), false);
   std::size_t index = 0;
+  const auto skip = [skipped](const std::string& text) {
+    if (skipped) skipped->push_back(text);
+  };
   NulPadEntryNames(state);
   std::error_code error;
   if (!WriteAt(output, 0, HogSignature, HogSignatureSize, error)) {
@@ -469,7 +473,10 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
   // shows up as a short read of the entry it took away.
   bool sourceAsked = false;
   int64_t sourceLength = -1;
+  const auto total = static_cast<int64_t>(state.Entries.size());
+  int64_t entriesDone = 0;
   for (const HogEntry& e : state.Entries) {
+    ui.ShowProgress(entriesDone++, total);
     const std::size_t at = index++;
     const auto leaveOut = [&] {
       if (left) (*left)[at] = true;
@@ -483,6 +490,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
                          mb::IconExclamation, "Error"))
           return false;
         leaveOut();
+        skip(MessageName(e) + " is not in a Hog file that exists; it was left out");
         continue;
       }
       if (!sourceAsked) {
@@ -493,6 +501,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
         // The entry cut off by the damage the reader reported: not copied, as was said.
         if (state.HogDamagedAfter >= 0) {
           leaveOut();
+          skip(MessageName(e) + " lies after the damage; it was left out");
           continue;
         }
         return writer.ReadFailed(e.Source);
@@ -508,6 +517,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
                          mb::IconExclamation, "File Not Found Error"))
           return false;
         leaveOut();
+        skip(e.Source + " is not there; " + MessageName(e) + " was left out");
         continue;
       }
       if (!outside.IsOpen() || !now.Valid) return writer.ReadFailed(e.Source);
@@ -524,6 +534,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
     }
     if (!writer.Append(e, *from, buffer, from == source)) return false;
   }
+  ui.ShowProgress(total, total);
   return writer.Flush();
 }
 
@@ -579,7 +590,7 @@ std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
          "\rOnly what is there was written";
 }
 
-bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
+bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>* problems) {
   if (state.HogPath == UntitledName) return SaveHogAs(state, ui);
   if (IsMainHog(state.HogPath)) {
     ui.MsgBox("This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
@@ -639,7 +650,7 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
   struct stat old {};
   const mode_t mode = ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
   std::vector<bool> left;
-  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, left)) {
+  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, left, problems)) {
     // The old file was never touched; the table keeps the changes so that the user can
     // try again or save elsewhere.
     state.HogChanged = true;
@@ -650,7 +661,8 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
 
   // The mission file beside the archive is rewritten once the archive is complete; a
   // failure there is reported and leaves the saved archive as it is.
-  if (MissionToWrite(state)) WriteMissionFile(state, ui, path);
+  if (MissionToWrite(state) && !WriteMissionFile(state, ui, path) && problems)
+    problems->push_back("the mission file beside " + path + " was not rewritten");
 
   Reload(state, ui, left);
   return true;
@@ -672,6 +684,19 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     // The folder the dialog ended in becomes the current one, as after Open, so the
     // program's own file window next starts there.
     if (::chdir(FolderOnly(target).c_str()) != 0) errno = 0;
+    return SaveHogTo(state, ui, target, true);
+  } catch (const std::system_error& ex) {
+    ShowErrorTrap(ui, ex.code());
+  } catch (const std::bad_alloc&) {
+    ShowErrorTrap(ui, std::make_error_code(std::errc::not_enough_memory));
+  }
+  return false;
+}
+
+bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmReplace,
+               std::vector<std::string>* problems) {
+  try {
+    const std::string target = std::filesystem::absolute(chosen).string();
 
     if (IsMainHog(target)) {
       ui.MsgBox("This file name is the same as one of the main Descent\r"
@@ -688,8 +713,9 @@ bool SaveHogAs(AppState& state, Ui& ui) {
                 mb::IconExclamation, "Error");
       return false;
     }
-    if (replacing && ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion,
-                               "Save Hog") != mb::IdYes) {
+    if (replacing && confirmReplace &&
+        ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion,
+                  "Save Hog") != mb::IdYes) {
       return false;
     }
 
@@ -728,7 +754,8 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     const bool haveSource = hogState == HogFileState::Unchanged;
     const std::string backup = replacing ? BackupPath(real) : "";
     std::vector<bool> left;
-    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, 0, left))
+    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, 0,
+                         left, problems))
       return false;
     lock.reset();
     if (haveSource && state.HogDamagedAfter >= 0) {
@@ -741,7 +768,8 @@ bool SaveHogAs(AppState& state, Ui& ui) {
 
     // The mission file beside the archive is rewritten once the archive is complete; a
     // failure there is reported and leaves the saved archive as it is.
-    if (MissionToWrite(state)) WriteMissionFile(state, ui, target);
+    if (MissionToWrite(state) && !WriteMissionFile(state, ui, target) && problems)
+      problems->push_back("the mission file beside " + target + " was not rewritten");
 
     Reload(state, ui, left);
     state.SavePath = FolderOnly(target);

@@ -42,10 +42,11 @@ void NulPadEntryNames(AppState& state);
 // source archive (nullptr: no archive on disk) or from the entries' outside files.
 // Outside files that are gone are skipped with a warning, and so is the entry a damaged
 // archive cuts short; an outside file changed since it was added, or a read or write
-// failure, makes the whole write fail (messages shown). A caller may pass its own block.
-// left (when given) marks the entries that were not written.
+// failure, makes the whole write fail (messages shown). A caller may pass its own block;
+// skipped, when given, receives the text of each entry left out, and left marks them.
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block = nullptr, std::vector<bool>* left = nullptr);
+              CopyBuffer* block = nullptr, std::vector<std::string>* skipped = nullptr,
+              std::vector<bool>* left = nullptr);
 
 // Appends entry index (its header at outputOffset, then Size bytes read from source at
 // DataOffset) through the block. On success outputOffset moves past the entry.
@@ -67,12 +68,21 @@ std::string IncompleteEntryText(const HogEntry& entry, int64_t copied);
 // one holds what could be read). The new archive is written beside the old one and takes
 // its name in one step, the old one kept as its ".BAK"; another program's save of the same
 // file is waited for, then refused. A failed write leaves the old file untouched and keeps
-// the table, with HogChanged still true. True when the archive was written.
-bool SaveHog(AppState& state, Ui& ui, bool overDamage = false);
+// the table, with HogChanged still true. True when the archive was written. problems,
+// when given, receives what a save that went through left undone (an entry skipped, the
+// mission file not rewritten).
+bool SaveHog(AppState& state, Ui& ui, bool overDamage = false,
+             std::vector<std::string>* problems = nullptr);
 
 // The Save As command (Btn_SaveAs_Click): asks for the target through the common dialog,
 // writes a new file beside it that takes the target's name in one step, an existing
 // target kept as its backup. True when the archive was written.
 bool SaveHogAs(AppState& state, Ui& ui);
+
+// Save As without the dialog: writes the table to target. An existing target is replaced
+// after the "Overwrite?" question when confirmReplace, without it otherwise. problems as
+// for SaveHog.
+bool SaveHogTo(AppState& state, Ui& ui, const std::string& target, bool confirmReplace,
+               std::vector<std::string>* problems = nullptr);
 
 }  // namespace zaltro

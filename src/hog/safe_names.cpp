@@ -56,7 +56,7 @@ std::string PrintableName(const std::string& name) {
   std::string out;
   for (const char c : name) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7f) {
+    if (b < 0x20 || b == 0x7f || (b >= 0x80 && b < 0xa0)) {  // C0, DEL and C1 controls
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02x", b);
       out += hex;

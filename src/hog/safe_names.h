@@ -30,7 +30,8 @@ std::string GameNameRefusalText(const std::string& name);
 // so that confirming the proposal never leaves the folder shown.
 std::string ProposedFileName(const std::string& name);
 
-// The name for a message or a listing: control bytes as "\xNN", everything else as it is.
+// The name for a message or a listing: control bytes (C0, DEL and the C1 range 0x80-0x9F)
+// as "\xNN", everything else as it is.
 std::string PrintableName(const std::string& name);
 
 // One entry of an extraction and what becomes of it.

@@ -8,6 +8,7 @@
 #include <vector>
 #include <system_error>
 
+#include "hog/entry_operations.h"
 #include "hog/file_io.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
@@ -101,6 +102,23 @@ std::string TxtFailureText(const std::string& input) {
   return std::string(kTxtError) + "\r" + UnencodableByteText(found);
 }
 
+Outcome ConvertOnDiskTo(AppState& state, Ui& ui, const std::string& input,
+                        const std::string& output,
+                        bool (*convert)(const std::string&, const std::string&),
+                        const char* failure) {
+  const std::string notWritten = output + " was not written";
+  if (RefuseIfTableData(state, ui, output)) return Outcome::Refusal(notWritten);
+  if (RefuseIfNotRegular(ui, input)) return Outcome::Refusal(notWritten);
+  ui.Repaint();
+  BusyPointer busy(ui);
+  if (!convert(input, output)) {
+    ui.MsgBox(failure == kTxtError ? TxtFailureText(input) : std::string(failure), mb::Ok,
+              "System Error");
+    return Outcome::Refusal(notWritten);
+  }
+  return {};
+}
+
 // The two stand-alone conversions differ only in their filters, extension and function.
 bool ConvertOnDisk(AppState& state, Ui& ui, const char* inputFilter, const char* outputFilter,
                    const char* outputExtension,
@@ -110,16 +128,7 @@ bool ConvertOnDisk(AppState& state, Ui& ui, const char* inputFilter, const char*
   if (!input) return false;
   const auto output = AskOutputFile(ui, outputFilter, StripFileExtension(*input) + outputExtension);
   if (!output) return false;
-  if (RefuseIfTableData(state, ui, *output)) return false;
-  if (RefuseIfNotRegular(ui, *input)) return false;
-  ui.Repaint();
-  BusyPointer busy(ui);
-  if (!convert(*input, *output)) {
-    ui.MsgBox(failure == kTxtError ? TxtFailureText(*input) : std::string(failure), mb::Ok,
-              "System Error");
-    return false;
-  }
-  return true;
+  return ConvertOnDiskTo(state, ui, *input, *output, convert, failure).IsDone();
 }
 
 }  // namespace
@@ -193,54 +202,75 @@ bool ExportToTxt(AppState& state, Ui& ui) {
   const auto output =
       AskOutputFile(ui, TextFilesFilter, StripExtension(EntryListName(entry)) + ".txt");
   if (!output) return false;
+  return ExportEntryText(state, ui, index, *output).IsDone();
+}
 
+Outcome ExportEntryText(AppState& state, Ui& ui, int index, const std::string& output) {
+  if (index < 0 || index > state.LastEntry()) return Outcome::Refusal("no such entry");
+  const HogEntry entry = state.Entries[static_cast<size_t>(index)];
+  const std::string notWritten = output + " was not written";
   ui.Repaint();
   BusyPointer busy(ui);
   // The table's offsets hold only for the file they were read from.
-  if (entry.Source == InsideHogMarker && RefuseIfHogChanged(state, ui)) return false;
-  if (RefuseIfTableData(state, ui, *output)) return false;
+  if (entry.Source == InsideHogMarker && RefuseIfHogChanged(state, ui))
+    return Outcome::Refusal(notWritten);
+  if (RefuseIfTableData(state, ui, output)) return Outcome::Refusal(notWritten);
 
   const auto made = NewScratchFile(state, ui);
-  if (!made) return false;
+  if (!made) return Outcome::Refusal(notWritten);
   const std::string& scratch = *made;
   // Data that a failure cut off is not converted: a text made from part of the entry would
   // pass for all of it. An entry the archive holds only part of is converted as far as it
   // goes, and said to be partial.
   bool complete = false;
   const bool copied = CopyEntryToScratch(state, ui, entry, scratch, complete);
-  const bool converted = copied && CompanionTxbToTxt(scratch, *output);
+  const bool converted = copied && CompanionTxbToTxt(scratch, output);
   if (copied && !converted) ui.MsgBox(kTxbError, mb::Ok, "Error");
   RemoveTempFile(state, scratch);
-  return converted && complete;
+  if (!converted) return Outcome::Refusal(notWritten);
+  Outcome outcome;
+  if (!complete) outcome.AddProblem(output + " holds only the part of the entry that is there");
+  return outcome;
 }
 
 bool ImportFromTxt(AppState& state, Ui& ui) {
   const auto input = AskInputFile(ui, TextFilesFilter);
   if (!input) return false;
-  const std::string entryName = ImportedEntryName(*input);
+  return ImportEntryText(state, ui, *input, ImportedEntryName(*input)).IsDone();
+}
+
+Outcome ImportEntryText(AppState& state, Ui& ui, const std::string& input,
+                        const std::string& entryName) {
+  const std::string notImported = input + " was not imported";
   if (const std::string refusal = GameNameRefusalText(entryName); !refusal.empty()) {
-    ui.MsgBox(refusal + "\rThe file " + *input + " is not imported", mb::IconExclamation,
+    ui.MsgBox(refusal + "\rThe file " + input + " is not imported", mb::IconExclamation,
               "Import File");
-    return false;
+    return Outcome::Refusal(notImported);
   }
-  if (RefuseIfNotRegular(ui, *input)) return false;
+  if (RefuseIfNotRegular(ui, input)) return Outcome::Refusal(notImported);
 
   BusyPointer busy(ui);
   ui.Repaint();
   const auto made = NewScratchFile(state, ui);
-  if (!made) return false;
+  if (!made) return Outcome::Refusal(notImported);
   const std::string& scratch = *made;
-  if (!CompanionTxtToTxb(*input, scratch)) {
-    ui.MsgBox(TxtFailureText(*input), mb::Ok, "Conversion Error");
+  if (!CompanionTxtToTxb(input, scratch)) {
+    ui.MsgBox(TxtFailureText(input), mb::Ok, "Conversion Error");
     RemoveTempFile(state, scratch);
-    return false;
+    return Outcome::Refusal(notImported);
   }
   // The scratch file now holds the entry's data until the archive is saved.
   if (AddOrReplaceEntry(state, ui, entryName, scratch) < 0) {
     RemoveTempFile(state, scratch);
-    return false;
+    return Outcome::Refusal(notImported);
   }
-  return true;
+  return {};
+}
+
+Outcome ConvertFile(AppState& state, Ui& ui, bool toText, const std::string& input,
+                    const std::string& output) {
+  return toText ? ConvertOnDiskTo(state, ui, input, output, CompanionTxbToTxt, kTxbError)
+                : ConvertOnDiskTo(state, ui, input, output, CompanionTxtToTxb, kTxtError);
 }
 
 bool ConvertTxbToTxt(AppState& state, Ui& ui) {

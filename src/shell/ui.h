@@ -3,6 +3,7 @@
 // its messages and asks its questions through this interface in the middle of its work.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -85,6 +86,8 @@ class Ui {
   // entry list and the labels are to be shown anew.
   virtual void TableChanged() = 0;
   virtual void Repaint() {}
+  // Long work tells how far it got (done of total steps); shown where that is wanted.
+  virtual void ShowProgress(int64_t /*done*/, int64_t /*total*/) {}
 
  protected:
   virtual int ShowMessage(const std::string& text, int flags, const std::string& title) = 0;

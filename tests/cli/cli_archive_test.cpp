@@ -62,7 +62,7 @@ TEST_F(Cli, ListOfUnreadableOrDamagedArchives) {
 
   r = Run({"list", "text.hog"});
   EXPECT_EQ(r.Exit, 2);
-  EXPECT_EQ(r.Err, "Error: Not a valid Descent HOG file\n");
+  EXPECT_EQ(r.Err, "zaltro-cli: " + (work / "text.hog").string() + ": Not a valid Descent HOG file\n");
 
   // The entries before the damage are listed; the damage is reported and counts.
   r = Run({"list", "damaged.hog"});
@@ -97,7 +97,9 @@ TEST_F(Cli, ExtractWritesAllOrTheNamedEntries) {
   r = Run({"extract", "a.hog", "ONE", "ONE.TXT"});
   EXPECT_EQ(r.Exit, 1);
   EXPECT_EQ(Read("ONE.TXT"), "first");
-  EXPECT_NE(r.Err.find("extract: No entry is named ONE"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "a.hog").string() + ": no entry matches 'ONE'"),
+            std::string::npos)
+      << r.Err;
 
   // A folder that is not there yet is made; a file in its place is a usage error.
   r = Run({"extract", "a.hog", "ZERO", "-C", "new/deeper"});
@@ -246,7 +248,10 @@ TEST_F(Cli, TheGamesOwnArchivesAreNotSaved) {
   Write("x.txt", "x");
   const CliResult r = Run({"add", "descent2.hog", "x.txt"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Err, "Notice: This file is one of the main Descent Hog files; You cannot save this file, sorry\n");
+  const std::string hog = (work / "descent2.hog").string();
+  EXPECT_EQ(r.Err, "zaltro-cli: " + hog +
+                       ": This file is one of the main Descent Hog files; You cannot save this file, sorry\n"
+                       "zaltro-cli: " + hog + " was not saved\n");
   EXPECT_EQ(Read("descent2.hog"), old);
   EXPECT_FALSE(Exists("descent2.BAK"));
 
@@ -289,7 +294,7 @@ TEST_F(Cli, EntryCommandsOnNamesThatAreNotThere) {
   Write("a.hog", start);
   CliResult r = Run({"remove", "a.hog", "Z"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Err, "remove: No entry is named Z\n");
+  EXPECT_EQ(r.Err, "zaltro-cli: " + (work / "a.hog").string() + ": no entry matches 'Z'\n");
   EXPECT_EQ(Read("a.hog"), start);
   EXPECT_FALSE(Exists("a.BAK"));
 
@@ -352,20 +357,21 @@ TEST_F(Cli, NamesTheGameCannotReadAreRefused) {
     std::string said;
   } refused[] = {
       {{"add", "a.hog", "in/ok.txt", "in/abcdefghijklm1.txt"},
-       "add: The game cannot read the name \"abcdefghijklm1.txt\": it has 18 characters; the game "
+       "zaltro-cli: " + (work / "a.hog").string() + ": The game cannot read the name \"abcdefghijklm1.txt\": it has 18 characters; the game "
        "reads at most 12; " + (work / "in" / "abcdefghijklm1.txt").string() +
            " is not added (--force stores it under its first 12 characters)\n"},
       {{"add", "a.hog", "in/x y z.txt", "--force"},
-       "add: The game cannot read the name \"x y z.txt\": it holds a space, and the game reads a "
+       "zaltro-cli: " + (work / "a.hog").string() + ": The game cannot read the name \"x y z.txt\": it holds a space, and the game reads a "
        "name only up to its first space (\"x\"); " + (work / "in" / "x y z.txt").string() +
            " is not added\n"},
       {{"create", "new.hog", "in/abcdefghijklm2.txt"},
-       "create: The game cannot read the name \"abcdefghijklm2.txt\": it has 18 characters; the "
+       "zaltro-cli: " + (work / "new.hog").string() + ": The game cannot read the name \"abcdefghijklm2.txt\": it has 18 characters; the "
        "game reads at most 12; " + (work / "in" / "abcdefghijklm2.txt").string() +
            " is not added (--force stores it under its first 12 characters)\n"},
       {{"rename", "a.hog", "a.txt", "thirteen_char"},
-       "Rename File: The game cannot read the name \"thirteen_char\": it has 13 characters; the "
-       "game reads at most 12; Give a name of at most 12 characters without spaces\n"},
+       "zaltro-cli: " + (work / "a.hog").string() +
+           ": The game cannot read the name \"thirteen_char\": it has 13 characters; the "
+           "game reads at most 12; nothing was renamed\n"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -384,7 +390,8 @@ TEST_F(Cli, NamesTheGameCannotReadAreRefused) {
   Write("a.hog", start);
   CliResult r = Run({"add", "a.hog", "in/abcdefghijklm1.txt", "in/abcdefghijklm2.txt", "--force"});
   EXPECT_EQ(r.Exit, 1) << r.Err;  // the second file takes the first one's place: said
-  EXPECT_NE(r.Err.find("add: " + (work / "in" / "abcdefghijklm1.txt").string() +
+  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "a.hog").string() + ": " +
+                       (work / "in" / "abcdefghijklm1.txt").string() +
                        ": the game reads at most 12 characters of a name; stored as \"abcdefghijkl\"\n"),
             std::string::npos)
       << r.Err;
@@ -422,7 +429,8 @@ TEST_F(Cli, FilesOfOneNameAreSaidToReplaceEachOther) {
   Write("r.hog", MakeHog({{"A", "1"}, {"B", "2"}}));
   r = Run({"rename", "r.hog", "A", "b"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Err, "rename: Entry 2 has that name already; the archive now holds two entries named b\n");
+  EXPECT_EQ(r.Err, "zaltro-cli: " + (work / "r.hog").string() +
+                       ": Entry 2 has that name already; the archive now holds two entries named b\n");
   EXPECT_EQ(Read("r.hog"), MakeHog({{"b", "1"}, {"B", "2"}}));
 }
 
@@ -433,7 +441,9 @@ TEST_F(Cli, AMissionThatCannotBeReadWholeIsLeftAlone) {
   Write("x.txt", "x");
   const CliResult r = Run({"add", "m.hog", "x.txt"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_NE(r.Err.find("File read error: Error reading MSN/MN2 file; Error #"), std::string::npos)
+  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "m.msn").string() +
+                       ": Error reading MSN/MN2 file; Error #"),
+            std::string::npos)
       << r.Err;
   EXPECT_EQ(Read("m.hog"), MakeHog({{"A", "1"}, {"x.txt", "x"}}));
   EXPECT_EQ(Read("m.msn"), mission);
@@ -472,8 +482,11 @@ TEST_F(Cli, ConvertsTxbAndTextThroughTheCompanionLibrary) {
   Write("bad.txt", "a\x8f" "b\r\n");
   r = Run({"txt2txb", "bad.txt", "bad.txb"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Err, "System Error: There was an error converting the TXT file; Line 1, column 2 holds the "
-            "byte 0x8F, which a TXB file cannot carry: 0x8F, 0x93 and 0xA7 cannot be encoded\n");
+  const std::string bad = (work / "bad.txt").string();
+  EXPECT_EQ(r.Err, "zaltro-cli: " + bad + ": There was an error converting the TXT file; Line 1, "
+                   "column 2 holds the byte 0x8F, which a TXB file cannot carry: 0x8F, 0x93 and "
+                   "0xA7 cannot be encoded\n" +
+                       "zaltro-cli: " + bad + ": " + (work / "bad.txb").string() + " was not written\n");
 
   r = Run({"txb2txt", "missing.txb", "x.txt"});
   EXPECT_EQ(r.Exit, 2);

@@ -66,7 +66,9 @@ TEST_F(CliCheck, ReportsOneOfEachProblem) {
             "problem: FOO.MSN line 12: secret level 2 has no name\n"
             "problem: FOO.MSN line 4: briefing \"missing.txb\": the archive holds neither missing.tex nor missing.txb\n"
             "problem: FOO.MSN line 5: ending \"averyverylongname.txb\" has 13 characters or more; the game ignores it\n");
-  EXPECT_NE(r.Err.find("check: 17 problems, 1 warning"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "FOO.HOG").string() + ": 17 problems, 1 warning\n"),
+            std::string::npos)
+      << r.Err;
 }
 
 TEST_F(CliCheck, AGoodArchivePasses) {
@@ -82,7 +84,7 @@ TEST_F(CliCheck, AGoodArchivePasses) {
   const CliResult r = Run({"check", "good.hog"});
   EXPECT_EQ(r.Exit, 0) << r.Out << r.Err;
   EXPECT_EQ(r.Out, "");
-  EXPECT_EQ(r.Err, "check: 0 problems, 0 warnings\n");
+  EXPECT_EQ(r.Err, "zaltro-cli: " + (work / "good.hog").string() + ": 0 problems, 0 warnings\n");
 }
 
 TEST_F(CliCheck, WarningsAloneDoNotFail) {
@@ -203,7 +205,7 @@ TEST_F(CliCheck, MissionShowsTheModel) {
   r = Run({"mission", "BAR.HOG"});
   EXPECT_EQ(r.Exit, 1);
   EXPECT_EQ(r.Out, "");
-  EXPECT_NE(r.Err.find("No mission file lies beside"), std::string::npos);
+  EXPECT_EQ(r.Err, "zaltro-cli: no mission file lies beside " + (work / "BAR.HOG").string() + "\n");
 }
 
 }  // namespace

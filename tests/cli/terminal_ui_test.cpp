@@ -1,9 +1,12 @@
-// The terminal seam: how messages are written and how questions and dialogs are answered.
+// The terminal seam: how messages are written and questions answered, and that the exit
+// status comes from what an operation returns, not from what it showed.
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "cli/commands.h"
 #include "cli/terminal_ui.h"
 #include "temp_home.h"
 
@@ -12,30 +15,70 @@ namespace {
 
 using cli::TerminalUi;
 
-TEST(TerminalUi, MessagesAreTitleColonTextWithLinesJoined) {
-  std::ostringstream err;
-  TerminalUi ui(err);
-  EXPECT_EQ(ui.MsgBox("File already exists\rOverwrite?\rReally", mb::IconExclamation, "Save Hog"),
-            mb::IdOk);
-  EXPECT_EQ(ui.MsgBox("No title"), mb::IdOk);
-  EXPECT_EQ(err.str(), "Save Hog: File already exists; Overwrite?; Really\nZaltro V1.3: No title\n");
-  EXPECT_EQ(ui.Problems(), 2);
-
-  ui.Say("check", "a\rb");  // a report, not a problem
-  EXPECT_EQ(ui.Problems(), 2);
+TEST(TerminalUi, MessagesAreOneLineStartingWithTheProgramAndTheFile) {
+  struct Case {
+    std::string about;
+    std::string text;
+    int flags;
+    std::string printed;
+  } const cases[] = {
+      // The box title is no prefix; lines are joined into one.
+      {"", "File already exists\rOverwrite?\rReally", mb::IconExclamation,
+       "zaltro-cli: File already exists; Overwrite?; Really\n"},
+      // The file the command is about leads a message that does not name it ...
+      {"/a/b.hog", "Error reading file", mb::IconExclamation,
+       "zaltro-cli: /a/b.hog: Error reading file\n"},
+      // ... and is not repeated in one that does.
+      {"/a/b.hog", "The Hog file /a/b.hog is read-only", mb::IconExclamation,
+       "zaltro-cli: The Hog file /a/b.hog is read-only\n"},
+      {"/a/b.hog", "two\nlines", mb::Ok, "zaltro-cli: /a/b.hog: two lines\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream err;
+    TerminalUi ui(err);
+    ui.About = c.about;
+    EXPECT_EQ(ui.MsgBox(c.text, c.flags, "Save Hog"), mb::IdOk);
+    EXPECT_EQ(err.str(), c.printed);
+  }
 }
 
-TEST(TerminalUi, QuestionsAreAnsweredFromArgumentsThenNoOrYes) {
+TEST(TerminalUi, AScratchFileIsNamedAsWhatItStandsFor) {
+  std::ostringstream err;
+  TerminalUi ui(err);
+  ui.Alias("/tmp/~ZLT0001.TMP", "standard input");
+  ui.About = "/tmp/~ZLT0001.TMP";
+  ui.MsgBox("The Hog file /tmp/~ZLT0001.TMP is damaged after entry 1", mb::IconExclamation);
+  ui.MsgBox("Not a valid Descent HOG file", mb::Ok, "Error");
+  EXPECT_EQ(err.str(),
+            "zaltro-cli: The Hog file standard input is damaged after entry 1\n"
+            "zaltro-cli: standard input: Not a valid Descent HOG file\n");
+}
+
+TEST(TerminalUi, QuietKeepsProblemsAndQuestionsButNotNotes) {
+  for (const bool quiet : {false, true}) {
+    std::ostringstream err;
+    TerminalUi ui(err);
+    ui.Quiet = quiet;
+    ui.MsgBox("just so you know", mb::IconInformation, "Notice");
+    ui.Note("0 problems");
+    ui.MsgBox("went wrong", mb::IconExclamation, "Error");
+    EXPECT_EQ(ui.MsgBox("Delete?", mb::YesNo, "Delete file"), mb::IdNo);
+    const std::string notes = "zaltro-cli: just so you know\nzaltro-cli: 0 problems\n";
+    EXPECT_EQ(err.str(), (quiet ? "" : notes) +
+                             "zaltro-cli: went wrong\nzaltro-cli: Delete? [No]\n");
+  }
+}
+
+TEST(TerminalUi, QuestionsAreAnsweredNoOrYesAndWindowsCancelled) {
   struct Case {
     int flags;
     bool yes;
     int expected;
     std::string printed;
-    int problems;
   } const cases[] = {
-      {mb::YesNo | mb::IconQuestion, false, mb::IdNo, "Delete file: A? [No]\n", 1},
-      {mb::YesNoCancel, false, mb::IdNo, "Delete file: A? [No]\n", 1},
-      {mb::YesNo, true, mb::IdYes, "Delete file: A? [Yes]\n", 0},
+      {mb::YesNo | mb::IconQuestion, false, mb::IdNo, "zaltro-cli: A? [No]\n"},
+      {mb::YesNoCancel, false, mb::IdNo, "zaltro-cli: A? [No]\n"},
+      {mb::YesNo, true, mb::IdYes, "zaltro-cli: A? [Yes]\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream err;
@@ -43,51 +86,79 @@ TEST(TerminalUi, QuestionsAreAnsweredFromArgumentsThenNoOrYes) {
     ui.AnswerYes = c.yes;
     EXPECT_EQ(ui.MsgBox("A?", c.flags, "Delete file"), c.expected);
     EXPECT_EQ(err.str(), c.printed);
-    EXPECT_EQ(ui.Problems(), c.problems);
   }
 
-  // An answer the command's arguments gave beforehand is taken silently, once.
-  std::ostringstream err;
-  TerminalUi ui(err);
-  ui.Answers = {mb::IdYes};
-  EXPECT_EQ(ui.MsgBox("A?", mb::YesNo, "Delete file"), mb::IdYes);
-  EXPECT_EQ(ui.MsgBox("A?", mb::YesNo, "Delete file"), mb::IdNo);
-  EXPECT_EQ(err.str(), "Delete file: A? [No]\n");
-}
-
-TEST(TerminalUi, DialogsAndWindowsAnswerFromArguments) {
-  TempHome home;
-  const auto existing = home.Dir("d") / "there.txt";
-  WriteFile(existing, "x");
-
+  // The commands give every input as an argument: a window asked for anyway is cancelled,
+  // and said, so that a command that still asks cannot pass unnoticed.
   std::ostringstream err;
   TerminalUi ui(err);
   CommonDialogRequest save;
   save.Save = true;
-  save.ConfirmOverwrite = true;
   save.Title = "Output file";
-  ui.Dialogs = {{existing.string(), false}, {existing.string(), true}, {"/new/file", false}};
-  EXPECT_EQ(ui.CommonDialog(save), std::nullopt);  // would replace a file nobody allowed
-  EXPECT_EQ(ui.CommonDialog(save), existing.string());
-  EXPECT_EQ(ui.CommonDialog(save), "/new/file");
-  EXPECT_EQ(ui.CommonDialog(save), std::nullopt);  // nothing given
-  EXPECT_EQ(err.str(), "Output file: " + existing.string() +
-                           " already exists; it is not replaced\nOutput file: no file given\n");
-  EXPECT_EQ(ui.Problems(), 2);
-
-  // Windows nobody answered are cancelled.
-  EXPECT_EQ(ui.ShowInputWindow("p", "t", "default"), "");
+  EXPECT_EQ(ui.CommonDialog(save), std::nullopt);
+  EXPECT_EQ(ui.ShowInputWindow("Rename file A", "t", "A"), "");
   EXPECT_EQ(ui.ShowSortWindow(), "0");
-  EXPECT_EQ(ui.ShowFileWindow({}).File, "");
-  ui.Inputs = {"NEW"};
-  ui.Sorts = {"1"};
-  EXPECT_EQ(ui.ShowInputWindow("p", "t", "default"), "NEW");
-  EXPECT_EQ(ui.ShowSortWindow(), "1");
-
+  EXPECT_EQ(ui.ShowFileWindow({"Open", "Open", {}, ""}).File, "");
+  EXPECT_EQ(err.str(),
+            "zaltro-cli: Output file: no file given\nzaltro-cli: Rename file A: nothing given\n"
+            "zaltro-cli: Open: no file given\n");
   ui.GameVersion = 1;
   EXPECT_EQ(ui.ShowVersionWindow(), 1);
-  ui.SelectIndex(4);
-  EXPECT_EQ(ui.SelectedIndex(), 4);
+}
+
+// A core command that shows one more informational message, or whose busy pointer comes
+// with a note, must not change what zaltro-cli's exit status says.
+class ChattyUi : public TerminalUi {
+ public:
+  using TerminalUi::TerminalUi;
+  void SetBusy(bool busy) override {
+    if (busy) MsgBox("Working on it", mb::IconInformation, "Notice");
+  }
+  void TableChanged() override { MsgBox("The list was refreshed", mb::Ok, "Notice"); }
+};
+
+TEST(TerminalUi, AnExtraMessageDoesNotChangeTheExitStatus) {
+  struct Case {
+    std::string name;
+    std::function<int(cli::Context&, const std::filesystem::path&)> run;
+    int exit;
+    std::string hog;  // the archive afterwards
+  } const cases[] = {
+      {"add", [](cli::Context& c, const auto& w) {
+         return cli::AddCommand(c, (w / "a.hog").string(), {(w / "x.txt").string()});
+       }, 0, MakeHog({{"A", "1"}, {"x.txt", "x"}})},
+      {"sort", [](cli::Context& c, const auto& w) {
+         return cli::SortCommand(c, (w / "a.hog").string(), "name");
+       }, 0, MakeHog({{"A", "1"}})},
+      {"remove nothing", [](cli::Context& c, const auto& w) {
+         return cli::RemoveCommand(c, (w / "a.hog").string(), {"Z*"});
+       }, 1, MakeHog({{"A", "1"}})},
+      {"list", [](cli::Context& c, const auto& w) {
+         return cli::ListCommand(c, (w / "a.hog").string(), {}, cli::ListFormat::Plain);
+       }, 0, MakeHog({{"A", "1"}})},
+  };
+  for (const Case& c : cases) {
+    for (const bool chatty : {false, true}) {
+      TempHome home;
+      const auto work = home.Dir("w");
+      WriteFile(work / "a.hog", MakeHog({{"A", "1"}}));
+      WriteFile(work / "x.txt", "x");
+      std::ostringstream err, out;
+      AppState state;
+      ChattyUi chattyUi(err);
+      TerminalUi plainUi(err);
+      TerminalUi& ui = chatty ? chattyUi : plainUi;
+      cli::Context context{state, ui, out};
+      context.OutFd = -1;
+      EXPECT_EQ(c.run(context, work), c.exit) << c.name << (chatty ? " chatty" : "") << err.str();
+      EXPECT_EQ(ReadFile(work / "a.hog"), c.hog) << c.name;
+      // The chatty one did show its messages: the test would prove nothing otherwise.
+      EXPECT_EQ(err.str().find("Working on it") != std::string::npos ||
+                    err.str().find("The list was refreshed") != std::string::npos,
+                chatty)
+          << c.name << err.str();
+    }
+  }
 }
 
 }  // namespace

@@ -63,11 +63,11 @@ struct LibraryCase {
 
 TEST(CompanionFaults, ConversionsRefuseWithTheCheckMessageAndArchiveCommandsGoOn) {
   const LibraryCase cases[] = {
-      {"no library", nullptr, 2, "System Error: Cannot find libzaltro.so"},
+      {"no library", nullptr, 2, "zaltro-cli: Cannot find libzaltro.so\n"},
       {"a library that answers 255", "version255", 2,
-       "System Error: libzaltro.so is too old; Please get a new version from the Zaltro homepage"},
+       "zaltro-cli: libzaltro.so is too old; Please get a new version from the Zaltro homepage\n"},
       {"a library without TxtToTxb", "no_txt_to_txb", 2,
-       "System Error: libzaltro.so is too old; It has no function TxtToTxb"},
+       "zaltro-cli: libzaltro.so is too old; It has no function TxtToTxb"},
       {"a library that answers 256", "version256", 0, ""},
   };
   for (const auto& c : cases) {

@@ -26,6 +26,12 @@ struct CliResult {
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                  const char* stdoutFile = nullptr);
 
+// zaltro-cli with input fed to its standard input through a pipe. terminal 1 or 2: that
+// stream is a pseudo-terminal instead of a pipe (what arrives there is still collected;
+// a terminal turns "\n" into "\r\n").
+CliResult RunCliWithInput(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                          const std::string& input, int terminal = 0);
+
 // zaltro-cli started in cwd and left running, its output thrown away; inChild runs in the
 // new process just before the program starts (to set a limit, say). The caller waits.
 pid_t StartCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
