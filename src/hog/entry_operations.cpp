@@ -121,14 +121,32 @@ Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
                        const std::string& folder, bool replace, const ExtractStepDone& each) {
   Outcome outcome;
   size_t done = 0;
+  // The archive checked and opened once for all its entries, and its small entries read
+  // through one cache: a few system calls per entry, not a dozen.
+  FileHandle archive;
+  ReadCache cache(16);  // the plan goes through the archive front to back
+  bool archiveAsked = false;
   for (const ExtractionStep& step : PlanExtraction(state, indexes, folder, replace)) {
     std::string file;
-    if (!step.Refusal.empty())
+    bool written = false;
+    if (!step.Refusal.empty()) {
       outcome.AddProblem(step.Refusal + (step.Exists ? " (--force replaces it)" : ""));
-    else if (!ExtractEntryTo(state, ui, step.Index, step.Target))
-      outcome.AddProblem(step.Target + " was not written whole");
-    else
-      file = step.Target;
+    } else {
+      const HogEntry& entry = state.Entries[static_cast<size_t>(step.Index)];
+      if (step.Absent && entry.Source == InsideHogMarker) {
+        if (!archiveAsked) {
+          archiveAsked = true;
+          if (!RefuseIfHogChanged(state, ui)) archive = OpenHog(ui, state.HogPath);
+        }
+        written = archive.IsOpen() && WriteEntryFile(ui, entry, archive, step.Target, true, &cache);
+      } else {
+        written = ExtractEntryTo(state, ui, step.Index, step.Target);
+      }
+      if (written)
+        file = step.Target;
+      else
+        outcome.AddProblem(step.Target + " was not written whole");
+    }
     if (each) each(step.Index, file, ++done);
   }
   return outcome;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "hog/entry_operations.h"
@@ -119,16 +120,29 @@ bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& targe
               mb::IconExclamation, "Error");
     return false;
   }
-
   FileHandle source = OpenHog(ui, inside ? state.HogPath : entry.Source);
   if (!source.IsOpen()) return false;
+  return WriteEntryFile(ui, entry, source, target, false, nullptr);
+}
+
+bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
+                    const std::string& target, bool mustBeNew, ReadCache* cache) {
   std::error_code error;
-  FileHandle output = CreateNewFile(target, error);
+  FileHandle output;
+  if (mustBeNew) {
+    // Nothing stood there a moment ago: made exclusively, so that whatever appeared since
+    // (a link, another program's file) is neither followed nor replaced.
+    output = FileHandle(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!output.IsOpen()) error = LastError();
+  } else {
+    output = CreateNewFile(target, error);
+  }
   if (!output.IsOpen()) {
     ShowErrorTrap(ui, error);
     return false;
   }
-  const int64_t copied = CopyBlock(ui, source, output, entry.Size, entry.DataOffset);
+  const int64_t copied = CopyBlock(ui, source, output, entry.Size, entry.DataOffset, cache);
   bool ok = copied >= 0;
   if (ok && output.Close()) {
     ui.MsgBox("Error writing file", mb::IconExclamation, "Error");

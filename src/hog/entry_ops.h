@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "hog/file_io.h"
 #include "shell/app_state.h"
 #include "shell/ui.h"
 
@@ -36,5 +37,12 @@ void SortByType(AppState& state);
 // that the archive is still the file the table was read from. Shows its messages; true
 // when the whole entry was written. Asks nothing: overwrite questions are the caller's.
 bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& target);
+
+// The file writing of an extraction, once the checks are made: entry's data from the open
+// source into target (mustBeNew: created exclusively, since nothing stood there; otherwise
+// replacing what is there, never through a link), small entries through cache when given.
+// Shows its messages; true when the whole entry was written.
+bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
+                    const std::string& target, bool mustBeNew, ReadCache* cache);
 
 }  // namespace zaltro

@@ -1,6 +1,9 @@
 #include "hog/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <new>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -347,6 +350,30 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
   // costs at most the new name after a power cut, never the old file.
   SyncFolderOf(target);
   return file_.Close();
+}
+
+int64_t ReadCache::Read(const FileHandle& file, int64_t offset, char* to, int64_t count,
+                        std::error_code& error) {
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t chunk = (offset + done) / kChunk;
+    Slot& slot = slots_[static_cast<std::size_t>(chunk) % slots_.size()];
+    if (!slot.Bytes || slot.Chunk != chunk) {
+      if (!slot.Bytes) slot.Bytes.reset(new (std::nothrow) char[kChunk]);
+      if (!slot.Bytes) return ReadAt(file, offset, to, count, error);  // no room: read directly
+      slot.Chunk = -1;
+      slot.Filled = ReadAt(file, chunk * kChunk, slot.Bytes.get(), kChunk, error);
+      if (slot.Filled < 0) return -1;
+      slot.Chunk = chunk;
+    }
+    const int64_t at = offset + done - chunk * kChunk;
+    const int64_t n = std::min(count - done, slot.Filled - at);
+    if (n <= 0) break;  // the end of the file
+    std::memcpy(to + done, slot.Bytes.get() + at, static_cast<std::size_t>(n));
+    done += n;
+    if (slot.Filled < kChunk && at + n == slot.Filled) break;
+  }
+  return done;
 }
 
 std::shared_ptr<ArchiveLock> ArchiveLock::Acquire(const std::string& path, int waitMs,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace zaltro {
 
@@ -114,6 +115,34 @@ class ReplacementFile {
   std::string folder_;
   std::string scratch_;
   bool backupFailed_ = false;
+};
+
+// One file's bytes read 64 KiB at a time and kept (32 MiB at most): many small pieces
+// that stand together in the file, taken in any order (the entries of an archive after a
+// sort, a remove or a rename, or all of them extracted), then cost a read per 64 KiB
+// instead of one each. For one file only.
+class ReadCache {
+ public:
+  // slots: how many 64 KiB pieces are kept (the default, 32 MiB, holds a whole archive of
+  // small entries taken in any order; a reader that goes front to back needs few).
+  explicit ReadCache(std::size_t slots = 512) : slots_(slots) {}
+
+  // Copies count bytes at offset of file into to; returns how many the file held there
+  // (fewer at its end), -1 on error.
+  int64_t Read(const FileHandle& file, int64_t offset, char* to, int64_t count,
+               std::error_code& error);
+
+  // Only pieces smaller than this are worth taking through the cache.
+  static constexpr int64_t kSmall = 64 * 1024;
+
+ private:
+  static constexpr int64_t kChunk = 64 * 1024;
+  struct Slot {
+    std::unique_ptr<char[]> Bytes;
+    int64_t Chunk = -1;
+    int64_t Filled = 0;
+  };
+  std::vector<Slot> slots_;
 };
 
 // An exclusive lock (flock) on an existing file, taken through its name and checked

@@ -92,51 +92,6 @@ void MakeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
   for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
 }
 
-// The old archive's bytes for its small entries, read 64 KiB at a time and kept (32 MiB at
-// most): entries that stand together in the old file, in any order in the new one (after
-// a sort, a remove or a rename), then cost a read per 64 KiB instead of one each.
-class SourceCache {
- public:
-  // Copies count bytes at offset of source into to; returns how many the file held there
-  // (fewer at its end), -1 on error.
-  int64_t Read(const FileHandle& source, int64_t offset, char* to, int64_t count,
-               std::error_code& error) {
-    int64_t done = 0;
-    while (done < count) {
-      const int64_t chunk = (offset + done) / kChunk;
-      Slot& slot = slots_[static_cast<std::size_t>(chunk % kSlots)];
-      if (!slot.Bytes || slot.Chunk != chunk) {
-        if (!slot.Bytes) slot.Bytes.reset(new (std::nothrow) char[kChunk]);
-        if (!slot.Bytes) return ReadAt(source, offset, to, count, error);  // no room: read directly
-        slot.Chunk = -1;
-        slot.Filled = ReadAt(source, chunk * kChunk, slot.Bytes.get(), kChunk, error);
-        if (slot.Filled < 0) return -1;
-        slot.Chunk = chunk;
-      }
-      const int64_t at = offset + done - chunk * kChunk;
-      const int64_t n = std::min(count - done, slot.Filled - at);
-      if (n <= 0) break;  // the end of the file
-      std::memcpy(to + done, slot.Bytes.get() + at, static_cast<std::size_t>(n));
-      done += n;
-      if (slot.Filled < kChunk && at + n == slot.Filled) break;
-    }
-    return done;
-  }
-
-  // Only entries smaller than this go through the cache.
-  static constexpr int64_t kSmall = 64 * 1024;
-
- private:
-  static constexpr int64_t kChunk = 64 * 1024;
-  static constexpr int64_t kSlots = 512;
-  struct Slot {
-    std::unique_ptr<char[]> Bytes;
-    int64_t Chunk = -1;
-    int64_t Filled = 0;
-  };
-  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
-};
-
 // What a write puts after the signature, in output order: headers and entries gathered in
 // memory, and runs of large archive entries that stand in the source exactly as they go
 // into the output (headers and all), copied by the kernel in one piece. Whatever is pending
@@ -211,7 +166,7 @@ class EntryWriter {
     if (GatherSize - used_ < size && !Flush()) return false;
     std::error_code error;
     if (size <= GatherSize - used_) {
-      const int64_t got = archive && e.Size < SourceCache::kSmall
+      const int64_t got = archive && e.Size < ReadCache::kSmall
                               ? cache_.Read(source, e.DataOffset, pending_ + used_, e.Size, error)
                               : ReadAt(source, e.DataOffset, pending_ + used_, e.Size, error);
       if (got != e.Size) return ReadFailed(e.Source);
@@ -303,7 +258,7 @@ class EntryWriter {
   std::vector<const HogEntry*> run_;
   CopyBuffer* block_ = nullptr;
   bool kernelCopy_ = true;
-  SourceCache cache_;
+  ReadCache cache_;
   int64_t started_ = 0;  // the output up to here is on its way to the disk
 
   // The save syncs the new file before it takes the archive's name. Starting the disk
@@ -552,8 +507,23 @@ bool CopyEntryData(AppState& state, Ui& ui, const FileHandle& output, int64_t& o
 }
 
 int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
-                  int64_t offset) {
+                  int64_t offset, ReadCache* cache) {
   if (count <= 0) return 0;
+  std::error_code error;
+  if (cache && count < ReadCache::kSmall) {
+    // A small entry among many: from the cache, in one write.
+    char piece[ReadCache::kSmall];
+    const int64_t got = cache->Read(source, offset, piece, count, error);
+    if (got < 0) {
+      ui.MsgBox("Error reading file", mb::IconExclamation, "Error");
+      return -1;
+    }
+    if (got > 0 && !WriteAt(destination, 0, piece, got, error)) {
+      ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+      return -1;
+    }
+    return got;
+  }
   // Moved in pieces of the writer's block size, without holding a whole (possibly bogus,
   // up to 2 GiB) entry in memory.
   std::vector<char> block;
@@ -563,7 +533,6 @@ int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destinatio
     ui.MsgBox("Unable to allocate memory", mb::IconExclamation, "Error");
     return -1;
   }
-  std::error_code error;
   int64_t done = 0;
   while (done < count) {
     const int64_t piece = std::min<int64_t>(count - done, static_cast<int64_t>(block.size()));

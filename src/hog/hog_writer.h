@@ -57,8 +57,9 @@ bool CopyEntryData(AppState& state, Ui& ui, const FileHandle& output, int64_t& o
 // or as many as the source holds. "Error reading file" / "Error writing file" / "Unable to
 // allocate memory" (title "Error", exclamation) and -1 on failure; otherwise the number of
 // bytes copied, less than count when the source ends early.
+// cache (for one source): small pieces are read through it.
 int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
-                  int64_t offset);
+                  int64_t offset, ReadCache* cache = nullptr);
 // What an extract or export says of an entry the archive holds only copied bytes of.
 std::string IncompleteEntryText(const HogEntry& entry, int64_t copied);
 

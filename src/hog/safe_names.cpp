@@ -1,6 +1,7 @@
 #include "hog/safe_names.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -109,6 +110,8 @@ std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vec
         step.Refusal = intro + step.Target + " already exists";
         step.Exists = true;
       }
+    } else {
+      step.Absent = errno == ENOENT;
     }
     steps.push_back(std::move(step));
   }

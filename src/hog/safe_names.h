@@ -40,6 +40,7 @@ struct ExtractionStep {
   std::string Target;   // the file inside dir it is written to ("" when its name is unsafe)
   std::string Refusal;  // why it is not written (a whole sentence); "" when it is written
   bool Exists = false;  // refused only because a file is there and replacing was not allowed
+  bool Absent = false;  // nothing stood under Target when the plan was made
 };
 
 // Decides, for the entries at indexes (in that order), where each goes inside dir (an
