@@ -40,7 +40,7 @@ editor_count=$((100000 / div))
 bash scripts/install-deps.sh
 build=${ZALTRO_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZALTRO_TESTS=OFF -DZALTRO_BENCH=ON >/dev/null
-targets=(zaltro-cli zaltro_companion header_scan make_data physfs_list)
+targets=(zaltro-cli zaltro_companion header_scan make_data physfs_list extract_floor)
 if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then targets+=(editor_open); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 bin=$root/$build/bin
@@ -152,6 +152,11 @@ eval "scan_big() { \"\$bin/header_scan\" \"\$tmp/list-$add_base.hog\"; }"
 eval "cli_check_$sort_count() { \"\$bin/zaltro-cli\" check \"\$tmp/list-$sort_count.hog\" || [ \$? -eq 1 ]; }"
 prep_cli_remove_big() { cp "$tmp/big.hog" "$tmp/bigedit.hog"; rm -f "$tmp/bigedit.BAK"; sync; }
 cli_remove_big() { "$bin/zaltro-cli" remove "$tmp/bigedit.hog" "$big_first"; }
+# Every entry of the 300,000 into an empty folder; the folder is made anew, untimed.
+prep_cli_extract_all() { rm -rf "$tmp/out-x"; mkdir "$tmp/out-x"; sync; }
+cli_extract_all() { "$bin/zaltro-cli" extract "$tmp/list-$add_base.hog" -C "$tmp/out-x"; }
+prep_floor_extract_all() { rm -rf "$tmp/out-x"; mkdir "$tmp/out-x"; sync; }
+floor_extract_all() { "$bin/extract_floor" "$tmp/list-$add_base.hog" "$tmp/out-x"; }
 first_entry=$("$bin/header_scan" "$edit" | awk -F "\t" 'NR == 1 { print $1 }')
 big_first=$("$bin/header_scan" "$tmp/big.hog" | awk -F "\t" 'NR == 1 { print $1 }')
 prep_cli_remove() { cp "$edit" "$tmp/edit.hog"; rm -f "$tmp/edit.BAK"; sync; }
@@ -221,6 +226,8 @@ row "create from $(group "$small_files") one-byte files" "zaltro-cli create" cli
   "tar -cf" tar_create_small "<= 1.5"
 row "add $(group "$add_files") small files to $(group "$add_base") entries" "zaltro-cli add" cli_add_many \
   "cat of the archive and the files, then sync" cat_add_many "<= 2"
+row "extract all of $(group "$add_base") entries" "zaltro-cli extract" cli_extract_all \
+  "extract_floor" floor_extract_all "<= 1.15"
 row "check $(group "$sort_count") entries" "zaltro-cli check" "cli_check_$sort_count" \
   "(a) header_scan" "scan_$sort_count" "<= 1.5"
 row "remove one of $(group "$sort_count") small entries" "zaltro-cli remove" cli_remove \
@@ -235,6 +242,15 @@ prep_cli_create
 create_kib=$(peak "$bin/zaltro-cli" create "$tmp/out.hog" "${files[@]}")
 prep_cli_add
 add_kib=$(peak "$bin/zaltro-cli" add "$tmp/big.hog" "$tmp/EXTRA.DAT")
+# Memory per entry: extracting every entry of the largest listed archive, over what the
+# program holds for an archive of one entry.
+"$bin/zaltro-cli" create "$tmp/one.hog" "$tmp/EXTRA.DAT" >/dev/null
+prep_cli_extract_all
+base_kib=$(peak "$bin/zaltro-cli" extract "$tmp/one.hog" -C "$tmp/out-x")
+prep_cli_extract_all
+extract_kib=$(peak "$bin/zaltro-cli" extract "$tmp/list-$add_base.hog" -C "$tmp/out-x")
+per_entry=$(awk -v a="$extract_kib" -v b="$base_kib" -v n="$add_base" 'BEGIN {printf "%.0f", (a - b) * 1024 / n}')
+table+=("| peak memory, extract all of $(group "$add_base") entries | bytes per entry over one entry's run | $per_entry B | - | 100 B | $(awk -v p="$per_entry" 'BEGIN {printf "%.2f", p / 100}') | <= 1 | $( [ "$per_entry" -le 100 ] && echo yes || echo NO) |")
 for pair in "create:$create_kib" "add and save:$add_kib"; do
   what=${pair%%:*} kib=${pair#*:}
   ratio=$(awk -v a="$kib" -v b="$limit_kib" 'BEGIN {printf "%.2f", a / b}')

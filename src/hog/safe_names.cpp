@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <set>
 
 #include <sys/stat.h>
@@ -71,10 +73,27 @@ std::string PrintableName(const std::string& name) {
 std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vector<int>& indexes,
                                            const std::string& dir, bool replace) {
   std::vector<ExtractionStep> steps;
-  std::set<int> seen;
-  std::map<std::string, int> firstWithName;  // lower-cased name -> entry index
+  steps.reserve(indexes.size());
+  std::vector<bool> seen(state.Entries.size(), false);
+  // Names compared without regard to ASCII letter case, as views of the table's own names:
+  // nothing is copied per entry.
+  struct FoldedHash {
+    size_t operator()(std::string_view name) const {
+      size_t h = 1469598103934665603ull;
+      for (const char c : name) h = (h ^ static_cast<unsigned char>(ToLowerAscii(c))) * 1099511628211ull;
+      return h;
+    }
+  };
+  struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+      return EqualsIgnoreCase(a, b);
+    }
+  };
+  std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual> firstWithName;
+  firstWithName.reserve(indexes.size());
   for (const int index : indexes) {
-    if (index < 0 || index > state.LastEntry() || !seen.insert(index).second) continue;
+    if (index < 0 || index > state.LastEntry() || seen[static_cast<size_t>(index)]) continue;
+    seen[static_cast<size_t>(index)] = true;
     const std::string& name = state.Entries[static_cast<size_t>(index)].Listed;
     ExtractionStep step;
     step.Index = index;
@@ -89,7 +108,7 @@ std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vec
     }
     step.Target = JoinPath(dir, name);
 
-    const auto [earlier, isFirst] = firstWithName.emplace(ToLowerAscii(name), index);
+    const auto [earlier, isFirst] = firstWithName.emplace(name, index);
     if (!isFirst) {
       step.Refusal = intro + "its name equals that of entry " + std::to_string(earlier->second + 1) +
                      " (letter case ignored)";
