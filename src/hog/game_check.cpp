@@ -561,9 +561,22 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
                                             " takes at most " + std::to_string(originalSecrets)));
 
   const HeldNames held(state);
+  // Levels the count promises but the file has no line for: said once, not once each (a
+  // count of 9999 with one line is one fault, not 9998).
+  size_t missing = 0;
   for (size_t i = 0; i < state.MissionLevels.size(); ++i) {
+    if (i >= at.Levels.size() && state.MissionLevels[i].empty()) {
+      ++missing;
+      continue;
+    }
     CheckLevelName(held, "level " + std::to_string(i + 1), state.MissionLevels[i],
                    LineWhere(fileName, LineOf(at.Levels, i)), out);
+  }
+  if (missing > 0) {
+    const int after = at.Levels.empty() ? at.NumLevels : at.Levels.back();
+    out.push_back(Problem(LineWhere(fileName, after),
+                          std::to_string(missing) + (missing == 1 ? " level line" : " level lines") +
+                              " missing after line " + std::to_string(after)));
   }
   for (size_t i = 0; i < state.MissionSecrets.size(); ++i) {
     const SecretLevelRecord& s = state.MissionSecrets[i];
@@ -619,11 +632,19 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
   if (FindMissionFile(state, ui, state.HogPath)) {
     const std::string fileName = state.Mission.FileName;
     const std::string missionPath = JoinPath(PathOnly(state.HogPath), fileName);
-    std::string text;
+    // A mission file is a few hundred bytes; what lies past the first megabyte is not a
+    // mission any game would read, and is not held in memory to be checked.
+    constexpr std::size_t kMostChecked = 1 << 20;
+    std::string text(kMostChecked, '\0');
+    bool cut = false;
     {
       std::ifstream in(missionPath, std::ios::binary);
-      text.assign(std::istreambuf_iterator<char>(in), {});
+      in.read(text.data(), static_cast<std::streamsize>(text.size()));
+      text.resize(static_cast<std::size_t>(in.gcount()));
+      cut = text.size() == kMostChecked && in.peek() != std::char_traits<char>::eof();
     }
+    if (cut)
+      findings.push_back(Warning(fileName, "is larger than 1 MiB; only its first megabyte was checked"));
     const std::error_code error = LoadMissionFile(state, missionPath);
     if (error) {
       std::string why = MissionReadErrorText(error);

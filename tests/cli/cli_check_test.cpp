@@ -71,6 +71,26 @@ TEST_F(CliCheck, ReportsOneOfEachProblem) {
       << r.Err;
 }
 
+// A count far beyond the level lines is one fault, said once; a mission file of more than
+// a megabyte is checked as far as its first megabyte, and said to be.
+TEST_F(CliCheck, MissingLevelLinesAndHugeMissionFilesAreSaidOnce) {
+  Write("BIG.HOG", MakeHog({{"level01.rdl", "L"}}));
+  Write("BIG.MSN", "name = Big\r\ntype = normal\r\nnum_levels = 9999\r\nlevel01.rdl\r\n");
+  CliResult r = Run({"check", "BIG.HOG"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Out.find("problem: BIG.MSN line 4: 9998 level lines missing after line 4\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_EQ(r.Out.find("has no name"), std::string::npos) << r.Out;
+
+  Write("BIG.MSN", "name = Big\r\ntype = normal\r\nnum_levels = 1\r\nlevel01.rdl\r\n" +
+                       std::string(3 << 20, ';'));
+  r = Run({"check", "BIG.HOG"});
+  EXPECT_NE(r.Out.find("warning: BIG.MSN: is larger than 1 MiB; only its first megabyte was checked\n"),
+            std::string::npos)
+      << r.Out;
+}
+
 TEST_F(CliCheck, AGoodArchivePasses) {
   Write("good.hog", MakeHog({{"level01.rdl", "L"},
                              {"secret.rdl", "S"},
