@@ -335,12 +335,22 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
       return error;
     }
     // No such rename on this file system: a new link fails as well when the name is taken.
-    if (::link(scratch_.c_str(), target.c_str()) != 0) {
+    if (::link(scratch_.c_str(), target.c_str()) == 0) {
+      ::unlink(scratch_.c_str());
+    } else if (const std::error_code linkError = LastError();
+               !NoHardLinks(linkError.value()) || NameTaken(target)) {
+      const std::error_code error = NoHardLinks(linkError.value())
+                                        ? std::make_error_code(std::errc::file_exists)
+                                        : linkError;
+      Discard();
+      return error;
+      // Neither kind of rename nor hard links (FAT through FUSE, some network file
+      // systems): the name was free just now, as close as such a file system lets us check.
+    } else if (::rename(scratch_.c_str(), target.c_str()) != 0) {
       const std::error_code error = LastError();
       Discard();
       return error;
     }
-    ::unlink(scratch_.c_str());
   }
   scratch_.clear();
   // The rename has happened; the data itself is synced, so a folder that cannot be synced
