@@ -723,8 +723,12 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     const std::string source = state.HogPath;
     const bool haveSource = hogState == HogFileState::Unchanged;
     const std::string backup = replacing ? BackupPath(real) : "";
+    // A replaced file keeps its permissions, as Save keeps the archive's: a private one
+    // does not become readable by everyone.
+    struct stat old {};
+    const mode_t mode = replacing && ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
     std::vector<bool> left;
-    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, 0, left))
+    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode, left))
       return false;
     lock.reset();
     if (haveSource && state.HogDamagedAfter >= 0) {

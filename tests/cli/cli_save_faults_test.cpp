@@ -295,6 +295,37 @@ TEST_F(CliSaveFaults, ALinkIsKeptAndAReadOnlyArchiveRefused) {
   EXPECT_FALSE(Exists("RO.BAK"));
 }
 
+// A save replaces the archive by a new file: that file takes the old one's permissions,
+// whether the command saves the archive it read or makes a new one in its place.
+TEST_F(CliSaveFaults, AReplacedArchiveKeepsItsPermissions) {
+  const std::string old = "DHF" + Header("BASE.DAT", 4) + "base";
+  Write("N.TXT", "n");
+  const std::string withN = old + Header("N.TXT", 1) + "n";
+  const std::string onlyN = "DHF" + Header("N.TXT", 1) + "n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string written;
+  };
+  const Case cases[] = {
+      {{"add", "P.HOG", "N.TXT"}, withN},
+      {{"create", "--force", "P.HOG", "N.TXT"}, onlyN},
+  };
+  for (const Case& c : cases) {
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+      SCOPED_TRACE(c.args[0] + " " + std::to_string(static_cast<int>(mode)));
+      Write("P.HOG", old);
+      fs::remove(work / "P.BAK");
+      fs::permissions(work / "P.HOG", mode);
+      const CliResult r = Run(c.args);
+      EXPECT_EQ(r.Exit, 0) << r.Err;
+      EXPECT_EQ(Read("P.HOG"), c.written);
+      EXPECT_EQ(Read("P.BAK"), old);
+      EXPECT_EQ(fs::status(work / "P.HOG").permissions(), mode);
+    }
+  }
+}
+
 // Two entries of 600 MB go through the copy block a piece at a time: the run's memory
 // stays far below one entry's size (it once grew the block to the largest entry).
 TEST_F(CliSaveFaults, MemoryStaysBoundedWhateverTheEntrySize) {
