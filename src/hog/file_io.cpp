@@ -355,6 +355,7 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
   scratch_.clear();
   // The rename has happened; the data itself is synced, so a folder that cannot be synced
   // costs at most the new name after a power cut, never the old file.
+  if (::fstat(file_.Fd(), &written_) != 0) written_ = {};
   SyncFolderOf(target);
   return file_.Close();
 }

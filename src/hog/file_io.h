@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace zaltro {
 
 // Owns one open file descriptor. Moves, never copies.
@@ -105,6 +107,10 @@ class ReplacementFile {
   std::error_code Commit(const std::string& target, bool replace, const std::string& backup);
   // After a failed Commit: true when it was the backup that could not be made.
   bool BackupFailed() const { return backupFailed_; }
+  // After a successful Commit: the file as it was when it took the target's name, asked
+  // through its own descriptor, so that another program's file put there since cannot be
+  // taken for it.
+  const struct stat& Written() const { return written_; }
 
  private:
   std::error_code GiveName();
@@ -114,6 +120,7 @@ class ReplacementFile {
   std::string folder_;
   std::string scratch_;
   bool backupFailed_ = false;
+  struct stat written_ {};
 };
 
 // An exclusive lock (flock) on an existing file, taken through its name and checked

@@ -341,8 +341,8 @@ bool AnyEntryInside(const AppState& state) {
 
 // After a successful write: the table becomes what a fresh reading of the written file
 // gives.
-void Reload(AppState& state, Ui& ui, const std::vector<bool>& left) {
-  AdoptWrittenTable(state, left, state.HogPath);
+void Reload(AppState& state, Ui& ui, const std::vector<bool>& left, const FileStamp& written) {
+  AdoptWrittenTable(state, left, written);
   // The list is filled anew from the written file: no row stays selected.
   ui.SelectIndex(-1);
   ui.TableChanged();
@@ -391,7 +391,7 @@ bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
 // when the write fails.
 bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
                      const std::string& backup, const std::string* sourcePath, mode_t mode,
-                     std::vector<bool>& left) {
+                     std::vector<bool>& left, FileStamp& written) {
   std::error_code error;
   FileHandle source;
   if (sourcePath) {
@@ -408,7 +408,10 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
   if (mode != 0 && ::fchmod(output.File().Fd(), mode) != 0) errno = 0;  // keep the old file's mode
   if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &left)) return false;
   error = output.Commit(target, replace, backup);
-  if (!error) return true;
+  if (!error) {
+    written = StampOf(output.Written());
+    return true;
+  }
   if (output.BackupFailed()) {
     ui.MsgBox("The Hog file " + target + " could not be moved to its backup " + backup + "\r" +
                   error.message() + "\rNothing was saved",
@@ -635,7 +638,8 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
   struct stat old {};
   const mode_t mode = ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
   std::vector<bool> left;
-  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, left)) {
+  FileStamp written;
+  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, left, written)) {
     // The old file was never touched; the table keeps the changes so that the user can
     // try again or save elsewhere.
     state.HogChanged = true;
@@ -648,7 +652,7 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
   // failure there is reported and leaves the saved archive as it is.
   if (MissionToWrite(state)) WriteMissionFile(state, ui, path);
 
-  Reload(state, ui, left);
+  Reload(state, ui, left, written);
   return true;
 }
 
@@ -728,7 +732,9 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     struct stat old {};
     const mode_t mode = replacing && ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
     std::vector<bool> left;
-    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode, left))
+    FileStamp written;
+    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode, left,
+                         written))
       return false;
     lock.reset();
     if (haveSource && state.HogDamagedAfter >= 0) {
@@ -743,7 +749,7 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     // failure there is reported and leaves the saved archive as it is.
     if (MissionToWrite(state)) WriteMissionFile(state, ui, target);
 
-    Reload(state, ui, left);
+    Reload(state, ui, left, written);
     state.SavePath = FolderOnly(target);
     return true;
   } catch (const std::system_error& ex) {
