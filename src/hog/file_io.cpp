@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -155,12 +158,44 @@ std::string ScratchName(const std::string& folder, unsigned attempt) {
 
 constexpr unsigned kNameAttempts = 1000;
 
+// The named scratch file that exists now, for a signal handler to remove: a save writes one
+// file at a time. Filled before the name is taken by this process, emptied before the file
+// has another name or none, so that the handler never removes a file that is not its own.
+char liveScratch[PATH_MAX];
+volatile std::sig_atomic_t haveLiveScratch = 0;
+
+void NoteScratch(const std::string& name) {
+  if (name.size() >= sizeof liveScratch) return;
+  haveLiveScratch = 0;
+  std::memcpy(liveScratch, name.c_str(), name.size() + 1);
+  haveLiveScratch = 1;
+}
+
+void ForgetScratch() { haveLiveScratch = 0; }
+
+extern "C" void RemoveScratchAndEnd(int signal) {
+  if (haveLiveScratch) ::unlink(liveScratch);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 // The file systems that have no hard links answer one of these.
 bool NoHardLinks(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
 }  // namespace
+
+void RemoveScratchFileOnSignals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action = {};
+    action.sa_handler = RemoveScratchAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 FileHandle OpenRegularForReading(const std::string& path, std::error_code& error) {
   FileHandle file = OpenForReading(path, error);
@@ -215,7 +250,10 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
 }
 
 void ReplacementFile::Discard() {
-  if (!scratch_.empty()) ::unlink(scratch_.c_str());
+  if (!scratch_.empty()) {
+    ForgetScratch();
+    ::unlink(scratch_.c_str());
+  }
   scratch_.clear();
   file_.Close();
 }
@@ -236,12 +274,15 @@ ReplacementFile ReplacementFile::Create(const std::string& folder, std::error_co
   }
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = ScratchName(made.folder_, attempt);
+    // Noted before it exists: a signal between the open and the note would leave it.
+    NoteScratch(name);
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       made.file_ = FileHandle(fd);
       made.scratch_ = name;
       return made;
     }
+    ForgetScratch();
     if (errno != EEXIST) break;
   }
   error = LastError();
@@ -252,6 +293,7 @@ std::error_code ReplacementFile::GiveName() {
   const std::string self = "/proc/self/fd/" + std::to_string(file_.Fd());
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = ScratchName(folder_, attempt);
+    NoteScratch(name);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       scratch_ = name;
       return {};
@@ -261,7 +303,9 @@ std::error_code ReplacementFile::GiveName() {
       scratch_ = name;
       return {};
     }
-    if (errno != EEXIST) return LastError();
+    const int failed = errno;
+    ForgetScratch();
+    if (failed != EEXIST) return std::error_code(failed, std::generic_category());
   }
   return std::make_error_code(std::errc::file_exists);
 }
@@ -308,6 +352,8 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
       return error;
     }
   }
+  // From here on the scratch name may be gone, or another process's: no signal removes it.
+  ForgetScratch();
   if (backupByRename) {
     // Both files are complete now; the name is without an archive only between the renames.
     if (::rename(target.c_str(), backup.c_str()) != 0) {

@@ -123,6 +123,12 @@ class ReplacementFile {
   struct stat written_ {};
 };
 
+// Makes SIGINT, SIGTERM, SIGHUP and SIGXFSZ remove the named scratch file of a save in
+// progress before the program ends as the signal says. Where the file system has no
+// unnamed files, a Ctrl-C or a file-size limit would otherwise leave a partial archive
+// behind under a scratch name, a new one at every interrupted save. Call once, early.
+void RemoveScratchFileOnSignals();
+
 // An exclusive lock (flock) on an existing file, taken through its name and checked
 // against the name once it is held, so that it locks the file the name stands for now.
 class ArchiveLock {
