@@ -580,7 +580,8 @@ std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
 
 bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
   if (state.HogPath == UntitledName) return SaveHogAs(state, ui);
-  if (IsMainHog(state.HogPath)) {
+  // Also when the name is a link to one: a save writes the file behind the link.
+  if (IsMainHog(state.HogPath) || IsMainHog(FileBehind(state.HogPath))) {
     ui.MsgBox("This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
               mb::IconInformation, "Notice");
     return false;
@@ -673,7 +674,7 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     // program's own file window next starts there.
     if (::chdir(FolderOnly(target).c_str()) != 0) errno = 0;
 
-    if (IsMainHog(target)) {
+    if (IsMainHog(target) || IsMainHog(FileBehind(target))) {
       ui.MsgBox("This file name is the same as one of the main Descent\r"
                 "Hog files. You cannot save under this name, sorry",
                 mb::IconInformation, "Notice");

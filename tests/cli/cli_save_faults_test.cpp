@@ -286,6 +286,19 @@ TEST_F(CliSaveFaults, ALinkIsKeptAndAReadOnlyArchiveRefused) {
   EXPECT_EQ(Read("real/REAL.BAK"), old);
   EXPECT_FALSE(Exists("LINK.BAK"));
 
+  // A link to one of the game's own archives: that file is never written through it.
+  Write("descent2.hog", old);
+  fs::create_symlink("descent2.hog", work / "MAIN.HOG");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "MAIN.HOG", "N.TXT"}, {"create", "--force", "MAIN.HOG", "N.TXT"}}) {
+    const CliResult main = Run(args);
+    EXPECT_EQ(main.Exit, 1) << args[0];
+    EXPECT_NE(main.Err.find("main Descent"), std::string::npos) << main.Err;
+    EXPECT_EQ(Read("descent2.hog"), old) << args[0];
+    EXPECT_TRUE(fs::is_symlink(work / "MAIN.HOG"));
+    EXPECT_FALSE(Exists("descent2.BAK"));
+  }
+
   Write("RO.HOG", old);
   fs::permissions(work / "RO.HOG", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const CliResult ro = Run({"add", "RO.HOG", "N.TXT"});
