@@ -605,7 +605,10 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage) {
               mb::IconExclamation, "Error");
     return false;
   }
-  if (HoldsTableData(state, backup)) {
+  // The archive itself under the backup name (the hard link a save killed between its
+  // backup and its rename leaves, or a link) is no obstacle: its entries are copied before
+  // any name changes, and the backup then holds it anyway.
+  if (OutsideEntryReads(state, backup)) {
     ShowInUse(ui, backup);
     return false;
   }

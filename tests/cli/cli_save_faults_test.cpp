@@ -154,6 +154,32 @@ TEST_F(CliSaveFaults, KilledAtAnyMomentTheArchiveIsTheOldOrTheWholeNewOne) {
   EXPECT_TRUE(sawOld);
 }
 
+// A run killed after it made the backup (a hard link to the archive) but before the new
+// archive took the name leaves the backup the archive's own file: the next run still saves.
+TEST_F(CliSaveFaults, ABackupThatIsTheArchiveItselfDoesNotStopTheNextSave) {
+  const std::string old = "DHF" + Header("BASE.DAT", 4) + "base";
+  Write("N.TXT", "n");
+  const struct {
+    const char* how;
+    void (*make)(const fs::path& archive, const fs::path& backup);
+  } cases[] = {
+      {"hard link", [](const fs::path& a, const fs::path& b) { fs::create_hard_link(a, b); }},
+      {"symbolic link", [](const fs::path& a, const fs::path& b) { fs::create_symlink(a.filename(), b); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove(work / "S.BAK");
+    Write("S.HOG", old);
+    c.make(work / "S.HOG", work / "S.BAK");
+    const CliResult r = Run({"add", "S.HOG", "N.TXT"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(Read("S.HOG"), old + Header("N.TXT", 1) + "n");
+    EXPECT_FALSE(fs::is_symlink(work / "S.BAK"));
+    EXPECT_EQ(Read("S.BAK"), old);
+    EXPECT_EQ(FilesIn(work), (std::set<std::string>{"N.TXT", "S.BAK", "S.HOG"}));
+  }
+}
+
 TEST_F(CliSaveFaults, AFileSizeLimitKillsTheRunAndLeavesEveryFileAsItWas) {
   MakeLarge();
   Write("BIG.BAK", "an older backup");
