@@ -159,8 +159,8 @@ std::string ScratchName(const std::string& folder, unsigned attempt) {
 constexpr unsigned kNameAttempts = 1000;
 
 // The named scratch file that exists now, for a signal handler to remove: a save writes one
-// file at a time. Filled before the name is taken by this process, emptied before the file
-// has another name or none, so that the handler never removes a file that is not its own.
+// file at a time. Filled once the name is this process's, emptied before the file has
+// another name or none, so that the handler never removes a file that is not its own.
 char liveScratch[PATH_MAX];
 volatile std::sig_atomic_t haveLiveScratch = 0;
 
@@ -274,15 +274,13 @@ ReplacementFile ReplacementFile::Create(const std::string& folder, std::error_co
   }
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = ScratchName(made.folder_, attempt);
-    // Noted before it exists: a signal between the open and the note would leave it.
-    NoteScratch(name);
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       made.file_ = FileHandle(fd);
       made.scratch_ = name;
+      NoteScratch(name);
       return made;
     }
-    ForgetScratch();
     if (errno != EEXIST) break;
   }
   error = LastError();
@@ -293,19 +291,13 @@ std::error_code ReplacementFile::GiveName() {
   const std::string self = "/proc/self/fd/" + std::to_string(file_.Fd());
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = ScratchName(folder_, attempt);
-    NoteScratch(name);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && ::linkat(file_.Fd(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
       scratch_ = name;
+      NoteScratch(name);
       return {};
     }
-    if (errno == ENOENT &&
-        ::linkat(file_.Fd(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
-      scratch_ = name;
-      return {};
-    }
-    const int failed = errno;
-    ForgetScratch();
-    if (failed != EEXIST) return std::error_code(failed, std::generic_category());
+    if (errno != EEXIST) return LastError();
   }
   return std::make_error_code(std::errc::file_exists);
 }
@@ -316,12 +308,6 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
   if (std::error_code error = SyncFile(file_)) {
     Discard();
     return error;
-  }
-  if (scratch_.empty()) {
-    if (std::error_code error = GiveName()) {
-      Discard();
-      return error;
-    }
   }
   bool backupByRename = false;
   backupFailed_ = false;
@@ -348,6 +334,15 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
     }
     if (error) {
       backupFailed_ = true;
+      Discard();
+      return error;
+    }
+  }
+  // Named only now, right before the rename, so that a process killed in between leaves
+  // its complete new file under a scratch name as seldom as can be. (Killed after the
+  // backup, it leaves the backup the archive's own file, which the next save replaces.)
+  if (scratch_.empty()) {
+    if (std::error_code error = GiveName()) {
       Discard();
       return error;
     }
