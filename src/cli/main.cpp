@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
+#include "hog/file_io.h"
 #include "shell/app_state.h"
 #include "shell/temp_files.h"
 
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
   // Nothing here writes through C's stdio: the streams need not keep in step with it, which
   // makes a listing of a few hundred thousand lines several times faster.
   std::ios::sync_with_stdio(false);
+  // A save cut short by Ctrl-C, a kill or a file-size limit leaves no partial archive behind.
+  zaltro::RemoveScratchFileOnSignals();
 
   CLI::App app{"Descent HOG archives, mission files and TXB texts from a terminal",
                "zaltro-cli"};

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <new>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -158,12 +161,44 @@ std::string ScratchName(const std::string& folder, unsigned attempt) {
 
 constexpr unsigned kNameAttempts = 1000;
 
+// The named scratch file that exists now, for a signal handler to remove: a save writes one
+// file at a time. Filled once the name is this process's, emptied before the file has
+// another name or none, so that the handler never removes a file that is not its own.
+char liveScratch[PATH_MAX];
+volatile std::sig_atomic_t haveLiveScratch = 0;
+
+void NoteScratch(const std::string& name) {
+  if (name.size() >= sizeof liveScratch) return;
+  haveLiveScratch = 0;
+  std::memcpy(liveScratch, name.c_str(), name.size() + 1);
+  haveLiveScratch = 1;
+}
+
+void ForgetScratch() { haveLiveScratch = 0; }
+
+extern "C" void RemoveScratchAndEnd(int signal) {
+  if (haveLiveScratch) ::unlink(liveScratch);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 // The file systems that have no hard links answer one of these.
 bool NoHardLinks(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
 }  // namespace
+
+void RemoveScratchFileOnSignals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action = {};
+    action.sa_handler = RemoveScratchAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 FileHandle OpenRegularForReading(const std::string& path, std::error_code& error) {
   FileHandle file = OpenForReading(path, error);
@@ -218,7 +253,10 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
 }
 
 void ReplacementFile::Discard() {
-  if (!scratch_.empty()) ::unlink(scratch_.c_str());
+  if (!scratch_.empty()) {
+    ForgetScratch();
+    ::unlink(scratch_.c_str());
+  }
   scratch_.clear();
   file_.Close();
 }
@@ -243,6 +281,7 @@ ReplacementFile ReplacementFile::Create(const std::string& folder, std::error_co
     if (fd >= 0) {
       made.file_ = FileHandle(fd);
       made.scratch_ = name;
+      NoteScratch(name);
       return made;
     }
     if (errno != EEXIST) break;
@@ -255,13 +294,10 @@ std::error_code ReplacementFile::GiveName() {
   const std::string self = "/proc/self/fd/" + std::to_string(file_.Fd());
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = ScratchName(folder_, attempt);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && ::linkat(file_.Fd(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
       scratch_ = name;
-      return {};
-    }
-    if (errno == ENOENT &&
-        ::linkat(file_.Fd(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
-      scratch_ = name;
+      NoteScratch(name);
       return {};
     }
     if (errno != EEXIST) return LastError();
@@ -275,12 +311,6 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
   if (std::error_code error = SyncFile(file_)) {
     Discard();
     return error;
-  }
-  if (scratch_.empty()) {
-    if (std::error_code error = GiveName()) {
-      Discard();
-      return error;
-    }
   }
   bool backupByRename = false;
   backupFailed_ = false;
@@ -311,6 +341,17 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
       return error;
     }
   }
+  // Named only now, right before the rename, so that a process killed in between leaves
+  // its complete new file under a scratch name as seldom as can be. (Killed after the
+  // backup, it leaves the backup the archive's own file, which the next save replaces.)
+  if (scratch_.empty()) {
+    if (std::error_code error = GiveName()) {
+      Discard();
+      return error;
+    }
+  }
+  // From here on the scratch name may be gone, or another process's: no signal removes it.
+  ForgetScratch();
   if (backupByRename) {
     // Both files are complete now; the name is without an archive only between the renames.
     if (::rename(target.c_str(), backup.c_str()) != 0) {
@@ -338,16 +379,27 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
       return error;
     }
     // No such rename on this file system: a new link fails as well when the name is taken.
-    if (::link(scratch_.c_str(), target.c_str()) != 0) {
+    if (::link(scratch_.c_str(), target.c_str()) == 0) {
+      ::unlink(scratch_.c_str());
+    } else if (const std::error_code linkError = LastError();
+               !NoHardLinks(linkError.value()) || NameTaken(target)) {
+      const std::error_code error = NoHardLinks(linkError.value())
+                                        ? std::make_error_code(std::errc::file_exists)
+                                        : linkError;
+      Discard();
+      return error;
+      // Neither kind of rename nor hard links (FAT through FUSE, some network file
+      // systems): the name was free just now, as close as such a file system lets us check.
+    } else if (::rename(scratch_.c_str(), target.c_str()) != 0) {
       const std::error_code error = LastError();
       Discard();
       return error;
     }
-    ::unlink(scratch_.c_str());
   }
   scratch_.clear();
   // The rename has happened; the data itself is synced, so a folder that cannot be synced
   // costs at most the new name after a power cut, never the old file.
+  if (::fstat(file_.Fd(), &written_) != 0) written_ = {};
   SyncFolderOf(target);
   return file_.Close();
 }

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace zaltro {
 
 // Owns one open file descriptor. Moves, never copies.
@@ -106,6 +108,10 @@ class ReplacementFile {
   std::error_code Commit(const std::string& target, bool replace, const std::string& backup);
   // After a failed Commit: true when it was the backup that could not be made.
   bool BackupFailed() const { return backupFailed_; }
+  // After a successful Commit: the file as it was when it took the target's name, asked
+  // through its own descriptor, so that another program's file put there since cannot be
+  // taken for it.
+  const struct stat& Written() const { return written_; }
 
  private:
   std::error_code GiveName();
@@ -115,6 +121,7 @@ class ReplacementFile {
   std::string folder_;
   std::string scratch_;
   bool backupFailed_ = false;
+  struct stat written_ {};
 };
 
 // One file's bytes read 64 KiB at a time and kept (32 MiB at most): many small pieces
@@ -144,6 +151,11 @@ class ReadCache {
   };
   std::vector<Slot> slots_;
 };
+// Makes SIGINT, SIGTERM, SIGHUP and SIGXFSZ remove the named scratch file of a save in
+// progress before the program ends as the signal says. Where the file system has no
+// unnamed files, a Ctrl-C or a file-size limit would otherwise leave a partial archive
+// behind under a scratch name, a new one at every interrupted save. Call once, early.
+void RemoveScratchFileOnSignals();
 
 // An exclusive lock (flock) on an existing file, taken through its name and checked
 // against the name once it is held, so that it locks the file the name stands for now.

@@ -66,8 +66,7 @@ uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
   return digest;
 }
 
-void AdoptWrittenTable(AppState& state, const std::vector<bool>& left, const std::string& path) {
-  const FileStamp stamp = StampOf(path);
+void AdoptWrittenTable(AppState& state, const std::vector<bool>& left, const FileStamp& written) {
   std::size_t kept = 0;
   int64_t offset = HogSignatureSize;
   uint64_t digest = HeaderDigestStart;
@@ -87,7 +86,7 @@ void AdoptWrittenTable(AppState& state, const std::vector<bool>& left, const std
     ++kept;
   }
   state.Entries.resize(kept);
-  state.HogStamp = stamp;
+  state.HogStamp = written;
   state.HogDigest = digest;
   state.HogDamagedAfter = -1;
   state.SourceStamps.clear();
@@ -411,6 +410,11 @@ FileStamp StampOf(const FileHandle& file) {
   struct stat st {};
   if (!file.IsOpen() || ::fstat(file.Fd(), &st) != 0) return FileStamp{};
   return StampFromStat(st);
+}
+
+FileStamp StampOf(const struct stat& st) {
+  // A stat that was never filled in (no inode) stands for a file that could not be asked.
+  return st.st_ino == 0 ? FileStamp{} : StampFromStat(st);
 }
 
 FileStamp StampOf(const std::string& path) {

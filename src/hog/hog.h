@@ -50,10 +50,10 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries);
 inline constexpr uint64_t HeaderDigestStart = 1469598103934665603ull;
 uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count);
 
-// After the writer wrote the table to path (its names NUL-padded), leaving out the entries
-// marked in left: the table becomes what reading path back gives (offsets, sources, listed
-// names, stamp and digest), without reading it.
-void AdoptWrittenTable(AppState& state, const std::vector<bool>& left, const std::string& path);
+// After the writer wrote the table (its names NUL-padded) to the file of stamp written,
+// leaving out the entries marked in left: the table becomes what reading that file back
+// gives (offsets, sources, listed names, stamp and digest), without reading it.
+void AdoptWrittenTable(AppState& state, const std::vector<bool>& left, const FileStamp& written);
 
 // Rebuilds Entries from the headers of the open archive file (signature already checked)
 // and records its FileStamp in HogStamp, its digest and its damage. A damaged tail (a
@@ -122,6 +122,7 @@ std::string FileSizeText(const AppState& state, int index);   // Lbl_FileSize; "
 // (Valid false when the file cannot be examined).
 FileStamp StampOf(const FileHandle& file);
 FileStamp StampOf(const std::string& path);
+FileStamp StampOf(const struct stat& st);
 
 enum class HogFileState {
   NotRead,    // the table was never read from a file (new archive): nothing to check

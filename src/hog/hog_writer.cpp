@@ -296,8 +296,8 @@ bool AnyEntryInside(const AppState& state) {
 
 // After a successful write: the table becomes what a fresh reading of the written file
 // gives.
-void Reload(AppState& state, Ui& ui, const std::vector<bool>& left) {
-  AdoptWrittenTable(state, left, state.HogPath);
+void Reload(AppState& state, Ui& ui, const std::vector<bool>& left, const FileStamp& written) {
+  AdoptWrittenTable(state, left, written);
   // The list is filled anew from the written file: no row stays selected.
   ui.SelectIndex(-1);
   ui.TableChanged();
@@ -346,7 +346,8 @@ bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
 // when the write fails.
 bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
                      const std::string& backup, const std::string* sourcePath, mode_t mode,
-                     std::vector<bool>& left, std::vector<std::string>* skipped) {
+                     std::vector<bool>& left, FileStamp& written,
+                     std::vector<std::string>* skipped) {
   std::error_code error;
   FileHandle source;
   if (sourcePath) {
@@ -364,7 +365,10 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
   if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, skipped, &left))
     return false;
   error = output.Commit(target, replace, backup);
-  if (!error) return true;
+  if (!error) {
+    written = StampOf(output.Written());
+    return true;
+  }
   if (output.BackupFailed()) {
     ui.MsgBox("The Hog file " + target + " could not be moved to its backup " + backup + "\r" +
                   error.message() + "\rNothing was saved",
@@ -561,7 +565,8 @@ std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
 
 bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>* problems) {
   if (state.HogPath == UntitledName) return SaveHogAs(state, ui);
-  if (IsMainHog(state.HogPath)) {
+  // Also when the name is a link to one: a save writes the file behind the link.
+  if (IsMainHog(state.HogPath) || IsMainHog(FileBehind(state.HogPath))) {
     ui.MsgBox("This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
               mb::IconInformation, "Notice");
     return false;
@@ -585,7 +590,10 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
               mb::IconExclamation, "Error");
     return false;
   }
-  if (HoldsTableData(state, backup)) {
+  // The archive itself under the backup name (the hard link a save killed between its
+  // backup and its rename leaves, or a link) is no obstacle: its entries are copied before
+  // any name changes, and the backup then holds it anyway.
+  if (OutsideEntryReads(state, backup)) {
     ShowInUse(ui, backup);
     return false;
   }
@@ -619,7 +627,8 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
   struct stat old {};
   const mode_t mode = ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
   std::vector<bool> left;
-  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, left, problems)) {
+  FileStamp written;
+  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, left, written, problems)) {
     // The old file was never touched; the table keeps the changes so that the user can
     // try again or save elsewhere.
     state.HogChanged = true;
@@ -633,7 +642,7 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
   if (MissionToWrite(state) && !WriteMissionFile(state, ui, path) && problems)
     problems->push_back("the mission file beside " + path + " was not rewritten");
 
-  Reload(state, ui, left);
+  Reload(state, ui, left, written);
   return true;
 }
 
@@ -667,7 +676,7 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
   try {
     const std::string target = std::filesystem::absolute(chosen).string();
 
-    if (IsMainHog(target)) {
+    if (IsMainHog(target) || IsMainHog(FileBehind(target))) {
       ui.MsgBox("This file name is the same as one of the main Descent\r"
                 "Hog files. You cannot save under this name, sorry",
                 mb::IconInformation, "Notice");
@@ -722,9 +731,14 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
     const std::string source = state.HogPath;
     const bool haveSource = hogState == HogFileState::Unchanged;
     const std::string backup = replacing ? BackupPath(real) : "";
+    // A replaced file keeps its permissions, as Save keeps the archive's: a private one
+    // does not become readable by everyone.
+    struct stat old {};
+    const mode_t mode = replacing && ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
     std::vector<bool> left;
-    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, 0,
-                         left, problems))
+    FileStamp written;
+    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode,
+                         left, written, problems))
       return false;
     lock.reset();
     if (haveSource && state.HogDamagedAfter >= 0) {
@@ -740,7 +754,7 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
     if (MissionToWrite(state) && !WriteMissionFile(state, ui, target) && problems)
       problems->push_back("the mission file beside " + target + " was not rewritten");
 
-    Reload(state, ui, left);
+    Reload(state, ui, left, written);
     state.SavePath = FolderOnly(target);
     return true;
   } catch (const std::system_error& ex) {

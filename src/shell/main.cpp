@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "hog/file_io.h"
 #include "shell/app_icon_qt.h"
 #include "shell/app_state.h"
 #include "shell/command_line.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
 
+  // A save cut short by Ctrl-C or a logout leaves no partial archive behind.
+  zaltro::RemoveScratchFileOnSignals();
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   QApplication::setApplicationName(QStringLiteral("Zaltro"));
   QApplication::setApplicationVersion(QLatin1String(zaltro::ProgramVersion));

@@ -154,6 +154,32 @@ TEST_F(CliSaveFaults, KilledAtAnyMomentTheArchiveIsTheOldOrTheWholeNewOne) {
   EXPECT_TRUE(sawOld);
 }
 
+// A run killed after it made the backup (a hard link to the archive) but before the new
+// archive took the name leaves the backup the archive's own file: the next run still saves.
+TEST_F(CliSaveFaults, ABackupThatIsTheArchiveItselfDoesNotStopTheNextSave) {
+  const std::string old = "DHF" + Header("BASE.DAT", 4) + "base";
+  Write("N.TXT", "n");
+  const struct {
+    const char* how;
+    void (*make)(const fs::path& archive, const fs::path& backup);
+  } cases[] = {
+      {"hard link", [](const fs::path& a, const fs::path& b) { fs::create_hard_link(a, b); }},
+      {"symbolic link", [](const fs::path& a, const fs::path& b) { fs::create_symlink(a.filename(), b); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove(work / "S.BAK");
+    Write("S.HOG", old);
+    c.make(work / "S.HOG", work / "S.BAK");
+    const CliResult r = Run({"add", "S.HOG", "N.TXT"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(Read("S.HOG"), old + Header("N.TXT", 1) + "n");
+    EXPECT_FALSE(fs::is_symlink(work / "S.BAK"));
+    EXPECT_EQ(Read("S.BAK"), old);
+    EXPECT_EQ(FilesIn(work), (std::set<std::string>{"N.TXT", "S.BAK", "S.HOG"}));
+  }
+}
+
 TEST_F(CliSaveFaults, AFileSizeLimitKillsTheRunAndLeavesEveryFileAsItWas) {
   MakeLarge();
   Write("BIG.BAK", "an older backup");
@@ -286,6 +312,19 @@ TEST_F(CliSaveFaults, ALinkIsKeptAndAReadOnlyArchiveRefused) {
   EXPECT_EQ(Read("real/REAL.BAK"), old);
   EXPECT_FALSE(Exists("LINK.BAK"));
 
+  // A link to one of the game's own archives: that file is never written through it.
+  Write("descent2.hog", old);
+  fs::create_symlink("descent2.hog", work / "MAIN.HOG");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "MAIN.HOG", "N.TXT"}, {"create", "--force", "MAIN.HOG", "N.TXT"}}) {
+    const CliResult main = Run(args);
+    EXPECT_EQ(main.Exit, 1) << args[0];
+    EXPECT_NE(main.Err.find("main Descent"), std::string::npos) << main.Err;
+    EXPECT_EQ(Read("descent2.hog"), old) << args[0];
+    EXPECT_TRUE(fs::is_symlink(work / "MAIN.HOG"));
+    EXPECT_FALSE(Exists("descent2.BAK"));
+  }
+
   Write("RO.HOG", old);
   fs::permissions(work / "RO.HOG", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const CliResult ro = Run({"add", "RO.HOG", "N.TXT"});
@@ -293,6 +332,37 @@ TEST_F(CliSaveFaults, ALinkIsKeptAndAReadOnlyArchiveRefused) {
   EXPECT_NE(ro.Err.find("is read-only"), std::string::npos) << ro.Err;
   EXPECT_EQ(Read("RO.HOG"), old);
   EXPECT_FALSE(Exists("RO.BAK"));
+}
+
+// A save replaces the archive by a new file: that file takes the old one's permissions,
+// whether the command saves the archive it read or makes a new one in its place.
+TEST_F(CliSaveFaults, AReplacedArchiveKeepsItsPermissions) {
+  const std::string old = "DHF" + Header("BASE.DAT", 4) + "base";
+  Write("N.TXT", "n");
+  const std::string withN = old + Header("N.TXT", 1) + "n";
+  const std::string onlyN = "DHF" + Header("N.TXT", 1) + "n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string written;
+  };
+  const Case cases[] = {
+      {{"add", "P.HOG", "N.TXT"}, withN},
+      {{"create", "--force", "P.HOG", "N.TXT"}, onlyN},
+  };
+  for (const Case& c : cases) {
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+      SCOPED_TRACE(c.args[0] + " " + std::to_string(static_cast<int>(mode)));
+      Write("P.HOG", old);
+      fs::remove(work / "P.BAK");
+      fs::permissions(work / "P.HOG", mode);
+      const CliResult r = Run(c.args);
+      EXPECT_EQ(r.Exit, 0) << r.Err;
+      EXPECT_EQ(Read("P.HOG"), c.written);
+      EXPECT_EQ(Read("P.BAK"), old);
+      EXPECT_EQ(fs::status(work / "P.HOG").permissions(), mode);
+    }
+  }
 }
 
 // Two entries of 600 MB go through the copy block a piece at a time: the run's memory
