@@ -262,7 +262,7 @@ int LoadForWriting(Context& c, const std::string& archive) {
   if (!LoadHog(c.State, c.Ui, path)) return ExitUsage;
   if (c.State.HogDamagedAfter >= 0 && !c.Force) {
     c.Ui.Say(path + " is damaged; nothing was written (--force saves what could be read," +
-             " keeping the damaged file as " + BackupPath(path) + ")");
+             " keeping the damaged file as " + DamagedKeepPath(path) + ")");
     return ExitProblems;
   }
   return ExitDone;

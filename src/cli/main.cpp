@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> names, files;
   bool force = false, noMission = false, toStdout = false, longList = false, json = false;
   const std::string damagedForce =
-      "Save an archive found damaged (the damaged file is kept as its .BAK)";
+      "Save an archive found damaged (the damaged file is kept as NAME.DAMAGED)";
   const std::string noMissionHelp = "Leave the mission file beside the archive untouched";
 
   CLI::App* list = Command(app, "list", "One line per entry: name, a tab, size in bytes", "");
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   add->add_option("ARCHIVE", archive, "The archive")->required();
   add->add_option("FILE", files, "Files to add")->required();
   add->add_flag("--force", force,
-                "Save an archive found damaged (the damaged file is kept as its .BAK); store a "
+                "Save an archive found damaged (the damaged file is kept as NAME.DAMAGED); store a "
                 "file whose name is longer than 12 characters under its first 12");
   add->add_flag("--no-mission", noMission, noMissionHelp);
 

@@ -557,6 +557,8 @@ int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destinatio
   return done;
 }
 
+std::string DamagedKeepPath(const std::string& path) { return StripFileExtension(path) + ".DAMAGED"; }
+
 std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
   return "The entry " + MessageName(entry) + " is cut short in the Hog file: it holds " +
          FormatHogSize(copied) + " of its " + FormatHogSize(entry.Size) + " bytes" +
@@ -581,7 +583,16 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
     return false;
   }
   const std::string real = FileBehind(path);
-  const std::string backup = BackupPath(real);
+  // A damaged archive saved anyway is kept whole under a name of its own, which no later
+  // save replaces (a ".BAK" would be replaced by the next one), and the older backup stays.
+  const bool keepDamaged = state.HogDamagedAfter >= 0;
+  const std::string backup = keepDamaged ? DamagedKeepPath(real) : BackupPath(real);
+  if (keepDamaged && NameTaken(backup)) {
+    ui.MsgBox("The damaged Hog file " + path + " would be kept as " + backup +
+                  ", but that name is taken\rMove it away first; nothing was saved",
+              mb::IconExclamation, "Error");
+    return false;
+  }
 
   // On a case-blind file system x.bak and x.BAK are one file, so compare without case.
   if (EqualsIgnoreCase(backup, real)) {

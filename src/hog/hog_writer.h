@@ -63,10 +63,13 @@ int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destinatio
 // What an extract or export says of an entry the archive holds only copied bytes of.
 std::string IncompleteEntryText(const HogEntry& entry, int64_t copied);
 
+// Where a damaged archive saved anyway is kept: its name with ".DAMAGED" for its extension.
+std::string DamagedKeepPath(const std::string& path);
+
 // The Save command (Btn_Save_Click). Untitled: runs Save As. Refuses the game's own
 // archives, an archive that vanished, changed on disk, is read-only, or that the reader
-// found damaged (unless overDamage: then the old file is kept as the ".BAK" and the new
-// one holds what could be read). The new archive is written beside the old one and takes
+// found damaged (unless overDamage: then the damaged file is kept whole under
+// DamagedKeepPath, the ".BAK" left as it was, and the new one holds what could be read). The new archive is written beside the old one and takes
 // its name in one step, the old one kept as its ".BAK"; another program's save of the same
 // file is waited for, then refused. A failed write leaves the old file untouched and keeps
 // the table, with HogChanged still true. True when the archive was written. problems,

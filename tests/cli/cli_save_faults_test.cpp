@@ -284,12 +284,26 @@ TEST_F(CliSaveFaults, ADamagedArchiveIsNeverSavedOverUnlessForced) {
     EXPECT_EQ(Read("D.HOG"), damaged);
     EXPECT_EQ(Read("D.BAK"), "an older, good backup");
   }
-  // Forced: the damaged file itself becomes the backup, untouched; the archive holds what
-  // could be read and the new entry. Done, with the damage as its problem.
+  // Forced: the damaged file itself is kept, untouched, under a name no save replaces, and
+  // the older backup stays; the archive holds what could be read and the new entry. Done,
+  // with the damage as its problem.
   const CliResult forced = Run({"add", "--force", "D.HOG", "NEW.TXT"});
   EXPECT_EQ(forced.Exit, 1) << forced.Err;
-  EXPECT_EQ(Read("D.BAK"), damaged);
+  EXPECT_EQ(Read("D.DAMAGED"), damaged);
+  EXPECT_EQ(Read("D.BAK"), "an older, good backup");
   EXPECT_EQ(Read("D.HOG"), "DHF" + Header("OK.TXT", 2) + "ok" + Header("NEW.TXT", 3) + "new");
+  // The next ordinary save keeps the rule of backups and leaves the damaged file alone.
+  Write("MORE.TXT", "more");
+  EXPECT_EQ(Run({"add", "D.HOG", "MORE.TXT"}).Exit, 0);
+  EXPECT_EQ(Read("D.DAMAGED"), damaged);
+  EXPECT_EQ(Read("D.BAK"), "DHF" + Header("OK.TXT", 2) + "ok" + Header("NEW.TXT", 3) + "new");
+  // A second forced save of a damaged file never replaces the first one kept.
+  Write("D.HOG", damaged);
+  const CliResult again = Run({"add", "--force", "D.HOG", "NEW.TXT"});
+  EXPECT_EQ(again.Exit, 1);
+  EXPECT_NE(again.Err.find("that name is taken"), std::string::npos) << again.Err;
+  EXPECT_EQ(Read("D.HOG"), damaged);
+  EXPECT_EQ(Read("D.DAMAGED"), damaged);
 
   // The entry cut short is extracted as far as the archive holds it, and said to be.
   Write("E.HOG", damaged);

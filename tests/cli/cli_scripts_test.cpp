@@ -367,7 +367,7 @@ TEST_F(CliScripts, AForcedSaveOfADamagedArchiveIsDoneWithProblems) {
   const CliResult r = Run({"add", "--force", "d.hog", "x.txt"});
   EXPECT_EQ(r.Exit, 1) << r.Err;
   EXPECT_EQ(Read("d.hog"), MakeHog({{"A", "1"}, {"x.txt", "x"}}));
-  EXPECT_EQ(Read("d.BAK"), damaged);
+  EXPECT_EQ(Read("d.DAMAGED"), damaged);
 }
 
 TEST_F(CliScripts, QuietAndVerbose) {
