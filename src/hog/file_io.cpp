@@ -434,7 +434,13 @@ std::shared_ptr<ArchiveLock> ArchiveLock::Acquire(const std::string& path, int w
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
     auto lock = std::make_shared<ArchiveLock>();
-    lock->file_ = OpenForReading(path, error);
+    // Open for writing where allowed: on NFS an exclusive flock needs it. Nothing is ever
+    // written through this descriptor; a file we may only read is locked all the same.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0)
+      lock->file_ = FileHandle(fd);
+    else
+      lock->file_ = OpenForReading(path, error);
     if (!lock->file_.IsOpen()) return nullptr;
     while (::flock(lock->file_.Fd(), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
