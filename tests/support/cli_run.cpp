@@ -15,73 +15,31 @@
 
 namespace zaltro::testing {
 
-CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                 const char* stdoutFile) {
-  const std::string program = ZALTRO_BIN_DIR "/zaltro-cli";
-  std::vector<std::string> argvStrings{program};
-  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+namespace {
+
+const std::string kProgram = ZALTRO_BIN_DIR "/zaltro-cli";
+
+// The program's argument vector over strings, which must outlive it.
+std::vector<char*> Argv(std::vector<std::string>& strings) {
   std::vector<char*> argv;
-  for (std::string& s : argvStrings) argv.push_back(s.data());
+  for (std::string& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);
-
-  int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe failed");
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (stdoutFile) {
-      const int fd = ::open(stdoutFile, O_WRONLY);
-      if (fd < 0) ::_exit(125);
-      ::dup2(fd, 1);
-    } else {
-      ::dup2(out[1], 1);
-    }
-    ::dup2(err[1], 2);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-
-  CliResult result;
-  std::array<pollfd, 2> fds{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
-  std::string* sinks[2] = {&result.Out, &result.Err};
-  int open = 2;
-  char buffer[4096];
-  while (open > 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return argv;
 }
 
-CliResult RunCliWithInput(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                          const std::string& input, int terminal) {
-  const std::string program = ZALTRO_BIN_DIR "/zaltro-cli";
-  std::vector<std::string> argvStrings{program};
-  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : argvStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
+  std::vector<std::string> all{kProgram};
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+// zaltro-cli with input through a pipe, output and errors collected (standard output into
+// stdoutFile instead, when given), terminal as RunCliWithInput says.
+CliResult Run(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+              const std::string& input, int terminal, const char* stdoutFile) {
+  std::vector<std::string> argvStrings = WithProgram(args);
+  std::vector<char*> argv = Argv(argvStrings);
+  const std::string& program = kProgram;
 
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
@@ -99,7 +57,13 @@ CliResult RunCliWithInput(const std::vector<std::string>& args, const std::files
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
+    if (stdoutFile) {
+      const int fd = ::open(stdoutFile, O_WRONLY);
+      if (fd < 0) ::_exit(125);
+      ::dup2(fd, 1);
+    } else {
+      ::dup2(out[1], 1);
+    }
     ::dup2(err[1], 2);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execv(program.c_str(), argv.data());
@@ -158,14 +122,22 @@ CliResult RunCliWithInput(const std::vector<std::string>& args, const std::files
   return result;
 }
 
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                 const char* stdoutFile) {
+  return Run(args, cwd, "", 0, stdoutFile);
+}
+
+CliResult RunCliWithInput(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                          const std::string& input, int terminal) {
+  return Run(args, cwd, input, terminal, nullptr);
+}
+
 pid_t StartCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                const std::function<void()>& inChild) {
-  const std::string program = ZALTRO_BIN_DIR "/zaltro-cli";
-  std::vector<std::string> argvStrings{program};
-  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : argvStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> argvStrings = WithProgram(args);
+  std::vector<char*> argv = Argv(argvStrings);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -175,7 +147,7 @@ pid_t StartCli(const std::vector<std::string>& args, const std::filesystem::path
     ::dup2(null, 2);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     if (inChild) inChild();
-    ::execv(program.c_str(), argv.data());
+    ::execv(kProgram.c_str(), argv.data());
     ::_exit(127);
   }
   return pid;
