@@ -468,16 +468,25 @@ std::string EntryTypeName(const std::string& name) {
   return found == types.end() ? "data" : found->second;
 }
 
+namespace {
+
+// The entries the patterns match (every entry when there are none), in archive order.
+// Returns the exit code of what was said (a pattern that matches nothing).
+int Chosen(Context& c, const std::vector<std::string>& patterns, std::vector<int>& indexes) {
+  if (!patterns.empty()) return Report(c, MatchEntries(c.State, patterns, indexes));
+  indexes.clear();
+  for (int i = 0; i <= c.State.LastEntry(); ++i) indexes.push_back(i);
+  return ExitDone;
+}
+
+}  // namespace
+
 int ListCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns,
                 ListFormat format) {
   int status = Load(c, archive);
   if (status == ExitUsage) return status;
   std::vector<int> indexes;
-  if (patterns.empty()) {
-    for (int i = 0; i <= c.State.LastEntry(); ++i) indexes.push_back(i);
-  } else {
-    status = Worse(status, Report(c, MatchEntries(c.State, patterns, indexes)));
-  }
+  status = Worse(status, Chosen(c, patterns, indexes));
   const bool utf8 = c.OutFd >= 0 && ::isatty(c.OutFd);
   if (format == ListFormat::Json) c.Out << "[";
   bool first = true;
@@ -511,11 +520,7 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
   if (status == ExitUsage) return status;
 
   std::vector<int> indexes;
-  if (patterns.empty()) {
-    for (int i = 0; i <= c.State.LastEntry(); ++i) indexes.push_back(i);
-  } else {
-    status = Worse(status, Report(c, MatchEntries(c.State, patterns, indexes)));
-  }
+  status = Worse(status, Chosen(c, patterns, indexes));
 
   if (toStdout) {
     // In archive order, each entry's data after the one before, as tar -O does.
