@@ -329,6 +329,14 @@ std::shared_ptr<ArchiveLock> LockForWriting(AppState& state, Ui& ui, const std::
   return nullptr;
 }
 
+// A damaged archive is never saved over itself: what stood after the damage would be lost.
+void ShowNotOverDamage(Ui& ui, const std::string& path, int damagedAfter, const std::string& advice) {
+  ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(damagedAfter) +
+                "\rSaving over it would lose what stands after the damage, so nothing was saved\r" +
+                advice,
+            mb::IconExclamation, "Error");
+}
+
 bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
@@ -575,11 +583,8 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
   }
   const std::string path = state.HogPath;
   if (state.HogDamagedAfter >= 0 && !overDamage) {
-    ui.MsgBox("The Hog file " + path + " is damaged after entry " +
-                  std::to_string(state.HogDamagedAfter) +
-                  "\rSaving over it would lose what stands after the damage, so nothing was saved" +
-                  "\rUse Save Hog As to save the entries under another name",
-              mb::IconExclamation, "Error");
+    ShowNotOverDamage(ui, path, state.HogDamagedAfter,
+                      "Use Save Hog As to save the entries under another name");
     return false;
   }
   const std::string real = FileBehind(path);
@@ -724,11 +729,7 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
     if (replacing && RefuseReadOnly(ui, real, target)) return false;
     const bool ontoItself = replacing && state.HogStamp.Valid && SameFile(real, state.HogPath);
     if (ontoItself && state.HogDamagedAfter >= 0) {
-      ui.MsgBox("The Hog file " + target + " is damaged after entry " +
-                    std::to_string(state.HogDamagedAfter) +
-                    "\rSaving over it would lose what stands after the damage, so nothing was saved" +
-                    "\rChoose another name",
-                mb::IconExclamation, "Error");
+      ShowNotOverDamage(ui, target, state.HogDamagedAfter, "Choose another name");
       return false;
     }
 
