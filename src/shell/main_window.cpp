@@ -26,10 +26,12 @@
 #include "hog/text_commands.h"
 #include "mission/mission_window.h"
 #include "mission/version_dialog.h"
+#include "shell/caption.h"
 #include "shell/main_commands.h"
 #include "ui/dialog_look_qt.h"
 #include "ui/file_window.h"
 #include "ui/frames_qt.h"
+#include "ui/grow_layout_qt.h"
 #include "ui/input_dialog.h"
 #include "ui/sort_dialog.h"
 #include "ui/splash_window.h"
@@ -105,9 +107,13 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   narrow.setStretch(QFont::Condensed);
   narrow.setPixelSize(11);
   setFont(narrow);
-  setFixedSize(FromTwips(0, 0, DesignWidth, DesignHeight).size());
+  // The design size is the first size and the least; the list takes what is added.
+  const QSize design = FromTwips(0, 0, DesignWidth, DesignHeight).size();
+  setMinimumSize(design);
+  resize(design);
   setAcceptDrops(true);
   Build();
+  Grow();
   ShowLabels();
 }
 
@@ -252,6 +258,7 @@ bool frm_main::Form_Load(const std::vector<std::string>& args) {
 
 bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupSteps& given) {
   setWindowTitle(QLatin1String(MainCaption) + QLatin1Char(' ') + QLatin1String(ProgramVersion));
+  captionShowsArchive_ = true;
   settingsFile_ = SettingsFilePath(programDir_);
   StartupSteps steps = given;
   steps.ApplyPreferences = [this, given](const Preferences& p) {
@@ -265,6 +272,7 @@ bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupStep
 
 void frm_main::ApplyPreferences(const Preferences& p) {
   move(p.X / TwipsPerPixel, p.Y / TwipsPerPixel);
+  resize(QSize(p.Width / TwipsPerPixel, p.Height / TwipsPerPixel).expandedTo(minimumSize()));
   chk_tiled->setChecked(p.Tiled);
 }
 
@@ -275,6 +283,38 @@ void frm_main::ShowLabels() {
   Lbl_NumFiles->setText(QString::fromStdString(EntryCountText(state_)));
   Lbl_HogSize->setText(QString::fromStdString(HogSizeText(state_)));
   Lbl_MsnExist->setText(Latin1(state_.MissionIndicator));
+  ShowCaption();
+}
+
+void frm_main::ShowCaption() {
+  if (captionShowsArchive_) setWindowTitle(Latin1(MainWindowCaption(state_)));
+}
+
+void frm_main::Grow() {
+  using Rule = GrowLayout::Rule;
+  layout_ = std::make_unique<GrowLayout>(minimumSize());
+  for (QObject* child : children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w || w->isWindow()) continue;
+    if (w == lst_hog)
+      layout_->Add(w, Rule::GrowBoth);
+    else if (w == Pic_Status)
+      layout_->Add(w, Rule::GrowWidth);
+    else if (w == Pic_Info)
+      layout_->Add(w, Rule::FollowBottom);
+    else
+      layout_->Add(w, Rule::FollowRight);  // the buttons and their groups
+  }
+  layout_->Add(Lbl_HogName, Rule::GrowWidth);
+  // Whatever a command did to the table, to the archive's name or to its changed flag,
+  // the title says so once the command is over.
+  for (QPushButton* b : findChildren<QPushButton*>())
+    connect(b, &QPushButton::clicked, this, &frm_main::ShowCaption);
+}
+
+void frm_main::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (layout_) layout_->Apply(size());
 }
 
 // ---- the seam ----
@@ -418,6 +458,8 @@ void frm_main::Form_Unload() {
   unloaded_ = true;
   prefs_.X = x() * TwipsPerPixel;
   prefs_.Y = y() * TwipsPerPixel;
+  prefs_.Width = width() * TwipsPerPixel;
+  prefs_.Height = height() * TwipsPerPixel;
   prefs_.Tiled = chk_tiled->isChecked();
   if (settingsFile_.empty()) settingsFile_ = SettingsFilePath(programDir_);
   ShutDown(state_, settingsFile_, prefs_);

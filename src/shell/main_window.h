@@ -4,6 +4,7 @@
 // the list's selection. Every rule lives in core functions; the handlers only forward.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class QPushButton;
 
 namespace zaltro {
 
+class GrowLayout;
 struct StartupSteps;
 
 // The entry list's rows: row i is element i of Entries, shown as Latin-1 so that every
@@ -83,6 +85,7 @@ class frm_main : public QWidget, public Ui {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Build();
@@ -93,6 +96,8 @@ class frm_main : public QWidget, public Ui {
   QWidget* Shape(const char* name, int left, int top, int width, int height);
   void ApplyPreferences(const Preferences& prefs);
   void ShowLabels();
+  void ShowCaption();
+  void Grow();  // the rules by which the controls follow a window made larger
 
   // Event handlers, named after their control.
   void Btn_NEw_Click();
@@ -123,6 +128,8 @@ class frm_main : public QWidget, public Ui {
   std::string lastDialogFile_;  // CMDialog keeps its last file name
   bool unloaded_ = false;
   QPointer<QWidget> about_;  // the about window while it is shown
+  std::unique_ptr<GrowLayout> layout_;
+  bool captionShowsArchive_ = false;  // from Form_Load on, the title names the archive
 
   QWidget* Pic_Status = nullptr;
   QLabel* Lbl_HogName = nullptr;
