@@ -28,6 +28,7 @@
 #include "mission/version_dialog.h"
 #include "shell/caption.h"
 #include "shell/main_commands.h"
+#include "shell/main_keys_qt.h"
 #include "ui/dialog_look_qt.h"
 #include "ui/file_window.h"
 #include "ui/frames_qt.h"
@@ -114,6 +115,7 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   setAcceptDrops(true);
   Build();
   Grow();
+  InstallShortcuts(this, MainWindowShortcuts());
   ShowLabels();
 }
 
