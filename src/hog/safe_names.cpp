@@ -39,16 +39,26 @@ std::string PrintableName(const std::string& name) {
 
 std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vector<int>& indexes,
                                            const std::string& dir, bool replace) {
+  std::vector<NamedEntry> named;
+  for (const int index : indexes)
+    if (index >= 0 && index <= state.LastEntry())
+      named.push_back({index, state.Entries[static_cast<size_t>(index)].Listed});
+  return PlanWrites(named, dir, replace, "extracted");
+}
+
+std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
+                                       const std::string& dir, bool replace, const char* verb) {
   std::vector<ExtractionStep> steps;
   std::set<int> seen;
   std::map<std::string, int> firstWithName;  // lower-cased name -> entry index
-  for (const int index : indexes) {
-    if (index < 0 || index > state.LastEntry() || !seen.insert(index).second) continue;
-    const std::string& name = state.Entries[static_cast<size_t>(index)].Listed;
+  for (const NamedEntry& item : named) {
+    const int index = item.Index;
+    if (!seen.insert(index).second) continue;
+    const std::string& name = item.FileName;
     ExtractionStep step;
     step.Index = index;
-    const std::string intro =
-        "Entry " + std::to_string(index + 1) + " \"" + PrintableName(name) + "\" is not extracted: ";
+    const std::string intro = "Entry " + std::to_string(index + 1) + " \"" + PrintableName(name) +
+                              "\" is not " + verb + ": ";
 
     const std::string unsafe = UnsafeNameReason(name);
     if (!unsafe.empty()) {

@@ -135,9 +135,15 @@ bool ExportToTxt(AppState& state, Ui& ui) {
 
   ui.Repaint();
   BusyPointer busy(ui);
+  return ExportEntryToTxt(state, ui, index, *output);
+}
+
+bool ExportEntryToTxt(AppState& state, Ui& ui, int index, const std::string& output) {
+  if (index < 0 || index > state.LastEntry()) return false;
+  const HogEntry entry = state.Entries[static_cast<size_t>(index)];
   // The table's offsets hold only for the file they were read from.
   if (entry.Source == InsideHogMarker && RefuseIfHogChanged(state, ui)) return false;
-  if (RefuseIfTableData(state, ui, *output)) return false;
+  if (RefuseIfTableData(state, ui, output)) return false;
 
   const auto made = NewScratchFile(state, ui);
   if (!made) return false;
@@ -147,7 +153,7 @@ bool ExportToTxt(AppState& state, Ui& ui) {
   // goes, and said to be partial.
   bool complete = false;
   const bool copied = CopyEntryToScratch(state, ui, entry, scratch, complete);
-  const bool converted = copied && CompanionTxbToTxt(scratch, *output);
+  const bool converted = copied && CompanionTxbToTxt(scratch, output);
   if (copied && !converted) ui.MsgBox(kTxbError, mb::Ok, "Error");
   RemoveTempFile(state, scratch);
   return converted && complete;

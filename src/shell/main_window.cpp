@@ -23,6 +23,7 @@
 #include "hog/entry_ops.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
+#include "hog/multi_entry_ops.h"
 #include "hog/text_commands.h"
 #include "mission/mission_window.h"
 #include "mission/version_dialog.h"
@@ -166,7 +167,8 @@ void frm_main::Build() {
   lst_hog->setGeometry(FromTwips(300, 720, 1515, 2760));
   lst_hog->setModel(model_);
   lst_hog->setUniformItemSizes(true);  // 100,000 rows cost nothing to lay out
-  lst_hog->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Shift/Ctrl click, Shift+arrows and Ctrl+A take several rows; one click takes one.
+  lst_hog->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lst_hog->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lst_hog->setFrameShape(QFrame::NoFrame);  // the window draws its sunken frame
   lst_hog->setAcceptDrops(true);
@@ -178,6 +180,8 @@ void frm_main::Build() {
   lst_hog->setPalette(listPalette);
   connect(lst_hog, &QListView::clicked, this, [this] { lst_hog_Click(); });
   connect(lst_hog->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { lst_hog_Click(); });
+  connect(lst_hog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { lst_hog_Click(); });
 
   Label(this, "Label2", "Edit Contents", 2340, 540, 1455);
@@ -537,8 +541,8 @@ void frm_main::Btn_About_Click() {
 }
 
 void frm_main::Btn_Add_Click() { AddFile(state_, *this); }
-void frm_main::Btn_Extract_Click() { ExtractFile(state_, *this); }
-void frm_main::Btn_Remove_Click() { DeleteFile(state_, *this); }
+void frm_main::Btn_Extract_Click() { ExtractSelected(state_, *this); }
+void frm_main::Btn_Remove_Click() { DeleteSelected(state_, *this); }
 void frm_main::Btn_Rename_Click() { RenameFile(state_, *this); }
 void frm_main::btn_sort_Click() { SortFiles(state_, *this); }
 
@@ -549,13 +553,18 @@ void frm_main::Btn_EditMission_Click() {
 }
 
 void frm_main::Btn_ImportTxt_Click() { ImportFromTxt(state_, *this); }
-void frm_main::Btn_ExportTxt_Click() { ExportToTxt(state_, *this); }
+void frm_main::Btn_ExportTxt_Click() { ExportSelectedToTxt(state_, *this); }
 void frm_main::Btn_TxtToTxb_Click() { ConvertTxtToTxb(state_, *this); }
 void frm_main::Btn_TxbToTxt_Click() { ConvertTxbToTxt(state_, *this); }
 
 void frm_main::chk_tiled_Click() { update(); }
 
 void frm_main::lst_hog_Click() {  // ShowFileSize
+  const std::vector<int> rows = SelectedIndexes();
+  if (rows.size() > 1) {  // several rows: what they hold together
+    Lbl_FileSize->setText(QString::fromStdString(SelectionSizeText(state_, rows)));
+    return;
+  }
   Lbl_FileSize->setText(QString::fromStdString(FileSizeText(state_, SelectedIndex())));
 }
 

@@ -71,6 +71,10 @@ class frm_main : public QWidget, public Ui {
   void SelectIndex(int row) override;
   void TableChanged() override;
   void Repaint() override;
+  std::vector<int> SelectedIndexes() override;
+  std::optional<std::string> AskFolder(const std::string& title,
+                                       const std::string& initialDir) override;
+  OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title) override;
 
   // How Qt's file dialog filter list reads "Desc (*.a)|*.A|All (*.*)|*.*".
   static QStringList DialogFilters(const std::string& filter);

@@ -8,6 +8,24 @@ int Ui::MsgBox(const std::string& text, int flags, const std::string& title) {
   return ShowMessage(text, flags, title.empty() ? std::string(ProgramTitle) : title);
 }
 
+std::vector<int> Ui::SelectedIndexes() {
+  const int row = SelectedIndex();
+  if (row < 0) return {};
+  return {row};
+}
+
+std::optional<std::string> Ui::AskFolder(const std::string&, const std::string&) {
+  return std::nullopt;
+}
+
+OverwriteAnswer Ui::AskOverwrite(const std::string& text, const std::string& title) {
+  switch (MsgBox(text, mb::YesNoCancel | mb::IconQuestion, title)) {
+    case mb::IdYes: return OverwriteAnswer::Yes;
+    case mb::IdNo: return OverwriteAnswer::No;
+    default: return OverwriteAnswer::Cancel;
+  }
+}
+
 std::string ErrorTrapText(const std::error_code& error) {
   return error.message() + ", #" + std::to_string(error.value());
 }

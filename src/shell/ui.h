@@ -47,6 +47,9 @@ struct FileWindowRequest {
   std::string InitialName;            // the name box's text
 };
 
+// The overwrite question of a command on several entries.
+enum class OverwriteAnswer { Yes, YesToAll, No, NoToAll, Cancel };
+
 struct FileWindowAnswer {
   std::string Dir;   // the directory shown when the user confirmed
   std::string File;  // the name box's text; "" after Cancel or the close box
@@ -79,6 +82,17 @@ class Ui {
   // entry list and the labels are to be shown anew.
   virtual void TableChanged() = 0;
   virtual void Repaint() {}
+
+  // Every selected row (ascending), when the list takes more than one. The default is
+  // the one selected row, or none.
+  virtual std::vector<int> SelectedIndexes();
+  // A folder for a command on several entries; nothing when cancelled (or when this side
+  // cannot ask, as the default does).
+  virtual std::optional<std::string> AskFolder(const std::string& title,
+                                               const std::string& initialDir);
+  // "Replace this file?" with Yes, Yes to all, No, No to all and Cancel. The default asks a
+  // Yes/No/Cancel message box, which has no "to all".
+  virtual OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title);
 
  protected:
   virtual int ShowMessage(const std::string& text, int flags, const std::string& title) = 0;

@@ -50,6 +50,23 @@ int ScriptedUi::ShowVersionWindow() {
   return Take(VersionAnswers, "version question", 1);
 }
 
+std::vector<int> ScriptedUi::SelectedIndexes() {
+  if (!SelectedRows.empty()) return SelectedRows;
+  return Ui::SelectedIndexes();
+}
+
+std::optional<std::string> ScriptedUi::AskFolder(const std::string& title, const std::string&) {
+  FolderTitles.push_back(title);
+  return Take(FolderAnswers, ("folder question \"" + title + "\"").c_str(),
+              std::optional<std::string>());
+}
+
+OverwriteAnswer ScriptedUi::AskOverwrite(const std::string& text, const std::string& title) {
+  OverwriteQuestions.push_back(title + ": " + text);
+  return Take(OverwriteAnswers, ("overwrite question \"" + text + "\"").c_str(),
+              OverwriteAnswer::Cancel);
+}
+
 void ScriptedUi::SetBusy(bool busy) {
   ++BusyCalls;
   BusyDepth += busy ? 1 : -1;

@@ -28,6 +28,10 @@ class ScriptedUi : public Ui {
   std::deque<std::string> InputAnswers;
   std::deque<std::string> SortAnswers;
   std::deque<int> VersionAnswers;
+  std::deque<std::optional<std::string>> FolderAnswers;
+  std::deque<OverwriteAnswer> OverwriteAnswers;
+  // Several selected rows; when empty, Selected alone (or nothing) is the selection.
+  std::vector<int> SelectedRows;
 
   // What the command did.
   std::vector<RecordedMessage> Messages;
@@ -41,6 +45,8 @@ class ScriptedUi : public Ui {
   int TableChanges = 0;
   int Repaints = 0;
   int Selected = -1;
+  std::vector<std::string> FolderTitles;
+  std::vector<std::string> OverwriteQuestions;
 
   std::optional<std::string> CommonDialog(const CommonDialogRequest& request) override;
   FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) override;
@@ -53,6 +59,10 @@ class ScriptedUi : public Ui {
   void SelectIndex(int row) override { Selected = row; }
   void TableChanged() override { ++TableChanges; }
   void Repaint() override { ++Repaints; }
+  std::vector<int> SelectedIndexes() override;
+  std::optional<std::string> AskFolder(const std::string& title,
+                                       const std::string& initialDir) override;
+  OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title) override;
 
   // Messages as "title: text" lines, handy in failure output.
   std::string Transcript() const;

@@ -1,0 +1,79 @@
+// The main window's side of the seam for the commands on several entries: the selected
+// rows, the folder question and the overwrite question with its "to all" answers.
+#include <algorithm>
+#include <filesystem>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringDecoder>
+
+#include "shell/main_window.h"
+#include "ui/dialog_look_qt.h"
+
+namespace zaltro {
+namespace {
+
+// A path and an entry name in one text: UTF-8 when it is valid UTF-8, Latin-1 otherwise,
+// as the window's other messages show them.
+QString Shown(const std::string& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return utf8.hasError() ? Latin1(bytes) : text;
+}
+
+}  // namespace
+
+std::vector<int> frm_main::SelectedIndexes() {
+  std::vector<int> rows;
+  for (const QModelIndex& index : lst_hog->selectionModel()->selectedRows())
+    rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::optional<std::string> frm_main::AskFolder(const std::string& title,
+                                               const std::string& initialDir) {
+  QFileDialog dialog(this, Shown(title));
+  dialog.setObjectName("FolderDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  std::error_code ec;
+  const std::string dir =
+      initialDir.empty() ? std::filesystem::current_path(ec).string() : initialDir;
+  dialog.setDirectory(QFile::decodeName(QByteArray(dir.data(), static_cast<qsizetype>(dir.size()))));
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  QApplication::restoreOverrideCursor();
+  if (!accepted) return std::nullopt;
+  const QByteArray chosen = QFile::encodeName(dialog.selectedFiles().constFirst());
+  return std::string(chosen.constData(), static_cast<size_t>(chosen.size()));
+}
+
+OverwriteAnswer frm_main::AskOverwrite(const std::string& text, const std::string& title) {
+  QString body = Shown(text);
+  body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QMessageBox box(QMessageBox::Question, Shown(title), body,
+                  QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
+                      QMessageBox::NoToAll | QMessageBox::Cancel,
+                  this);
+  box.setObjectName("MsgBox");
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int answer = box.exec();
+  QApplication::restoreOverrideCursor();
+  switch (answer) {
+    case QMessageBox::Yes: return OverwriteAnswer::Yes;
+    case QMessageBox::YesToAll: return OverwriteAnswer::YesToAll;
+    case QMessageBox::No: return OverwriteAnswer::No;
+    case QMessageBox::NoToAll: return OverwriteAnswer::NoToAll;
+    default: return OverwriteAnswer::Cancel;
+  }
+}
+
+}  // namespace zaltro
