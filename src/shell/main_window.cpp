@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include "hog/entry_filter.h"
 #include "hog/entry_ops.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
@@ -84,18 +86,20 @@ std::vector<std::string> LocalFiles(const QMimeData* mime) {
 }  // namespace
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(state_.Entries.size());
+  if (parent.isValid()) return 0;
+  return static_cast<int>(Filtered() ? shown_.size() : state_.Entries.size());
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0 ||
-      index.row() >= static_cast<int>(state_.Entries.size()))
-    return {};
-  return Latin1(state_.Entries[static_cast<size_t>(index.row())].Listed);
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  const int entry = EntryOf(index.row());
+  if (entry < 0 || entry >= static_cast<int>(state_.Entries.size())) return {};
+  return Latin1(state_.Entries[static_cast<size_t>(entry)].Listed);
 }
 
 void EntryListModel::Reset() {
   beginResetModel();
+  if (Filtered()) shown_ = FilterEntries(state_.Entries, filter_);
   endResetModel();
 }
 
@@ -115,6 +119,7 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   resize(design);
   setAcceptDrops(true);
   Build();
+  BuildFilter();
   Grow();
   InstallShortcuts(this, MainWindowShortcuts());
   ShowLabels();
@@ -286,7 +291,7 @@ bool frm_main::Tiled() const { return chk_tiled->isChecked(); }
 
 void frm_main::ShowLabels() {
   Lbl_HogName->setText(Readable(state_.HogPath));
-  Lbl_NumFiles->setText(QString::fromStdString(EntryCountText(state_)));
+  ShowEntryCount();
   Lbl_HogSize->setText(QString::fromStdString(HogSizeText(state_)));
   Lbl_MsnExist->setText(Latin1(state_.MissionIndicator));
   ShowCaption();
@@ -304,6 +309,8 @@ void frm_main::Grow() {
     if (!w || w->isWindow()) continue;
     if (w == lst_hog)
       layout_->Add(w, Rule::GrowBoth);
+    else if (w == static_cast<QWidget*>(txt_filter))
+      layout_->Add(w, Rule::GrowWidth);
     else if (w == Pic_Status)
       layout_->Add(w, Rule::GrowWidth);
     else if (w == Pic_Info)
@@ -402,11 +409,12 @@ void frm_main::SetBusy(bool busy) {
 int frm_main::SelectedIndex() {
   const QModelIndex current = lst_hog->selectionModel()->currentIndex();
   if (!current.isValid() || !lst_hog->selectionModel()->isSelected(current)) return -1;
-  return current.row();
+  return model_->EntryOf(current.row());
 }
 
-void frm_main::SelectIndex(int row) {
+void frm_main::SelectIndex(int entry) {
   QItemSelectionModel* selection = lst_hog->selectionModel();
+  const int row = model_->RowOf(entry);
   if (row < 0 || row >= model_->rowCount()) {
     selection->clear();
     return;

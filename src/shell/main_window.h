@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QPushButton;
 
@@ -27,7 +28,8 @@ class GrowLayout;
 struct StartupSteps;
 
 // The entry list's rows: row i is element i of Entries, shown as Latin-1 so that every
-// byte of a name appears as one character.
+// byte of a name appears as one character. While a filter is on, the rows are the entries
+// whose names contain its text, in their order; EntryOf and RowOf translate.
 class EntryListModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -39,8 +41,18 @@ class EntryListModel : public QAbstractListModel {
   // The table changed in any way: the view asks again.
   void Reset();
 
+  // needle: Latin-1 bytes; "" shows every entry.
+  // matchNothing: a text no name can hold (a character outside Latin-1).
+  void SetFilter(const std::string& needle, bool matchNothing = false);
+  bool Filtered() const { return !filter_.empty() || matchNothing_; }
+  int EntryOf(int row) const;  // -1 for no row
+  int RowOf(int entry) const;  // -1 when the entry is not shown
+
  private:
   const AppState& state_;
+  std::string filter_;
+  bool matchNothing_ = false;
+  std::vector<int> shown_;  // the shown entries while filtered
 };
 
 class frm_main : public QWidget, public Ui {
@@ -102,6 +114,9 @@ class frm_main : public QWidget, public Ui {
   void ShowLabels();
   void ShowCaption();
   void Grow();  // the rules by which the controls follow a window made larger
+  void BuildFilter();
+  void FilterChanged(const QString& text);
+  void ShowEntryCount();
 
   // Event handlers, named after their control.
   void Btn_NEw_Click();
@@ -150,6 +165,8 @@ class frm_main : public QWidget, public Ui {
   QLabel* Lbl_NumFiles = nullptr;
   QLabel* Lbl_HogSize = nullptr;
   QLabel* Lbl_FileSize = nullptr;
+  QLineEdit* txt_filter = nullptr;
+  std::vector<QRect> countDesign_;  // Lbl_NumFiles and the labels right of it, as designed
 };
 
 }  // namespace zaltro

@@ -30,7 +30,7 @@ QString Shown(const std::string& bytes) {
 std::vector<int> frm_main::SelectedIndexes() {
   std::vector<int> rows;
   for (const QModelIndex& index : lst_hog->selectionModel()->selectedRows())
-    rows.push_back(index.row());
+    if (const int entry = model_->EntryOf(index.row()); entry >= 0) rows.push_back(entry);
   std::sort(rows.begin(), rows.end());
   return rows;
 }
