@@ -120,6 +120,7 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   setAcceptDrops(true);
   Build();
   BuildFilter();
+  BuildUndo();
   Grow();
   InstallShortcuts(this, MainWindowShortcuts());
   ShowLabels();
@@ -278,7 +279,10 @@ bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupStep
   };
   prefs_ = Preferences{};
   prefs_.Tiled = chk_tiled->isChecked();
-  return StartUp(state_, *this, programDir_, args, prefs_, steps);
+  const bool started = StartUp(state_, *this, programDir_, args, prefs_, steps);
+  undo_.Reset(state_);
+  RememberArchive();
+  return started;
 }
 
 void frm_main::ApplyPreferences(const Preferences& p) {
@@ -498,6 +502,7 @@ void frm_main::dropEvent(QDropEvent* event) {
     if (IsHogName(path)) {
       event->acceptProposedAction();
       OpenDroppedArchive(state_, *this, path);
+      AfterOpen();
       return;
     }
 }
@@ -519,6 +524,7 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
         drop->acceptProposedAction();
         BusyPointer busy(*this);
         AddDroppedFiles(state_, *this, files);
+        RecordChange();
         return true;
       }
       default: break;
@@ -527,6 +533,7 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lst_hog && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
     Btn_Remove_Click();
+    RecordChange();
     return true;
   }
   return QWidget::eventFilter(watched, event);

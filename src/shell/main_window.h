@@ -15,6 +15,7 @@
 #include "shell/app_state.h"
 #include "shell/settings.h"
 #include "shell/ui.h"
+#include "shell/undo_history.h"
 
 class QCheckBox;
 class QLabel;
@@ -117,6 +118,17 @@ class frm_main : public QWidget, public Ui {
   void BuildFilter();
   void FilterChanged(const QString& text);
   void ShowEntryCount();
+  // Undo: the steps a command leaves, and the window's Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
+  void BuildUndo();
+  void RecordChange();    // after a command that may have changed the table
+  void AfterOpen();       // after New and Open: a table read anew starts a new history
+  void AfterSave();       // after Save and Save As: the saved point
+  void RememberArchive();
+ public:
+  bool Undo();
+  bool Redo();
+  const UndoHistory& History() const { return undo_; }
+ private:
 
   // Event handlers, named after their control.
   void Btn_NEw_Click();
@@ -149,6 +161,9 @@ class frm_main : public QWidget, public Ui {
   QPointer<QWidget> about_;  // the about window while it is shown
   std::unique_ptr<GrowLayout> layout_;
   bool captionShowsArchive_ = false;  // from Form_Load on, the title names the archive
+  UndoHistory undo_;
+  std::string undoPath_;  // the archive the history belongs to, as it was last read
+  FileStamp undoStamp_;
 
   QWidget* Pic_Status = nullptr;
   QLabel* Lbl_HogName = nullptr;
