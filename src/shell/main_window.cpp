@@ -121,6 +121,7 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   Build();
   BuildFilter();
   BuildUndo();
+  BuildView();
   Grow();
   InstallShortcuts(this, MainWindowShortcuts());
   ShowLabels();
@@ -315,6 +316,8 @@ void frm_main::Grow() {
       layout_->Add(w, Rule::GrowBoth);
     else if (w == static_cast<QWidget*>(txt_filter))
       layout_->Add(w, Rule::GrowWidth);
+    else if (w->objectName() == QLatin1String("Btn_View"))
+      layout_->Add(w, Rule::FollowBottom);  // under the list, as wide
     else if (w == Pic_Status)
       layout_->Add(w, Rule::GrowWidth);
     else if (w == Pic_Info)

@@ -120,6 +120,9 @@ class frm_main : public QWidget, public Ui {
   void ShowEntryCount();
   // Undo: the steps a command leaves, and the window's Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
   void BuildUndo();
+  // The look inside: the "View File" button under the list, Enter and a double click.
+  void BuildView();
+  void Btn_View_Click();
   void RecordChange();    // after a command that may have changed the table
   void AfterOpen();       // after New and Open: a table read anew starts a new history
   void AfterSave();       // after Save and Save As: the saved point

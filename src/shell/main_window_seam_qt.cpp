@@ -13,6 +13,7 @@
 
 #include "shell/main_window.h"
 #include "ui/dialog_look_qt.h"
+#include "ui/viewer_window.h"
 
 namespace zaltro {
 namespace {
@@ -74,6 +75,24 @@ OverwriteAnswer frm_main::AskOverwrite(const std::string& text, const std::strin
     case QMessageBox::NoToAll: return OverwriteAnswer::NoToAll;
     default: return OverwriteAnswer::Cancel;
   }
+}
+
+void frm_main::BuildView() {
+  auto* view = new QPushButton(QStringLiteral("&View File"), this);
+  view->setObjectName("Btn_View");
+  view->setGeometry(FromTwips(300, 3540, 1515, 315));
+  connect(view, &QPushButton::clicked, this, &frm_main::Btn_View_Click);
+  // Enter on a row, or a double click.
+  connect(lst_hog, &QListView::activated, this, &frm_main::Btn_View_Click);
+}
+
+void frm_main::Btn_View_Click() {
+  const int index = SelectedIndex();
+  if (index < 0 || index > state_.LastEntry()) {
+    MsgBox("You need to select a file in the Hog before you can view it");
+    return;
+  }
+  OpenEntryViewer(this, state_, *this, index);
 }
 
 }  // namespace zaltro
