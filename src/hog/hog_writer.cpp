@@ -403,7 +403,15 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
   // shows up as a short read of the entry it took away.
   bool sourceAsked = false;
   int64_t sourceLength = -1;
+  // Stopped by the user between two entries, the save fails as a failed write does: the
+  // caller removes the new file and the archive stays as it was.
+  ProgressScope progress(ui, "Saving");
+  int64_t totalBytes = 0, bytesDone = 0, item = 0;
+  for (const HogEntry& e : state.Entries) totalBytes += e.Size;
+  const auto items = static_cast<int64_t>(state.Entries.size());
   for (const HogEntry& e : state.Entries) {
+    if (!progress.Step(item++, items, bytesDone, totalBytes)) return false;
+    bytesDone += e.Size;
     FileHandle outside;
     const FileHandle* from = source;
     if (e.Source == InsideHogMarker) {
@@ -445,6 +453,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
     }
     if (!writer.Append(e, *from, buffer, from == source)) return false;
   }
+  if (!progress.Step(items, items, bytesDone, totalBytes)) return false;
   return writer.Flush();
 }
 

@@ -32,7 +32,7 @@ void ShowRefusals(Ui& ui, const std::vector<std::string>& refusals, const char* 
 
 // Writes each planned step with write, asking before an existing file is replaced.
 // Refusals are shown together at the end, as are those given as passedOver.
-bool WriteEach(Ui& ui, const std::vector<ExtractionStep>& plan,
+bool WriteEach(const AppState& state, Ui& ui, const std::vector<ExtractionStep>& plan,
                std::vector<std::string> passedOver, const char* title,
                const std::function<bool(int, const std::string&)>& write) {
   enum class Replace { Ask, All, None } replace = Replace::Ask;
@@ -40,7 +40,17 @@ bool WriteEach(Ui& ui, const std::vector<ExtractionStep>& plan,
   bool stopped = false;
   {
     BusyPointer busy(ui);
+    ProgressScope progress(ui, title);
+    int64_t item = 0, bytes = 0, total = 0;
+    for (const ExtractionStep& step : plan) total += state.Entries[static_cast<size_t>(step.Index)].Size;
+    const auto items = static_cast<int64_t>(plan.size());
     for (const ExtractionStep& step : plan) {
+      // Stopped between two entries: the ones written stay, nothing is half-written.
+      if (!progress.Step(item++, items, bytes, total)) {
+        stopped = true;
+        break;
+      }
+      bytes += state.Entries[static_cast<size_t>(step.Index)].Size;
       if (!step.Refusal.empty() && !step.Exists) {
         passedOver.push_back(step.Refusal);
         allWritten = false;
@@ -116,7 +126,7 @@ bool ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes) {
   const auto folder = ui.AskFolder(ExtractTitle, FolderQuestionStart(state));
   if (!folder || folder->empty()) return false;
   const std::vector<ExtractionStep> plan = PlanExtraction(state, indexes, *folder, false);
-  return WriteEach(ui, plan, {}, ExtractTitle, [&](int index, const std::string& target) {
+  return WriteEach(state, ui, plan, {}, ExtractTitle, [&](int index, const std::string& target) {
     return ExtractEntryTo(state, ui, index, target);
   });
 }
@@ -159,7 +169,7 @@ bool ExportEntriesToTxt(AppState& state, Ui& ui, const std::vector<int>& indexes
   const auto folder = ui.AskFolder(ExportTitle, FolderQuestionStart(state));
   if (!folder || folder->empty()) return false;
   const std::vector<ExtractionStep> plan = PlanWrites(named, *folder, false, "exported");
-  return WriteEach(ui, plan, std::move(passedOver), ExportTitle,
+  return WriteEach(state, ui, plan, std::move(passedOver), ExportTitle,
                    [&](int index, const std::string& target) {
                      return ExportEntryToTxt(state, ui, index, target);
                    });

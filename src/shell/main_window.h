@@ -20,6 +20,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QListView;
 class QPushButton;
 
@@ -88,6 +89,9 @@ class frm_main : public QWidget, public Ui {
   std::optional<std::string> AskFolder(const std::string& title,
                                        const std::string& initialDir) override;
   OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title) override;
+  bool Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
+                int64_t totalBytes) override;
+  void ProgressDone() override;
 
   // How Qt's file dialog filter list reads "Desc (*.a)|*.A|All (*.*)|*.*".
   static QStringList DialogFilters(const std::string& filter);
@@ -165,6 +169,7 @@ class frm_main : public QWidget, public Ui {
   std::unique_ptr<GrowLayout> layout_;
   bool captionShowsArchive_ = false;  // from Form_Load on, the title names the archive
   UndoHistory undo_;
+  QPointer<QProgressDialog> progress_;  // shown by a long command after about a second
   std::string undoPath_;  // the archive the history belongs to, as it was last read
   FileStamp undoStamp_;
 

@@ -8,9 +8,11 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringDecoder>
 
+#include "hog/hog.h"
 #include "shell/main_window.h"
 #include "ui/dialog_look_qt.h"
 #include "ui/viewer_window.h"
@@ -75,6 +77,37 @@ OverwriteAnswer frm_main::AskOverwrite(const std::string& text, const std::strin
     case QMessageBox::NoToAll: return OverwriteAnswer::NoToAll;
     default: return OverwriteAnswer::Cancel;
   }
+}
+
+bool frm_main::Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
+                        int64_t totalBytes) {
+  if (!progress_) {
+    progress_ = new QProgressDialog(this);
+    progress_->setObjectName("Frm_Progress");
+    progress_->setWindowTitle(Shown(title));
+    progress_->setWindowModality(Qt::WindowModal);  // it repaints while it runs
+    progress_->setMinimumDuration(1000);            // only work that takes long shows it
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setCancelButtonText(QStringLiteral("Cancel"));
+  }
+  // The bar counts bytes (in KiB, which an int holds for any archive) when there are any.
+  const bool byBytes = totalBytes > 0;
+  progress_->setMaximum(static_cast<int>(byBytes ? std::max<int64_t>(1, totalBytes / 1024) : std::max<int64_t>(1, items)));
+  progress_->setLabelText(QStringLiteral("Entry %1 of %2\n%3 of %4 bytes")
+                              .arg(std::min(item + 1, items))
+                              .arg(items)
+                              .arg(QString::fromStdString(FormatHogSize(bytes)),
+                                   QString::fromStdString(FormatHogSize(totalBytes))));
+  progress_->setValue(static_cast<int>(byBytes ? bytes / 1024 : item));
+  return !progress_->wasCanceled();
+}
+
+void frm_main::ProgressDone() {
+  if (!progress_) return;
+  progress_->close();
+  progress_->deleteLater();
+  progress_ = nullptr;
 }
 
 void frm_main::BuildView() {

@@ -26,6 +26,8 @@ OverwriteAnswer Ui::AskOverwrite(const std::string& text, const std::string& tit
   }
 }
 
+bool Ui::Progress(const std::string&, int64_t, int64_t, int64_t, int64_t) { return true; }
+
 std::string ErrorTrapText(const std::error_code& error) {
   return error.message() + ", #" + std::to_string(error.value());
 }

@@ -3,6 +3,7 @@
 // its messages and asks its questions through this interface in the middle of its work.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -94,8 +95,32 @@ class Ui {
   // Yes/No/Cancel message box, which has no "to all".
   virtual OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title);
 
+  // Progress of a long command (a save, an extract or export of several entries, an add of
+  // several files): item of items done, bytes of totalBytes. False when the user asked to
+  // stop; the command then leaves everything as before it. ProgressDone ends what one
+  // command showed. The defaults show nothing and never stop.
+  virtual bool Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
+                        int64_t totalBytes);
+  virtual void ProgressDone() {}
+
  protected:
   virtual int ShowMessage(const std::string& text, int flags, const std::string& title) = 0;
+};
+
+// The progress of one command, ended on every way out.
+class ProgressScope {
+ public:
+  ProgressScope(Ui& ui, std::string title) : ui_(ui), title_(std::move(title)) {}
+  ~ProgressScope() { ui_.ProgressDone(); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+  bool Step(int64_t item, int64_t items, int64_t bytes, int64_t totalBytes) {
+    return ui_.Progress(title_, item, items, bytes, totalBytes);
+  }
+
+ private:
+  Ui& ui_;
+  std::string title_;
 };
 
 // Busy pointer for the length of a scope, off again on every way out.

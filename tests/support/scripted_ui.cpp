@@ -67,6 +67,13 @@ OverwriteAnswer ScriptedUi::AskOverwrite(const std::string& text, const std::str
               OverwriteAnswer::Cancel);
 }
 
+bool ScriptedUi::Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
+                          int64_t totalBytes) {
+  ProgressSteps.push_back(title + " " + std::to_string(item) + "/" + std::to_string(items) + " " +
+                          std::to_string(bytes) + "/" + std::to_string(totalBytes));
+  return static_cast<int>(ProgressSteps.size()) - 1 != CancelAt;
+}
+
 void ScriptedUi::SetBusy(bool busy) {
   ++BusyCalls;
   BusyDepth += busy ? 1 : -1;

@@ -47,6 +47,11 @@ class ScriptedUi : public Ui {
   int Selected = -1;
   std::vector<std::string> FolderTitles;
   std::vector<std::string> OverwriteQuestions;
+  // Progress: each step as "title item/items bytes/total"; the step of number CancelAt
+  // (counted from 0 over the whole test) answers "stop".
+  std::vector<std::string> ProgressSteps;
+  int CancelAt = -1;
+  int ProgressEnds = 0;
 
   std::optional<std::string> CommonDialog(const CommonDialogRequest& request) override;
   FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) override;
@@ -63,6 +68,9 @@ class ScriptedUi : public Ui {
   std::optional<std::string> AskFolder(const std::string& title,
                                        const std::string& initialDir) override;
   OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title) override;
+  bool Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
+                int64_t totalBytes) override;
+  void ProgressDone() override { ++ProgressEnds; }
 
   // Messages as "title: text" lines, handy in failure output.
   std::string Transcript() const;
