@@ -32,6 +32,7 @@
 #include "shell/caption.h"
 #include "shell/main_commands.h"
 #include "shell/main_keys_qt.h"
+#include "shell/recent_archives.h"
 #include "ui/dialog_look_qt.h"
 #include "ui/file_window.h"
 #include "ui/frames_qt.h"
@@ -122,6 +123,7 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   BuildFilter();
   BuildUndo();
   BuildView();
+  BuildRecent();
   Grow();
   InstallShortcuts(this, MainWindowShortcuts());
   ShowLabels();
@@ -283,6 +285,8 @@ bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupStep
   const bool started = StartUp(state_, *this, programDir_, args, prefs_, steps);
   undo_.Reset(state_);
   RememberArchive();
+  recent_ = LoadRecentArchives(settingsFile_);
+  NoteRecent();
   return started;
 }
 

@@ -127,6 +127,13 @@ class frm_main : public QWidget, public Ui {
   // The look inside: the "View File" button under the list, Enter and a double click.
   void BuildView();
   void Btn_View_Click();
+  // Recent archives: a short list on "Open Hog"'s context menu (and Ctrl+R).
+  void BuildRecent();
+  void NoteRecent();  // the archive shown now, when it is a file, goes first
+ public:
+  void ShowRecentMenu();
+  const std::vector<std::string>& RecentArchives() const { return recent_; }
+ private:
   void RecordChange();    // after a command that may have changed the table
   void AfterOpen();       // after New and Open: a table read anew starts a new history
   void AfterSave();       // after Save and Save As: the saved point
@@ -169,6 +176,7 @@ class frm_main : public QWidget, public Ui {
   std::unique_ptr<GrowLayout> layout_;
   bool captionShowsArchive_ = false;  // from Form_Load on, the title names the archive
   UndoHistory undo_;
+  std::vector<std::string> recent_;
   QPointer<QProgressDialog> progress_;  // shown by a long command after about a second
   std::string undoPath_;  // the archive the history belongs to, as it was last read
   FileStamp undoStamp_;

@@ -49,12 +49,14 @@ void frm_main::AfterOpen() {
     return;
   undo_.Reset(state_);
   RememberArchive();
+  NoteRecent();
 }
 
 void frm_main::AfterSave() {
   if (state_.HogPath == undoPath_ && state_.HogStamp == undoStamp_) return;  // nothing written
   undo_.Saved(state_);
   RememberArchive();
+  NoteRecent();  // Save As: the new name
 }
 
 bool frm_main::Undo() {
