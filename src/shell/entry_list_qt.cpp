@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QFile>
+#include <QMimeData>
 #include <QShortcut>
+#include <QUrl>
 
 #include "hog/entry_filter.h"
 #include "hog/hog.h"
@@ -40,6 +43,39 @@ int EntryListModel::RowOf(int entry) const {
   if (!Filtered()) return entry;
   const auto it = std::lower_bound(shown_.begin(), shown_.end(), entry);
   return it != shown_.end() && *it == entry ? static_cast<int>(it - shown_.begin()) : -1;
+}
+
+Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractListModel::flags(index);
+  if (index.isValid() && MakeDragFiles) f |= Qt::ItemIsDragEnabled;
+  return f;
+}
+
+QStringList EntryListModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+
+QMimeData* EntryListModel::mimeData(const QModelIndexList& indexes) const {
+  if (!MakeDragFiles) return nullptr;
+  std::vector<int> entries;
+  for (const QModelIndex& index : indexes)
+    if (const int entry = EntryOf(index.row()); entry >= 0) entries.push_back(entry);
+  std::sort(entries.begin(), entries.end());
+  const std::vector<std::string> files = MakeDragFiles(entries);
+  if (files.empty()) return nullptr;
+  auto* mime = new QMimeData;
+  QList<QUrl> urls;
+  for (const std::string& f : files)
+    urls << QUrl::fromLocalFile(QFile::decodeName(QByteArray(f.data(), static_cast<qsizetype>(f.size()))));
+  mime->setUrls(urls);
+  return mime;
+}
+
+void frm_main::BuildDragOut() {
+  model_->MakeDragFiles = [this](const std::vector<int>& entries) {
+    return dragOut_.Prepare(state_, *this, entries);
+  };
+  lst_hog->setDragEnabled(true);
+  lst_hog->setDragDropMode(QAbstractItemView::DragDrop);
+  lst_hog->setDefaultDropAction(Qt::CopyAction);
 }
 
 void frm_main::BuildFilter() {

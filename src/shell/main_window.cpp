@@ -124,6 +124,7 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   BuildUndo();
   BuildView();
   BuildRecent();
+  BuildDragOut();
   Grow();
   InstallShortcuts(this, MainWindowShortcuts());
   ShowLabels();
@@ -520,12 +521,14 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (drag->source() == lst_hog) return true;  // its own entries dragged out: not taken
         if (!LocalFiles(drag->mimeData()).empty()) drag->acceptProposedAction();
         return true;
       }
       case QEvent::Drop: {
         // Dropped on the list: every file goes into the archive, as "&Add File" adds one.
         auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->source() == lst_hog) return true;
         const std::vector<std::string> files = LocalFiles(drop->mimeData());
         if (files.empty()) return true;
         drop->acceptProposedAction();

@@ -4,6 +4,7 @@
 // the list's selection. Every rule lives in core functions; the handlers only forward.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "hog/drag_out.h"
 #include "shell/app_state.h"
 #include "shell/settings.h"
 #include "shell/ui.h"
@@ -49,6 +51,13 @@ class EntryListModel : public QAbstractListModel {
   bool Filtered() const { return !filter_.empty() || matchNothing_; }
   int EntryOf(int row) const;  // -1 for no row
   int RowOf(int entry) const;  // -1 when the entry is not shown
+
+  // Dragging rows out: the files that stand for them (made by MakeDragFiles) as URLs.
+  std::function<std::vector<std::string>(const std::vector<int>&)> MakeDragFiles;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
  private:
   const AppState& state_;
@@ -130,8 +139,10 @@ class frm_main : public QWidget, public Ui {
   // Recent archives: a short list on "Open Hog"'s context menu (and Ctrl+R).
   void BuildRecent();
   void NoteRecent();  // the archive shown now, when it is a file, goes first
+  void BuildDragOut();
  public:
   void ShowRecentMenu();
+  const DragOut& DragFolders() const { return dragOut_; }
   const std::vector<std::string>& RecentArchives() const { return recent_; }
  private:
   void RecordChange();    // after a command that may have changed the table
@@ -177,6 +188,7 @@ class frm_main : public QWidget, public Ui {
   bool captionShowsArchive_ = false;  // from Form_Load on, the title names the archive
   UndoHistory undo_;
   std::vector<std::string> recent_;
+  DragOut dragOut_;
   QPointer<QProgressDialog> progress_;  // shown by a long command after about a second
   std::string undoPath_;  // the archive the history belongs to, as it was last read
   FileStamp undoStamp_;
