@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "hog/entry_ops.h"
+#include "hog/file_io.h"
 #include "hog/hog.h"
 #include "hog/safe_names.h"
 #include "hog/text_commands.h"
@@ -147,6 +150,42 @@ bool DeleteEntries(AppState& state, Ui& ui, const std::vector<int>& indexes) {
   ui.SelectIndex(-1);
   ui.TableChanged();
   return true;
+}
+
+bool AddFiles(AppState& state, Ui& ui) {
+  const std::vector<std::string> paths = ui.AskOpenFiles("Add Files", state.OpenDialogDir);
+  if (paths.empty()) return false;
+  const std::vector<HogEntry> entries = state.Entries;
+  const auto stamps = state.SourceStamps;
+  const bool changed = state.HogChanged;
+  std::vector<int64_t> sizes;
+  int64_t total = 0;
+  for (const std::string& path : paths) {
+    struct stat st {};
+    sizes.push_back(::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0);
+    total += sizes.back();
+  }
+  bool added = false;
+  {
+    BusyPointer busy(ui);
+    ProgressScope progress(ui, "Add Files");
+    int64_t bytes = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      if (!progress.Step(static_cast<int64_t>(i), static_cast<int64_t>(paths.size()), bytes, total)) {
+        // Stopped: as before the command.
+        state.Entries = entries;
+        state.SourceStamps = stamps;
+        state.HogChanged = changed;
+        ui.SelectIndex(-1);
+        ui.TableChanged();
+        return false;
+      }
+      bytes += sizes[i];
+      if (!RegularFileExists(paths[i])) continue;
+      if (AddOrReplaceEntry(state, ui, FileNameOnly(paths[i]), paths[i]) >= 0) added = true;
+    }
+  }
+  return added;
 }
 
 bool ExportEntriesToTxt(AppState& state, Ui& ui, const std::vector<int>& indexes) {

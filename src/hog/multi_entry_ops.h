@@ -34,6 +34,11 @@ bool DeleteEntries(AppState& state, Ui& ui, const std::vector<int>& indexes);
 // over and named at the end.
 bool ExportEntriesToTxt(AppState& state, Ui& ui, const std::vector<int>& indexes);
 
+// Asks for several files at once and adds each as "&Add File" adds one (or lets it supply
+// the data of the entry of its name); folders are passed over. Cancelled in the progress
+// window, the table is put back as it was. True when the table changed.
+bool AddFiles(AppState& state, Ui& ui);
+
 // Lbl_FileSize for several selected entries: their sizes together.
 std::string SelectionSizeText(const AppState& state, const std::vector<int>& indexes);
 

@@ -125,6 +125,7 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   BuildView();
   BuildRecent();
   BuildDragOut();
+  BuildAddFiles();
   Grow();
   InstallShortcuts(this, MainWindowShortcuts());
   ShowLabels();

@@ -98,6 +98,8 @@ class frm_main : public QWidget, public Ui {
   std::optional<std::string> AskFolder(const std::string& title,
                                        const std::string& initialDir) override;
   OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title) override;
+  std::vector<std::string> AskOpenFiles(const std::string& title,
+                                        const std::string& initialDir) override;
   bool Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
                 int64_t totalBytes) override;
   void ProgressDone() override;
@@ -140,6 +142,11 @@ class frm_main : public QWidget, public Ui {
   void BuildRecent();
   void NoteRecent();  // the archive shown now, when it is a file, goes first
   void BuildDragOut();
+  // Several files at once: "Add File"'s context menu and Ctrl+Shift+D.
+  void BuildAddFiles();
+ public:
+  void AddSeveralFiles();
+ private:
  public:
   void ShowRecentMenu();
   const DragOut& DragFolders() const { return dragOut_; }

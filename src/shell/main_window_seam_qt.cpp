@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStringDecoder>
 
 #include "hog/hog.h"
+#include "hog/multi_entry_ops.h"
 #include "shell/main_window.h"
 #include "ui/dialog_look_qt.h"
 #include "ui/viewer_window.h"
@@ -108,6 +111,49 @@ void frm_main::ProgressDone() {
   progress_->close();
   progress_->deleteLater();
   progress_ = nullptr;
+}
+
+std::vector<std::string> frm_main::AskOpenFiles(const std::string& title,
+                                                const std::string& initialDir) {
+  QFileDialog dialog(this, Shown(title));
+  dialog.setObjectName("FilesDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  std::error_code ec;
+  const std::string dir =
+      initialDir.empty() ? std::filesystem::current_path(ec).string() : initialDir;
+  dialog.setDirectory(QFile::decodeName(QByteArray(dir.data(), static_cast<qsizetype>(dir.size()))));
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  QApplication::restoreOverrideCursor();
+  std::vector<std::string> paths;
+  if (!accepted) return paths;
+  for (const QString& file : dialog.selectedFiles()) {
+    const QByteArray b = QFile::encodeName(file);
+    paths.emplace_back(b.constData(), static_cast<size_t>(b.size()));
+  }
+  return paths;
+}
+
+void frm_main::BuildAddFiles() {
+  auto* add = findChild<QPushButton*>("Btn_Add");
+  if (!add) return;
+  add->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(add, &QWidget::customContextMenuRequested, this, [this, add] {
+    QMenu menu(this);
+    menu.setObjectName("Mnu_Add");
+    menu.addAction(QStringLiteral("Add Several Files..."), this, &frm_main::AddSeveralFiles);
+    menu.exec(add->mapToGlobal(add->rect().bottomLeft()));
+  });
+  auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
+  key->setObjectName("key_add_files");
+  connect(key, &QShortcut::activated, this, &frm_main::AddSeveralFiles);
+}
+
+void frm_main::AddSeveralFiles() {
+  AddFiles(state_, *this);
+  RecordChange();
+  ShowCaption();
 }
 
 void frm_main::BuildView() {

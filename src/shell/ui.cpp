@@ -26,6 +26,8 @@ OverwriteAnswer Ui::AskOverwrite(const std::string& text, const std::string& tit
   }
 }
 
+std::vector<std::string> Ui::AskOpenFiles(const std::string&, const std::string&) { return {}; }
+
 bool Ui::Progress(const std::string&, int64_t, int64_t, int64_t, int64_t) { return true; }
 
 std::string ErrorTrapText(const std::error_code& error) {

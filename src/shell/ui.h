@@ -94,6 +94,10 @@ class Ui {
   // "Replace this file?" with Yes, Yes to all, No, No to all and Cancel. The default asks a
   // Yes/No/Cancel message box, which has no "to all".
   virtual OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title);
+  // Several existing files at once (the desktop's file dialog); none when cancelled (or
+  // when this side cannot ask, as the default does).
+  virtual std::vector<std::string> AskOpenFiles(const std::string& title,
+                                                const std::string& initialDir);
 
   // Progress of a long command (a save, an extract or export of several entries, an add of
   // several files): item of items done, bytes of totalBytes. False when the user asked to

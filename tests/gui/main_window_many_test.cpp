@@ -86,3 +86,30 @@ TEST(MainWindowMany, TheDeleteKeyAsksOnceForAllSelectedRows) {
 
 }  // namespace
 }  // namespace zaltro
+
+namespace zaltro {
+namespace {
+
+TEST(MainWindowMany, CtrlShiftDAddsSeveralFilesFromTheFileDialog) {
+  gui_testing::EditorOnHome e;
+  e.Open("add.hog", {{"a.rdl", "1"}});
+  testing::WriteFile(e.data + "/x.rdl", "xx");
+  testing::WriteFile(e.data + "/y.txb", "yyy");
+  gui_testing::Script script;
+  script.Then([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Add Files");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    dialog->setDirectory(QString::fromStdString(e.data));
+    dialog->selectFile("\"x.rdl\" \"y.txb\"");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  QTest::keyClick(e.List(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"a.rdl", "x.rdl", "y.txb"}));
+  EXPECT_EQ(e.window.windowTitle(), "add.hog* - Zaltro Hog Editor 1.3");
+  EXPECT_TRUE(e.window.History().CanUndo());
+}
+
+}  // namespace
+}  // namespace zaltro

@@ -215,3 +215,38 @@ TEST_F(ManyEntries, ExportWritesEachTxbEntryAsTextAndNamesTheOthers) {
 
 }  // namespace
 }  // namespace zaltro::testing
+
+namespace zaltro::testing {
+namespace {
+
+TEST_F(ManyEntries, AddTakesSeveralFilesAtOnceAndACancelPutsTheTableBack) {
+  const std::string x = Put("x.rdl", "XX"), y = Put("y.rdl", "YYY"), a = Put("a.rdl", "AAA!");
+  fs::create_directory(dir / "folder");
+  for (const int cancelAt : {-1, 0, 2}) {
+    SCOPED_TRACE(cancelAt);
+    Load(hog);
+    ui = ScriptedUi{};
+    ui.OpenFilesAnswers.push_back({x, (dir / "folder").string(), y, a});
+    ui.CancelAt = cancelAt;
+    EXPECT_EQ(AddFiles(state, ui), cancelAt < 0);
+    EXPECT_EQ(ui.FolderTitles, std::vector<std::string>{"Add Files"});
+    std::vector<std::string> names;
+    for (const HogEntry& e : state.Entries) names.push_back(e.Listed + "=" + e.Source);
+    if (cancelAt < 0) {
+      // a.rdl is there already: the file supplies its data; the folder is passed over.
+      EXPECT_EQ(names, (std::vector<std::string>{"a.rdl=" + a, "b.rdl=*hog", "c.rdl=*hog",
+                                                 "d.rdl=*hog", "x.rdl=" + x, "y.rdl=" + y}));
+      EXPECT_TRUE(state.HogChanged);
+      EXPECT_EQ(ui.ProgressSteps.front(), "Add Files 0/4 0/9");
+    } else {
+      EXPECT_EQ(names, (std::vector<std::string>{"a.rdl=*hog", "b.rdl=*hog", "c.rdl=*hog",
+                                                 "d.rdl=*hog"}));
+      EXPECT_TRUE(state.SourceStamps.empty());
+      EXPECT_FALSE(state.HogChanged);
+    }
+    EXPECT_EQ(ui.ProgressEnds, 1);
+  }
+}
+
+}  // namespace
+}  // namespace zaltro::testing

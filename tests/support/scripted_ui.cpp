@@ -67,6 +67,12 @@ OverwriteAnswer ScriptedUi::AskOverwrite(const std::string& text, const std::str
               OverwriteAnswer::Cancel);
 }
 
+std::vector<std::string> ScriptedUi::AskOpenFiles(const std::string& title, const std::string&) {
+  FolderTitles.push_back(title);
+  return Take(OpenFilesAnswers, ("files question \"" + title + "\"").c_str(),
+              std::vector<std::string>());
+}
+
 bool ScriptedUi::Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
                           int64_t totalBytes) {
   ProgressSteps.push_back(title + " " + std::to_string(item) + "/" + std::to_string(items) + " " +

@@ -30,6 +30,7 @@ class ScriptedUi : public Ui {
   std::deque<int> VersionAnswers;
   std::deque<std::optional<std::string>> FolderAnswers;
   std::deque<OverwriteAnswer> OverwriteAnswers;
+  std::deque<std::vector<std::string>> OpenFilesAnswers;
   // Several selected rows; when empty, Selected alone (or nothing) is the selection.
   std::vector<int> SelectedRows;
 
@@ -68,6 +69,8 @@ class ScriptedUi : public Ui {
   std::optional<std::string> AskFolder(const std::string& title,
                                        const std::string& initialDir) override;
   OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title) override;
+  std::vector<std::string> AskOpenFiles(const std::string& title,
+                                        const std::string& initialDir) override;
   bool Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
                 int64_t totalBytes) override;
   void ProgressDone() override { ++ProgressEnds; }
