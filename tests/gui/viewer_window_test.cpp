@@ -96,6 +96,7 @@ TEST(Viewer, APictureShowsAtOneTwoAndTheWindowsSize) {
   QTest::mouseClick(v->findChild<QToolButton*>("Btn_ZoomFit"), Qt::LeftButton);
   EXPECT_GT(shown->width(), 100);
   EXPECT_NEAR(shown->width() * 2, shown->height() * 3, 3);  // the picture's own shape
+  Screenshot(v, "viewer_picture_fit");
   // Any entry can be seen in hex as well.
   auto* as = v->findChild<QComboBox*>("Cmb_ViewAs");
   const int hex = as->findText("Hex");
