@@ -28,6 +28,26 @@ int IffWidth(const std::string& bytes) {
   return -1;
 }
 
+// What SDL2_image's PCX reader is given is first checked here: it takes the header's
+// fields as signed and sizes its buffers from them, so a header with a line wider than
+// 32 KiB, edges that cross or an unknown layout is refused before it gets there.
+bool SanePcxHeader(const std::string& bytes) {
+  if (bytes.size() < 128) return false;
+  auto le16 = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+           (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+  };
+  const unsigned bits = static_cast<unsigned char>(bytes[3]);
+  const unsigned planes = static_cast<unsigned char>(bytes[65]);
+  const unsigned xmin = le16(4), ymin = le16(6), xmax = le16(8), ymax = le16(10);
+  const unsigned perLine = le16(66);
+  if (xmax < xmin || ymax < ymin) return false;
+  const unsigned width = xmax - xmin + 1, height = ymax - ymin + 1;
+  if (width > 16384 || height > 16384) return false;
+  const bool layout = (bits == 8 && (planes == 1 || planes == 3)) || (bits == 1 && planes >= 1 && planes <= 4);
+  return layout && perLine >= (width * bits + 7) / 8 && perLine <= 0x7fff;
+}
+
 }  // namespace
 
 std::optional<DecodedImage> DecodeImage(const std::string& bytes, std::string& error) {
@@ -42,12 +62,22 @@ std::optional<DecodedImage> DecodeImage(const std::string& bytes, std::string& e
   }
   // Only the formats of the game's pictures: the type is chosen, never guessed.
   const bool pcx = IMG_isPCX(rw) != 0;
+  if (pcx && !SanePcxHeader(bytes)) {
+    SDL_RWclose(rw);
+    error = "The picture cannot be read: its PCX header is damaged";
+    return std::nullopt;
+  }
   const bool lbm = !pcx && IMG_isLBM(rw) != 0;
   SDL_Surface* surface = pcx ? IMG_LoadPCX_RW(rw) : lbm ? IMG_LoadLBM_RW(rw) : nullptr;
   SDL_RWclose(rw);
   if (!surface) {
     error = (pcx || lbm) ? std::string("The picture cannot be read: ") + IMG_GetError()
                          : "This is not a PCX or IFF picture";
+    return std::nullopt;
+  }
+  if (surface->w <= 0 || surface->h <= 0) {  // a header whose edges cross
+    SDL_FreeSurface(surface);
+    error = "The picture has no pixels";
     return std::nullopt;
   }
   if (static_cast<int64_t>(surface->w) * surface->h > MaxImagePixels) {

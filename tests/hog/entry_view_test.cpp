@@ -72,11 +72,28 @@ TEST(EntryView, PicturesDecodePixelForPixel) {
   }
 }
 
+// The PCX with its bottom edge above its top: no rows (found by the fuzz target).
+std::string NoRows(std::string pcx) {
+  pcx[6] = 1;   // top 1
+  pcx[10] = 0;  // bottom 0
+  return pcx;
+}
+
+// A line of 65,535 bytes, which the decoder would take for a negative number (found by
+// the fuzz target).
+std::string WideLines(std::string pcx) {
+  pcx[66] = '\xff';
+  pcx[67] = '\xff';
+  return pcx;
+}
+
 TEST(EntryView, WhatIsNoPictureSaysSo) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "The picture is empty"},
       {"not a picture at all", "This is not a PCX or IFF picture"},
       {MakePcx().Bytes.substr(0, 20), ""},           // cut inside its header
+      {NoRows(MakePcx().Bytes), "The picture cannot be read: its PCX header is damaged"},
+      {WideLines(MakePcx().Bytes), "The picture cannot be read: its PCX header is damaged"},
       {MakeIlbm().Bytes.substr(0, 30), ""},
   };
   for (const auto& [bytes, message] : cases) {

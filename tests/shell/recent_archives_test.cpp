@@ -16,7 +16,12 @@ TEST(RecentArchives, NewestFirstOnceAndTheOldestFallOff) {
   std::vector<std::string> list;
   for (const char* p : {"/a.hog", "/b.hog", "/a.hog"}) RememberRecent(list, p);
   EXPECT_EQ(list, (std::vector<std::string>{"/a.hog", "/b.hog"}));
-  for (int i = 0; i < 10; ++i) RememberRecent(list, "/" + std::to_string(i) + ".hog");
+  for (int i = 0; i < 10; ++i) {
+    std::string path = "/";  // appended: GCC 12 misreads the joined form (-Wrestrict)
+    path += std::to_string(i);
+    path += ".hog";
+    RememberRecent(list, path);
+  }
   ASSERT_EQ(list.size(), 8u);
   EXPECT_EQ(list.front(), "/9.hog");
   EXPECT_EQ(list.back(), "/2.hog");

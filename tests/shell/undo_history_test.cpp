@@ -158,8 +158,12 @@ TEST(Undo, AStepWhoseDataTheSaveDroppedCannotComeBack) {
 
 TEST(Undo, TheOldestStepsGoFirstAndTheFlagStaysWhenTheSavedPointWentWithThem) {
   Session s;
-  for (int i = 0; i < static_cast<int>(UndoHistory::MaxSteps) + 5; ++i)
-    s.Rename(0, "n" + std::to_string(i) + ".rdl");
+  for (int i = 0; i < static_cast<int>(UndoHistory::MaxSteps) + 5; ++i) {
+    std::string name = "n";  // appended: GCC 12 misreads the joined form (-Wrestrict)
+    name += std::to_string(i);
+    name += ".rdl";
+    s.Rename(0, name);
+  }
   EXPECT_EQ(s.history.Steps(), UndoHistory::MaxSteps + 1);
   int undone = 0;
   while (s.history.Undo(s.state)) ++undone;
