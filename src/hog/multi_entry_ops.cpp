@@ -155,6 +155,10 @@ bool DeleteEntries(AppState& state, Ui& ui, const std::vector<int>& indexes) {
 bool AddFiles(AppState& state, Ui& ui) {
   const std::vector<std::string> paths = ui.AskOpenFiles("Add Files", state.OpenDialogDir);
   if (paths.empty()) return false;
+  return AddPaths(state, ui, paths);
+}
+
+bool AddPaths(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
   const std::vector<HogEntry> entries = state.Entries;
   const auto stamps = state.SourceStamps;
   const bool changed = state.HogChanged;

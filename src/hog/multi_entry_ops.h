@@ -38,6 +38,8 @@ bool ExportEntriesToTxt(AppState& state, Ui& ui, const std::vector<int>& indexes
 // the data of the entry of its name); folders are passed over. Cancelled in the progress
 // window, the table is put back as it was. True when the table changed.
 bool AddFiles(AppState& state, Ui& ui);
+// The adding of AddFiles for paths (files dropped on the list, several chosen at once).
+bool AddPaths(AppState& state, Ui& ui, const std::vector<std::string>& paths);
 
 // Lbl_FileSize for several selected entries: their sizes together.
 std::string SelectionSizeText(const AppState& state, const std::vector<int>& indexes);

@@ -534,7 +534,7 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
         if (files.empty()) return true;
         drop->acceptProposedAction();
         BusyPointer busy(*this);
-        AddDroppedFiles(state_, *this, files);
+        AddPaths(state_, *this, files);  // as AddDroppedFiles, with progress
         RecordChange();
         return true;
       }
