@@ -41,7 +41,7 @@ bash scripts/install-deps.sh
 build=${ZALTRO_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZALTRO_TESTS=OFF -DZALTRO_BENCH=ON >/dev/null
 targets=(zaltro-cli zaltro_companion header_scan make_data physfs_list extract_floor)
-if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then targets+=(editor_open); fi
+if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then targets+=(editor_open editor_filter); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 bin=$root/$build/bin
 
@@ -234,6 +234,22 @@ row "remove one of $(group "$sort_count") small entries" "zaltro-cli remove" cli
   "cp of the archive, then sync of the copy" cp_edit "<= 2"
 row "rename one of $(group "$sort_count") small entries" "zaltro-cli rename" cli_rename \
   "cp of the archive, then sync of the copy" cp_edit "<= 2"
+
+# The filter box, typed into key by key with the archive open: the slowest key, from its
+# press until the list is painted again, against what a user sees as a pause (100 ms).
+if [ -x "$bin/editor_filter" ]; then
+  echo "  filter $(group "$editor_count") entries as you type" >&2
+  worst=()
+  for ((r = 0; r < runs; ++r)); do
+    read -r slowest _ <<<"$("$bin/editor_filter" "$tmp/list-$editor_count.hog")"
+    worst+=("$slowest")
+  done
+  # shellcheck disable=SC2086
+  filter_us=$(median ${worst[*]})
+  ratio=$(awk -v a="$filter_us" 'BEGIN {printf "%.2f", a / 100000}')
+  met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1) ? "yes" : "NO"}')
+  table+=("| filter $(group "$editor_count") entries as you type | slowest key, press to repaint | $(ms "$filter_us") | a visible pause | 100.0 | $ratio | <= 1 | $met |")
+fi
 
 # Peak memory: the largest entry is one file of file_size bytes.
 peak() { /usr/bin/time -f '%M' -o "$tmp/rss" "$@" >/dev/null 2>&1; cat "$tmp/rss"; }

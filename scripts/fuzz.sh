@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${ZALTRO_FUZZ_BUILD:-build-fuzz}
-targets=(hog_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz)
+targets=(hog_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz entry_view_fuzz)
 if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 
 bash scripts/install-deps.sh
@@ -24,7 +24,7 @@ build=$(cd "$build" && pwd)
 
 seeds="$build/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"/{hog_reader_fuzz,mission_reader_fuzz,txb_roundtrip_fuzz} "$build"/{logs,findings}
+mkdir -p "$seeds"/{hog_reader_fuzz,mission_reader_fuzz,txb_roundtrip_fuzz,entry_view_fuzz} "$build"/{logs,findings}
 
 # A header: 13 name bytes (NUL-padded) and a 32-bit little-endian size.
 header() {
@@ -55,6 +55,14 @@ printf 'a\r\nb\nc\rd' >"$t/mixed"
 printf '\r\r\n\n' >"$t/blank-lines"
 printf '$TUMBLER 1\r\n;comment\tTAB\x01\xff\r\n' >"$t/bytes"
 printf 'no \x8f here' >"$t/unencodable"
+
+v=$seeds/entry_view_fuzz
+# A 2 x 1 PCX (8-bit RLE, palette at the end) and the start of an IFF ILBM.
+{ printf '\x0a\x05\x01\x08\0\0\0\0\x01\0\0\0'; head -c 53 /dev/zero; printf '\x01\x02\0';
+  head -c 60 /dev/zero; printf '\x01\x02\x0c'; head -c 768 /dev/zero; } >"$v/pcx"
+{ printf 'FORM\0\0\0\x2eILBMBMHD\0\0\0\x14\0\x03\0\x02\0\0\0\0\x01\0\x01\0\0\0\x0a\x0b\0\x03\0\x02';
+  printf 'BODY\0\0\0\x02\x00\xa0'; } >"$v/ilbm"
+head -c 768 /dev/urandom >"$v/palette"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 status=0

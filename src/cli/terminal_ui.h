@@ -55,8 +55,9 @@ class TerminalUi : public Ui {
   int SelectedIndex() override { return -1; }
   void SelectIndex(int) override {}
   void TableChanged() override {}
-  void ShowProgress(int64_t done, int64_t total) override {
-    if (OnProgress) OnProgress(done, total);
+  bool Progress(const std::string&, int64_t item, int64_t items, int64_t, int64_t) override {
+    if (OnProgress) OnProgress(item, items);
+    return true;
   }
   // Where the writer's progress goes (a progress line), when anywhere.
   std::function<void(int64_t done, int64_t total)> OnProgress;

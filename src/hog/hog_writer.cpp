@@ -440,10 +440,15 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
   // shows up as a short read of the entry it took away.
   bool sourceAsked = false;
   int64_t sourceLength = -1;
-  const auto total = static_cast<int64_t>(state.Entries.size());
-  int64_t entriesDone = 0;
+  // Stopped by the user between two entries, the save fails as a failed write does: the
+  // caller removes the new file and the archive stays as it was.
+  ProgressScope progress(ui, "Saving");
+  int64_t totalBytes = 0, bytesDone = 0, item = 0;
+  for (const HogEntry& e : state.Entries) totalBytes += e.Size;
+  const auto items = static_cast<int64_t>(state.Entries.size());
   for (const HogEntry& e : state.Entries) {
-    ui.ShowProgress(entriesDone++, total);
+    if (!progress.Step(item++, items, bytesDone, totalBytes)) return false;
+    bytesDone += e.Size;
     const std::size_t at = index++;
     const auto leaveOut = [&] {
       if (left) (*left)[at] = true;
@@ -501,7 +506,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
     }
     if (!writer.Append(e, *from, buffer, from == source)) return false;
   }
-  ui.ShowProgress(total, total);
+  if (!progress.Step(items, items, bytesDone, totalBytes)) return false;
   return writer.Flush();
 }
 

@@ -72,10 +72,21 @@ std::string PrintableName(const std::string& name) {
 
 std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vector<int>& indexes,
                                            const std::string& dir, bool replace) {
+  std::vector<NamedEntry> named;
+  for (const int index : indexes)
+    if (index >= 0 && index <= state.LastEntry())
+      named.push_back({index, state.Entries[static_cast<size_t>(index)].Listed});
+  return PlanWrites(named, dir, replace, "extracted");
+}
+
+std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
+                                       const std::string& dir, bool replace, const char* verb) {
   std::vector<ExtractionStep> steps;
-  steps.reserve(indexes.size());
-  std::vector<bool> seen(state.Entries.size(), false);
-  // Names compared without regard to ASCII letter case, as views of the table's own names:
+  steps.reserve(named.size());
+  int most = -1;
+  for (const NamedEntry& item : named) most = std::max(most, item.Index);
+  std::vector<bool> seen(static_cast<size_t>(most + 1), false);
+  // Names compared without regard to ASCII letter case, as views of the names given:
   // nothing is copied per entry.
   struct FoldedHash {
     size_t operator()(std::string_view name) const {
@@ -90,15 +101,16 @@ std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vec
     }
   };
   std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual> firstWithName;
-  firstWithName.reserve(indexes.size());
-  for (const int index : indexes) {
-    if (index < 0 || index > state.LastEntry() || seen[static_cast<size_t>(index)]) continue;
+  firstWithName.reserve(named.size());
+  for (const NamedEntry& item : named) {
+    const int index = item.Index;
+    if (index < 0 || seen[static_cast<size_t>(index)]) continue;
     seen[static_cast<size_t>(index)] = true;
-    const std::string& name = state.Entries[static_cast<size_t>(index)].Listed;
+    const std::string& name = item.FileName;
     ExtractionStep step;
     step.Index = index;
-    const std::string intro =
-        "Entry " + std::to_string(index + 1) + " \"" + PrintableName(name) + "\" is not extracted: ";
+    const std::string intro = "Entry " + std::to_string(index + 1) + " \"" + PrintableName(name) +
+                              "\" is not " + verb + ": ";
 
     const std::string unsafe = UnsafeNameReason(name);
     if (!unsafe.empty()) {

@@ -52,4 +52,14 @@ struct ExtractionStep {
 std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vector<int>& indexes,
                                            const std::string& dir, bool replace);
 
+// PlanExtraction's rules for files of other names than the entries' own (an entry written
+// as "<name>.txt"): FileName is the file name the entry is to get inside dir; verb ends
+// the refusals ("is not <verb>: ...").
+struct NamedEntry {
+  int Index = -1;
+  std::string FileName;
+};
+std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
+                                       const std::string& dir, bool replace, const char* verb);
+
 }  // namespace zaltro

@@ -233,6 +233,10 @@ Outcome ExportEntryText(AppState& state, Ui& ui, int index, const std::string& o
   return outcome;
 }
 
+bool ExportEntryToTxt(AppState& state, Ui& ui, int index, const std::string& output) {
+  return ExportEntryText(state, ui, index, output).IsDone();
+}
+
 bool ImportFromTxt(AppState& state, Ui& ui) {
   const auto input = AskInputFile(ui, TextFilesFilter);
   if (!input) return false;

@@ -17,6 +17,11 @@ namespace zaltro {
 // text file was written.
 bool ExportToTxt(AppState& state, Ui& ui);
 
+// The decoding of ExportToTxt without its questions: entry index into the text file
+// output, which the caller has chosen. Shows its messages; true when the whole entry was
+// converted.
+bool ExportEntryToTxt(AppState& state, Ui& ui, int index, const std::string& output);
+
 // Btn_ImportTxt_Click: encodes a text file the user chooses into a scratch file and adds it
 // as the entry ImportedEntryName(path), or lets it supply the data of the entry of that name.
 // True when the table changed.

@@ -46,6 +46,8 @@ struct HogEntry {
   // What the entry list shows: the name up to its first NUL for an entry read from a
   // file, or the text the user gave (which may be longer than 13 bytes).
   std::string Listed;
+
+  bool operator==(const HogEntry&) const = default;
 };
 
 // What the archive file looked like when it was read, so that a later command can tell
@@ -58,6 +60,8 @@ struct FileStamp {
   uint64_t Inode = 0;
   uint64_t Device = 0;
   bool Regular = false;  // a regular file (not a folder, FIFO or device)
+
+  bool operator==(const FileStamp&) const = default;
 };
 
 // An exclusive lock on an archive file, held while it is written (see file_io.h).
@@ -78,6 +82,8 @@ struct MissionRecord {
   // empty for a mission that was not read. The writer keeps "xname" and "!name" (they
   // tell the game how to read the rest of the file) as long as Vertigo is false.
   std::string NameKey;
+
+  bool operator==(const MissionRecord&) const = default;
 };
 
 struct MissionExtrasRecord {
@@ -85,11 +91,15 @@ struct MissionExtrasRecord {
   std::string CustomTextures, CustomRobots, CustomMusic;
   std::string Normal, Anarchy, RoboAnarchy, Coop, CaptureFlag, Hoard;
   std::string Editor, BuildTime, Revision, MultiAuthor, WantFeedback;
+
+  bool operator==(const MissionExtrasRecord&) const = default;
 };
 
 struct SecretLevelRecord {
   std::string Name;
   int16_t FromLevel = 0;  // 1-based number of the level the secret level is reached from
+
+  bool operator==(const SecretLevelRecord&) const = default;
 };
 
 struct AppState {

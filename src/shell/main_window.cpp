@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
@@ -21,19 +22,25 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "hog/entry_filter.h"
 #include "hog/entry_ops.h"
 #include "hog/file_io.h"
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
+#include "hog/multi_entry_ops.h"
 #include "hog/text_commands.h"
 #include "mission/mission_lookup.h"
 #include "mission/mission_window.h"
 #include "mission/version_dialog.h"
+#include "shell/caption.h"
 #include "shell/main_commands.h"
 #include "ui/center_qt.h"
+#include "shell/main_keys_qt.h"
+#include "shell/recent_archives.h"
 #include "ui/dialog_look_qt.h"
 #include "ui/file_window.h"
 #include "ui/frames_qt.h"
+#include "ui/grow_layout_qt.h"
 #include "ui/input_dialog.h"
 #include "ui/sort_dialog.h"
 #include "ui/splash_window.h"
@@ -85,18 +92,20 @@ std::vector<std::string> LocalFiles(const QMimeData* mime) {
 }  // namespace
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(state_.Entries.size());
+  if (parent.isValid()) return 0;
+  return static_cast<int>(Filtered() ? shown_.size() : state_.Entries.size());
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0 ||
-      index.row() >= static_cast<int>(state_.Entries.size()))
-    return {};
-  return Latin1(state_.Entries[static_cast<size_t>(index.row())].Listed);
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  const int entry = EntryOf(index.row());
+  if (entry < 0 || entry >= static_cast<int>(state_.Entries.size())) return {};
+  return Latin1(state_.Entries[static_cast<size_t>(entry)].Listed);
 }
 
 void EntryListModel::Reset() {
   beginResetModel();
+  if (Filtered()) shown_ = FilterEntries(state_.Entries, filter_);
   endResetModel();
 }
 
@@ -110,11 +119,22 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   narrow.setStretch(QFont::Condensed);
   narrow.setPixelSize(11);
   setFont(narrow);
-  setFixedSize(FromTwips(0, 0, DesignWidth, DesignHeight).size());
+  // The design size is the first size and the least; the list takes what is added.
+  const QSize design = FromTwips(0, 0, DesignWidth, DesignHeight).size();
+  setMinimumSize(design);
+  resize(design);
   setAcceptDrops(true);
   Build();
   // Enter on a focused button presses it, as on the original platform.
   EnterPressesFocusedButton(this);
+  BuildFilter();
+  BuildUndo();
+  BuildView();
+  BuildRecent();
+  BuildDragOut();
+  BuildAddFiles();
+  Grow();
+  InstallShortcuts(this, MainWindowShortcuts());
   ShowLabels();
 }
 
@@ -165,7 +185,8 @@ void frm_main::Build() {
   lst_hog->setGeometry(FromTwips(300, 720, 1515, 2760));
   lst_hog->setModel(model_);
   lst_hog->setUniformItemSizes(true);  // 100,000 rows cost nothing to lay out
-  lst_hog->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Shift/Ctrl click, Shift+arrows and Ctrl+A take several rows; one click takes one.
+  lst_hog->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lst_hog->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lst_hog->setFrameShape(QFrame::NoFrame);  // the window draws its sunken frame
   lst_hog->setAcceptDrops(true);
@@ -177,6 +198,8 @@ void frm_main::Build() {
   lst_hog->setPalette(listPalette);
   connect(lst_hog, &QListView::clicked, this, [this] { lst_hog_Click(); });
   connect(lst_hog->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { lst_hog_Click(); });
+  connect(lst_hog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { lst_hog_Click(); });
 
   Label(this, "Label2", "Edit Contents", 2340, 540, 1455);
@@ -259,6 +282,7 @@ bool frm_main::Form_Load(const std::vector<std::string>& args) {
 
 bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupSteps& given) {
   setWindowTitle(QLatin1String(MainCaption) + QLatin1Char(' ') + QLatin1String(ProgramVersion));
+  captionShowsArchive_ = true;
   settingsFile_ = SettingsFilePath(programDir_);
   StartupSteps steps = given;
   steps.ApplyPreferences = [this, given](const Preferences& p) {
@@ -267,11 +291,17 @@ bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupStep
   };
   prefs_ = Preferences{};
   prefs_.Tiled = chk_tiled->isChecked();
-  return StartUp(state_, *this, programDir_, args, prefs_, steps);
+  const bool started = StartUp(state_, *this, programDir_, args, prefs_, steps);
+  undo_.Reset(state_);
+  RememberArchive();
+  recent_ = LoadRecentArchives(settingsFile_);
+  NoteRecent();
+  return started;
 }
 
 void frm_main::ApplyPreferences(const Preferences& p) {
   // A saved place can lie on a monitor that is gone: the window comes where it can be seen.
+  resize(QSize(p.Width / TwipsPerPixel, p.Height / TwipsPerPixel).expandedTo(minimumSize()));
   MoveReachable(this, QPoint(p.X / TwipsPerPixel, p.Y / TwipsPerPixel));
   chk_tiled->setChecked(p.Tiled);
 }
@@ -280,9 +310,45 @@ bool frm_main::Tiled() const { return chk_tiled->isChecked(); }
 
 void frm_main::ShowLabels() {
   Lbl_HogName->setText(Readable(state_.HogPath));
-  Lbl_NumFiles->setText(QString::fromStdString(EntryCountText(state_)));
+  ShowEntryCount();
   Lbl_HogSize->setText(QString::fromStdString(HogSizeText(state_)));
   Lbl_MsnExist->setText(Latin1(state_.MissionIndicator));
+  ShowCaption();
+}
+
+void frm_main::ShowCaption() {
+  if (captionShowsArchive_) setWindowTitle(Latin1(MainWindowCaption(state_)));
+}
+
+void frm_main::Grow() {
+  using Rule = GrowLayout::Rule;
+  layout_ = std::make_unique<GrowLayout>(minimumSize());
+  for (QObject* child : children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w || w->isWindow()) continue;
+    if (w == lst_hog)
+      layout_->Add(w, Rule::GrowBoth);
+    else if (w == static_cast<QWidget*>(txt_filter))
+      layout_->Add(w, Rule::GrowWidth);
+    else if (w->objectName() == QLatin1String("Btn_View"))
+      layout_->Add(w, Rule::FollowBottom);  // under the list, as wide
+    else if (w == Pic_Status)
+      layout_->Add(w, Rule::GrowWidth);
+    else if (w == Pic_Info)
+      layout_->Add(w, Rule::FollowBottom);
+    else
+      layout_->Add(w, Rule::FollowRight);  // the buttons and their groups
+  }
+  layout_->Add(Lbl_HogName, Rule::GrowWidth);
+  // Whatever a command did to the table, to the archive's name or to its changed flag,
+  // the title says so once the command is over.
+  for (QPushButton* b : findChildren<QPushButton*>())
+    connect(b, &QPushButton::clicked, this, &frm_main::ShowCaption);
+}
+
+void frm_main::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (layout_) layout_->Apply(size());
 }
 
 // ---- the seam ----
@@ -390,11 +456,12 @@ void frm_main::SetBusy(bool busy) {
 int frm_main::SelectedIndex() {
   const QModelIndex current = lst_hog->selectionModel()->currentIndex();
   if (!current.isValid() || !lst_hog->selectionModel()->isSelected(current)) return -1;
-  return current.row();
+  return model_->EntryOf(current.row());
 }
 
-void frm_main::SelectIndex(int row) {
+void frm_main::SelectIndex(int entry) {
   QItemSelectionModel* selection = lst_hog->selectionModel();
+  const int row = model_->RowOf(entry);
   if (row < 0 || row >= model_->rowCount()) {
     selection->clear();
     return;
@@ -452,6 +519,8 @@ void frm_main::Form_Unload() {
   unloaded_ = true;
   prefs_.X = x() * TwipsPerPixel;
   prefs_.Y = y() * TwipsPerPixel;
+  prefs_.Width = width() * TwipsPerPixel;
+  prefs_.Height = height() * TwipsPerPixel;
   prefs_.Tiled = chk_tiled->isChecked();
   if (settingsFile_.empty()) settingsFile_ = SettingsFilePath(programDir_);
   ShutDown(state_, settingsFile_, prefs_);
@@ -477,8 +546,16 @@ void frm_main::DropLater(const std::vector<std::string>& files) {
   // The program the files came from waits until the drop returns: the questions and the
   // work come once it has.
   QTimer::singleShot(0, this, [this, files] {
-    BusyPointer busy(*this);
-    DropFiles(state_, *this, files);
+    const std::string before = state_.HogPath;
+    {
+      BusyPointer busy(*this);
+      DropFiles(state_, *this, files);
+    }
+    // An archive opened starts a new history; files added are a step of this one.
+    if (state_.HogPath != before)
+      AfterOpen();
+    else
+      RecordChange();
   });
 }
 
@@ -488,11 +565,13 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (drag->source() == lst_hog) return true;  // its own entries dragged out: not taken
         if (!LocalFiles(drag->mimeData()).empty()) drag->acceptProposedAction();
         return true;
       }
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->source() == lst_hog) return true;
         const std::vector<std::string> files = LocalFiles(drop->mimeData());
         if (files.empty()) return true;
         drop->acceptProposedAction();
@@ -505,6 +584,7 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lst_hog && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
     Btn_Remove_Click();
+    RecordChange();
     return true;
   }
   return QWidget::eventFilter(watched, event);
@@ -534,8 +614,8 @@ void frm_main::Btn_About_Click() {
 }
 
 void frm_main::Btn_Add_Click() { AddFile(state_, *this); }
-void frm_main::Btn_Extract_Click() { ExtractFile(state_, *this); }
-void frm_main::Btn_Remove_Click() { DeleteFile(state_, *this); }
+void frm_main::Btn_Extract_Click() { ExtractSelected(state_, *this); }
+void frm_main::Btn_Remove_Click() { DeleteSelected(state_, *this); }
 void frm_main::Btn_Rename_Click() { RenameFile(state_, *this); }
 void frm_main::btn_sort_Click() { SortFiles(state_, *this); }
 
@@ -546,13 +626,18 @@ void frm_main::Btn_EditMission_Click() {
 }
 
 void frm_main::Btn_ImportTxt_Click() { ImportFromTxt(state_, *this); }
-void frm_main::Btn_ExportTxt_Click() { ExportToTxt(state_, *this); }
+void frm_main::Btn_ExportTxt_Click() { ExportSelectedToTxt(state_, *this); }
 void frm_main::Btn_TxtToTxb_Click() { ConvertTxtToTxb(state_, *this); }
 void frm_main::Btn_TxbToTxt_Click() { ConvertTxbToTxt(state_, *this); }
 
 void frm_main::chk_tiled_Click() { update(); }
 
 void frm_main::lst_hog_Click() {  // ShowFileSize
+  const std::vector<int> rows = SelectedIndexes();
+  if (rows.size() > 1) {  // several rows: what they hold together
+    Lbl_FileSize->setText(QString::fromStdString(SelectionSizeText(state_, rows)));
+    return;
+  }
   Lbl_FileSize->setText(QString::fromStdString(FileSizeText(state_, SelectedIndex())));
 }
 

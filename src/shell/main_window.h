@@ -4,6 +4,8 @@
 // the list's selection. Every rule lives in core functions; the handlers only forward.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,21 +13,27 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "hog/drag_out.h"
 #include "shell/app_state.h"
 #include "shell/settings.h"
 #include "shell/ui.h"
+#include "shell/undo_history.h"
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QProgressDialog;
 class QListView;
 class QPushButton;
 
 namespace zaltro {
 
+class GrowLayout;
 struct StartupSteps;
 
 // The entry list's rows: row i is element i of Entries, shown as Latin-1 so that every
-// byte of a name appears as one character.
+// byte of a name appears as one character. While a filter is on, the rows are the entries
+// whose names contain its text, in their order; EntryOf and RowOf translate.
 class EntryListModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -37,8 +45,25 @@ class EntryListModel : public QAbstractListModel {
   // The table changed in any way: the view asks again.
   void Reset();
 
+  // needle: Latin-1 bytes; "" shows every entry.
+  // matchNothing: a text no name can hold (a character outside Latin-1).
+  void SetFilter(const std::string& needle, bool matchNothing = false);
+  bool Filtered() const { return !filter_.empty() || matchNothing_; }
+  int EntryOf(int row) const;  // -1 for no row
+  int RowOf(int entry) const;  // -1 when the entry is not shown
+
+  // Dragging rows out: the files that stand for them (made by MakeDragFiles) as URLs.
+  std::function<std::vector<std::string>(const std::vector<int>&)> MakeDragFiles;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
  private:
   const AppState& state_;
+  std::string filter_;
+  bool matchNothing_ = false;
+  std::vector<int> shown_;  // the shown entries while filtered
 };
 
 class frm_main : public QWidget, public Ui {
@@ -78,6 +103,15 @@ class frm_main : public QWidget, public Ui {
   void SelectIndex(int row) override;
   void TableChanged() override;
   void Repaint() override;
+  std::vector<int> SelectedIndexes() override;
+  std::optional<std::string> AskFolder(const std::string& title,
+                                       const std::string& initialDir) override;
+  OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title) override;
+  std::vector<std::string> AskOpenFiles(const std::string& title,
+                                        const std::string& initialDir) override;
+  bool Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
+                int64_t totalBytes) override;
+  void ProgressDone() override;
 
   // How Qt's file dialog filter list reads "Desc (*.a)|*.A|All (*.*)|*.*".
   static QStringList DialogFilters(const std::string& filter);
@@ -93,6 +127,7 @@ class frm_main : public QWidget, public Ui {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Build();
@@ -105,6 +140,39 @@ class frm_main : public QWidget, public Ui {
   // Files dropped on the window or the list, handled once the drop event has returned.
   void DropLater(const std::vector<std::string>& files);
   void ShowLabels();
+  void ShowCaption();
+  void Grow();  // the rules by which the controls follow a window made larger
+  void BuildFilter();
+  void FilterChanged(const QString& text);
+  void ShowEntryCount();
+  // Undo: the steps a command leaves, and the window's Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
+  void BuildUndo();
+  // The look inside: the "View File" button under the list, Enter and a double click.
+  void BuildView();
+  void Btn_View_Click();
+  // Recent archives: a short list on "Open Hog"'s context menu (and Ctrl+R).
+  void BuildRecent();
+  void NoteRecent();  // the archive shown now, when it is a file, goes first
+  void BuildDragOut();
+  // Several files at once: "Add File"'s context menu and Ctrl+Shift+D.
+  void BuildAddFiles();
+ public:
+  void AddSeveralFiles();
+ private:
+ public:
+  void ShowRecentMenu();
+  const DragOut& DragFolders() const { return dragOut_; }
+  const std::vector<std::string>& RecentArchives() const { return recent_; }
+ private:
+  void RecordChange();    // after a command that may have changed the table
+  void AfterOpen();       // after New and Open: a table read anew starts a new history
+  void AfterSave();       // after Save and Save As: the saved point
+  void RememberArchive();
+ public:
+  bool Undo();
+  bool Redo();
+  const UndoHistory& History() const { return undo_; }
+ private:
 
   // Event handlers, named after their control.
   void Btn_NEw_Click();
@@ -136,6 +204,14 @@ class frm_main : public QWidget, public Ui {
   bool unloaded_ = false;
   QPointer<QWidget> about_;  // the about window while it is shown
   QPointer<QWidget> splash_;  // the start-up splash while it is up
+  std::unique_ptr<GrowLayout> layout_;
+  bool captionShowsArchive_ = false;  // from Form_Load on, the title names the archive
+  UndoHistory undo_;
+  std::vector<std::string> recent_;
+  DragOut dragOut_;
+  QPointer<QProgressDialog> progress_;  // shown by a long command after about a second
+  std::string undoPath_;  // the archive the history belongs to, as it was last read
+  FileStamp undoStamp_;
 
   QWidget* Pic_Status = nullptr;
   QLabel* Lbl_HogName = nullptr;
@@ -152,6 +228,8 @@ class frm_main : public QWidget, public Ui {
   QLabel* Lbl_NumFiles = nullptr;
   QLabel* Lbl_HogSize = nullptr;
   QLabel* Lbl_FileSize = nullptr;
+  QLineEdit* txt_filter = nullptr;
+  std::vector<QRect> countDesign_;  // Lbl_NumFiles and the labels right of it, as designed
 };
 
 }  // namespace zaltro

@@ -88,6 +88,8 @@ Preferences LoadPreferences(const std::string& file, const Preferences& current,
   const char* f = file.c_str();
   p.X = static_cast<int>(ini_getl(PreferencesSection, "X", current.X, f));
   p.Y = static_cast<int>(ini_getl(PreferencesSection, "Y", current.Y, f));
+  p.Width = static_cast<int>(ini_getl(PreferencesSection, "Width", current.Width, f));
+  p.Height = static_cast<int>(ini_getl(PreferencesSection, "Height", current.Height, f));
   p.Tiled = ini_getl(PreferencesSection, "Tiled Background", current.Tiled ? 1 : 0, f) != 0;
   p.OpenPath = GetText("OpenPath", programDir, file);
   p.SavePath = GetText("SavePath", programDir, file);
@@ -103,6 +105,8 @@ bool SavePreferences(const std::string& file, const Preferences& prefs) {
   bool ok = true;
   ok &= ini_puts(PreferencesSection, "X", std::to_string(prefs.X).c_str(), f) != 0;
   ok &= ini_puts(PreferencesSection, "Y", std::to_string(prefs.Y).c_str(), f) != 0;
+  ok &= ini_puts(PreferencesSection, "Width", std::to_string(prefs.Width).c_str(), f) != 0;
+  ok &= ini_puts(PreferencesSection, "Height", std::to_string(prefs.Height).c_str(), f) != 0;
   ok &= ini_puts(PreferencesSection, "Tiled Background", prefs.Tiled ? "1" : "0", f) != 0;
   ok &= ini_puts(PreferencesSection, "OpenPath", prefs.OpenPath.c_str(), f) != 0;
   ok &= ini_puts(PreferencesSection, "SavePath", prefs.SavePath.c_str(), f) != 0;

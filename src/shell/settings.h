@@ -1,5 +1,5 @@
-// The settings file ZALTRO.INI, section "Preferences": the main window's position (in
-// twips), the background choice, the folders of the open and save-as dialogs and the
+// The settings file ZALTRO.INI, section "Preferences": the main window's position and
+// size (in twips), the background choice, the folders of the open and save-as dialogs and the
 // version that wrote the file. Read once at start, written once at close; a missing or
 // unwritable file is never reported.
 #pragma once
@@ -11,10 +11,15 @@ namespace zaltro {
 inline constexpr const char* PreferencesSection = "Preferences";
 inline constexpr int DefaultWindowLeftTwips = 1905;
 inline constexpr int DefaultWindowTopTwips = 2040;
+// The main window's design size: its size on a first run and the least it can be made.
+inline constexpr int DefaultWindowWidthTwips = 7725;
+inline constexpr int DefaultWindowHeightTwips = 4320;
 
 struct Preferences {
   int X = DefaultWindowLeftTwips;  // window's left edge, twips
   int Y = DefaultWindowTopTwips;   // window's top edge, twips
+  int Width = DefaultWindowWidthTwips;    // the window's size, twips
+  int Height = DefaultWindowHeightTwips;
   bool Tiled = true;
   std::string OpenPath;
   std::string SavePath;
@@ -26,13 +31,13 @@ struct Preferences {
 // XDG_CONFIG_HOME is unset or relative).
 std::string SettingsFilePath(const std::string& programDir);
 
-// Reads the file. X, Y and Tiled default to what current holds; the folders default to
+// Reads the file. X, Y, Width, Height and Tiled default to what current holds; the folders default to
 // programDir; Version to "NA". Numbers may carry leading blanks.
 Preferences LoadPreferences(const std::string& file, const Preferences& current,
                             const std::string& programDir);
 
-// Writes the six keys in order (X, Y, Tiled Background, OpenPath, SavePath, Version =
-// ProgramVersion); keys present are replaced in place, every other line is kept. Creates
+// Writes the keys in order (X, Y, Width, Height, Tiled Background, OpenPath, SavePath,
+// Version = ProgramVersion); keys present are replaced in place, every other line is kept. Creates
 // the file's folder when needed. False when any key could not be written.
 bool SavePreferences(const std::string& file, const Preferences& prefs);
 

@@ -21,6 +21,28 @@ int Ui::AskChoice(const std::string& text, const std::string& title,
   return static_cast<int>(buttons.size()) - 1;
 }
 
+std::vector<int> Ui::SelectedIndexes() {
+  const int row = SelectedIndex();
+  if (row < 0) return {};
+  return {row};
+}
+
+std::optional<std::string> Ui::AskFolder(const std::string&, const std::string&) {
+  return std::nullopt;
+}
+
+OverwriteAnswer Ui::AskOverwrite(const std::string& text, const std::string& title) {
+  switch (MsgBox(text, mb::YesNoCancel | mb::IconQuestion, title)) {
+    case mb::IdYes: return OverwriteAnswer::Yes;
+    case mb::IdNo: return OverwriteAnswer::No;
+    default: return OverwriteAnswer::Cancel;
+  }
+}
+
+std::vector<std::string> Ui::AskOpenFiles(const std::string&, const std::string&) { return {}; }
+
+bool Ui::Progress(const std::string&, int64_t, int64_t, int64_t, int64_t) { return true; }
+
 std::string ErrorTrapText(const std::error_code& error) {
   return error.message() + ", #" + std::to_string(error.value());
 }

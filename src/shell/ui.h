@@ -48,6 +48,9 @@ struct FileWindowRequest {
   std::string InitialName;            // the name box's text
 };
 
+// The overwrite question of a command on several entries.
+enum class OverwriteAnswer { Yes, YesToAll, No, NoToAll, Cancel };
+
 struct FileWindowAnswer {
   std::string Dir;   // the directory shown when the user confirmed
   std::string File;  // the name box's text; "" after Cancel or the close box
@@ -86,11 +89,48 @@ class Ui {
   // entry list and the labels are to be shown anew.
   virtual void TableChanged() = 0;
   virtual void Repaint() {}
-  // Long work tells how far it got (done of total steps); shown where that is wanted.
-  virtual void ShowProgress(int64_t /*done*/, int64_t /*total*/) {}
+
+  // Every selected row (ascending), when the list takes more than one. The default is
+  // the one selected row, or none.
+  virtual std::vector<int> SelectedIndexes();
+  // A folder for a command on several entries; nothing when cancelled (or when this side
+  // cannot ask, as the default does).
+  virtual std::optional<std::string> AskFolder(const std::string& title,
+                                               const std::string& initialDir);
+  // "Replace this file?" with Yes, Yes to all, No, No to all and Cancel. The default asks a
+  // Yes/No/Cancel message box, which has no "to all".
+  virtual OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title);
+  // Several existing files at once (the desktop's file dialog); none when cancelled (or
+  // when this side cannot ask, as the default does).
+  virtual std::vector<std::string> AskOpenFiles(const std::string& title,
+                                                const std::string& initialDir);
+
+  // Progress of a long command (a save, an extract or export of several entries, an add of
+  // several files): item of items done, bytes of totalBytes. False when the user asked to
+  // stop; the command then leaves everything as before it. ProgressDone ends what one
+  // command showed. The defaults show nothing and never stop.
+  virtual bool Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
+                        int64_t totalBytes);
+  virtual void ProgressDone() {}
 
  protected:
   virtual int ShowMessage(const std::string& text, int flags, const std::string& title) = 0;
+};
+
+// The progress of one command, ended on every way out.
+class ProgressScope {
+ public:
+  ProgressScope(Ui& ui, std::string title) : ui_(ui), title_(std::move(title)) {}
+  ~ProgressScope() { ui_.ProgressDone(); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+  bool Step(int64_t item, int64_t items, int64_t bytes, int64_t totalBytes) {
+    return ui_.Progress(title_, item, items, bytes, totalBytes);
+  }
+
+ private:
+  Ui& ui_;
+  std::string title_;
 };
 
 // Busy pointer for the length of a scope, off again on every way out.

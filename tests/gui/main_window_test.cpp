@@ -101,7 +101,7 @@ TEST(MainWindow, StartsWithTheArchiveOfTheCommandLine) {
   EXPECT_EQ(script.messages[0].text, "No mission file found\nSelect edit mission to create one");
   EXPECT_EQ(script.messages[0].icon, QMessageBox::Information);
 
-  EXPECT_EQ(e.window.windowTitle(), "Zaltro Hog Editor 1.3");
+  EXPECT_EQ(e.window.windowTitle(), "mylevels.hog - Zaltro Hog Editor 1.3");  // the archive named
   EXPECT_EQ(e.window.Model()->rowCount(), 3);
   EXPECT_EQ(e.Row(0), "level01.rdl");
   EXPECT_EQ(e.Row(2), QString::fromUtf8("caf\u00e9.txb"));  // the byte E9 as one character

@@ -164,7 +164,7 @@ TEST(MainWindowAudit, EveryControlOfTheLayoutTable) {
   }
   auto* list = window.findChild<QListView*>("lst_hog");
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);  // several entries at once
   EXPECT_EQ(window.windowTitle(), "Zaltro Hog Editor");
   EXPECT_EQ(window.size(), FromTwips(0, 0, 7725, 4320).size());
 }

@@ -435,7 +435,7 @@ TEST(ShutDown, WritesTheSettingsAndRemovesOnlyThisProcesssScratchFiles) {
   EXPECT_FALSE(fs::exists(mine));
   EXPECT_TRUE(fs::exists(foreign));
   EXPECT_EQ(ReadFile(s.prog + "/ZALTRO.INI"),
-            "[Preferences]\nX=150\nY=2040\nTiled Background=0\nOpenPath=/o\nSavePath=/s\nVersion=1.3\n");
+            "[Preferences]\nX=150\nY=2040\nWidth=7725\nHeight=4320\nTiled Background=0\nOpenPath=/o\nSavePath=/s\nVersion=1.3\n");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using testing::ReadFile;
 using testing::TempHome;
 using testing::WriteFile;
 
-TEST(Settings, FirstRunGivesTheDefaultsAndWritesSixKeysInOrder) {
+TEST(Settings, FirstRunGivesTheDefaultsAndWritesTheKeysInOrder) {
   TempHome home;
   const std::string prog = home.Dir("prog").string();
   const std::string file = SettingsFilePath(prog);
@@ -22,13 +22,15 @@ TEST(Settings, FirstRunGivesTheDefaultsAndWritesSixKeysInOrder) {
   const Preferences p = LoadPreferences(file, Preferences{}, prog);
   EXPECT_EQ(p.X, 1905);
   EXPECT_EQ(p.Y, 2040);
+  EXPECT_EQ(p.Width, 7725);  // the window's design size
+  EXPECT_EQ(p.Height, 4320);
   EXPECT_TRUE(p.Tiled);
   EXPECT_EQ(p.OpenPath, prog);
   EXPECT_EQ(p.SavePath, prog);
   EXPECT_EQ(p.Version, "NA");
 
   ASSERT_TRUE(SavePreferences(file, p));
-  EXPECT_EQ(ReadFile(file), "[Preferences]\nX=1905\nY=2040\nTiled Background=1\nOpenPath=" + prog +
+  EXPECT_EQ(ReadFile(file), "[Preferences]\nX=1905\nY=2040\nWidth=7725\nHeight=4320\nTiled Background=1\nOpenPath=" + prog +
                                 "\nSavePath=" + prog + "\nVersion=1.3\n");
 }
 
@@ -37,11 +39,13 @@ TEST(Settings, ReadsStoredValuesAcceptingLeadingBlanks) {
   const std::string prog = home.Dir("prog").string();
   const std::string file = prog + "/ZALTRO.INI";
   WriteFile(file,
-            "[Preferences]\r\nX= 300\r\nY=450\r\nTiled Background= 0\r\n"
+            "[Preferences]\r\nX= 300\r\nY=450\r\nWidth=9000\r\nHeight= 6015\r\nTiled Background= 0\r\n"
             "OpenPath=/games/d1\r\nSavePath=/games/d2 saves\r\nVersion=1.2\r\n");
   const Preferences p = LoadPreferences(file, Preferences{}, prog);
   EXPECT_EQ(p.X, 300);
   EXPECT_EQ(p.Y, 450);
+  EXPECT_EQ(p.Width, 9000);
+  EXPECT_EQ(p.Height, 6015);
   EXPECT_FALSE(p.Tiled);
   EXPECT_EQ(p.OpenPath, "/games/d1");
   EXPECT_EQ(p.SavePath, "/games/d2 saves");
@@ -99,14 +103,18 @@ TEST(Settings, RewritingReplacesKeysInPlaceAndKeepsOtherLines) {
   Preferences p;
   p.X = 600;
   p.Y = 900;
+  p.Width = 10500;
+  p.Height = 6000;
   p.Tiled = false;
   p.OpenPath = "/open";
   p.SavePath = "/save";
   p.Version = "0.9";  // what was read never goes back into the file
   ASSERT_TRUE(SavePreferences(file, p));
+  // The size keys a file of an older version lacks are added at the end of its section.
   EXPECT_EQ(ReadFile(file),
             "; written by hand\n[Other]\nA=1\n[Preferences]\nVersion=1.3\nX=600\nMine=keep\n"
-            "Y=900\nTiled Background=0\nOpenPath=/open\nSavePath=/save\n[Later]\nB=2\n");
+            "Y=900\nTiled Background=0\nOpenPath=/open\nSavePath=/save\nWidth=10500\nHeight=6000\n"
+            "[Later]\nB=2\n");
 }
 
 TEST(Settings, UnwritableProgramFolderMovesTheFileToTheConfigHome) {

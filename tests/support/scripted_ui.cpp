@@ -50,6 +50,36 @@ int ScriptedUi::ShowVersionWindow() {
   return Take(VersionAnswers, "version question", 1);
 }
 
+std::vector<int> ScriptedUi::SelectedIndexes() {
+  if (!SelectedRows.empty()) return SelectedRows;
+  return Ui::SelectedIndexes();
+}
+
+std::optional<std::string> ScriptedUi::AskFolder(const std::string& title, const std::string&) {
+  FolderTitles.push_back(title);
+  return Take(FolderAnswers, ("folder question \"" + title + "\"").c_str(),
+              std::optional<std::string>());
+}
+
+OverwriteAnswer ScriptedUi::AskOverwrite(const std::string& text, const std::string& title) {
+  OverwriteQuestions.push_back(title + ": " + text);
+  return Take(OverwriteAnswers, ("overwrite question \"" + text + "\"").c_str(),
+              OverwriteAnswer::Cancel);
+}
+
+std::vector<std::string> ScriptedUi::AskOpenFiles(const std::string& title, const std::string&) {
+  FolderTitles.push_back(title);
+  return Take(OpenFilesAnswers, ("files question \"" + title + "\"").c_str(),
+              std::vector<std::string>());
+}
+
+bool ScriptedUi::Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
+                          int64_t totalBytes) {
+  ProgressSteps.push_back(title + " " + std::to_string(item) + "/" + std::to_string(items) + " " +
+                          std::to_string(bytes) + "/" + std::to_string(totalBytes));
+  return static_cast<int>(ProgressSteps.size()) - 1 != CancelAt;
+}
+
 void ScriptedUi::SetBusy(bool busy) {
   ++BusyCalls;
   BusyDepth += busy ? 1 : -1;

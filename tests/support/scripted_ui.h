@@ -28,6 +28,11 @@ class ScriptedUi : public Ui {
   std::deque<std::string> InputAnswers;
   std::deque<std::string> SortAnswers;
   std::deque<int> VersionAnswers;
+  std::deque<std::optional<std::string>> FolderAnswers;
+  std::deque<OverwriteAnswer> OverwriteAnswers;
+  std::deque<std::vector<std::string>> OpenFilesAnswers;
+  // Several selected rows; when empty, Selected alone (or nothing) is the selection.
+  std::vector<int> SelectedRows;
 
   // What the command did.
   std::vector<RecordedMessage> Messages;
@@ -41,6 +46,13 @@ class ScriptedUi : public Ui {
   int TableChanges = 0;
   int Repaints = 0;
   int Selected = -1;
+  std::vector<std::string> FolderTitles;
+  std::vector<std::string> OverwriteQuestions;
+  // Progress: each step as "title item/items bytes/total"; the step of number CancelAt
+  // (counted from 0 over the whole test) answers "stop".
+  std::vector<std::string> ProgressSteps;
+  int CancelAt = -1;
+  int ProgressEnds = 0;
 
   std::optional<std::string> CommonDialog(const CommonDialogRequest& request) override;
   FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) override;
@@ -53,6 +65,15 @@ class ScriptedUi : public Ui {
   void SelectIndex(int row) override { Selected = row; }
   void TableChanged() override { ++TableChanges; }
   void Repaint() override { ++Repaints; }
+  std::vector<int> SelectedIndexes() override;
+  std::optional<std::string> AskFolder(const std::string& title,
+                                       const std::string& initialDir) override;
+  OverwriteAnswer AskOverwrite(const std::string& text, const std::string& title) override;
+  std::vector<std::string> AskOpenFiles(const std::string& title,
+                                        const std::string& initialDir) override;
+  bool Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
+                int64_t totalBytes) override;
+  void ProgressDone() override { ++ProgressEnds; }
 
   // Messages as "title: text" lines, handy in failure output.
   std::string Transcript() const;

@@ -1,0 +1,115 @@
+// Several entries at once in the main window: Shift and Ctrl clicks, Ctrl+A, the sizes
+// together, extract into a folder with the five-answer question, delete asked once.
+#include <QLabel>
+
+#include "dialog_driving.h"
+#include "editor_driving.h"
+
+namespace zaltro {
+namespace {
+
+using gui_testing::EditorOnHome;
+using gui_testing::Script;
+using testing::FilesIn;
+using testing::ReadFile;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+QString FileSize(EditorOnHome& e) { return e.Get<QLabel>("Lbl_FileSize")->text(); }
+
+TEST(MainWindowMany, ShiftAndCtrlClicksAndCtrlATakeSeveralRows) {
+  EditorOnHome e;
+  e.Open("m.hog", {{"a.rdl", "1"}, {"b.rdl", "22"}, {"c.rdl", "333"}, {"d.rdl", "4444"}});
+  e.ClickRow(0);
+  EXPECT_EQ(e.window.SelectedIndexes(), std::vector<int>{0});
+  EXPECT_EQ(FileSize(e), "1");
+  e.ClickRow(2, Qt::ShiftModifier);
+  EXPECT_EQ(e.window.SelectedIndexes(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(FileSize(e), "6");  // together
+  e.ClickRow(1, Qt::ControlModifier);
+  EXPECT_EQ(e.window.SelectedIndexes(), (std::vector<int>{0, 2}));
+  e.ClickRow(1);
+  QTest::keyClick(e.List(), Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(e.List(), Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(e.window.SelectedIndexes(), (std::vector<int>{1, 2, 3}));
+  QTest::keyClick(e.List(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(e.window.SelectedIndexes(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(FileSize(e), "10");
+  // One plain click: one row, as before.
+  e.ClickRow(3);
+  EXPECT_EQ(e.window.SelectedIndexes(), std::vector<int>{3});
+  EXPECT_EQ(e.window.SelectedIndex(), 3);
+  EXPECT_EQ(FileSize(e), "4");
+}
+
+TEST(MainWindowMany, ExtractAsksForAFolderAndOffersYesToAll) {
+  EditorOnHome e;
+  e.Open("x.hog", {{"a.rdl", "new a"}, {"b.rdl", "new b"}, {"c.rdl", "new c"}});
+  const fs::path out = e.home.Dir("out");
+  WriteFile(out / "a.rdl", "old a");
+  WriteFile(out / "b.rdl", "old b");
+  e.ClickRow(0);
+  e.ClickRow(2, Qt::ShiftModifier);
+  Script script;
+  script.FileDialog(QString::fromStdString(out.string()));
+  script.Message(QMessageBox::YesToAll);
+  e.Click("Btn_Extract");
+  ASSERT_EQ(script.dialogs, QStringList{"Extract Files"});
+  EXPECT_EQ(script.modes.at(0), QFileDialog::Directory);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].title, "Extract Files");
+  EXPECT_EQ(script.messages[0].text,
+            QString::fromStdString("File already exists\n" + (out / "a.rdl").string() + "\nOverwrite?"));
+  EXPECT_EQ(script.messages[0].icon, QMessageBox::Question);
+  EXPECT_EQ(script.messages[0].buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
+                                            QMessageBox::NoToAll | QMessageBox::Cancel);
+  EXPECT_EQ(ReadFile(out / "a.rdl"), "new a");
+  EXPECT_EQ(ReadFile(out / "b.rdl"), "new b");
+  EXPECT_EQ(ReadFile(out / "c.rdl"), "new c");
+  EXPECT_FALSE(e.state.HogChanged);
+}
+
+TEST(MainWindowMany, TheDeleteKeyAsksOnceForAllSelectedRows) {
+  EditorOnHome e;
+  e.Open("d.hog", {{"a.rdl", "1"}, {"b.rdl", "22"}, {"c.rdl", "333"}});
+  e.ClickRow(0);
+  e.ClickRow(2, Qt::ControlModifier);
+  Script script;
+  script.Message(QMessageBox::Yes);
+  QTest::keyClick(e.List(), Qt::Key_Delete);
+  ASSERT_EQ(script.messages.size(), 1u);
+  EXPECT_EQ(script.messages[0].text, "Delete 2 files?");
+  EXPECT_EQ(e.Rows(), QStringList{"b.rdl"});
+  EXPECT_EQ(e.Get<QLabel>("Lbl_NumFiles")->text(), "1");
+  EXPECT_EQ(e.window.windowTitle(), "d.hog* - Zaltro Hog Editor 1.3");
+}
+
+}  // namespace
+}  // namespace zaltro
+
+namespace zaltro {
+namespace {
+
+TEST(MainWindowMany, CtrlShiftDAddsSeveralFilesFromTheFileDialog) {
+  gui_testing::EditorOnHome e;
+  e.Open("add.hog", {{"a.rdl", "1"}});
+  testing::WriteFile(e.data + "/x.rdl", "xx");
+  testing::WriteFile(e.data + "/y.txb", "yyy");
+  gui_testing::Script script;
+  script.Then([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Add Files");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    dialog->setDirectory(QString::fromStdString(e.data));
+    dialog->selectFile("\"x.rdl\" \"y.txb\"");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  QTest::keyClick(e.List(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"a.rdl", "x.rdl", "y.txb"}));
+  EXPECT_EQ(e.window.windowTitle(), "add.hog* - Zaltro Hog Editor 1.3");
+  EXPECT_TRUE(e.window.History().CanUndo());
+}
+
+}  // namespace
+}  // namespace zaltro

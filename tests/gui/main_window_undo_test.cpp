@@ -1,0 +1,119 @@
+// Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y in the main window: the list, the labels and the title
+// follow each step; Open starts a new history.
+#include <QLabel>
+#include <QMimeData>
+#include <QUrl>
+
+#include "editor_driving.h"
+
+namespace zaltro {
+namespace {
+
+using gui_testing::EditorOnHome;
+using gui_testing::Script;
+using testing::MakeHog;
+using testing::ReadFile;
+using testing::WriteFile;
+
+// A window shortcut, once the window is active again after the last modal window.
+void Key(EditorOnHome& e, Qt::Key key, Qt::KeyboardModifiers with) {
+  e.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&e.window));
+  QTest::keyClick(e.List(), key, with);
+}
+
+void DropOnList(EditorOnHome& e, const std::string& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  QWidget* viewport = e.List()->viewport();
+  const QPoint at = viewport->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+}
+
+TEST(MainWindowUndo, TheKeysStepThroughDropDeleteAndSave) {
+  EditorOnHome e;
+  const std::string hog = e.Open("UNDO.HOG", {{"a.rdl", "1"}, {"b.rdl", "22"}});
+  WriteFile(e.data + "/c.rdl", "333");
+  DropOnList(e, e.data + "/c.rdl");
+  EXPECT_EQ(e.Rows(), (QStringList{"a.rdl", "b.rdl", "c.rdl"}));
+  e.ClickRow(0);
+  {
+    Script script;
+    script.Message(QMessageBox::Yes);
+    QTest::keyClick(e.List(), Qt::Key_Delete);
+  }
+  EXPECT_EQ(e.Rows(), (QStringList{"b.rdl", "c.rdl"}));
+  EXPECT_EQ(e.window.windowTitle(), "UNDO.HOG* - Zaltro Hog Editor 1.3");
+
+  Key(e, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"a.rdl", "b.rdl", "c.rdl"}));
+  EXPECT_EQ(e.Get<QLabel>("Lbl_NumFiles")->text(), "3");
+  Key(e, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"a.rdl", "b.rdl"}));
+  EXPECT_FALSE(e.state.HogChanged);
+  EXPECT_EQ(e.window.windowTitle(), "UNDO.HOG - Zaltro Hog Editor 1.3");
+  Key(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"a.rdl", "b.rdl", "c.rdl"}));
+  Key(e, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"b.rdl", "c.rdl"}));
+  EXPECT_TRUE(e.state.HogChanged);
+
+  {
+    Script script;
+    e.Click("Btn_Save");
+  }
+  EXPECT_EQ(e.window.windowTitle(), "UNDO.HOG - Zaltro Hog Editor 1.3");
+  EXPECT_EQ(ReadFile(hog), MakeHog({{"b.rdl", "22"}, {"c.rdl", "333"}}));
+  // The deleted entry's data was in the archive the save replaced: there is no way back to it.
+  EXPECT_FALSE(e.window.History().CanUndo());
+  Key(e, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"b.rdl", "c.rdl"}));
+  EXPECT_FALSE(e.state.HogChanged);
+
+  // An entry added after the save comes and goes across the next save.
+  WriteFile(e.data + "/d.rdl", "4444");
+  DropOnList(e, e.data + "/d.rdl");
+  Key(e, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadFile(hog), MakeHog({{"b.rdl", "22"}, {"c.rdl", "333"}, {"d.rdl", "4444"}}));
+  Key(e, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"b.rdl", "c.rdl"}));
+  EXPECT_EQ(e.window.windowTitle(), "UNDO.HOG* - Zaltro Hog Editor 1.3");
+  Key(e, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadFile(hog), MakeHog({{"b.rdl", "22"}, {"c.rdl", "333"}}));
+  Key(e, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"b.rdl", "c.rdl", "d.rdl"}));
+  Key(e, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadFile(hog), MakeHog({{"b.rdl", "22"}, {"c.rdl", "333"}, {"d.rdl", "4444"}}));
+}
+
+TEST(MainWindowUndo, OpenStartsANewHistory) {
+  EditorOnHome e;
+  e.Open("one.hog", {{"a.rdl", "1"}});
+  e.ClickRow(0);
+  {
+    Script script;
+    script.Message(QMessageBox::Yes);
+    QTest::keyClick(e.List(), Qt::Key_Delete);
+  }
+  EXPECT_TRUE(e.window.History().CanUndo());
+  const std::string other = e.data + "/two.hog";
+  WriteFile(other, MakeHog({{"x.rdl", "x"}}));
+  {
+    Script script;
+    script.Message(QMessageBox::No);  // drop the changes
+    script.FileDialog(QString::fromStdString(other));
+    script.Message(QMessageBox::Ok);  // no mission
+    e.Click("Btn_Open");
+  }
+  EXPECT_EQ(e.Rows(), QStringList{"x.rdl"});
+  EXPECT_FALSE(e.window.History().CanUndo());
+  Key(e, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(e.Rows(), QStringList{"x.rdl"});
+  EXPECT_FALSE(e.state.HogChanged);
+}
+
+}  // namespace
+}  // namespace zaltro
