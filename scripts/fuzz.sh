@@ -63,6 +63,8 @@ v=$seeds/entry_view_fuzz
 { printf 'FORM\0\0\0\x2eILBMBMHD\0\0\0\x14\0\x03\0\x02\0\0\0\0\x01\0\x01\0\0\0\x0a\x0b\0\x03\0\x02';
   printf 'BODY\0\0\0\x02\x00\xa0'; } >"$v/ilbm"
 head -c 768 /dev/urandom >"$v/palette"
+{ printf 'FORM\0\0\0\x3ePBM BMHD\0\0\0\x14\0\x03\0\x02\0\0\0\0\x08\0\x01\0\0\0\x0a\x0b\0\x03\0\x02';
+  printf 'CMAP\0\0\0\x06\xff\0\0\0\xff\0BODY\0\0\0\x06\x03\0\x01\x01\0\xfd\x01'; } >"$v/pbm"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 status=0

@@ -1,5 +1,7 @@
 #include "hog/image_decode.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -48,6 +50,103 @@ bool SanePcxHeader(const std::string& bytes) {
   return layout && perLine >= (width * bits + 7) / 8 && perLine <= 0x7fff;
 }
 
+uint32_t Be32(const std::string& bytes, size_t at) {
+  return (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+         static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+unsigned Be16(const std::string& bytes, size_t at) {
+  return (static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 8) |
+         static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1]));
+}
+
+bool IsPbm(const std::string& bytes) {
+  return bytes.size() >= 12 && bytes.compare(0, 4, "FORM") == 0 && bytes.compare(8, 4, "PBM ") == 0;
+}
+
+// Deluxe Paint's chunky IFF ("PBM ", the .bbm and .lbm of DOS): one byte a pixel, rows of an
+// even number of bytes, ByteRun1 or none. Read here: SDL2_image reads such rows only when
+// the width is a multiple of 16, and most of the game's pictures are not.
+std::optional<DecodedImage> DecodePbm(const std::string& bytes, std::string& error) {
+  int width = -1, height = -1, planes = 0, masking = 0, compression = 0;
+  std::string cmap, body;
+  bool haveBody = false;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const uint32_t size = Be32(bytes, at + 4);
+    const size_t start = at + 8;
+    if (size > bytes.size() - start) {
+      error = "The picture cannot be read: a chunk runs past its end";
+      return std::nullopt;
+    }
+    if (bytes.compare(at, 4, "BMHD") == 0 && size >= 11) {
+      width = static_cast<int>(Be16(bytes, start));
+      height = static_cast<int>(Be16(bytes, start + 2));
+      planes = static_cast<unsigned char>(bytes[start + 8]);
+      masking = static_cast<unsigned char>(bytes[start + 9]);
+      compression = static_cast<unsigned char>(bytes[start + 10]);
+    } else if (bytes.compare(at, 4, "CMAP") == 0) {
+      cmap = bytes.substr(start, size);
+    } else if (bytes.compare(at, 4, "BODY") == 0) {
+      body = bytes.substr(start, size);
+      haveBody = true;
+    }
+    at = start + size + (size & 1);
+  }
+  if (width <= 0 || height <= 0 || !haveBody) {
+    error = width == 0 || height == 0 ? "The picture has no pixels"
+                                      : "The picture cannot be read: it has no BMHD or BODY chunk";
+    return std::nullopt;
+  }
+  if (planes != 8 || masking == 1 || compression > 1) {
+    error = "The picture cannot be read: a chunky picture of " + std::to_string(planes) +
+            " bits a pixel, masking " + std::to_string(masking) + ", compression " +
+            std::to_string(compression) + " is not one Deluxe Paint writes";
+    return std::nullopt;
+  }
+  if (static_cast<int64_t>(width) * height > MaxImagePixels) {
+    error = "The picture is too large to show";
+    return std::nullopt;
+  }
+  const size_t rowBytes = static_cast<size_t>(width) + static_cast<size_t>(width & 1);
+  const size_t need = rowBytes * static_cast<size_t>(height);
+  std::string indexes;
+  indexes.reserve(need);
+  if (compression == 0) {
+    indexes = body.substr(0, need);
+  } else {
+    for (size_t i = 0; i < body.size() && indexes.size() < need;) {
+      const auto n = static_cast<signed char>(body[i++]);
+      if (n >= 0) {
+        const size_t count = std::min<size_t>(static_cast<size_t>(n) + 1, body.size() - i);
+        indexes.append(body, i, count);
+        i += count;
+      } else if (n != -128 && i < body.size()) {
+        indexes.append(static_cast<size_t>(1 - n), body[i++]);
+      }
+    }
+  }
+  if (indexes.size() < need) {
+    error = "The picture cannot be read: its BODY chunk ends early";
+    return std::nullopt;
+  }
+  DecodedImage image;
+  image.Width = width;
+  image.Height = height;
+  image.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t index = static_cast<unsigned char>(indexes[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x)]);
+      uint32_t rgb = 0;  // a colour the map does not hold is black
+      if (index * 3 + 2 < cmap.size())
+        rgb = (static_cast<uint32_t>(static_cast<unsigned char>(cmap[index * 3])) << 16) |
+              (static_cast<uint32_t>(static_cast<unsigned char>(cmap[index * 3 + 1])) << 8) |
+              static_cast<uint32_t>(static_cast<unsigned char>(cmap[index * 3 + 2]));
+      image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 0xff000000u | rgb;
+    }
+  return image;
+}
+
 }  // namespace
 
 std::optional<DecodedImage> DecodeImage(const std::string& bytes, std::string& error) {
@@ -55,6 +154,7 @@ std::optional<DecodedImage> DecodeImage(const std::string& bytes, std::string& e
     error = bytes.empty() ? "The picture is empty" : "The picture is too large to show";
     return std::nullopt;
   }
+  if (IsPbm(bytes)) return DecodePbm(bytes, error);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     error = SDL_GetError();

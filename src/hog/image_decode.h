@@ -1,7 +1,8 @@
-// Pictures inside an archive (.pcx, .bbm, .lbm, .iff) decoded for the viewer. The decoding
-// is SDL2_image's, a maintained library that reads PCX (the game's 8-bit RLE pictures with
-// their palette) and IFF ILBM and PBM (Deluxe Paint's .lbm/.bbm), the formats Descent's
-// tools wrote; this file only hands it the bytes and turns its surface into pixels.
+// Pictures inside an archive (.pcx, .bbm, .lbm, .iff) decoded for the viewer. PCX (the
+// game's 8-bit RLE pictures with their palette) and IFF ILBM are decoded by SDL2_image, a
+// maintained library, after a check of the PCX header; the chunky IFF PBM of Deluxe Paint
+// (.bbm) is decoded here, because SDL2_image reads its rows right only for widths that are
+// a multiple of 16.
 #pragma once
 
 #include <cstdint>

@@ -58,12 +58,13 @@ TEST(EntryView, APaletteScalesItsSixBitValues) {
 
 TEST(EntryView, PicturesDecodePixelForPixel) {
   const std::pair<const char*, PictureFixture> fixtures[] = {
-      {"8-bit RLE PCX", MakePcx()}, {"ILBM", MakeIlbm()}, {"PBM", MakePbm()}};
+      {"8-bit RLE PCX", MakePcx()}, {"ILBM", MakeIlbm()}, {"PBM", MakePbm()},
+      {"PBM of an odd width", MakePbm(3)}, {"PBM of 20 pixels a row", MakePbm(20)}};
   for (const auto& [what, f] : fixtures) {
     SCOPED_TRACE(what);
     std::string error;
     const auto image = DecodeImage(f.Bytes, error);
-    ASSERT_TRUE(image.has_value()) << error;
+    ASSERT_TRUE(image.has_value()) << error << " (" << f.Bytes.size() << " bytes)";
     EXPECT_EQ(image->Width, f.Width);
     EXPECT_EQ(image->Height, f.Height);
     ASSERT_EQ(image->Pixels.size(), f.Pixels.size());
@@ -87,6 +88,19 @@ std::string WideLines(std::string pcx) {
   return pcx;
 }
 
+// The PBM with its BODY chunk told and given one byte fewer than its rows need.
+std::string ShortBody(std::string pbm) {
+  const size_t body = pbm.find("BODY");
+  const uint32_t size = (static_cast<unsigned char>(pbm[body + 6]) << 8) | static_cast<unsigned char>(pbm[body + 7]);
+  pbm[body + 7] = static_cast<char>(size - 2);
+  pbm.erase(body + 8 + size - 2, 2);
+  return pbm;
+}
+std::string FourPlanes(std::string pbm) {
+  pbm[pbm.find("BMHD") + 16] = 4;
+  return pbm;
+}
+
 TEST(EntryView, WhatIsNoPictureSaysSo) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "The picture is empty"},
@@ -95,6 +109,12 @@ TEST(EntryView, WhatIsNoPictureSaysSo) {
       {NoRows(MakePcx().Bytes), "The picture cannot be read: its PCX header is damaged"},
       {WideLines(MakePcx().Bytes), "The picture cannot be read: its PCX header is damaged"},
       {MakeIlbm().Bytes.substr(0, 30), ""},
+      {MakePbm().Bytes.substr(0, MakePbm().Bytes.size() - 4),
+       "The picture cannot be read: a chunk runs past its end"},
+      {ShortBody(MakePbm().Bytes), "The picture cannot be read: its BODY chunk ends early"},
+      {FourPlanes(MakePbm().Bytes),
+       "The picture cannot be read: a chunky picture of 4 bits a pixel, masking 0, compression 1 "
+       "is not one Deluxe Paint writes"},
   };
   for (const auto& [bytes, message] : cases) {
     std::string error;

@@ -138,18 +138,19 @@ PictureFixture MakeIlbm() {
   return f;
 }
 
-PictureFixture MakePbm() {
+PictureFixture MakePbm(int width) {
   PictureFixture f;
-  f.Width = 16;
+  f.Width = width;
   f.Height = 2;
   std::vector<int> indexes;
-  for (int x = 0; x < 16; ++x) indexes.push_back(x);
-  for (int x = 0; x < 16; ++x) indexes.push_back(7);
+  for (int x = 0; x < width; ++x) indexes.push_back(x * 3 % 256);
+  for (int x = 0; x < width; ++x) indexes.push_back(7);
   f.Pixels = Colours(indexes);
   std::string body;
   for (int y = 0; y < f.Height; ++y) {
     std::string row;
-    for (int x = 0; x < f.Width; ++x) row += static_cast<char>(indexes[static_cast<size_t>(y * 16 + x)]);
+    for (int x = 0; x < f.Width; ++x) row += static_cast<char>(indexes[static_cast<size_t>(y * width + x)]);
+    if (row.size() % 2) row += '\0';  // a row is an even number of bytes
     body += ByteRun1(row);
   }
   const std::string inner = std::string("PBM ") + Chunk("BMHD", Bmhd(f.Width, f.Height, 8)) +

@@ -21,7 +21,9 @@ uint32_t FixtureColour(int i);
 
 PictureFixture MakePcx();   // 3 x 2, indexes 1 2 200 / 3 3 3
 PictureFixture MakeIlbm();  // 3 x 2, 16 colours, indexes 1 2 15 / 3 3 3
-PictureFixture MakePbm();   // 16 x 2, 256 colours, row 0 counts 0..15, row 1 all 7
+// width x 2, 256 colours, row 0 indexes 0, 3, 6 ..., row 1 all 7; rows padded to an even
+// number of bytes, as Deluxe Paint writes them.
+PictureFixture MakePbm(int width = 16);
 
 // A Descent palette: 256 colours of 6-bit values (i mod 64, 63 - i mod 64, 32), then 34
 // fade tables of 256 bytes.
