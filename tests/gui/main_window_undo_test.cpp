@@ -31,6 +31,8 @@ void DropOnList(EditorOnHome& e, const std::string& path) {
   QApplication::sendEvent(viewport, &enter);
   QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &drop);
+  // The drop returns at once; its work runs from the event loop just after.
+  QCoreApplication::processEvents();
 }
 
 TEST(MainWindowUndo, TheKeysStepThroughDropDeleteAndSave) {
