@@ -26,6 +26,7 @@ class MissionErrorCategoryImpl : public std::error_category {
       case MissionError::NoGameVersion: return "No game version chosen for the mission";
       case MissionError::NumberOutOfRange: return "Number out of range";
       case MissionError::PastEndOfFile: return "Input past end of file";
+      case MissionError::TooLarge: return "The file is larger than a mission file can be (1 MiB)";
     }
     return "Unknown mission file error";
   }
@@ -123,8 +124,15 @@ class LineReader {
     return static_cast<unsigned char>(buffer_[pos_]);
   }
   int Get() {
+    if (read_ >= MissionFileLimit) {
+      if (!error_) error_ = make_error_code(MissionError::TooLarge);
+      return -1;
+    }
     const int c = Peek();
-    if (c >= 0) ++pos_;
+    if (c >= 0) {
+      ++pos_;
+      ++read_;
+    }
     return c;
   }
   bool Fill() {
@@ -147,6 +155,7 @@ class LineReader {
   std::vector<char> buffer_ = std::vector<char>(64 * 1024);
   size_t pos_ = 0;
   size_t len_ = 0;
+  size_t read_ = 0;
   bool eof_ = false;
   int64_t lines_ = 0;
   std::error_code error_;

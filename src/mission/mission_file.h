@@ -4,6 +4,8 @@
 // MissionLevels, MissionSecrets).
 #pragma once
 
+#include <cstddef>
+
 #include <string>
 #include <system_error>
 
@@ -22,7 +24,12 @@ enum class MissionError {
   NoGameVersion = 5,      // the model has neither version 1 nor 2: no extension to write
   NumberOutOfRange = 6,   // a count or level number that is negative or exceeds 16 bits
   PastEndOfFile = 62,     // the file ends inside the counted level or secret-level lines
+  TooLarge = 1001,        // more than a mission file can be (MissionFileLimit bytes)
 };
+
+// A mission file is a few hundred bytes; one past this size is read no further (and so
+// is left as it is by a save), so that no file makes the reader hold it all.
+inline constexpr std::size_t MissionFileLimit = 1024 * 1024;
 
 }  // namespace zaltro
 

@@ -89,6 +89,14 @@ TEST_F(CliCheck, MissingLevelLinesAndHugeMissionFilesAreSaidOnce) {
   EXPECT_NE(r.Out.find("warning: BIG.MSN: is larger than 1 MiB; only its first megabyte was checked\n"),
             std::string::npos)
       << r.Out;
+  // The reader stops there too, so a save leaves such a file as it is.
+  EXPECT_NE(r.Out.find("larger than a mission file can be"), std::string::npos) << r.Out;
+  const std::string huge = Read("BIG.MSN");
+  Write("NEW.TXT", "new");
+  r = Run({"add", "BIG.HOG", "NEW.TXT"});
+  EXPECT_EQ(r.Exit, 1) << r.Err;
+  EXPECT_TRUE(Read("BIG.MSN") == huge);
+  EXPECT_EQ(Read("BIG.HOG"), MakeHog({{"level01.rdl", "L"}, {"NEW.TXT", "new"}}));
 }
 
 TEST_F(CliCheck, AGoodArchivePasses) {
