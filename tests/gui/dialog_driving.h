@@ -120,16 +120,19 @@ class ModalScript {
       auto* box = qobject_cast<QMessageBox*>(w);
       ASSERT_NE(box, nullptr) << "a message box was expected, not " << w->metaObject()->className();
       messages.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+      ASSERT_NE(box->button(press), nullptr) << "the box has no such button";
       box->button(press)->click();
     });
   }
-  // The common file dialog: record its title and filters, then choose path or cancel.
+  // The common file dialog: record its title, filters and mode, then choose path (a file
+  // or a folder) or cancel ("").
   void FileDialog(const QString& path) {
     Then([this, path](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
-      ASSERT_NE(dialog, nullptr) << "a file dialog was expected";
+      ASSERT_NE(dialog, nullptr) << "a file dialog was expected, not " << w->metaObject()->className();
       dialogs.push_back(dialog->windowTitle());
       filters = dialog->nameFilters();
+      modes.push_back(dialog->fileMode());
       if (path.isEmpty()) {
         dialog->reject();
       } else {
@@ -141,6 +144,7 @@ class ModalScript {
   std::vector<Shown> messages;
   QStringList dialogs;
   QStringList filters;
+  std::vector<QFileDialog::FileMode> modes;
 
  private:
   void Tick() {
