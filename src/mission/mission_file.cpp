@@ -368,7 +368,11 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
       m.NameKey = k;
       m.Vertigo = k == "zname";
     } else if (k == "type") {
-      if (typeOnLine2) {
+      // Below line 2 of a mission the game lists, the game never reads it: taken into the
+      // layout it would land on line 2 and change what the game reads (an "anarchy" there
+      // hides the mission from single play). It is kept as it stands, and the type stays the
+      // one the game sees.
+      if (typeOnLine2 || (nameOnLine1 && at != 2)) {
         keep(raw);
         continue;
       }
