@@ -285,6 +285,17 @@ TEST_F(CliScripts, ListLongAndEscapedNames) {
   const CliResult tty = Feed({"list", "a.hog", "A*"}, "", 1);
   EXPECT_EQ(tty.Exit, 0) << tty.Err;
   EXPECT_EQ(tty.Out, "a\\x9b\xc3\xa9\t1\r\n");
+  // The lines of -v and the messages escape a name as list does: 0x9B alone is a
+  // terminal's CSI.
+  const CliResult v = Run({"-v", "extract", "a.hog", "A*", "-C", "out"});
+  EXPECT_EQ(v.Exit, 0) << v.Err;
+  EXPECT_EQ(v.Out, "a\\x9b\xe9\n");
+  const CliResult again = Run({"extract", "a.hog", "A*", "-C", "out"});
+  EXPECT_EQ(again.Exit, 1);
+  EXPECT_NE(again.Err.find("Entry 4 \"a\\x9b\xe9\" is not extracted: " + (work / "out").string() +
+                           "/a\\x9b\xe9 already exists"),
+            std::string::npos)
+      << again.Err;
 
   // mission escapes control bytes as list does.
   Write("m.hog", MakeHog({}));
