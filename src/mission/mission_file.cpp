@@ -63,6 +63,9 @@ constexpr ExtraKey kExtraKeys[] = {
 
 constexpr const char* kCrLf = "\r\n";
 
+// The longest file name the game reads from a mission file's value.
+constexpr size_t kGameFileNameLength = 12;
+
 // The caller's line gets its tabs replaced; the working copy also loses a ";" comment
 // together with the spaces around what is left. A line without ";" keeps its spaces.
 std::string PrepareLine(std::string& line) {
@@ -378,10 +381,16 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
       }
       typeOnLine2 = at == 2;
       m.Type = value;
-    } else if (k == "briefing") {
-      m.Briefing = value;
-    } else if (k == "ending") {
-      m.Ending = value;
+    } else if (k == "briefing" || k == "ending") {
+      // The game passes over a value whose first word is too long for a file name and keeps
+      // the one it read before: such a later line must not take that one's place.
+      std::string& field = k == "briefing" ? m.Briefing : m.Ending;
+      std::string word = value;
+      if (!field.empty() && FirstWord(word).size() > kGameFileNameLength) {
+        keep(raw);
+        continue;
+      }
+      field = value;
     } else if (k == "num_levels") {
       const long long n = MissionNumber(value);
       if (!FitsInt16(n)) return make_error_code(MissionError::NumberOutOfRange);
