@@ -35,6 +35,13 @@ std::string GameNameRefusal(const std::string& name) {
       return std::string("it holds a control byte (") + hex + ")";
     }
   }
+  // What check reports as a name the game cannot open is refused where it is typed too.
+  if (name.find('/') != std::string::npos)
+    return "it holds \"/\", which the game takes for a folder";
+  for (const char c : {'\\', ':'})
+    if (name.find(c) != std::string::npos)
+      return std::string("it holds \"") + c + "\", and the game cannot open such a name";
+  if (name == "." || name == "..") return "the game cannot open a file of that name";
   if (const auto space = name.find(' '); space != std::string::npos)
     return "it holds a space, and the game reads a name only up to its first space (\"" +
            name.substr(0, space) + "\")";
