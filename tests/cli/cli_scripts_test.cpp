@@ -271,6 +271,14 @@ TEST_F(CliScripts, JsonReadsBackWithAJsonReader) {
   size_t lines = 0;
   for (const char ch : plain.Out) lines += ch == '\n';
   EXPECT_EQ(lines, found["findings"].size());
+
+  // A path in UTF-8 reads back as the same path; an 8-bit entry name, as Latin-1.
+  const std::string cafe = "caf\xc3\xa9.hog";
+  Write(cafe, MakeHog({{"abcdefghijkl\xe9", "x"}}));
+  const nlohmann::json named = nlohmann::json::parse(Run({"check", "--json", cafe}).Out);
+  EXPECT_EQ(named["archive"], (work / cafe).string());
+  ASSERT_EQ(named["findings"].size(), 1u) << named;
+  EXPECT_EQ(named["findings"][0]["where"], "entry 1 \"abcdefghijkl\xc3\xa9\"");
 }
 
 TEST_F(CliScripts, ListLongAndEscapedNames) {
