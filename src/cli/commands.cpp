@@ -443,6 +443,45 @@ std::string JsonString(const std::string& bytes) {
   return out + "\"";
 }
 
+std::string JsonText(const std::string& text) {
+  std::string out;
+  size_t plainFrom = 0;  // start of the run of bytes JsonString is to give
+  const auto flush = [&](size_t upTo) {
+    if (upTo > plainFrom) {
+      const std::string quoted = JsonString(text.substr(plainFrom, upTo - plainFrom));
+      out.append(quoted, 1, quoted.size() - 2);
+    }
+  };
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t length = b >= 0xf0 && b <= 0xf4 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 && b < 0xe0 ? 2 : 0;
+    if (b < 0x80 || length == 0 || i + length > text.size()) {
+      ++i;
+      continue;
+    }
+    uint32_t code = b & (0x7f >> length);
+    bool valid = true;
+    for (size_t k = 1; k < length && valid; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      valid = (c & 0xc0) == 0x80;
+      code = code << 6 | (c & 0x3f);
+    }
+    // Not overlong, no surrogate, within Unicode, and no C1 control.
+    static constexpr uint32_t kLeast[] = {0, 0, 0xa0, 0x800, 0x10000};
+    valid = valid && code >= kLeast[length] && code <= 0x10ffff && !(code >= 0xd800 && code < 0xe000);
+    if (!valid) {
+      ++i;
+      continue;
+    }
+    flush(i);
+    out.append(text, i, length);
+    i += length;
+    plainFrom = i;
+  }
+  flush(text.size());
+  return "\"" + out + "\"";
+}
+
 std::string EntryTypeName(const std::string& name) {
   static const std::map<std::string, std::string> types = {
       {"rdl", "level (Descent 1)"},     {"sdl", "level (Descent 1 shareware)"},
@@ -818,13 +857,13 @@ int CheckCommand(Context& c, const std::string& archive, bool json) {
   int problems = 0, warnings = 0;
   for (const Finding& f : findings) (f.Level == FindingLevel::Problem ? problems : warnings)++;
   if (json) {
-    c.Out << "{\"archive\":" << JsonString(path) << ",\"problems\":" << problems
+    c.Out << "{\"archive\":" << JsonText(path) << ",\"problems\":" << problems
           << ",\"warnings\":" << warnings << ",\"findings\":[";
     bool first = true;
     for (const Finding& f : findings) {
       c.Out << (first ? "\n" : ",\n") << "{\"level\":\""
             << (f.Level == FindingLevel::Problem ? "problem" : "warning")
-            << "\",\"where\":" << JsonString(f.Where) << ",\"text\":" << JsonString(f.Text) << "}";
+            << "\",\"where\":" << JsonText(f.Where) << ",\"text\":" << JsonText(f.Text) << "}";
       first = false;
     }
     c.Out << (first ? "]}\n" : "\n]}\n");

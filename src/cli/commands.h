@@ -74,6 +74,9 @@ std::string ListingName(const std::string& name, bool utf8);
 // A JSON string (quotes included) for bytes read as Latin-1: printable ASCII as it is,
 // everything else as a \u escape.
 std::string JsonString(const std::string& bytes);
+// A JSON string for text that may hold paths: valid UTF-8 (a path as the system spells it)
+// as it is, every other byte as JsonString gives it, as Latin-1.
+std::string JsonText(const std::string& text);
 // What the game makes of an entry from its extension ("level (Descent 1)", ...), or "data".
 std::string EntryTypeName(const std::string& name);
 

@@ -35,6 +35,13 @@ std::string GameNameRefusal(const std::string& name) {
       return std::string("it holds a control byte (") + hex + ")";
     }
   }
+  // What check reports as a name the game cannot open is refused where it is typed too.
+  if (name.find('/') != std::string::npos)
+    return "it holds \"/\", which the game takes for a folder";
+  for (const char c : {'\\', ':'})
+    if (name.find(c) != std::string::npos)
+      return std::string("it holds \"") + c + "\", and the game cannot open such a name";
+  if (name == "." || name == "..") return "the game cannot open a file of that name";
   if (const auto space = name.find(' '); space != std::string::npos)
     return "it holds a space, and the game reads a name only up to its first space (\"" +
            name.substr(0, space) + "\")";
@@ -53,7 +60,7 @@ std::string PrintableName(const std::string& name) {
   // Nearly every name needs nothing escaped: then it is itself.
   if (std::none_of(name.begin(), name.end(), [](char c) {
         const auto b = static_cast<unsigned char>(c);
-        return b < 0x20 || b == 0x7f;
+        return b < 0x20 || b == 0x7f || (b >= 0x80 && b < 0xa0);
       }))
     return name;
   std::string out;
@@ -119,6 +126,8 @@ std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
       continue;
     }
     step.Target = JoinPath(dir, name);
+    // In messages the name is escaped, as everywhere else.
+    const std::string shown = JoinPath(dir, PrintableName(name));
 
     const auto [earlier, isFirst] = firstWithName.emplace(name, index);
     if (!isFirst) {
@@ -132,13 +141,13 @@ std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
     struct stat st {};
     if (::lstat(step.Target.c_str(), &st) == 0) {
       if (S_ISLNK(st.st_mode))
-        step.Refusal = intro + step.Target + " is a link, which is not followed";
+        step.Refusal = intro + shown + " is a link, which is not followed";
       else if (S_ISDIR(st.st_mode))
-        step.Refusal = intro + step.Target + " is a folder";
+        step.Refusal = intro + shown + " is a folder";
       else if (!S_ISREG(st.st_mode))
-        step.Refusal = intro + step.Target + " is not a regular file";
+        step.Refusal = intro + shown + " is not a regular file";
       else if (!replace) {
-        step.Refusal = intro + step.Target + " already exists";
+        step.Refusal = intro + shown + " already exists";
         step.Exists = true;
       }
     } else {

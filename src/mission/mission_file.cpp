@@ -64,6 +64,9 @@ constexpr ExtraKey kExtraKeys[] = {
 
 constexpr const char* kCrLf = "\r\n";
 
+// The longest file name the game reads from a mission file's value.
+constexpr size_t kGameFileNameLength = 12;
+
 // The caller's line gets its tabs replaced; the working copy also loses a ";" comment
 // together with the spaces around what is left. A line without ";" keeps its spaces.
 std::string PrepareLine(std::string& line) {
@@ -377,16 +380,26 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
       m.NameKey = k;
       m.Vertigo = k == "zname";
     } else if (k == "type") {
-      if (typeOnLine2) {
+      // Below line 2 of a mission the game lists, the game never reads it: taken into the
+      // layout it would land on line 2 and change what the game reads (an "anarchy" there
+      // hides the mission from single play). It is kept as it stands, and the type stays the
+      // one the game sees.
+      if (typeOnLine2 || (nameOnLine1 && at != 2)) {
         keep(raw);
         continue;
       }
       typeOnLine2 = at == 2;
       m.Type = value;
-    } else if (k == "briefing") {
-      m.Briefing = value;
-    } else if (k == "ending") {
-      m.Ending = value;
+    } else if (k == "briefing" || k == "ending") {
+      // The game passes over a value whose first word is too long for a file name and keeps
+      // the one it read before: such a later line must not take that one's place.
+      std::string& field = k == "briefing" ? m.Briefing : m.Ending;
+      std::string word = value;
+      if (!field.empty() && FirstWord(word).size() > kGameFileNameLength) {
+        keep(raw);
+        continue;
+      }
+      field = value;
     } else if (k == "num_levels") {
       const long long n = MissionNumber(value);
       if (!FitsInt16(n)) return make_error_code(MissionError::NumberOutOfRange);

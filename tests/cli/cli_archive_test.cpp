@@ -352,6 +352,7 @@ TEST_F(Cli, NamesTheGameCannotReadAreRefused) {
   WriteFile(work / "in" / "abcdefghijklm2.txt", "long two");
   WriteFile(work / "in" / "x y z.txt", "spaced");
   WriteFile(work / "in" / "ok.txt", "ok");
+  WriteFile(work / "in" / "c:d.txt", "colon");
   const struct {
     std::vector<std::string> args;
     std::string said;
@@ -372,6 +373,23 @@ TEST_F(Cli, NamesTheGameCannotReadAreRefused) {
        "zaltro-cli: " + (work / "a.hog").string() +
            ": The game cannot read the name \"thirteen_char\": it has 13 characters; the "
            "game reads at most 12; nothing was renamed\n"},
+      // Names check reports the game cannot open: a rename, an import's entry, an added file.
+      {{"rename", "a.hog", "a.txt", "../up.txt"},
+       "zaltro-cli: " + (work / "a.hog").string() +
+           ": The game cannot read the name \"../up.txt\": it holds \"/\", which the game "
+           "takes for a folder; nothing was renamed\n"},
+      {{"rename", "a.hog", "a.txt", "a\\b"},
+       "zaltro-cli: " + (work / "a.hog").string() +
+           ": The game cannot read the name \"a\\b\": it holds \"\\\", and the game cannot "
+           "open such a name; nothing was renamed\n"},
+      {{"rename", "a.hog", "a.txt", ".."},
+       "zaltro-cli: " + (work / "a.hog").string() +
+           ": The game cannot read the name \"..\": the game cannot open a file of that name; "
+           "nothing was renamed\n"},
+      {{"add", "a.hog", "in/c:d.txt"},
+       "zaltro-cli: " + (work / "a.hog").string() +
+           ": The game cannot read the name \"c:d.txt\": it holds \":\", and the game cannot "
+           "open such a name; " + (work / "in" / "c:d.txt").string() + " is not added\n"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -271,6 +271,14 @@ TEST_F(CliScripts, JsonReadsBackWithAJsonReader) {
   size_t lines = 0;
   for (const char ch : plain.Out) lines += ch == '\n';
   EXPECT_EQ(lines, found["findings"].size());
+
+  // A path in UTF-8 reads back as the same path; an 8-bit entry name, as Latin-1.
+  const std::string cafe = "caf\xc3\xa9.hog";
+  Write(cafe, MakeHog({{"abcdefghijkl\xe9", "x"}}));
+  const nlohmann::json named = nlohmann::json::parse(Run({"check", "--json", cafe}).Out);
+  EXPECT_EQ(named["archive"], (work / cafe).string());
+  ASSERT_EQ(named["findings"].size(), 1u) << named;
+  EXPECT_EQ(named["findings"][0]["where"], "entry 1 \"abcdefghijkl\xc3\xa9\"");
 }
 
 TEST_F(CliScripts, ListLongAndEscapedNames) {
@@ -285,6 +293,17 @@ TEST_F(CliScripts, ListLongAndEscapedNames) {
   const CliResult tty = Feed({"list", "a.hog", "A*"}, "", 1);
   EXPECT_EQ(tty.Exit, 0) << tty.Err;
   EXPECT_EQ(tty.Out, "a\\x9b\xc3\xa9\t1\r\n");
+  // The lines of -v and the messages escape a name as list does: 0x9B alone is a
+  // terminal's CSI.
+  const CliResult v = Run({"-v", "extract", "a.hog", "A*", "-C", "out"});
+  EXPECT_EQ(v.Exit, 0) << v.Err;
+  EXPECT_EQ(v.Out, "a\\x9b\xe9\n");
+  const CliResult again = Run({"extract", "a.hog", "A*", "-C", "out"});
+  EXPECT_EQ(again.Exit, 1);
+  EXPECT_NE(again.Err.find("Entry 4 \"a\\x9b\xe9\" is not extracted: " + (work / "out").string() +
+                           "/a\\x9b\xe9 already exists"),
+            std::string::npos)
+      << again.Err;
 
   // mission escapes control bytes as list does.
   Write("m.hog", MakeHog({}));

@@ -220,6 +220,11 @@ TEST_F(MissionGameView, ASaveChangesNothingTheGameReads) {
       {"a secret line without \",\" first", "FOO.MSN",
        "name = No commas\r\ntype = normal\r\nnum_levels = 1\r\nlevel01.rdl\r\nnum_secrets = 1\r\n"
        "levels1.rdl\r\n"},
+      {"a later briefing and ending the game passes over", "FOO.MN2",
+       "name = Two\r\ntype = normal\r\nbriefing = good.txb\r\nending = end.txb\r\nnum_levels = 1\r\n"
+       "l1.rl2\r\nbriefing = muchtoolongname.txb\r\nending = toolongending.txb ; no\r\n"},
+      {"the type below line 2, where the game does not read it", "FOO.MN2",
+       "name = Late type\r\n; a note\r\ntype = anarchy\r\nnum_levels = 1\r\nl1.rl2\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -181,7 +181,10 @@ TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
        {.Name = "Second"}, {}},
       {"the type of line 2 stays", "name = N\r\ntype = anarchy\r\ntype = normal\r\n",
        {.Name = "N", .Type = "anarchy"}, {}},
-      {"elsewhere the later type wins", "name = N\r\n; c\r\ntype = anarchy\r\ntype = coop\r\n",
+      // Below line 2 of a mission whose name is on line 1 the game does not read a type.
+      {"a type below line 2 is not the type", "name = N\r\n; c\r\ntype = anarchy\r\ntype = coop\r\n",
+       {.Name = "N"}, {}},
+      {"without a name on line 1 the later type wins", "; c\r\nname = N\r\ntype = anarchy\r\ntype = coop\r\n",
        {.Name = "N", .Type = "coop"}, {}},
       {"no name line leaves no old name", "type = normal\r\n", {}, {}},
       {"level lines: first word, a leading space gives an empty name",
