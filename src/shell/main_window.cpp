@@ -125,14 +125,15 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   resize(design);
   setAcceptDrops(true);
   Build();
-  // Enter on a focused button presses it, as on the original platform.
-  EnterPressesFocusedButton(this);
   BuildFilter();
   BuildUndo();
   BuildView();
   BuildRecent();
   BuildDragOut();
   BuildAddFiles();
+  // Enter on a focused button presses it, as on the original platform: once every button,
+  // "View File" too, is there.
+  EnterPressesFocusedButton(this);
   Grow();
   InstallShortcuts(this, MainWindowShortcuts());
   ShowLabels();
