@@ -111,5 +111,36 @@ TEST(MainWindowMany, CtrlShiftDAddsSeveralFilesFromTheFileDialog) {
   EXPECT_TRUE(e.window.History().CanUndo());
 }
 
+// A name the game would read as another (more than 12 characters, a space) is refused as
+// "&Add File" refuses it, each named; the others go in.
+TEST(MainWindowMany, AddingSeveralFilesRefusesNamesTheGameCannotRead) {
+  gui_testing::EditorOnHome e;
+  e.Open("add.hog", {{"a.rdl", "1"}});
+  testing::WriteFile(e.data + "/level_thirteen.rdl", "13");
+  testing::WriteFile(e.data + "/two words.rdl", "2");
+  testing::WriteFile(e.data + "/ok.rdl", "ok");
+  gui_testing::Script script;
+  script.Then([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(e.data));
+    dialog->selectFile("\"level_thirteen.rdl\" \"two words.rdl\" \"ok.rdl\"");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  script.Message(QMessageBox::Ok);
+  script.Message(QMessageBox::Ok);
+  QTest::keyClick(e.List(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"a.rdl", "ok.rdl"}));
+  ASSERT_EQ(script.messages.size(), 2u);
+  const QString refused[] = {QString::fromStdString(e.data + "/level_thirteen.rdl"),
+                             QString::fromStdString(e.data + "/two words.rdl")};
+  for (size_t i = 0; i < 2; ++i) {
+    const QString text = script.messages[i].text;
+    EXPECT_TRUE(text.contains("The game cannot read the name")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("The file " + refused[i] + " is not added")) << text.toStdString();
+    EXPECT_EQ(script.messages[i].icon, QMessageBox::Warning);
+  }
+}
+
 }  // namespace
 }  // namespace zaltro
