@@ -301,9 +301,10 @@ bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupStep
 }
 
 void frm_main::ApplyPreferences(const Preferences& p) {
-  // A saved place can lie on a monitor that is gone: the window comes where it can be seen.
-  resize(QSize(p.Width / TwipsPerPixel, p.Height / TwipsPerPixel).expandedTo(minimumSize()));
-  MoveReachable(this, QPoint(p.X / TwipsPerPixel, p.Y / TwipsPerPixel));
+  // A saved place can lie on a monitor that is gone, and a saved size can be larger than
+  // this screen: the window comes where it can be seen, with its buttons in reach.
+  PlaceSaved(this, QPoint(p.X / TwipsPerPixel, p.Y / TwipsPerPixel),
+             QSize(p.Width / TwipsPerPixel, p.Height / TwipsPerPixel));
   chk_tiled->setChecked(p.Tiled);
 }
 
