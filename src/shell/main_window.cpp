@@ -549,12 +549,15 @@ void frm_main::DropLater(const std::vector<std::string>& files) {
   // work come once it has.
   QTimer::singleShot(0, this, [this, files] {
     const std::string before = state_.HogPath;
+    const FileStamp beforeStamp = state_.HogStamp;
     {
       BusyPointer busy(*this);
       DropFiles(state_, *this, files);
     }
-    // An archive opened starts a new history; files added are a step of this one.
-    if (state_.HogPath != before)
+    // An archive opened starts a new history, also the open one read anew after it
+    // changed on disk (the old steps' places would point into the new file); files added
+    // are a step of this one.
+    if (state_.HogPath != before || !(state_.HogStamp == beforeStamp))
       AfterOpen();
     else
       RecordChange();
