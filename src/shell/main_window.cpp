@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTimer>
@@ -361,12 +362,18 @@ QWidget* frm_main::DialogParent() const {
   return const_cast<frm_main*>(this);
 }
 
+void frm_main::HoldProgressForQuestion() {
+  if (progress_ && !progress_->isVisible()) delete progress_.data();
+}
+
 int frm_main::ShowMessage(const std::string& text, int flags, const std::string& title) {
+  HoldProgressForQuestion();
   return RunMessageBox(DialogParent(), Readable(text), flags, Readable(title));
 }
 
 int frm_main::AskChoice(const std::string& text, const std::string& title,
                         const std::vector<std::string>& buttons) {
+  HoldProgressForQuestion();
   QStringList captions;
   for (const std::string& b : buttons) captions << Readable(b);
   return RunChoiceBox(DialogParent(), Readable(text), Readable(title), captions);

@@ -1,6 +1,7 @@
 // Several entries at once in the main window: Shift and Ctrl clicks, Ctrl+A, the sizes
 // together, extract into a folder with the five-answer question, delete asked once.
 #include <QLabel>
+#include <QProgressDialog>
 
 #include "dialog_driving.h"
 #include "editor_driving.h"
@@ -82,6 +83,34 @@ TEST(MainWindowMany, TheDeleteKeyAsksOnceForAllSelectedRows) {
   EXPECT_EQ(e.Rows(), QStringList{"b.rdl"});
   EXPECT_EQ(e.Get<QLabel>("Lbl_NumFiles")->text(), "1");
   EXPECT_EQ(e.window.windowTitle(), "d.hog* - Zaltro Hog Editor 1.3");
+}
+
+// The overwrite question comes during the extraction: the progress window, not shown yet,
+// must not come up over it once the question has waited a second for its answer (it did,
+// covering the question's buttons with a Cancel that the question kept from working).
+TEST(MainWindowMany, NoProgressWindowComesUpOverTheOverwriteQuestion) {
+  EditorOnHome e;
+  e.Open("q.hog", {{"a.rdl", "new a"}, {"b.rdl", "new b"}, {"c.rdl", "new c"}});
+  const fs::path out = e.home.Dir("out");
+  WriteFile(out / "b.rdl", "old b");
+  WriteFile(out / "c.rdl", "old c");
+  e.ClickRow(0);
+  e.ClickRow(2, Qt::ShiftModifier);
+  Script script;
+  script.FileDialog(QString::fromStdString(out.string()));
+  std::vector<std::string> problems;
+  auto check = [&](QWidget* box, QMessageBox::StandardButton press) {
+    for (QProgressDialog* p : e.window.findChildren<QProgressDialog*>())
+      if (!p->isVisible()) problems.push_back("a hidden progress window waits to show");
+      else if (box->parentWidget() != p) problems.push_back("the question is not the progress window's");
+    qobject_cast<QMessageBox*>(box)->button(press)->click();
+  };
+  script.Then([&](QWidget* box) { check(box, QMessageBox::Yes); });
+  script.Then([&](QWidget* box) { check(box, QMessageBox::Yes); });
+  e.Click("Btn_Extract");
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_EQ(ReadFile(out / "b.rdl"), "new b");
+  EXPECT_EQ(ReadFile(out / "c.rdl"), "new c");
 }
 
 }  // namespace
