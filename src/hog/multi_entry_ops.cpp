@@ -186,7 +186,15 @@ bool AddPaths(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
       }
       bytes += sizes[i];
       if (!RegularFileExists(paths[i])) continue;
-      if (AddOrReplaceEntry(state, ui, FileNameOnly(paths[i]), paths[i]) >= 0) added = true;
+      const std::string name = FileNameOnly(paths[i]);
+      // As with Add: a name the game would read as another is not stored (a save would
+      // cut it to the header's 13 bytes).
+      if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
+        ui.MsgBox(refusal + "\rThe file " + paths[i] + " is not added", mb::IconExclamation,
+                  "Add File");
+        continue;
+      }
+      if (AddOrReplaceEntry(state, ui, name, paths[i]) >= 0) added = true;
     }
   }
   return added;

@@ -7,6 +7,7 @@
 
 #include "hog/hog.h"
 #include "hog/hog_writer.h"
+#include "hog/multi_entry_ops.h"
 #include "hog/safe_names.h"
 #include "mission/mission_lookup.h"
 #include "shell/association.h"
@@ -145,20 +146,25 @@ int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& pat
 }
 
 void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
+  // The files go in together, as Add Several Files adds them: one progress window, and
+  // its Cancel puts the table back as it was before the drop.
+  std::vector<std::string> adding;
   for (const std::string& path : paths) {
     if (!IsHogName(path) || !RegularFileExists(path)) {
-      AddDroppedFiles(state, ui, {path});
+      adding.push_back(path);
       continue;
     }
     const int choice = ui.AskChoice(FileNameOnly(path) + "\r" + DroppedArchiveQuestion,
                                     DroppedArchiveTitle, {"Open", "Add", "Cancel"});
     if (choice == 0) {
       // The files dropped with it belonged to the archive that is being left.
+      if (!adding.empty()) AddPaths(state, ui, adding);
       OpenDroppedArchive(state, ui, path);
       return;
     }
-    if (choice == 1) AddDroppedFiles(state, ui, {path});
+    if (choice == 1) adding.push_back(path);
   }
+  if (!adding.empty()) AddPaths(state, ui, adding);
 }
 
 bool QueryClose(AppState& state, Ui& ui) {

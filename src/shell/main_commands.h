@@ -67,7 +67,8 @@ inline constexpr const char* DroppedArchiveTitle = "Archive dropped";
 // Files dropped on the window or its entry list, handled once the drop has returned: an
 // archive (IsHogName) asks its name and DroppedArchiveQuestion with Open / Add / Cancel;
 // Open opens it (OpenDroppedArchive) and ends the drop, Add adds it as an entry, Cancel
-// passes it over. Every other file goes in as AddDroppedFiles puts it.
+// passes it over. The files to add (and archives added) go in together as AddPaths adds
+// them, with one progress window whose Cancel puts the table back.
 void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths);
 
 // Files dropped on the entry list: each regular file goes in through the same code as

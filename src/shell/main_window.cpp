@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTimer>
@@ -125,14 +126,15 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   resize(design);
   setAcceptDrops(true);
   Build();
-  // Enter on a focused button presses it, as on the original platform.
-  EnterPressesFocusedButton(this);
   BuildFilter();
   BuildUndo();
   BuildView();
   BuildRecent();
   BuildDragOut();
   BuildAddFiles();
+  // Enter on a focused button presses it, as on the original platform: once every button,
+  // "View File" too, is there.
+  EnterPressesFocusedButton(this);
   Grow();
   InstallShortcuts(this, MainWindowShortcuts());
   ShowLabels();
@@ -300,9 +302,10 @@ bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupStep
 }
 
 void frm_main::ApplyPreferences(const Preferences& p) {
-  // A saved place can lie on a monitor that is gone: the window comes where it can be seen.
-  resize(QSize(p.Width / TwipsPerPixel, p.Height / TwipsPerPixel).expandedTo(minimumSize()));
-  MoveReachable(this, QPoint(p.X / TwipsPerPixel, p.Y / TwipsPerPixel));
+  // A saved place can lie on a monitor that is gone, and a saved size can be larger than
+  // this screen: the window comes where it can be seen, with its buttons in reach.
+  PlaceSaved(this, QPoint(p.X / TwipsPerPixel, p.Y / TwipsPerPixel),
+             QSize(p.Width / TwipsPerPixel, p.Height / TwipsPerPixel));
   chk_tiled->setChecked(p.Tiled);
 }
 
@@ -359,12 +362,18 @@ QWidget* frm_main::DialogParent() const {
   return const_cast<frm_main*>(this);
 }
 
+void frm_main::HoldProgressForQuestion() {
+  if (progress_ && !progress_->isVisible()) delete progress_.data();
+}
+
 int frm_main::ShowMessage(const std::string& text, int flags, const std::string& title) {
+  HoldProgressForQuestion();
   return RunMessageBox(DialogParent(), Readable(text), flags, Readable(title));
 }
 
 int frm_main::AskChoice(const std::string& text, const std::string& title,
                         const std::vector<std::string>& buttons) {
+  HoldProgressForQuestion();
   QStringList captions;
   for (const std::string& b : buttons) captions << Readable(b);
   return RunChoiceBox(DialogParent(), Readable(text), Readable(title), captions);
@@ -547,12 +556,15 @@ void frm_main::DropLater(const std::vector<std::string>& files) {
   // work come once it has.
   QTimer::singleShot(0, this, [this, files] {
     const std::string before = state_.HogPath;
+    const FileStamp beforeStamp = state_.HogStamp;
     {
       BusyPointer busy(*this);
       DropFiles(state_, *this, files);
     }
-    // An archive opened starts a new history; files added are a step of this one.
-    if (state_.HogPath != before)
+    // An archive opened starts a new history, also the open one read anew after it
+    // changed on disk (the old steps' places would point into the new file); files added
+    // are a step of this one.
+    if (state_.HogPath != before || !(state_.HogStamp == beforeStamp))
       AfterOpen();
     else
       RecordChange();

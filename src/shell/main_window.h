@@ -86,6 +86,10 @@ class frm_main : public QWidget, public Ui {
   // mission editor, the secret level editor, ...), else this window, or the splash while
   // this one is not shown yet.
   QWidget* DialogParent() const;
+  // Before a question during long work: a progress window not yet shown is put away (the
+  // next step makes it anew), since its clock would count the wait for the answer and
+  // show it over the question; one that shows is the question's parent (DialogParent).
+  void HoldProgressForQuestion();
   bool Tiled() const;
   EntryListModel* Model() const { return model_; }
 

@@ -61,12 +61,13 @@ std::optional<std::string> frm_main::AskFolder(const std::string& title,
 }
 
 OverwriteAnswer frm_main::AskOverwrite(const std::string& text, const std::string& title) {
+  HoldProgressForQuestion();
   QString body = Shown(text);
   body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   QMessageBox box(QMessageBox::Question, Shown(title), body,
                   QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
                       QMessageBox::NoToAll | QMessageBox::Cancel,
-                  this);
+                  DialogParent());
   box.setObjectName("MsgBox");
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);

@@ -31,15 +31,8 @@ long long Overlap(const ScreenRect& a, const ScreenRect& b) {
 
 int Clamp(int value, int low, int high) { return high < low ? low : std::clamp(value, low, high); }
 
-}  // namespace
-
-ScreenRect KeepReachable(const ScreenRect& frame, int titleBarHeight,
-                         const std::vector<ScreenRect>& screens) {
-  if (screens.empty()) return frame;
-  for (const ScreenRect& s : screens)
-    if (ReachableOn(frame, titleBarHeight, s)) return frame;
-
-  // The nearest screen: the one the window overlaps most, else the closest one.
+// The nearest screen: the one the window overlaps most, else the closest one.
+const ScreenRect& NearestScreen(const ScreenRect& frame, const std::vector<ScreenRect>& screens) {
   const ScreenRect* best = &screens.front();
   long long bestOverlap = -1;
   long long bestDistance = std::numeric_limits<long long>::max();
@@ -52,11 +45,36 @@ ScreenRect KeepReachable(const ScreenRect& frame, int titleBarHeight,
       bestDistance = distance;
     }
   }
+  return *best;
+}
+
+}  // namespace
+
+ScreenRect KeepReachable(const ScreenRect& frame, int titleBarHeight,
+                         const std::vector<ScreenRect>& screens) {
+  if (screens.empty()) return frame;
+  for (const ScreenRect& s : screens)
+    if (ReachableOn(frame, titleBarHeight, s)) return frame;
+
+  const ScreenRect* best = &NearestScreen(frame, screens);
   ScreenRect moved = frame;
   // As far as it fits: a window larger than the screen keeps its top-left corner on it.
   moved.X = Clamp(frame.X, best->X, best->Right() - frame.Width);
   moved.Y = Clamp(frame.Y, best->Y, best->Bottom() - frame.Height);
   return moved;
+}
+
+ScreenRect FitOnScreen(const ScreenRect& frame, int titleBarHeight,
+                       const std::vector<ScreenRect>& screens) {
+  ScreenRect placed = KeepReachable(frame, titleBarHeight, screens);
+  if (screens.empty()) return placed;
+  const ScreenRect& s = NearestScreen(placed, screens);
+  if (placed.Width <= s.Width && placed.Height <= s.Height) return placed;
+  placed.Width = std::min(placed.Width, s.Width);
+  placed.Height = std::min(placed.Height, s.Height);
+  placed.X = Clamp(placed.X, s.X, s.Right() - placed.Width);
+  placed.Y = Clamp(placed.Y, s.Y, s.Bottom() - placed.Height);
+  return placed;
 }
 
 }  // namespace zaltro

@@ -24,4 +24,10 @@ inline constexpr int ReachablePixels = 100;
 ScreenRect KeepReachable(const ScreenRect& frame, int titleBarHeight,
                          const std::vector<ScreenRect>& screens);
 
+// KeepReachable for a window whose size was saved too: one larger than the screen it comes
+// on (saved on a bigger monitor) is made as large as that screen and put wholly on it, since
+// what follows its right and bottom edges would otherwise be out of reach.
+ScreenRect FitOnScreen(const ScreenRect& frame, int titleBarHeight,
+                       const std::vector<ScreenRect>& screens);
+
 }  // namespace zaltro

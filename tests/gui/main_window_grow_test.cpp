@@ -68,9 +68,10 @@ TEST(MainWindowGrows, TheSizeComesFromTheSettingsInTwipsAndIsWrittenBack) {
     QSize shown;
   };
   const Case cases[] = {
-      {"Width=12225\nHeight=7320\n", {815, 488}},
+      // (sizes that fit the test's screen; a larger one is made to fit, see windows_audit)
+      {"Width=10500\nHeight=6600\n", {700, 440}},
       {"", {515, 288}},                          // a file of an older version
-      {"Width=3000\nHeight=20000\n", {515, 1333}},  // never narrower than the design
+      {"Width=3000\nHeight=7995\n", {515, 533}},  // never narrower than the design
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);

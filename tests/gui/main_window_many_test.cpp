@@ -1,6 +1,7 @@
 // Several entries at once in the main window: Shift and Ctrl clicks, Ctrl+A, the sizes
 // together, extract into a folder with the five-answer question, delete asked once.
 #include <QLabel>
+#include <QProgressDialog>
 
 #include "dialog_driving.h"
 #include "editor_driving.h"
@@ -84,6 +85,34 @@ TEST(MainWindowMany, TheDeleteKeyAsksOnceForAllSelectedRows) {
   EXPECT_EQ(e.window.windowTitle(), "d.hog* - Zaltro Hog Editor 1.3");
 }
 
+// The overwrite question comes during the extraction: the progress window, not shown yet,
+// must not come up over it once the question has waited a second for its answer (it did,
+// covering the question's buttons with a Cancel that the question kept from working).
+TEST(MainWindowMany, NoProgressWindowComesUpOverTheOverwriteQuestion) {
+  EditorOnHome e;
+  e.Open("q.hog", {{"a.rdl", "new a"}, {"b.rdl", "new b"}, {"c.rdl", "new c"}});
+  const fs::path out = e.home.Dir("out");
+  WriteFile(out / "b.rdl", "old b");
+  WriteFile(out / "c.rdl", "old c");
+  e.ClickRow(0);
+  e.ClickRow(2, Qt::ShiftModifier);
+  Script script;
+  script.FileDialog(QString::fromStdString(out.string()));
+  std::vector<std::string> problems;
+  auto check = [&](QWidget* box, QMessageBox::StandardButton press) {
+    for (QProgressDialog* p : e.window.findChildren<QProgressDialog*>())
+      if (!p->isVisible()) problems.push_back("a hidden progress window waits to show");
+      else if (box->parentWidget() != p) problems.push_back("the question is not the progress window's");
+    qobject_cast<QMessageBox*>(box)->button(press)->click();
+  };
+  script.Then([&](QWidget* box) { check(box, QMessageBox::Yes); });
+  script.Then([&](QWidget* box) { check(box, QMessageBox::Yes); });
+  e.Click("Btn_Extract");
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_EQ(ReadFile(out / "b.rdl"), "new b");
+  EXPECT_EQ(ReadFile(out / "c.rdl"), "new c");
+}
+
 }  // namespace
 }  // namespace zaltro
 
@@ -109,6 +138,37 @@ TEST(MainWindowMany, CtrlShiftDAddsSeveralFilesFromTheFileDialog) {
   EXPECT_EQ(e.Rows(), (QStringList{"a.rdl", "x.rdl", "y.txb"}));
   EXPECT_EQ(e.window.windowTitle(), "add.hog* - Zaltro Hog Editor 1.3");
   EXPECT_TRUE(e.window.History().CanUndo());
+}
+
+// A name the game would read as another (more than 12 characters, a space) is refused as
+// "&Add File" refuses it, each named; the others go in.
+TEST(MainWindowMany, AddingSeveralFilesRefusesNamesTheGameCannotRead) {
+  gui_testing::EditorOnHome e;
+  e.Open("add.hog", {{"a.rdl", "1"}});
+  testing::WriteFile(e.data + "/level_thirteen.rdl", "13");
+  testing::WriteFile(e.data + "/two words.rdl", "2");
+  testing::WriteFile(e.data + "/ok.rdl", "ok");
+  gui_testing::Script script;
+  script.Then([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(e.data));
+    dialog->selectFile("\"level_thirteen.rdl\" \"two words.rdl\" \"ok.rdl\"");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  script.Message(QMessageBox::Ok);
+  script.Message(QMessageBox::Ok);
+  QTest::keyClick(e.List(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"a.rdl", "ok.rdl"}));
+  ASSERT_EQ(script.messages.size(), 2u);
+  const QString refused[] = {QString::fromStdString(e.data + "/level_thirteen.rdl"),
+                             QString::fromStdString(e.data + "/two words.rdl")};
+  for (size_t i = 0; i < 2; ++i) {
+    const QString text = script.messages[i].text;
+    EXPECT_TRUE(text.contains("The game cannot read the name")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("The file " + refused[i] + " is not added")) << text.toStdString();
+    EXPECT_EQ(script.messages[i].icon, QMessageBox::Warning);
+  }
 }
 
 }  // namespace

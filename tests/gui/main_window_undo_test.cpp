@@ -35,6 +35,46 @@ void DropOnList(EditorOnHome& e, const std::string& path) {
   QCoreApplication::processEvents();
 }
 
+// The open archive, changed on disk by another program, dropped on the window and opened
+// again: a new history begins, as Open's does. A step kept from before would point at
+// places of the old file inside the new one.
+TEST(MainWindowUndo, TheOpenArchiveDroppedAndOpenedAnewStartsANewHistory) {
+  EditorOnHome e;
+  const std::string hog = e.Open("SAME.HOG", {{"a.rdl", "1"}, {"b.rdl", "22"}});
+  e.ClickRow(0);
+  {
+    Script script;
+    script.Message(QMessageBox::Yes);  // delete a.rdl?
+    e.Click("Btn_Remove");
+  }
+  ASSERT_TRUE(e.window.History().CanUndo());
+  // Another program writes the archive anew, its data at other places.
+  WriteFile(hog, testing::MakeHog({{"new.rdl", "0123456789"}, {"a.rdl", "X"}, {"b.rdl", "YY"}}));
+  {
+    Script script;
+    script.Then([](QWidget* w) {  // Open, Add or Cancel: Open
+      for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->text().remove('&') == "Open") return b->click();
+      ADD_FAILURE() << "no Open button";
+    });
+    script.Message(QMessageBox::No);  // save the changes? no
+    script.Message(QMessageBox::Ok);  // no mission file
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(hog))});
+    const QPoint at = e.window.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&e.window, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&e.window, &drop);
+    QTest::qWait(100);
+  }
+  EXPECT_EQ(e.Rows(), (QStringList{"new.rdl", "a.rdl", "b.rdl"}));
+  EXPECT_FALSE(e.window.History().CanUndo());
+  Key(e, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(e.Rows(), (QStringList{"new.rdl", "a.rdl", "b.rdl"}));
+  EXPECT_FALSE(e.state.HogChanged);
+}
+
 TEST(MainWindowUndo, TheKeysStepThroughDropDeleteAndSave) {
   EditorOnHome e;
   const std::string hog = e.Open("UNDO.HOG", {{"a.rdl", "1"}, {"b.rdl", "22"}});

@@ -75,6 +75,23 @@ TEST(Viewer, EachKindOfEntryShowsAsItsKindAsks) {
   }
 }
 
+// The "View File" button came after the window's other buttons: Enter on it, focused, still
+// presses it, as on every other button of the window (and Enter on a row opens it too).
+TEST(Viewer, EnterOnTheFocusedViewButtonOpensIt) {
+  EditorOnHome e;
+  e.Open("e.hog", {{"BRIEF.TXB", kTxb}});
+  e.ClickRow(0);
+  auto* view = e.window.findChild<QPushButton*>("Btn_View");
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  ASSERT_TRUE(view->hasFocus());
+  QTest::keyClick(view, Qt::Key_Return);
+  EntryViewer* v = OpenViewer();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Kind(), ViewKind::Txb);
+  CloseViewers();
+}
+
 TEST(Viewer, APictureShowsAtOneTwoAndTheWindowsSize) {
   EditorOnHome e;
   const testing::PictureFixture pcx = testing::MakePcx();

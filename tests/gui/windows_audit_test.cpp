@@ -602,6 +602,31 @@ TEST(MainWindowAudit, ASavedPlaceOffTheScreensIsMovedOntoOne) {
   EXPECT_TRUE(screen.intersects(window.frameGeometry()));
 }
 
+// A size saved on a larger monitor (40000 x 30000 twips): the window is no larger than
+// this screen, so the buttons that follow its right edge and the strip along its bottom
+// are in reach.
+TEST(MainWindowAudit, ASavedSizeLargerThanTheScreenIsMadeToFit) {
+  testing::TempHome home;
+  AppState state;
+  const std::string prog = home.Dir("prog").string();
+  testing::WriteFile(prog + "/ZALTRO.INI", "[Preferences]\nX=0\nY=0\nWidth=40000\nHeight=30000\n");
+  frm_main window(state, prog);
+  StartupSteps steps;
+  steps.CheckAssociation = [](const std::string&) {};
+  steps.CheckCompanion = [](Ui&) { return true; };
+  ASSERT_TRUE(window.Form_Load({}, steps));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(screen.width(), 40000 / 15) << "the test needs a screen smaller than the size";
+  EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << window.width() << "x"
+                                                                   << window.height();
+  EXPECT_GT(window.width(), 515);  // as large as the screen, not the design size
+  for (const char* name : {"Btn_Exit", "Btn_Open", "Btn_TxbToTxt", "Pic_Info"}) {
+    auto* w = window.findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_TRUE(window.rect().contains(w->geometry())) << name;
+  }
+}
+
 }  // namespace
 }  // namespace zaltro
 

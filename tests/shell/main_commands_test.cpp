@@ -421,6 +421,32 @@ TEST(Dropping, AnArchiveAsksOpenAddOrCancel) {
   }
 }
 
+// Files dropped together go in together: one progress window for all of them, and its
+// Cancel, at any file, leaves the table as it was before the drop.
+TEST(Dropping, TheFilesGoInWithOneProgressWhoseCancelPutsTheTableBack) {
+  for (const int cancelAt : {-1, 0, 1, 2}) {
+    SCOPED_TRACE(cancelAt);
+    Started s;
+    WriteFile(s.data + "/a.txt", "a");
+    WriteFile(s.data + "/b.txt", "bb");
+    WriteFile(s.data + "/c.txt", "ccc");
+    s.ui.CancelAt = cancelAt;
+    DropFiles(s.state, s.ui, {s.data + "/a.txt", s.data + "/b.txt", s.data + "/c.txt"});
+    std::vector<std::string> rows;
+    for (const HogEntry& e : s.state.Entries) rows.push_back(e.Listed);
+    EXPECT_EQ(s.ui.ProgressEnds, 1);
+    ASSERT_FALSE(s.ui.ProgressSteps.empty());
+    EXPECT_EQ(s.ui.ProgressSteps.front(), "Add Files 0/3 0/6");
+    if (cancelAt < 0) {
+      EXPECT_EQ(rows, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+      EXPECT_TRUE(s.state.HogChanged);
+    } else {
+      EXPECT_TRUE(rows.empty());
+      EXPECT_FALSE(s.state.HogChanged);
+    }
+  }
+}
+
 TEST(ShutDown, WritesTheSettingsAndRemovesOnlyThisProcesssScratchFiles) {
   Started s;
   const std::string mine = CreateTempFile(s.state);

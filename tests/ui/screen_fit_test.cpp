@@ -46,5 +46,30 @@ TEST(KeepReachable, MovesOnlyAWindowThatCannotBeReached) {
   }
 }
 
+// A size saved on a larger monitor: as large as the screen it comes on, and wholly on it.
+TEST(FitOnScreen, ASizeLargerThanTheScreenIsMadeToFit) {
+  const ScreenRect one{0, 0, 1280, 1024};
+  const ScreenRect two{1280, 0, 1920, 1080};
+  constexpr int bar = 20;
+  const struct {
+    const char* what;
+    std::vector<ScreenRect> screens;
+    ScreenRect frame, expected;
+  } cases[] = {
+      {"fits: as KeepReachable", {one}, {127, 136, 900, 650}, {127, 136, 900, 650}},
+      {"wider and taller than the screen", {one}, {0, 0, 2666, 2020}, {0, 0, 1280, 1024}},
+      {"wider only, placed right", {one}, {600, 100, 2000, 400}, {0, 100, 1280, 400}},
+      {"taller only", {one}, {100, 500, 600, 1500}, {100, 0, 600, 1024}},
+      {"far outside and too large", {one}, {40000, 30000, 3000, 3000}, {0, 0, 1280, 1024}},
+      {"on the second, larger screen", {one, two}, {1300, 10, 1900, 1070}, {1300, 10, 1900, 1070}},
+      {"too large for the second", {one, two}, {1400, 50, 2500, 1200}, {1280, 0, 1920, 1080}},
+      {"no screen known", {}, {5000, 5000, 3000, 3000}, {5000, 5000, 3000, 3000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FitOnScreen(c.frame, bar, c.screens), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace zaltro
