@@ -176,8 +176,16 @@ void NoteScratch(const std::string& name) {
 
 void ForgetScratch() { haveLiveScratch = 0; }
 
+// The other files of this process that a signal removes: fixed slots, which the handler
+// can read without taking a lock or memory.
+constexpr int kOwnFileSlots = 8;
+char ownFiles[kOwnFileSlots][PATH_MAX];
+volatile std::sig_atomic_t ownFileUsed[kOwnFileSlots] = {};
+
 extern "C" void RemoveScratchAndEnd(int signal) {
   if (haveLiveScratch) ::unlink(liveScratch);
+  for (int i = 0; i < kOwnFileSlots; ++i)
+    if (ownFileUsed[i]) ::unlink(ownFiles[i]);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -189,8 +197,24 @@ bool NoHardLinks(int error) {
 
 }  // namespace
 
+void RemoveFileOnSignals(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  for (int i = 0; i < kOwnFileSlots; ++i) {
+    if (ownFileUsed[i]) continue;
+    std::memcpy(ownFiles[i], path.c_str(), path.size() + 1);
+    ownFileUsed[i] = 1;
+    return;
+  }
+}
+
+void ForgetFileOnSignals(const std::string& path) {
+  for (int i = 0; i < kOwnFileSlots; ++i)
+    if (ownFileUsed[i] && path == ownFiles[i]) ownFileUsed[i] = 0;
+}
+
 void RemoveScratchFileOnSignals() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+  // SIGPIPE too: the program still ends by it, as tools in a pipeline do.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE}) {
     struct sigaction action {};
     if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
     action = {};

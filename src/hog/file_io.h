@@ -157,6 +157,13 @@ class ReadCache {
 // behind under a scratch name, a new one at every interrupted save. Call once, early.
 void RemoveScratchFileOnSignals();
 
+// A file of this process that those signals, and SIGPIPE, remove as well (a spooled
+// standard input, an archive on its way to standard output): a pipe closed early or a
+// Ctrl-C must not leave a copy of a whole archive behind. A few at a time; Forget before
+// the file goes or gets another name.
+void RemoveFileOnSignals(const std::string& path);
+void ForgetFileOnSignals(const std::string& path);
+
 // An exclusive lock (flock) on an existing file, taken through its name and checked
 // against the name once it is held, so that it locks the file the name stands for now.
 class ArchiveLock {

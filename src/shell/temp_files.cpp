@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include "hog/file_io.h"
 #include "ui/paths.h"
 
 namespace zaltro {
@@ -44,6 +45,7 @@ std::string CreateTempFile(AppState& state, unsigned first) {
         throw std::system_error(error, std::generic_category(), path);
       }
       state.TempFiles.push_back(path);
+      RemoveFileOnSignals(path);
       return path;
     }
     lastError = errno;
@@ -56,12 +58,16 @@ void RemoveTempFile(AppState& state, const std::string& path) {
   auto& files = state.TempFiles;
   auto it = std::find(files.begin(), files.end(), path);
   if (it == files.end()) return;  // not one of ours
+  ForgetFileOnSignals(path);
   unlink(path.c_str());
   files.erase(it);
 }
 
 void DeleteTempFiles(AppState& state) {
-  for (const auto& path : state.TempFiles) unlink(path.c_str());
+  for (const auto& path : state.TempFiles) {
+    ForgetFileOnSignals(path);
+    unlink(path.c_str());
+  }
   state.TempFiles.clear();
 }
 

@@ -1,9 +1,13 @@
 // zaltro-cli as a build script uses it: pipes, patterns, --to-stdout, export and import,
 // --json read back, message prefixes, --no-mission, --quiet and --verbose, progress.
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -81,6 +85,40 @@ TEST_F(CliScripts, PipesBothWays) {
   EXPECT_EQ(decoded.Exit, 0) << decoded.Err;
   EXPECT_EQ(decoded.Out, "Hello\r\n");
   EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in", "out", "same.hog", "hello.txb"}));
+}
+
+// A pipe whose reader has gone ends the program by SIGPIPE, as it ends tar; the copies of
+// an archive it made of standard input or for standard output go with it.
+TEST_F(CliScripts, AClosedPipeLeavesNoScratchFileBehind) {
+  Write("big.dat", std::string(1 << 20, 'b'));
+  ASSERT_EQ(Run({"create", "big.hog", "big.dat"}).Exit, 0);
+  const fs::path scratch = home.Dir("scratch");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* input;  // the file standard input reads, or nullptr
+  } cases[] = {
+      {"create to standard output", {"create", "-", "big.dat"}, nullptr},
+      {"extract from standard input", {"extract", "-", "-O"}, "big.hog"},
+      {"list from standard input", {"list", "-"}, "big.hog"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);  // nobody reads
+    const std::string input = c.input ? (work / c.input).string() : "";
+    const pid_t pid = StartCli(c.args, work, [&] {
+      ::setenv("TMPDIR", scratch.c_str(), 1);
+      ::signal(SIGPIPE, SIG_DFL);
+      ::dup2(ends[1], 1);
+      if (!input.empty()) ::dup2(::open(input.c_str(), O_RDONLY), 0);
+    });
+    ::close(ends[1]);
+    const CliEnd end = WaitCli(pid);
+    EXPECT_TRUE(end.KilledBy(SIGPIPE)) << end.Status;
+    EXPECT_TRUE(fs::is_empty(scratch)) << fs::directory_iterator(scratch)->path();
+  }
 }
 
 TEST_F(CliScripts, PatternsChooseEntriesWithLetterCaseIgnored) {
