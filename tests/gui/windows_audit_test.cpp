@@ -583,16 +583,26 @@ TEST(MainWindowAudit, FirstRunUsesTheBuiltInPlaceAndTheProgramsFolder) {
 
 // A saved place on a monitor that is gone (X=40000, Y=30000 twips, far beyond this screen):
 // the window comes up on the screen, wholly when it fits.
-TEST(MainWindowAudit, ASavedPlaceOffTheScreensIsMovedOntoOne) {
+// The main window started with these settings in its program folder, and no questions.
+struct StartedWith {
+  explicit StartedWith(const std::string& ini) {
+    testing::WriteFile(prog + "/ZALTRO.INI", ini);
+    StartupSteps steps;
+    steps.CheckAssociation = [](const std::string&) {};
+    steps.CheckCompanion = [](Ui&) { return true; };
+    loaded = window.Form_Load({}, steps);
+  }
   testing::TempHome home;
   AppState state;
   const std::string prog = home.Dir("prog").string();
-  testing::WriteFile(prog + "/ZALTRO.INI", "[Preferences]\nX=40000\nY=30000\n");
-  frm_main window(state, prog);
-  StartupSteps steps;
-  steps.CheckAssociation = [](const std::string&) {};
-  steps.CheckCompanion = [](Ui&) { return true; };
-  ASSERT_TRUE(window.Form_Load({}, steps));
+  frm_main window{state, prog};
+  bool loaded = false;
+};
+
+TEST(MainWindowAudit, ASavedPlaceOffTheScreensIsMovedOntoOne) {
+  StartedWith started("[Preferences]\nX=40000\nY=30000\n");
+  ASSERT_TRUE(started.loaded);
+  frm_main& window = started.window;
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_LT(screen.right(), 40000 / 15) << "the test needs a screen smaller than the place";
   EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << screen.width() << "x"
@@ -606,15 +616,9 @@ TEST(MainWindowAudit, ASavedPlaceOffTheScreensIsMovedOntoOne) {
 // this screen, so the buttons that follow its right edge and the strip along its bottom
 // are in reach.
 TEST(MainWindowAudit, ASavedSizeLargerThanTheScreenIsMadeToFit) {
-  testing::TempHome home;
-  AppState state;
-  const std::string prog = home.Dir("prog").string();
-  testing::WriteFile(prog + "/ZALTRO.INI", "[Preferences]\nX=0\nY=0\nWidth=40000\nHeight=30000\n");
-  frm_main window(state, prog);
-  StartupSteps steps;
-  steps.CheckAssociation = [](const std::string&) {};
-  steps.CheckCompanion = [](Ui&) { return true; };
-  ASSERT_TRUE(window.Form_Load({}, steps));
+  StartedWith started("[Preferences]\nX=0\nY=0\nWidth=40000\nHeight=30000\n");
+  ASSERT_TRUE(started.loaded);
+  frm_main& window = started.window;
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_LT(screen.width(), 40000 / 15) << "the test needs a screen smaller than the size";
   EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << window.width() << "x"
