@@ -1,4 +1,5 @@
 // zaltro-cli: the editor's engine from a terminal.
+#include <cctype>
 #include <exception>
 #include <iostream>
 #include <set>
@@ -48,7 +49,7 @@ void SayLine(const std::string& text) { std::cerr << zaltro::cli::TerminalLine(t
 int AfterOutput(int code) {
   std::cout.flush();
   if (!std::cout) {
-    SayLine("the output could not be written");
+    SayLine("standard output could not be written");
     return zaltro::cli::ExitProblems;
   }
   return code;
@@ -63,6 +64,11 @@ std::string CommandWord(int argc, char** argv) {
     const std::string a = argv[i];
     if (flags.count(a)) continue;
     if (valued.count(a)) {
+      // A value that is no number (the command itself, its value forgotten) is the
+      // parser's to name, not an unknown command.
+      if (i + 1 < argc && !std::isdigit(static_cast<unsigned char>(argv[i + 1][0])) &&
+          argv[i + 1][0] != '.')
+        return "";
       ++i;
       continue;
     }
@@ -281,7 +287,7 @@ int main(int argc, char** argv) {
   std::cout.flush();
   if (!std::cout && result == ExitDone) {
     ui.About.clear();
-    ui.Say("the output could not be written");
+    ui.Say("standard output could not be written");
     result = ExitProblems;
   }
   return result;

@@ -472,7 +472,7 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
   Write("a.hog", MakeHog({{"A", "1"}}));
   const CliResult r = RunCli({"list", "a.hog"}, work, "/dev/full");
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Err, "zaltro-cli: the output could not be written\n");
+  EXPECT_EQ(r.Err, "zaltro-cli: standard output could not be written\n");
 }
 
 TEST_F(Cli, ConvertsTxbAndTextThroughTheCompanionLibrary) {

@@ -383,6 +383,11 @@ TEST_F(CliScripts, EveryMessageNamesTheProgramAndUnknownCommandsAreNamed) {
 
   EXPECT_EQ(Run({"lst", "a.hog"}).Err, "zaltro-cli: unknown command 'lst'; see zaltro-cli --help\n");
   EXPECT_EQ(Run({"--yes", "lst"}).Exit, 2);
+  // An option's value forgotten: the option is named, not the archive as a command.
+  const CliResult noValue = Run({"--wait", "list", "a.hog"});
+  EXPECT_EQ(noValue.Exit, 2);
+  EXPECT_EQ(noValue.Err.find("unknown command"), std::string::npos) << noValue.Err;
+  EXPECT_NE(noValue.Err.find("--wait"), std::string::npos) << noValue.Err;
   EXPECT_EQ(Run({"list", "--frob", "a.hog"}).Err,
             "zaltro-cli: unknown option '--frob'; see zaltro-cli list --help\n");
   EXPECT_EQ(Run({}).Err, "zaltro-cli: no command given; see zaltro-cli --help\n");
@@ -492,7 +497,7 @@ TEST_F(CliScripts, HelpListsGlobalOptionsAndFailsWhenItCannotBeWritten) {
                                               std::vector<std::string>{"list", "--help"}}) {
     const CliResult r = RunCli(args, work, "/dev/full");
     EXPECT_EQ(r.Exit, 1) << ::testing::PrintToString(args);
-    EXPECT_EQ(r.Err, "zaltro-cli: the output could not be written\n");
+    EXPECT_EQ(r.Err, "zaltro-cli: standard output could not be written\n");
   }
 }
 
