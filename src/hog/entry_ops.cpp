@@ -128,16 +128,32 @@ bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& targe
 bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
                     const std::string& target, bool mustBeNew, ReadCache* cache) {
   std::error_code error;
-  FileHandle output;
-  if (mustBeNew) {
-    // Nothing stood there a moment ago: made exclusively, so that whatever appeared since
-    // (a link, another program's file) is neither followed nor replaced.
-    output = FileHandle(
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!output.IsOpen()) error = LastError();
-  } else {
-    output = CreateNewFile(target, error);
+  if (!mustBeNew) {
+    // Written beside what stands under the name and put in its place once complete: a
+    // failure, or a kill part way, leaves the old file as it was.
+    ReplacementFile replacement = ReplacementFile::Create(FolderOnly(target), error);
+    if (!replacement.IsOpen()) {
+      ShowErrorTrap(ui, error);
+      return false;
+    }
+    const int64_t copied = CopyBlock(ui, source, replacement.File(), entry.Size, entry.DataOffset, cache);
+    if (copied < 0) return false;
+    // An extracted file can be made again: its data is not waited for on the disk.
+    if (replacement.Commit(target, true, "", false)) {
+      ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+      return false;
+    }
+    if (copied < entry.Size) {
+      ui.MsgBox(IncompleteEntryText(entry, copied), mb::IconExclamation, "Error");
+      return false;
+    }
+    return true;
   }
+  // Nothing stood there a moment ago: made exclusively, so that whatever appeared since
+  // (a link, another program's file) is neither followed nor replaced.
+  FileHandle output(
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!output.IsOpen()) error = LastError();
   if (!output.IsOpen()) {
     ShowErrorTrap(ui, error);
     return false;

@@ -330,9 +330,9 @@ std::error_code ReplacementFile::GiveName() {
 }
 
 std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
-                                        const std::string& backup) {
+                                        const std::string& backup, bool sync) {
   if (!file_.IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
-  if (std::error_code error = SyncFile(file_)) {
+  if (std::error_code error = sync ? SyncFile(file_) : std::error_code()) {
     Discard();
     return error;
   }
@@ -424,7 +424,7 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
   // The rename has happened; the data itself is synced, so a folder that cannot be synced
   // costs at most the new name after a power cut, never the old file.
   if (::fstat(file_.Fd(), &written_) != 0) written_ = {};
-  SyncFolderOf(target);
+  if (sync) SyncFolderOf(target);
   return file_.Close();
 }
 

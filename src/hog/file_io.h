@@ -105,7 +105,10 @@ class ReplacementFile {
   // backup (not empty, only with replace): the old target is kept under that name, by a
   // hard link made before the rename (nothing is copied), or where the file system has no
   // hard links, by a rename once this file is complete.
-  std::error_code Commit(const std::string& target, bool replace, const std::string& backup);
+  // sync false: the data is not waited for (a file that can be made again, such as an
+  // extracted entry); the old target is still never lost to a half-written one.
+  std::error_code Commit(const std::string& target, bool replace, const std::string& backup,
+                         bool sync = true);
   // After a failed Commit: true when it was the backup that could not be made.
   bool BackupFailed() const { return backupFailed_; }
   // After a successful Commit: the file as it was when it took the target's name, asked

@@ -396,5 +396,35 @@ TEST_F(CliSaveFaults, MemoryStaysBoundedWhateverTheEntrySize) {
                              {one + 2 * (17 + each) - 8, "end, two"}}));
 }
 
+// An extract that replaces a file writes the new one beside it and puts it in place once
+// complete: killed or stopped by a file-size limit part way, the old file is still there.
+TEST_F(CliSaveFaults, AnExtractThatReplacesAFileNeverLeavesHalfOfIt) {
+  const int64_t size = 200 << 20;
+  const std::string start = "the entry's first bytes";
+  Sparse(work / "X.HOG", 3 + 17 + size, {{0, "DHF" + Header("BIG.DAT", static_cast<uint32_t>(size)) + start}});
+  fs::create_directories(work / "out");
+  Write("out/BIG.DAT", "the old file");
+  const auto oldOrWhole = [&] {
+    return Read("out/BIG.DAT") == "the old file" || HoldsZerosBut(work / "out" / "BIG.DAT", size, {{0, start}});
+  };
+  for (const int ms : {0, 10, 40, 100}) {
+    SCOPED_TRACE("killed after " + std::to_string(ms) + " ms");
+    const pid_t pid = StartCli({"extract", "--force", "X.HOG", "BIG.DAT", "-C", "out"}, work);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ::kill(pid, SIGKILL);
+    WaitCli(pid);
+    EXPECT_TRUE(oldOrWhole());
+    Write("out/BIG.DAT", "the old file");
+  }
+  const CliEnd limited = WaitCli(StartCli({"extract", "--force", "X.HOG", "BIG.DAT", "-C", "out"}, work, [] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{50 << 20, 50 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }));
+  EXPECT_FALSE(limited.Exited(0));
+  EXPECT_EQ(Read("out/BIG.DAT"), "the old file");
+  EXPECT_EQ(FilesIn(work / "out"), (std::set<std::string>{"BIG.DAT"}));
+}
+
 }  // namespace
 }  // namespace zaltro::testing
