@@ -247,7 +247,7 @@ std::string UserChoiceFor(const std::string& mimeType) {
   for (const std::string& desktop : CurrentDesktops())
     lists.push_back(JoinPath(ConfigHome(), desktop + "-mimeapps.list"));
   lists.push_back(MimeAppsListPath());
-  // The older place, which the specification still reads.
+  // The older place, which desktops still read after the ones above.
   const std::string applications = JoinPath(DataHome(), "applications");
   for (const std::string& desktop : CurrentDesktops())
     lists.push_back(JoinPath(applications, desktop + "-mimeapps.list"));

@@ -48,7 +48,7 @@ std::string RecordedExecValue();
 std::string SystemDesktopFileFor(const std::string& programDir);
 
 // The user's own choice for mimeType, from the user's mimeapps.list files in the order
-// the freedesktop.org specification reads them: the [Default Applications] value, or
+// desktops read them (the desktop's own list first): the [Default Applications] value, or
 // "-" when the user removed zaltro.desktop from the type ([Removed Associations]); ""
 // when the user has made no choice.
 std::string UserChoiceFor(const std::string& mimeType);
