@@ -691,7 +691,7 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
   // entry at its offset), then copied out. No backup and no mission file.
   const std::string scratch = OutputScratch(c);
   if (scratch.empty()) return ExitProblems;
-  std::vector<std::string> skipped;
+  std::vector<LeftOutEntry> skipped;
   {
     FileHandle out(::open(scratch.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
     if (!out.IsOpen()) {
@@ -711,7 +711,7 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
   if (!CopyToOutput(c, scratch)) return ExitProblems;
   for (const HogEntry& e : c.State.Entries) Written(c, e.Listed, true);
   Outcome outcome;
-  for (std::string& s : skipped) outcome.AddProblem(std::move(s));
+  for (LeftOutEntry& s : skipped) outcome.AddProblem(std::move(s.Why));
   return Worse(status, Report(c, outcome));
 }
 

@@ -66,12 +66,17 @@ uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
   return digest;
 }
 
-void AdoptWrittenTable(AppState& state, const std::vector<bool>& left, const FileStamp& written) {
+void AdoptWrittenTable(AppState& state, const std::vector<LeftOutEntry>& leftOut,
+                       const FileStamp& written) {
+  auto next = leftOut.begin();
   std::size_t kept = 0;
   int64_t offset = HogSignatureSize;
   uint64_t digest = HeaderDigestStart;
   for (std::size_t i = 0; i < state.Entries.size(); ++i) {
-    if (i < left.size() && left[i]) continue;
+    if (next != leftOut.end() && next->Index == i) {
+      ++next;
+      continue;
+    }
     HogEntry& e = state.Entries[i];
     char header[HogHeaderSize];
     std::memcpy(header, e.Name.data(), HogNameSize);

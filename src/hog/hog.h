@@ -50,10 +50,17 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries);
 inline constexpr uint64_t HeaderDigestStart = 1469598103934665603ull;
 uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count);
 
+// An entry a write left out, and why (one sentence).
+struct LeftOutEntry {
+  std::size_t Index = 0;
+  std::string Why;
+};
+
 // After the writer wrote the table (its names NUL-padded) to the file of stamp written,
-// leaving out the entries marked in left: the table becomes what reading that file back
-// gives (offsets, sources, listed names, stamp and digest), without reading it.
-void AdoptWrittenTable(AppState& state, const std::vector<bool>& left, const FileStamp& written);
+// leaving out the entries in leftOut (in table order): the table becomes what reading that
+// file back gives (offsets, sources, listed names, stamp and digest), without reading it.
+void AdoptWrittenTable(AppState& state, const std::vector<LeftOutEntry>& leftOut,
+                       const FileStamp& written);
 
 // Rebuilds Entries from the headers of the open archive file (signature already checked)
 // and records its FileStamp in HogStamp, its digest and its damage. A damaged tail (a

@@ -294,10 +294,17 @@ bool AnyEntryInside(const AppState& state) {
   return false;
 }
 
+// The entries a successful write left out, as problems of the command (when it collects them).
+void TellLeftOut(const std::vector<LeftOutEntry>& leftOut, std::vector<std::string>* problems) {
+  if (!problems) return;
+  for (const LeftOutEntry& l : leftOut) problems->push_back(l.Why);
+}
+
 // After a successful write: the table becomes what a fresh reading of the written file
 // gives.
-void Reload(AppState& state, Ui& ui, const std::vector<bool>& left, const FileStamp& written) {
-  AdoptWrittenTable(state, left, written);
+void Reload(AppState& state, Ui& ui, const std::vector<LeftOutEntry>& leftOut,
+            const FileStamp& written) {
+  AdoptWrittenTable(state, leftOut, written);
   // The list is filled anew from the written file: no row stays selected.
   ui.SelectIndex(-1);
   ui.TableChanged();
@@ -354,8 +361,7 @@ bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
 // when the write fails.
 bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
                      const std::string& backup, const std::string* sourcePath, mode_t mode,
-                     std::vector<bool>& left, FileStamp& written,
-                     std::vector<std::string>* skipped) {
+                     std::vector<LeftOutEntry>& leftOut, FileStamp& written) {
   std::error_code error;
   FileHandle source;
   if (sourcePath) {
@@ -370,7 +376,7 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
     return false;
   }
   if (mode != 0 && ::fchmod(output.File().Fd(), mode) != 0) errno = 0;  // keep the old file's mode
-  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, skipped, &left))
+  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &leftOut))
     return false;
   error = output.Commit(target, replace, backup);
   if (!error) {
@@ -416,12 +422,9 @@ void NulPadEntryNames(AppState& state) {
 }
 
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block, std::vector<std::string>* skipped, std::vector<bool>* left) {
-  if (left) left->assign(state.Entries.size(), false);
+              CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
+  if (leftOut) leftOut->clear();
   std::size_t index = 0;
-  const auto skip = [skipped](const std::string& text) {
-    if (skipped) skipped->push_back(text);
-  };
   NulPadEntryNames(state);
   std::error_code error;
   if (!WriteAt(output, 0, HogSignature, HogSignatureSize, error)) {
@@ -450,8 +453,8 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
     if (!progress.Step(item++, items, bytesDone, totalBytes)) return false;
     bytesDone += e.Size;
     const std::size_t at = index++;
-    const auto leaveOut = [&] {
-      if (left) (*left)[at] = true;
+    const auto leaveOut = [&](std::string why) {
+      if (leftOut) leftOut->push_back({at, std::move(why)});
     };
     FileHandle outside;
     const FileHandle* from = source;
@@ -461,8 +464,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
                              " is listed as being\rin a Hog file that doesn't exist.\rSkipping file",
                          mb::IconExclamation, "Error"))
           return false;
-        leaveOut();
-        skip(MessageName(e) + " is not in a Hog file that exists; it was left out");
+        leaveOut(MessageName(e) + " is not in a Hog file that exists; it was left out");
         continue;
       }
       if (!sourceAsked) {
@@ -472,8 +474,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
       if (!LiesWithin(e, sourceLength)) {
         // The entry cut off by the damage the reader reported: not copied, as was said.
         if (state.HogDamagedAfter >= 0) {
-          leaveOut();
-          skip(MessageName(e) + " lies after the damage; it was left out");
+          leaveOut(MessageName(e) + " lies after the damage; it was left out");
           continue;
         }
         return writer.ReadFailed(e.Source);
@@ -488,8 +489,7 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
         if (!writer.Show("Couldn't find file " + e.Source + "\rSaving Hog file without this file",
                          mb::IconExclamation, "File Not Found Error"))
           return false;
-        leaveOut();
-        skip(e.Source + " is not there; " + MessageName(e) + " was left out");
+        leaveOut(e.Source + " is not there; " + MessageName(e) + " was left out");
         continue;
       }
       if (!outside.IsOpen() || !now.Valid) return writer.ReadFailed(e.Source);
@@ -647,9 +647,9 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
   BusyPointer busy(ui);
   struct stat old {};
   const mode_t mode = ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
-  std::vector<bool> left;
+  std::vector<LeftOutEntry> leftOut;
   FileStamp written;
-  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, left, written, problems)) {
+  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, leftOut, written)) {
     // The old file was never touched; the table keeps the changes so that the user can
     // try again or save elsewhere.
     state.HogChanged = true;
@@ -657,13 +657,14 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
     return false;
   }
   lock.reset();
+  TellLeftOut(leftOut, problems);
 
   // The mission file beside the archive is rewritten once the archive is complete; a
   // failure there is reported and leaves the saved archive as it is.
   if (MissionToWrite(state) && !WriteMissionFile(state, ui, path) && problems)
     problems->push_back("the mission file beside " + path + " was not rewritten");
 
-  Reload(state, ui, left, written);
+  Reload(state, ui, leftOut, written);
   return true;
 }
 
@@ -752,12 +753,13 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
     // does not become readable by everyone.
     struct stat old {};
     const mode_t mode = replacing && ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
-    std::vector<bool> left;
+    std::vector<LeftOutEntry> leftOut;
     FileStamp written;
     if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode,
-                         left, written, problems))
+                         leftOut, written))
       return false;
     lock.reset();
+    TellLeftOut(leftOut, problems);
     if (haveSource && state.HogDamagedAfter >= 0) {
       ui.MsgBox("The Hog file " + source + " is damaged after entry " +
                     std::to_string(state.HogDamagedAfter) + "\r" + target +
@@ -771,7 +773,7 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
     if (MissionToWrite(state) && !WriteMissionFile(state, ui, target) && problems)
       problems->push_back("the mission file beside " + target + " was not rewritten");
 
-    Reload(state, ui, left, written);
+    Reload(state, ui, leftOut, written);
     state.SavePath = FolderOnly(target);
     return true;
   } catch (const std::system_error& ex) {

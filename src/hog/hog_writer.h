@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hog/file_io.h"
+#include "hog/hog.h"
 #include "shell/app_state.h"
 #include "shell/ui.h"
 
@@ -43,10 +44,9 @@ void NulPadEntryNames(AppState& state);
 // Outside files that are gone are skipped with a warning, and so is the entry a damaged
 // archive cuts short; an outside file changed since it was added, or a read or write
 // failure, makes the whole write fail (messages shown). A caller may pass its own block;
-// skipped, when given, receives the text of each entry left out, and left marks them.
+// leftOut, when given, receives each entry left out, in table order.
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block = nullptr, std::vector<std::string>* skipped = nullptr,
-              std::vector<bool>* left = nullptr);
+              CopyBuffer* block = nullptr, std::vector<LeftOutEntry>* leftOut = nullptr);
 
 // Appends entry index (its header at outputOffset, then Size bytes read from source at
 // DataOffset) through the block. On success outputOffset moves past the entry.
