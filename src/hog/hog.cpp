@@ -120,39 +120,23 @@ FileHandle OpenHog(Ui& ui, const std::string& path) {
   return file;
 }
 
-// Reads the headers of an archive: where they stand close together (small entries) a
-// megabyte of the file at a time, so that one read brings thousands of them; where
-// entries are large, one 17-byte read each, so that their data is never read.
+// Reads the headers of an archive: where they stand close together (small entries)
+// through a cache of the file, so that one read brings thousands of them; where entries
+// are large, one 17-byte read each, so that their data is never read.
 class HeaderReader {
  public:
-  HeaderReader(const FileHandle& file, int64_t length) : file_(file), length_(length) {}
+  explicit HeaderReader(const FileHandle& file) : file_(file) {}
 
   // The header at pos into header; previousSize is the size of the entry before it (-1:
   // none). Returns the bytes there (17, or fewer at the end of the file), -1 on error.
   int64_t Read(int64_t pos, int64_t previousSize, char* header, std::error_code& error) {
-    if (pos >= start_ && pos + HogHeaderSize <= start_ + filled_) {
-      std::memcpy(header, window_.data() + (pos - start_), HogHeaderSize);
-      return HogHeaderSize;
-    }
-    if (previousSize > kNear) return ReadAt(file_, pos, header, HogHeaderSize, error);
-    if (window_.empty()) window_.resize(kWindow);
-    const int64_t want = std::min<int64_t>(kWindow, length_ - pos);
-    filled_ = std::max<int64_t>(0, ReadAt(file_, pos, window_.data(), want, error));
-    start_ = pos;
-    if (error) return -1;
-    const int64_t got = std::min<int64_t>(filled_, HogHeaderSize);
-    std::memcpy(header, window_.data(), static_cast<std::size_t>(got));
-    return got;
+    if (previousSize >= ReadCache::kSmall) return ReadAt(file_, pos, header, HogHeaderSize, error);
+    return cache_.Read(file_, pos, header, HogHeaderSize, error);
   }
 
  private:
-  static constexpr int64_t kWindow = 1024 * 1024;
-  static constexpr int64_t kNear = 64 * 1024;
   const FileHandle& file_;
-  int64_t length_;
-  std::vector<char> window_;
-  int64_t start_ = 0;
-  int64_t filled_ = 0;
+  ReadCache cache_{16};  // the headers are read front to back
 };
 
 HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
@@ -160,7 +144,7 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
   scan.Digest = kDigestStart;
   const int64_t length = FileLength(file, scan.Error);
   if (length < 0) return scan;
-  HeaderReader reader(file, length);
+  HeaderReader reader(file);
   int64_t previousSize = -1;
 
   int64_t pos = HogSignatureSize;

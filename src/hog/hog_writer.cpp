@@ -545,7 +545,7 @@ int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destinatio
   // up to 2 GiB) entry in memory.
   std::vector<char> block;
   try {
-    block.resize(static_cast<std::size_t>(std::min<int64_t>(count, InitialCopyBlockSize)));
+    block.resize(static_cast<std::size_t>(std::min<int64_t>(count, static_cast<int64_t>(CopyBlockSize))));
   } catch (const std::bad_alloc&) {
     ui.MsgBox("Unable to allocate memory", mb::IconExclamation, "Error");
     return -1;

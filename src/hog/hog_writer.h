@@ -14,7 +14,6 @@
 
 namespace zaltro {
 
-inline constexpr std::size_t InitialCopyBlockSize = 200000;
 // The block that entries larger than the writer's gather buffer are moved through, a piece
 // at a time: memory stays the same whatever the size of the entries.
 inline constexpr std::size_t CopyBlockSize = 1024 * 1024;
