@@ -16,9 +16,9 @@
 #include <QLineEdit>
 #include <QListView>
 
-#include "shell/app_state.h"
-#include "shell/main_window.h"
-#include "shell/program_dir.h"
+#include "app/app_state.h"
+#include "gui/main_window.h"
+#include "platform/program_dir.h"
 
 namespace {
 

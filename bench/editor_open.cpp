@@ -12,9 +12,9 @@
 #include <QApplication>
 #include <QListView>
 
-#include "shell/app_state.h"
-#include "shell/main_window.h"
-#include "shell/program_dir.h"
+#include "app/app_state.h"
+#include "gui/main_window.h"
+#include "platform/program_dir.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "hog/entry_view.h"
-#include "hog/image_decode.h"
+#include "archive/entry_view.h"
+#include "archive/image_decode.h"
 
 using namespace zaltro;
 

@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "shell/ui.h"
+#include "app/ui.h"
 
 namespace zaltro::fuzz {
 

@@ -23,9 +23,9 @@
 #include <map>
 
 #include "fuzz_support.h"
-#include "hog/game_check.h"
-#include "hog/hog.h"
-#include "hog/hog_writer.h"
+#include "app/game_check.h"
+#include "archive/hog.h"
+#include "archive/hog_writer.h"
 
 using namespace zaltro::fuzz;
 

@@ -4,18 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-if [ ! -x build/bin/zaltro ]; then
-  echo "The editor's window is not built yet; build/bin/zaltro-cli is the engine meanwhile."
-  exit 0
-fi
 if [ $# -gt 0 ]; then
   exec build/bin/zaltro "$@"
 fi
 
 cli=build/bin/zaltro-cli
-if [ ! -x "$cli" ]; then
-  exec build/bin/zaltro
-fi
 
 # A sample Descent 1 mission: three level entries, an encoded briefing and the mission
 # file beside the archive. Made afresh each time, so it always opens unchanged.

@@ -14,16 +14,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "hog/entry_ops.h"
-#include "hog/game_check.h"
-#include "hog/hog.h"
-#include "hog/hog_writer.h"
-#include "hog/safe_names.h"
-#include "hog/text_commands.h"
+#include "app/entry_ops.h"
+#include "app/game_check.h"
+#include "archive/hog.h"
+#include "archive/hog_writer.h"
+#include "archive/safe_names.h"
+#include "app/text_commands.h"
 #include "mission/mission_file.h"
-#include "shell/companion_binding.h"
-#include "shell/temp_files.h"
-#include "ui/paths.h"
+#include "platform/companion_binding.h"
+#include "platform/temp_files.h"
+#include "platform/paths.h"
 
 namespace zaltro::cli {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/terminal_ui.h"
-#include "hog/entry_operations.h"
-#include "shell/app_state.h"
+#include "app/entry_operations.h"
+#include "app/app_state.h"
 
 namespace zaltro::cli {
 

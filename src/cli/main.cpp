@@ -12,9 +12,9 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
-#include "hog/file_io.h"
-#include "shell/app_state.h"
-#include "shell/temp_files.h"
+#include "platform/file_io.h"
+#include "app/app_state.h"
+#include "platform/temp_files.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/ui.h"
+#include "app/ui.h"
 
 namespace zaltro::cli {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/association.h"
+#include "platform/association.h"
 
 namespace {
 bool Write(const std::filesystem::path& path, const std::string& text) {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "shell/app_icon_qt.h"
+#include "gui/app_icon.h"
 
 namespace zaltro {
 namespace {

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "dialog_driving.h"
-#include "shell/main_commands.h"
-#include "shell/main_window.h"
+#include "app/main_commands.h"
+#include "gui/main_window.h"
 #include "temp_home.h"
-#include "ui/dialog_look_qt.h"
+#include "gui/dialog_look.h"
 
 namespace zaltro {
 namespace {

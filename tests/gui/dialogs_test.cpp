@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "dialog_driving.h"
-#include "mission/version_dialog.h"
+#include "gui/version_window.h"
 #include "scripted_ui.h"
 #include "temp_home.h"
-#include "ui/dialog_look_qt.h"
-#include "ui/file_dialogs.h"
-#include "ui/file_lists.h"
-#include "ui/file_window.h"
-#include "ui/input_dialog.h"
-#include "ui/sort_dialog.h"
+#include "gui/dialog_look.h"
+#include "app/file_dialogs.h"
+#include "app/file_lists.h"
+#include "gui/file_window.h"
+#include "gui/input_window.h"
+#include "gui/sort_window.h"
 
 namespace zaltro {
 namespace {

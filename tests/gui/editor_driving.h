@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "dialog_driving.h"
-#include "shell/main_commands.h"
-#include "shell/main_window.h"
+#include "app/main_commands.h"
+#include "gui/main_window.h"
 #include "temp_home.h"
 
 namespace zaltro::gui_testing {

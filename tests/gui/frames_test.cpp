@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "ui/frames_qt.h"
-#include "ui/tile_qt.h"
+#include "gui/frames.h"
+#include "gui/tile.h"
 
 namespace zaltro {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "dialog_driving.h"
 #include "editor_driving.h"
-#include "hog/hog.h"
+#include "archive/hog.h"
 
 namespace zaltro {
 namespace {

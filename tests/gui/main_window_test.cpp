@@ -21,13 +21,13 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "hog/hog.h"
-#include "shell/main_commands.h"
-#include "shell/main_window.h"
+#include "archive/hog.h"
+#include "app/main_commands.h"
+#include "gui/main_window.h"
 #include "dialog_driving.h"
 #include "temp_home.h"
-#include "ui/splash_window.h"
-#include "ui/tile_qt.h"
+#include "gui/splash_window.h"
+#include "gui/tile.h"
 
 namespace zaltro {
 namespace {

@@ -17,18 +17,18 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "hog/hog.h"
-#include "hog/hog_writer.h"
+#include "archive/hog.h"
+#include "archive/hog_writer.h"
 #include "mission/mission_editor.h"
 #include "mission/mission_file.h"
 #include "mission/mission_lookup.h"
-#include "mission/mission_window.h"
-#include "mission/secret_window.h"
-#include "mission/txb_pick_window.h"
+#include "gui/mission_window.h"
+#include "gui/secret_window.h"
+#include "gui/txb_pick_window.h"
 #include "scripted_ui.h"
 #include "dialog_driving.h"
 #include "temp_home.h"
-#include "ui/tile_qt.h"
+#include "gui/tile.h"
 
 namespace zaltro {
 namespace {

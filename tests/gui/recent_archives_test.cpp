@@ -3,7 +3,7 @@
 #include <QMenu>
 
 #include "editor_driving.h"
-#include "shell/recent_archives.h"
+#include "app/recent_archives.h"
 
 namespace zaltro {
 namespace {

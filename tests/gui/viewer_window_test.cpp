@@ -12,7 +12,7 @@
 #include "dialog_driving.h"
 #include "editor_driving.h"
 #include "image_fixtures.h"
-#include "ui/viewer_window.h"
+#include "gui/viewer_window.h"
 
 namespace zaltro {
 namespace {

@@ -25,20 +25,20 @@
 #include <vector>
 
 #include "dialog_driving.h"
-#include "hog/hog.h"
-#include "mission/mission_window.h"
-#include "mission/secret_window.h"
-#include "mission/txb_pick_window.h"
-#include "mission/version_dialog.h"
+#include "archive/hog.h"
+#include "gui/mission_window.h"
+#include "gui/secret_window.h"
+#include "gui/txb_pick_window.h"
+#include "gui/version_window.h"
 #include "scripted_ui.h"
-#include "shell/main_commands.h"
-#include "shell/main_window.h"
+#include "app/main_commands.h"
+#include "gui/main_window.h"
 #include "temp_home.h"
-#include "ui/dialog_look_qt.h"
-#include "ui/file_window.h"
-#include "ui/input_dialog.h"
-#include "ui/sort_dialog.h"
-#include "ui/splash_window.h"
+#include "gui/dialog_look.h"
+#include "gui/file_window.h"
+#include "gui/input_window.h"
+#include "gui/sort_window.h"
+#include "gui/splash_window.h"
 
 namespace zaltro {
 namespace {

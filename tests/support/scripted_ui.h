@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ui.h"
+#include "app/ui.h"
 
 namespace zaltro::testing {
 

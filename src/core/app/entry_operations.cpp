@@ -1,0 +1,204 @@
+#include "app/entry_operations.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "app/entry_ops.h"
+#include "platform/file_io.h"
+#include "archive/hog.h"
+#include "archive/hog_writer.h"
+#include "archive/safe_names.h"
+#include "platform/paths.h"
+
+namespace zaltro {
+
+Outcome Outcome::Refusal(std::string reason) {
+  Outcome o;
+  o.Result = Kind::Refused;
+  o.Reason = std::move(reason);
+  return o;
+}
+
+void Outcome::AddProblem(std::string text) {
+  if (Result == Kind::Done) Result = Kind::Problems;
+  Problems.push_back(std::move(text));
+}
+
+void Outcome::Take(const Outcome& other) {
+  if (other.IsRefused()) {
+    AddProblem(other.Reason);
+    return;
+  }
+  for (const std::string& p : other.Problems) AddProblem(p);
+}
+
+Outcome AddFileAs(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
+  if (AddOrReplaceEntry(state, ui, name, path) < 0)
+    return Outcome::Refusal(path + " was not added");
+  return {};
+}
+
+Outcome AddFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths, int* refused,
+                 const std::vector<std::string>* names) {
+  Outcome outcome;
+  if (refused) *refused = 0;
+  std::map<std::string, std::string> given;  // lower-cased entry name -> file
+  std::vector<std::pair<std::string, std::string>> files;
+  files.reserve(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    const std::string name = names ? (*names)[i] : FileNameOnly(path);
+    const auto [earlier, first] = given.emplace(ToLowerAscii(name), path);
+    if (!first) {
+      outcome.AddProblem(path + " has the name of " + earlier->second +
+                         ", given before; its data takes that file's place");
+      earlier->second = path;
+    }
+    files.emplace_back(name, path);
+  }
+  bool any = false;
+  const std::vector<int> indexes = AddOrReplaceEntries(state, ui, files);
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    if (indexes[i] >= 0) {
+      any = true;
+      continue;
+    }
+    if (refused) ++*refused;
+    outcome.AddProblem(paths[i] + " was not added");
+  }
+  if (!any && !paths.empty()) {
+    Outcome none = Outcome::Refusal("no file was added");
+    none.Problems = std::move(outcome.Problems);
+    return none;
+  }
+  return outcome;
+}
+
+Outcome RemoveEntries(AppState& state, std::vector<int> indexes) {
+  std::sort(indexes.begin(), indexes.end());
+  indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+  indexes.erase(std::remove_if(indexes.begin(), indexes.end(),
+                               [&](int i) { return i < 0 || i > state.LastEntry(); }),
+                indexes.end());
+  if (indexes.empty()) return Outcome::Refusal("no entry to remove");
+  // From the last one down, so that the indexes still to go keep their places.
+  for (auto i = indexes.rbegin(); i != indexes.rend(); ++i) RemoveEntry(state, *i);
+  state.HogChanged = true;
+  return {};
+}
+
+Outcome RenameEntry(AppState& state, int index, const std::string& newName) {
+  if (index < 0 || index > state.LastEntry()) return Outcome::Refusal("no such entry");
+  if (newName.empty()) return Outcome::Refusal("the new name is empty");
+  HogEntry& entry = state.Entries[static_cast<size_t>(index)];
+  entry.Name = NameFromText(newName);
+  entry.Listed = newName;
+  state.HogChanged = true;
+  Outcome outcome;
+  for (int i = 0; i <= state.LastEntry(); ++i) {
+    if (i != index && EqualsIgnoreCase(state.Entries[static_cast<size_t>(i)].Listed, newName)) {
+      outcome.AddProblem("Entry " + std::to_string(i + 1) + " has that name already; the archive " +
+                         "now holds two entries named " + PrintableName(newName));
+      break;
+    }
+  }
+  return outcome;
+}
+
+Outcome SortEntries(AppState& state, SortKey key) {
+  if (key == SortKey::Type)
+    SortByType(state);
+  else
+    SortByName(state);
+  state.HogChanged = true;
+  return {};
+}
+
+Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
+                       const std::string& folder, bool replace, const ExtractStepDone& each) {
+  Outcome outcome;
+  size_t done = 0;
+  // The archive checked and opened once for all its entries, and its small entries read
+  // through one cache: a few system calls per entry, not a dozen.
+  FileHandle archive;
+  ReadCache cache(16);  // the plan goes through the archive front to back
+  bool archiveAsked = false;
+  for (const ExtractionStep& step : PlanExtraction(state, indexes, folder, replace)) {
+    std::string file;
+    bool written = false;
+    if (!step.Refusal.empty()) {
+      outcome.AddProblem(step.Refusal + (step.Exists ? " (--force replaces it)" : ""));
+    } else {
+      const HogEntry& entry = state.Entries[static_cast<size_t>(step.Index)];
+      if (step.Absent && entry.Source == InsideHogMarker) {
+        if (!archiveAsked) {
+          archiveAsked = true;
+          if (!RefuseIfHogChanged(state, ui)) archive = OpenHog(ui, state.HogPath);
+        }
+        written = archive.IsOpen() && WriteEntryFile(ui, entry, archive, step.Target, true, &cache);
+      } else {
+        written = ExtractEntryTo(state, ui, step.Index, step.Target);
+      }
+      if (written)
+        file = step.Target;
+      else
+        outcome.AddProblem(step.Target + " was not written whole");
+    }
+    if (each) each(step.Index, file, ++done);
+  }
+  return outcome;
+}
+
+Outcome SaveArchive(AppState& state, Ui& ui, bool overDamage) {
+  std::vector<std::string> problems;
+  if (!SaveHog(state, ui, overDamage, &problems))
+    return Outcome::Refusal(state.HogPath + " was not saved");
+  Outcome outcome;
+  for (std::string& p : problems) outcome.AddProblem(std::move(p));
+  return outcome;
+}
+
+Outcome SaveArchiveAs(AppState& state, Ui& ui, const std::string& target, bool replace) {
+  if (!replace && NameTaken(target))
+    return Outcome::Refusal(target + " already exists (--force replaces it, keeping the old one " +
+                            "as its .BAK)");
+  std::vector<std::string> problems;
+  if (!SaveHogTo(state, ui, target, false, &problems))
+    return Outcome::Refusal(target + " was not written");
+  Outcome outcome;
+  for (std::string& p : problems) outcome.AddProblem(std::move(p));
+  return outcome;
+}
+
+bool NameMatches(const std::string& pattern, const std::string& name) {
+  // The whole name first: a name that holds "[" or "*" itself can still be named.
+  if (EqualsIgnoreCase(pattern, name)) return true;
+  // Bytes, not characters: the C locale's matching takes every byte as one character and
+  // folds only ASCII letters, as the game does.
+  return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+Outcome MatchEntries(const AppState& state, const std::vector<std::string>& patterns,
+                     std::vector<int>& indexes) {
+  Outcome outcome;
+  std::vector<bool> chosen(state.Entries.size(), false);
+  for (const std::string& pattern : patterns) {
+    bool any = false;
+    for (size_t i = 0; i < state.Entries.size(); ++i) {
+      if (NameMatches(pattern, state.Entries[i].Listed)) {
+        chosen[i] = true;
+        any = true;
+      }
+    }
+    if (!any) outcome.AddProblem("no entry matches '" + PrintableName(pattern) + "'");
+  }
+  indexes.clear();
+  for (size_t i = 0; i < chosen.size(); ++i)
+    if (chosen[i]) indexes.push_back(static_cast<int>(i));
+  return outcome;
+}
+
+}  // namespace zaltro

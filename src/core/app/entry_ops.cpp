@@ -1,0 +1,254 @@
+#include "app/entry_ops.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/entry_operations.h"
+#include "platform/file_io.h"
+#include "archive/hog.h"
+#include "archive/hog_writer.h"
+#include "archive/safe_names.h"
+#include "mission/mission_file.h"
+#include "app/file_dialogs.h"
+#include "platform/paths.h"
+
+namespace zaltro {
+
+namespace {
+
+// The selected row when it names an entry, otherwise -1 after the command's message.
+int SelectedEntry(const AppState& state, Ui& ui, const char* verb) {
+  const int index = ui.SelectedIndex();
+  if (index < 0 || index > state.LastEntry()) {
+    ui.MsgBox(std::string("You need to select a file in the Hog before you can ") + verb + " it");
+    return -1;
+  }
+  return index;
+}
+
+// Reorders the entries stably by key (compared as unsigned bytes, which is how
+// std::string's char traits compare).
+template <typename KeyOf>
+void StableSortBy(AppState& state, KeyOf keyOf) {
+  const std::size_t n = state.Entries.size();
+  std::vector<std::string> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = keyOf(state.Entries[i]);
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  std::vector<HogEntry> sorted;
+  sorted.reserve(n);
+  for (std::size_t i : order) sorted.push_back(std::move(state.Entries[i]));
+  state.Entries = std::move(sorted);
+}
+
+std::string NameField(const HogEntry& e) { return std::string(e.Name.data(), e.Name.size()); }
+
+// A briefing or ending is named without its extension when it is a TXB (or TEX) text.
+bool IsEncodedText(const std::string& name) {
+  const std::string ext = ToLowerAscii(GetExtension(name));
+  return ext == "txb" || ext == "tex";
+}
+
+// Whether the mission's briefing or ending value names the entry called name.
+bool TextNames(const std::string& value, const std::string& name) {
+  if (value.empty()) return false;
+  return EqualsIgnoreCase(value, name) ||
+         (IsEncodedText(name) && EqualsIgnoreCase(value, StripExtension(name)));
+}
+
+// The value after the rename, in the form it had: whole name, or without the extension.
+std::string RenamedText(const std::string& value, const std::string& from, const std::string& to) {
+  if (EqualsIgnoreCase(value, from) || !IsEncodedText(to)) return to;
+  return StripExtension(to);
+}
+
+// What the mission (when it is written with the archive) calls the entry name: "a level",
+// "the briefing", ... joined with " and "; "" when nothing.
+std::string MissionUses(const AppState& state, const std::string& name) {
+  if (!MissionToWrite(state)) return "";
+  std::vector<std::string> uses;
+  if (std::any_of(state.MissionLevels.begin(), state.MissionLevels.end(),
+                  [&](const std::string& l) { return EqualsIgnoreCase(l, name); }))
+    uses.push_back("a level");
+  if (std::any_of(state.MissionSecrets.begin(), state.MissionSecrets.end(),
+                  [&](const SecretLevelRecord& s) { return EqualsIgnoreCase(s.Name, name); }))
+    uses.push_back("a secret level");
+  if (TextNames(state.Mission.Briefing, name)) uses.push_back("the briefing");
+  if (TextNames(state.Mission.Ending, name)) uses.push_back("the ending");
+  std::string out;
+  for (std::size_t i = 0; i < uses.size(); ++i) out += (i ? " and " : "") + uses[i];
+  return out;
+}
+
+void RenameInMission(AppState& state, const std::string& from, const std::string& to) {
+  for (std::string& level : state.MissionLevels)
+    if (EqualsIgnoreCase(level, from)) level = to;
+  for (SecretLevelRecord& secret : state.MissionSecrets)
+    if (EqualsIgnoreCase(secret.Name, from)) secret.Name = to;
+  for (std::string* text : {&state.Mission.Briefing, &state.Mission.Ending})
+    if (TextNames(*text, from)) *text = RenamedText(*text, from, to);
+}
+
+}  // namespace
+
+bool AddFile(AppState& state, Ui& ui) {
+  const std::string path = AskOpenFile(state, ui, "");
+  if (path.empty()) return false;
+  const std::string name = FileNameOnly(path);
+  // Stored as it is, the name would be another one for the game, or one it shares with
+  // another entry: refused before anything changes.
+  if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
+    ui.MsgBox(refusal + "\rThe file " + path + " is not added", mb::IconExclamation, "Add File");
+    return false;
+  }
+  return AddFileAs(state, ui, name, path).IsDone();
+}
+
+bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& target) {
+  if (index < 0 || index > state.LastEntry()) return false;
+  const HogEntry& entry = state.Entries[static_cast<size_t>(index)];
+  const bool inside = entry.Source == InsideHogMarker;
+  if (inside && RefuseIfHogChanged(state, ui)) return false;
+  if (HoldsTableData(state, target)) {
+    ui.MsgBox(TableDataText(target, "It cannot be replaced by an extracted file"),
+              mb::IconExclamation, "Error");
+    return false;
+  }
+  FileHandle source = OpenHog(ui, inside ? state.HogPath : entry.Source);
+  if (!source.IsOpen()) return false;
+  return WriteEntryFile(ui, entry, source, target, false, nullptr);
+}
+
+bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
+                    const std::string& target, bool mustBeNew, ReadCache* cache) {
+  std::error_code error;
+  if (!mustBeNew) {
+    // Written beside what stands under the name and put in its place once complete: a
+    // failure, or a kill part way, leaves the old file as it was.
+    ReplacementFile replacement = ReplacementFile::Create(FolderOnly(target), error);
+    if (!replacement.IsOpen()) {
+      ShowErrorTrap(ui, error);
+      return false;
+    }
+    const int64_t copied = CopyBlock(ui, source, replacement.File(), entry.Size, entry.DataOffset, cache);
+    if (copied < 0) return false;
+    // An extracted file can be made again: its data is not waited for on the disk.
+    if (replacement.Commit(target, true, "", false)) {
+      ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+      return false;
+    }
+    if (copied < entry.Size) {
+      ui.MsgBox(IncompleteEntryText(entry, copied), mb::IconExclamation, "Error");
+      return false;
+    }
+    return true;
+  }
+  // Nothing stood there a moment ago: made exclusively, so that whatever appeared since
+  // (a link, another program's file) is neither followed nor replaced.
+  FileHandle output(
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!output.IsOpen()) error = LastError();
+  if (!output.IsOpen()) {
+    ShowErrorTrap(ui, error);
+    return false;
+  }
+  const int64_t copied = CopyBlock(ui, source, output, entry.Size, entry.DataOffset, cache);
+  bool ok = copied >= 0;
+  if (ok && output.Close()) {
+    ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+    ok = false;
+  }
+  if (!ok) {
+    // A part of an entry cut off by a failure is of no use and could pass for the whole.
+    output.Close();
+    ::unlink(target.c_str());
+    return false;
+  }
+  if (copied < entry.Size) {
+    // The archive itself holds no more of it: what is there is kept, and said to be partial.
+    ui.MsgBox(IncompleteEntryText(entry, copied), mb::IconExclamation, "Error");
+    return false;
+  }
+  return true;
+}
+
+bool ExtractFile(AppState& state, Ui& ui) {
+  const int index = SelectedEntry(state, ui, "extract");
+  if (index < 0) return false;
+  const std::string name = state.Entries[static_cast<size_t>(index)].Listed;
+  // The name comes from the archive: the proposal keeps it inside the folder shown.
+  const std::string target = AskSaveFile(state, ui, ProposedFileName(name), GetExtension(name));
+  if (target.empty()) return false;
+  if (NameTaken(target) &&
+      ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion, "Save Hog") !=
+          mb::IdYes) {
+    return false;
+  }
+  BusyPointer busy(ui);
+  return ExtractEntryTo(state, ui, index, target);
+}
+
+bool DeleteFile(AppState& state, Ui& ui) {
+  const int index = SelectedEntry(state, ui, "delete");
+  if (index < 0) return false;
+  const std::string& name = state.Entries[static_cast<size_t>(index)].Listed;
+  if (ui.MsgBox("Delete file " + name + "?", mb::YesNo, "Delete file") != mb::IdYes) return false;
+  RemoveEntries(state, {index});
+  ui.SelectIndex(-1);
+  ui.TableChanged();
+  return true;
+}
+
+bool RenameFile(AppState& state, Ui& ui) {
+  const int index = SelectedEntry(state, ui, "rename");
+  if (index < 0) return false;
+  const std::string current = state.Entries[static_cast<size_t>(index)].Listed;
+  std::string typed = current;
+  for (;;) {
+    typed = AskInput(ui, "Rename file " + current, "Rename File", typed);
+    if (typed.empty()) return false;
+    const std::string refusal = GameNameRefusalText(typed);
+    if (refusal.empty()) break;
+    // Asked again, with what was typed, so that the user can shorten it.
+    ui.MsgBox(refusal + "\rGive a name of at most 12 characters without spaces",
+              mb::IconExclamation, "Rename File");
+  }
+  // A mission that names the entry would point at a file no longer in the archive.
+  const std::string uses = EqualsIgnoreCase(typed, current) ? "" : MissionUses(state, current);
+  const bool inMission =
+      !uses.empty() &&
+      ui.MsgBox("The mission names " + current + " as " + uses + "\rRename it in the mission too?",
+                mb::YesNo | mb::IconQuestion, "Rename File") == mb::IdYes;
+  // A second entry of that name is allowed in the editor, as it always was.
+  RenameEntry(state, index, typed);
+  if (inMission) RenameInMission(state, current, typed);
+  ui.TableChanged();
+  return true;
+}
+
+bool SortFiles(AppState& state, Ui& ui) {
+  const std::string answer = ui.ShowSortWindow();
+  if (answer != "1" && answer != "2") return false;
+  BusyPointer busy(ui);
+  SortEntries(state, answer == "1" ? SortKey::Type : SortKey::Name);
+  // The list is filled anew in the new order: the row that was selected now shows another
+  // entry, so nothing stays selected.
+  ui.SelectIndex(-1);
+  ui.TableChanged();
+  return true;
+}
+
+void SortByName(AppState& state) { StableSortBy(state, NameField); }
+
+void SortByType(AppState& state) {
+  SortByName(state);
+  StableSortBy(state, [](const HogEntry& e) { return GetExtension(NameField(e)); });
+}
+
+}  // namespace zaltro

@@ -1,0 +1,188 @@
+#include "app/main_commands.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+
+#include "archive/hog.h"
+#include "archive/hog_writer.h"
+#include "app/multi_entry_ops.h"
+#include "archive/safe_names.h"
+#include "mission/mission_lookup.h"
+#include "platform/association.h"
+#include "platform/companion_binding.h"
+#include "platform/temp_files.h"
+#include "platform/paths.h"
+
+namespace zaltro {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsExistingFile(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec) && !fs::is_directory(path, ec);
+}
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+}  // namespace
+
+bool AskAboutChanges(AppState& state, Ui& ui, ChangesQuestion which) {
+  if (!state.HogChanged) return true;
+  const int answer =
+      which == ChangesQuestion::Close
+          ? ui.MsgBox("File has changed\rSave Changes?", mb::YesNoCancel | mb::IconQuestion, "Question")
+          : ui.MsgBox("File not saved\rSave changes?", mb::YesNoCancel | mb::IconQuestion,
+                      "File has changed");
+  if (answer == mb::IdCancel) return false;
+  if (answer == mb::IdYes) {
+    // Going on after Yes would drop the changes unless they were written: a save that
+    // failed, was refused or whose Save As dialog was cancelled abandons the command.
+    if (!SaveHog(state, ui) && state.HogChanged) return false;
+  }
+  return true;
+}
+
+bool StartUp(AppState& state, Ui& ui, const std::string& programDir,
+             const std::vector<std::string>& args, Preferences& prefs, const StartupSteps& steps) {
+  ClearHog(state);
+  state.MissionIndicator = "No";
+  ui.TableChanged();
+
+  prefs = LoadPreferences(SettingsFilePath(programDir), prefs, programDir);
+  state.OpenPath = prefs.OpenPath;
+  state.SavePath = prefs.SavePath;
+  if (steps.ApplyPreferences) steps.ApplyPreferences(prefs);
+
+  if (steps.CheckAssociation)
+    steps.CheckAssociation(programDir);
+  else
+    CheckHogAssociation(programDir);
+
+  if (!(steps.CheckCompanion ? steps.CheckCompanion(ui) : CheckCompanionLibrary(ui))) return false;
+
+  state.LockoutOn = !(args.size() == 1 && args[0] == LockoutOffSwitch);
+
+  if (!args.empty() && IsExistingFile(args[0])) {
+    if (LoadHog(state, ui, args[0])) {
+      LookForMission(state, ui);
+      return true;
+    }
+  }
+  state.HogChanged = false;
+  ui.TableChanged();
+  return true;
+}
+
+void NewHog(AppState& state, Ui& ui) {
+  if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return;
+  ClearHog(state);
+  state.Mission.Present = false;
+  state.MissionIndicator = "No";
+  state.HogChanged = false;
+  ui.TableChanged();
+}
+
+bool OpenArchive(AppState& state, Ui& ui, const std::string& path) {
+  bool loaded = false;
+  {
+    BusyPointer busy(ui);
+    loaded = LoadHog(state, ui, path);
+  }
+  if (loaded) LookForMission(state, ui);
+  // LoadHog made the archive's folder current, even for a file it rejected.
+  if (const std::string now = CurrentFolder(); !now.empty()) state.OpenPath = now;
+  return loaded;
+}
+
+void OpenHogCommand(AppState& state, Ui& ui) {
+  try {
+    if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return;
+    CommonDialogRequest request;
+    // The dialog starts there itself: a cancelled dialog leaves the current folder alone.
+    request.InitialDir = DialogStartFolder(state.HogPath, state.OpenPath);
+    request.Title = OpenHogTitle;
+    request.Filter = OpenHogFilter;
+    request.FileMustExist = true;
+    const auto chosen = ui.CommonDialog(request);
+    if (!chosen || chosen->empty()) return;
+    OpenArchive(state, ui, *chosen);
+  } catch (const std::system_error& e) {
+    ShowErrorTrap(ui, e.code());
+  } catch (const std::bad_alloc&) {
+    ShowErrorTrap(ui, std::make_error_code(std::errc::not_enough_memory));
+  }
+}
+
+bool IsHogName(const std::string& path) {
+  const std::string name = FileNameOnly(path);
+  return name.size() > 4 && EqualsIgnoreCase(name.substr(name.size() - 4), ".hog");
+}
+
+bool OpenDroppedArchive(AppState& state, Ui& ui, const std::string& path) {
+  if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return false;
+  return OpenArchive(state, ui, path);
+}
+
+int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
+  int added = 0;
+  for (const std::string& path : paths) {
+    if (!RegularFileExists(path)) continue;
+    const std::string name = FileNameOnly(path);
+    // As with Add: a name the game would read as another is not stored.
+    if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
+      ui.MsgBox(refusal + "\rThe file " + path + " is not added", mb::IconExclamation, "Add File");
+      continue;
+    }
+    if (AddOrReplaceEntry(state, ui, name, path) >= 0) ++added;
+  }
+  return added;
+}
+
+void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
+  // The files go in together, as Add Several Files adds them: one progress window, and
+  // its Cancel puts the table back as it was before the drop.
+  std::vector<std::string> adding;
+  for (const std::string& path : paths) {
+    if (!IsHogName(path) || !RegularFileExists(path)) {
+      adding.push_back(path);
+      continue;
+    }
+    const int choice = ui.AskChoice(FileNameOnly(path) + "\r" + DroppedArchiveQuestion,
+                                    DroppedArchiveTitle, {"Open", "Add", "Cancel"});
+    if (choice == 0) {
+      // The files dropped with it belonged to the archive that is being left.
+      if (!adding.empty()) AddPaths(state, ui, adding);
+      OpenDroppedArchive(state, ui, path);
+      return;
+    }
+    if (choice == 1) adding.push_back(path);
+  }
+  if (!adding.empty()) AddPaths(state, ui, adding);
+}
+
+bool QueryClose(AppState& state, Ui& ui) {
+  return AskAboutChanges(state, ui, ChangesQuestion::Close);
+}
+
+bool EditMissionRefused(AppState& state, Ui& ui) {
+  if (!(IsMainHog(state.HogPath) && state.LockoutOn)) return false;
+  ui.MsgBox("This is one of the main descent levels\rCannot edit MSN/MN2 file, sorry",
+            mb::IconInformation, "Can't edit mission file");
+  return true;
+}
+
+void ShutDown(AppState& state, const std::string& settingsFile, Preferences prefs) {
+  prefs.OpenPath = state.OpenPath;
+  prefs.SavePath = state.SavePath;
+  SavePreferences(settingsFile, prefs);
+  DeleteTempFiles(state);
+}
+
+}  // namespace zaltro

@@ -1,0 +1,174 @@
+#include "app/undo_history.h"
+
+#include <optional>
+
+#include "archive/hog.h"
+
+namespace zaltro {
+
+namespace {
+
+// Where an entry's data lies: the file and the place in it.
+std::string PlaceKey(const HogEntry& e) {
+  return e.Source + '\0' + std::to_string(e.DataOffset) + '\0' + std::to_string(e.Size);
+}
+
+}  // namespace
+
+TableState TakeTableState(const AppState& state) {
+  return {state.Entries,       state.SourceStamps,   state.Mission,
+          state.MissionExtras, state.MissionLevels,  state.MissionSecrets,
+          state.MissionIndicator, state.MissionIncomplete};
+}
+
+void PutTableState(AppState& state, const TableState& table) {
+  state.Entries = table.Entries;
+  state.SourceStamps = table.SourceStamps;
+  state.Mission = table.Mission;
+  state.MissionExtras = table.MissionExtras;
+  state.MissionLevels = table.MissionLevels;
+  state.MissionSecrets = table.MissionSecrets;
+  state.MissionIndicator = table.MissionIndicator;
+  state.MissionIncomplete = table.MissionIncomplete;
+}
+
+void UndoHistory::Reset(const AppState& state) {
+  steps_.clear();
+  origins_.clear();
+  steps_.push_back(TakeTableState(state));
+  current_ = 0;
+  saved_ = state.HogChanged ? NoSavedPoint : 0;
+}
+
+bool UndoHistory::Record(const AppState& state) {
+  if (steps_.empty()) {
+    Reset(state);
+    return false;
+  }
+  TableState now = TakeTableState(state);
+  if (now == steps_[current_]) return false;
+  // A new change after undoing drops the steps that were undone.
+  steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(current_) + 1, steps_.end());
+  if (saved_ != NoSavedPoint && saved_ > current_) saved_ = NoSavedPoint;
+  steps_.push_back(std::move(now));
+  ++current_;
+  Trim();
+  return true;
+}
+
+void UndoHistory::Trim() {
+  auto entries = [this] {
+    size_t n = 0;
+    for (const TableState& s : steps_) n += s.Entries.size();
+    return n;
+  };
+  while (steps_.size() > 1 && current_ > 0 && (steps_.size() > MaxSteps + 1 || entries() > EntryBudget)) {
+    steps_.erase(steps_.begin());
+    --current_;
+    if (saved_ != NoSavedPoint) saved_ = saved_ == 0 ? NoSavedPoint : saved_ - 1;
+  }
+}
+
+void UndoHistory::Saved(const AppState& state) {
+  if (steps_.empty()) {
+    Reset(state);
+    return;
+  }
+  const TableState& written = steps_[current_];
+  TableState readBack = TakeTableState(state);
+  // The file read back must be the table that was written, entry for entry.
+  bool same = written.Entries.size() == readBack.Entries.size();
+  for (size_t i = 0; same && i < written.Entries.size(); ++i) {
+    const HogEntry& a = written.Entries[i];
+    const HogEntry& b = readBack.Entries[i];
+    same = a.Size == b.Size && EntryListName(a) == EntryListName(b) &&
+           b.Source == InsideHogMarker;
+  }
+  if (!same) {
+    Reset(state);
+    return;
+  }
+  std::map<std::string, int64_t> newPlace;  // old place in the archive -> place in the new file
+  std::map<std::string, Origin> newOrigins;
+  for (size_t i = 0; i < written.Entries.size(); ++i) {
+    const HogEntry& e = written.Entries[i];
+    if (e.Source == InsideHogMarker) {
+      newPlace.emplace(PlaceKey(e), readBack.Entries[i].DataOffset);
+    } else {
+      // Written from an added file: a step that lost the new archive's copy of it can take
+      // it from that file again.
+      Origin origin{e, {}};
+      if (const auto stamp = written.SourceStamps.find(e.Source); stamp != written.SourceStamps.end())
+        origin.Stamp = stamp->second;
+      newOrigins.emplace(PlaceKey(readBack.Entries[i]), std::move(origin));
+    }
+  }
+  for (auto& [key, origin] : origins_) {
+    HogEntry place;
+    place.Source = InsideHogMarker;
+    const auto it = newPlace.find(key);
+    if (it == newPlace.end()) continue;
+    // The same data at its place in the new file.
+    const size_t sizeAt = key.rfind('\0');
+    place.DataOffset = it->second;
+    place.Size = static_cast<int32_t>(std::stoll(key.substr(sizeAt + 1)));
+    newOrigins.emplace(PlaceKey(place), std::move(origin));
+  }
+
+  // Each step's entries move to their places in the new file; an entry of the old archive
+  // that the new one does not hold makes its step one that cannot come back.
+  std::vector<bool> servable(steps_.size(), true);
+  for (size_t k = 0; k < steps_.size(); ++k) {
+    if (k == current_) continue;
+    for (HogEntry& e : steps_[k].Entries) {
+      // An added file still holds its data (a save checks its stamp): it stays the source.
+      if (e.Source != InsideHogMarker) continue;
+      const std::string key = PlaceKey(e);
+      if (const auto it = newPlace.find(key); it != newPlace.end()) {
+        e.DataOffset = it->second;
+      } else if (const auto origin = origins_.find(key); origin != origins_.end()) {
+        e.Source = origin->second.Entry.Source;
+        e.DataOffset = origin->second.Entry.DataOffset;
+        if (origin->second.Stamp.Valid) steps_[k].SourceStamps[e.Source] = origin->second.Stamp;
+      } else {
+        servable[k] = false;
+      }
+    }
+  }
+  steps_[current_] = std::move(readBack);
+  origins_ = std::move(newOrigins);
+
+  size_t first = 0, last = steps_.size();
+  for (size_t k = 0; k < current_; ++k)
+    if (!servable[k]) first = k + 1;
+  for (size_t k = current_ + 1; k < steps_.size(); ++k)
+    if (!servable[k]) {
+      last = k;
+      break;
+    }
+  steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(last), steps_.end());
+  steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(first));
+  current_ -= first;
+  saved_ = current_;
+}
+
+bool UndoHistory::Undo(AppState& state) {
+  if (!CanUndo()) return false;
+  --current_;
+  Put(state);
+  return true;
+}
+
+bool UndoHistory::Redo(AppState& state) {
+  if (!CanRedo()) return false;
+  ++current_;
+  Put(state);
+  return true;
+}
+
+void UndoHistory::Put(AppState& state) const {
+  PutTableState(state, steps_[current_]);
+  state.HogChanged = current_ != saved_;
+}
+
+}  // namespace zaltro

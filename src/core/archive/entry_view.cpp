@@ -1,0 +1,98 @@
+#include "archive/entry_view.h"
+
+#include <cstdio>
+
+#include "archive/hog.h"
+#include "platform/paths.h"
+
+namespace zaltro {
+
+bool EntryData::Open(AppState& state, Ui& ui, int index) {
+  if (index < 0 || index > state.LastEntry()) return false;
+  const HogEntry& entry = state.Entries[static_cast<size_t>(index)];
+  const bool inside = entry.Source == InsideHogMarker;
+  if (inside && RefuseIfHogChanged(state, ui)) return false;
+  FileHandle file = OpenHog(ui, inside ? state.HogPath : entry.Source);
+  if (!file.IsOpen()) return false;
+  file_ = std::move(file);
+  base_ = entry.DataOffset;
+  size_ = entry.Size;
+  name_ = entry.Listed;
+  return true;
+}
+
+std::string EntryData::Read(int64_t offset, int64_t count) const {
+  if (!file_.IsOpen() || offset < 0 || offset >= size_ || count <= 0) return {};
+  count = std::min(count, size_ - offset);
+  std::string out(static_cast<size_t>(count), '\0');
+  std::error_code error;
+  const int64_t got = ReadAt(file_, base_ + offset, out.data(), count, error);
+  out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return out;
+}
+
+bool LooksLikeText(const std::string& bytes) {
+  if (bytes.empty()) return false;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\t' || b == '\n' || b == '\r' || b == '\f' || b == 0x1a) continue;  // 1A: DOS end
+    if (b < 32 || b == 127) return false;
+  }
+  return true;
+}
+
+ViewKind ViewKindFor(const std::string& name, const std::string& head) {
+  const std::string ext = ToLowerAscii(GetExtension(name));
+  if (ext == "txb") return ViewKind::Txb;
+  if (ext == "txt" || ext == "msn" || ext == "mn2" || ext == "lst") return ViewKind::Text;
+  if (ext == "pcx" || ext == "bbm" || ext == "lbm" || ext == "iff") return ViewKind::Image;
+  if (ext == "256") return ViewKind::Palette;
+  return LooksLikeText(head) ? ViewKind::Text : ViewKind::Hex;
+}
+
+std::string DecodeTxb(const std::string& bytes) {
+  auto rotl = [](unsigned char b) { return static_cast<unsigned char>((b << 1) | (b >> 7)); };
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out += b == '\n' ? '\n' : static_cast<char>(rotl(static_cast<unsigned char>(rotl(b) ^ 0xD3)));
+  }
+  return out;
+}
+
+std::string HexLine(const std::string& bytes, int64_t offset) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%08llx ", static_cast<unsigned long long>(offset));
+  std::string line = head;
+  std::string shown;
+  for (int i = 0; i < HexBytesPerLine; ++i) {
+    if (i == 8) line += ' ';
+    if (i < static_cast<int>(bytes.size())) {
+      const auto b = static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+      char hex[4];
+      std::snprintf(hex, sizeof hex, " %02x", b);
+      line += hex;
+      shown += (b >= 32 && b < 127) ? static_cast<char>(b) : '.';
+    } else {
+      line += "   ";
+    }
+  }
+  return line + "  |" + shown + "|";
+}
+
+std::optional<std::array<uint32_t, 256>> DecodePalette(const std::string& bytes) {
+  if (bytes.size() < 768) return std::nullopt;
+  std::array<uint32_t, 256> colours{};
+  for (size_t i = 0; i < 256; ++i) {
+    uint32_t rgb = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      const unsigned v = static_cast<unsigned char>(bytes[i * 3 + k]) & 0x3f;
+      rgb = (rgb << 8) | ((v * 255 + 31) / 63);
+    }
+    colours[i] = rgb;
+  }
+  return colours;
+}
+
+}  // namespace zaltro

@@ -1,0 +1,63 @@
+// What the viewer shows of an entry, without the window: the entry's bytes read from the
+// table's source a piece at a time (so a 1 GiB entry costs no more memory than a small
+// one), the kind of view its name and bytes call for, and the views' text: TXB decoded,
+// plain text, and hex lines with offsets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "app/app_state.h"
+#include "app/ui.h"
+
+namespace zaltro {
+
+// The data of one entry, open for reading. It keeps its own open file: the entry may be
+// deleted from the table or the archive saved over meanwhile, and what is read stays the
+// data that was viewed.
+class EntryData {
+ public:
+  // Opens entry index of the table: from the archive (which must still be the file the
+  // table was read from) or from its outside file. False after a message.
+  bool Open(AppState& state, Ui& ui, int index);
+  int64_t Size() const { return size_; }
+  const std::string& Name() const { return name_; }
+  // Up to count bytes from offset within the entry; fewer at its end (or where the file
+  // ends early); empty after a read error.
+  std::string Read(int64_t offset, int64_t count) const;
+
+ private:
+  FileHandle file_;
+  int64_t base_ = 0;
+  int64_t size_ = 0;
+  std::string name_;
+};
+
+enum class ViewKind { Txb, Text, Image, Palette, Hex };
+
+// By name first: .txb as TXB; .txt, .msn, .mn2, .lst as text; .pcx, .bbm, .lbm, .iff as a
+// picture; .256 as a palette. Any other entry whose first bytes (head) are printable text
+// is shown as text, the rest as hex.
+ViewKind ViewKindFor(const std::string& name, const std::string& head);
+// Printable: tabs, line ends, form feeds and bytes 32 and above except 127, and at least
+// one byte.
+bool LooksLikeText(const std::string& bytes);
+
+// TXB as the game reads it: every byte but a raw LF is rotated left one bit, XORed with
+// 0xD3 and rotated left again; LF stays a line end.
+std::string DecodeTxb(const std::string& bytes);
+
+// 16 bytes a line: "00000010  48 65 6c 6c 6f ...  |Hello...|", offsets from base, bytes
+// outside 32..126 shown as "." on the right.
+inline constexpr int HexBytesPerLine = 16;
+std::string HexLine(const std::string& bytes, int64_t offset);
+
+// A Descent palette (.256): 256 colours of three 6-bit VGA values, then fade tables. The
+// colours as 0xRRGGBB with each value scaled to 0..255; nothing when fewer than 768 bytes.
+std::optional<std::array<uint32_t, 256>> DecodePalette(const std::string& bytes);
+
+}  // namespace zaltro

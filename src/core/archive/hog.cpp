@@ -1,0 +1,463 @@
+#include "archive/hog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unordered_map>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+namespace zaltro {
+
+namespace {
+
+int32_t LittleEndian32(const char* bytes) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+  return static_cast<int32_t>(v);
+}
+
+FileStamp StampFromStat(const struct stat& st) {
+  FileStamp stamp;
+  stamp.Valid = true;
+  stamp.Size = static_cast<uint64_t>(st.st_size);
+  stamp.MtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.CtimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  stamp.Inode = static_cast<uint64_t>(st.st_ino);
+  stamp.Device = static_cast<uint64_t>(st.st_dev);
+  stamp.Regular = S_ISREG(st.st_mode);
+  return stamp;
+}
+
+constexpr uint64_t kDigestStart = HeaderDigestStart;
+constexpr int kSampleEntries = 64;
+
+void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string& reason) {
+  ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(intact) + "\r" +
+                reason,
+            mb::IconExclamation, "Error");
+}
+
+std::string GroupThousands(int64_t value) {
+  const bool negative = value < 0;
+  const uint64_t magnitude =
+      negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  std::string out;
+  const int n = static_cast<int>(digits.size());
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += ',';
+    out += digits[static_cast<size_t>(i)];
+  }
+  return negative ? "-" + out : out;
+}
+
+}  // namespace
+
+uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    digest ^= static_cast<unsigned char>(bytes[i]);
+    digest *= 1099511628211ull;
+  }
+  return digest;
+}
+
+void AdoptWrittenTable(AppState& state, const std::vector<LeftOutEntry>& leftOut,
+                       const FileStamp& written) {
+  auto next = leftOut.begin();
+  std::size_t kept = 0;
+  int64_t offset = HogSignatureSize;
+  uint64_t digest = HeaderDigestStart;
+  for (std::size_t i = 0; i < state.Entries.size(); ++i) {
+    if (next != leftOut.end() && next->Index == i) {
+      ++next;
+      continue;
+    }
+    HogEntry& e = state.Entries[i];
+    char header[HogHeaderSize];
+    std::memcpy(header, e.Name.data(), HogNameSize);
+    const auto size = static_cast<uint32_t>(e.Size);
+    for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
+    digest = AddToDigest(digest, header, HogHeaderSize);
+    e.DataOffset = offset + HogHeaderSize;
+    e.Source = InsideHogMarker;
+    e.Listed = DisplayName(e.Name);
+    offset += HogHeaderSize + static_cast<int64_t>(e.Size);
+    if (kept != i) state.Entries[kept] = std::move(e);
+    ++kept;
+  }
+  state.Entries.resize(kept);
+  state.HogStamp = written;
+  state.HogDigest = digest;
+  state.HogDamagedAfter = -1;
+  state.SourceStamps.clear();
+  state.HogChanged = false;
+}
+
+bool IsHogFile(const FileHandle& file) {
+  char sig[HogSignatureSize];
+  std::error_code error;
+  return ReadAt(file, 0, sig, HogSignatureSize, error) == HogSignatureSize &&
+         std::memcmp(sig, HogSignature, HogSignatureSize) == 0;
+}
+
+bool IsMainHog(const std::string& path) {
+  const std::string name = FileNameOnly(path);
+  return name == "descent.hog" || name == "descent2.hog" || name == "d2x.hog";
+}
+
+FileHandle OpenHog(Ui& ui, const std::string& path) {
+  std::error_code error;
+  FileHandle file = OpenForReading(path, error);
+  if (!file.IsOpen()) {
+    ui.MsgBox(error.message() + ", " + std::to_string(error.value()) + " In OpenHog sub", mb::Ok,
+              "Problem");
+  }
+  return file;
+}
+
+// Reads the headers of an archive: where they stand close together (small entries)
+// through a cache of the file, so that one read brings thousands of them; where entries
+// are large, one 17-byte read each, so that their data is never read.
+class HeaderReader {
+ public:
+  explicit HeaderReader(const FileHandle& file) : file_(file) {}
+
+  // The header at pos into header; previousSize is the size of the entry before it (-1:
+  // none). Returns the bytes there (17, or fewer at the end of the file), -1 on error.
+  int64_t Read(int64_t pos, int64_t previousSize, char* header, std::error_code& error) {
+    if (previousSize >= ReadCache::kSmall) return ReadAt(file_, pos, header, HogHeaderSize, error);
+    return cache_.Read(file_, pos, header, HogHeaderSize, error);
+  }
+
+ private:
+  const FileHandle& file_;
+  ReadCache cache_{16};  // the headers are read front to back
+};
+
+HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
+  HeaderScan scan;
+  scan.Digest = kDigestStart;
+  const int64_t length = FileLength(file, scan.Error);
+  if (length < 0) return scan;
+  HeaderReader reader(file);
+  int64_t previousSize = -1;
+
+  int64_t pos = HogSignatureSize;
+  int count = 0;
+  // One stray byte after the last entry has always been ignored; from two bytes on, what
+  // is left must be a whole header.
+  while (pos + 1 < length) {
+    if (length - pos < HogHeaderSize) {
+      scan.DamagedAfter = count;
+      scan.Damage = "The rest of the file is too short for an entry header";
+      return scan;
+    }
+    char header[HogHeaderSize];
+    if (reader.Read(pos, previousSize, header, scan.Error) != HogHeaderSize) {
+      if (!scan.Error) {
+        scan.DamagedAfter = count;
+        scan.Damage = "The rest of the file is too short for an entry header";
+      }
+      return scan;
+    }
+    const int32_t size = LittleEndian32(header + HogNameSize);
+    if (size < 0) {
+      scan.DamagedAfter = count;
+      scan.Damage = "The next entry header declares a negative size";
+      return scan;
+    }
+    scan.Digest = AddToDigest(scan.Digest, header, HogHeaderSize);
+    if (keepEntries) {
+      HogEntry entry;
+      std::memcpy(entry.Name.data(), header, HogNameSize);
+      entry.Size = size;
+      entry.DataOffset = pos + HogHeaderSize;
+      entry.Source = InsideHogMarker;
+      entry.Listed = DisplayName(entry.Name);
+      scan.Entries.push_back(std::move(entry));
+    }
+    ++count;
+    previousSize = size;
+    pos += HogHeaderSize + static_cast<int64_t>(size);
+    // Room for the rest, judged by the entries so far, instead of growing the table (and
+    // moving every entry) a dozen times on the way to a few hundred thousand.
+    if (keepEntries && count == kSampleEntries && pos < length) {
+      const int64_t average = (pos - HogSignatureSize) / count;
+      const int64_t rest = (length - pos) / std::max<int64_t>(average, 1);
+      const int64_t most = (length - pos) / HogHeaderSize;
+      scan.Entries.reserve(static_cast<std::size_t>(count + std::min(rest + rest / 8, most)));
+    }
+    if (pos > length) {
+      // Listed with its declared size, as the header says; only what the file holds of it
+      // can be extracted, and it is never written into a new archive.
+      scan.DamagedAfter = count - 1;
+      scan.Damage = "The data of the entry after it runs past the end of the file";
+      return scan;
+    }
+  }
+  return scan;
+}
+
+bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
+  state.HogStamp = StampOf(file);
+  HeaderScan scan = ScanHeaders(file, true);
+  state.Entries = std::move(scan.Entries);
+  state.HogDigest = scan.Digest;
+  state.HogDamagedAfter = scan.DamagedAfter;
+  if (scan.Error) {
+    ShowErrorTrap(ui, scan.Error);
+    return false;
+  }
+  if (scan.DamagedAfter >= 0) {
+    ReportDamage(ui, path, scan.DamagedAfter, scan.Damage);
+    return false;
+  }
+  return true;
+}
+
+bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
+  std::error_code error;
+  // Absolute first: the folder change below would otherwise change what a relative
+  // path names.
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) {
+    ShowErrorTrap(ui, error);
+    return false;
+  }
+  const std::string full = absolute.string();
+
+  const std::string dir = FolderOnly(full);
+  if (!dir.empty()) {
+    // The file window starts in the current folder; a folder we cannot enter changes
+    // nothing else.
+    if (::chdir(dir.c_str()) != 0) errno = 0;
+  }
+
+  FileHandle file = OpenHog(ui, full);
+  if (!file.IsOpen()) return false;
+  if (!IsHogFile(file)) {
+    ui.MsgBox("Not a valid Descent HOG file", mb::Ok, "Error");
+    return false;
+  }
+  state.HogPath = full;
+  state.SourceStamps.clear();
+  ReadEntries(state, ui, file, full);
+  state.HogChanged = false;
+  // A list filled anew has no selected row; one kept from before would name another entry.
+  ui.SelectIndex(-1);
+  ui.TableChanged();
+  return true;
+}
+
+void ClearHog(AppState& state) {
+  state.Entries.clear();
+  state.HogPath = UntitledName;
+  state.HogStamp = FileStamp{};
+  state.HogDigest = 0;
+  state.HogDamagedAfter = -1;
+  state.SourceStamps.clear();
+  state.HogChanged = false;
+}
+
+int FindListedName(const AppState& state, const std::string& name) {
+  const int count = static_cast<int>(state.Entries.size());
+  for (int i = 0; i < count; ++i) {
+    if (EqualsIgnoreCase(state.Entries[static_cast<size_t>(i)].Listed, name)) return i;
+  }
+  return -1;
+}
+
+EntryName NameFromText(const std::string& text) {
+  EntryName name;
+  name.fill(' ');
+  std::memcpy(name.data(), text.data(), std::min<size_t>(text.size(), HogNameSize));
+  return name;
+}
+
+std::string DisplayName(const EntryName& name) {
+  const auto end = std::find(name.begin(), name.end(), '\0');
+  return std::string(name.begin(), end);
+}
+
+std::string MessageName(const HogEntry& entry) { return DisplayName(entry.Name); }
+
+std::string EntryListName(const HogEntry& entry) {
+  std::string name = DisplayName(entry.Name);
+  // A name the program set is padded with spaces, which the writer turns into NULs.
+  const auto last = name.find_last_not_of(' ');
+  name.resize(last == std::string::npos ? 0 : last + 1);
+  return name;
+}
+
+namespace {
+
+// Whether the file at path can become an entry's data: false after a message.
+bool Addable(Ui& ui, const std::string& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) != 0) {
+    ShowErrorTrap(ui, LastError());
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
+    return false;
+  }
+  // The header holds a signed 32-bit size; a larger file would be stored as nonsense.
+  if (st.st_size > INT32_MAX) {
+    ui.MsgBox("The file " + path + " is too large to be stored in a Hog file", mb::IconExclamation,
+              "Error");
+    return false;
+  }
+  return true;
+}
+
+// Lets the file at path supply entry index (-1: a new entry named name). Returns the index.
+int PutEntry(AppState& state, int index, const std::string& name, const std::string& path,
+             const struct stat& st) {
+  if (index < 0) {
+    HogEntry entry;
+    entry.Name = NameFromText(name);
+    entry.Listed = name;
+    state.Entries.push_back(std::move(entry));
+    index = state.LastEntry();
+  }
+  HogEntry& entry = state.Entries[static_cast<size_t>(index)];
+  entry.Size = static_cast<int32_t>(st.st_size);
+  entry.DataOffset = 0;
+  entry.Source = path;
+  // The save copies the file as it is now: one that changes before then is refused.
+  state.SourceStamps[path] = StampFromStat(st);
+  state.HogChanged = true;
+  return index;
+}
+
+}  // namespace
+
+int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
+  struct stat st {};
+  if (!Addable(ui, path, st)) return -1;
+  const int index = PutEntry(state, FindListedName(state, name), name, path, st);
+  ui.TableChanged();
+  return index;
+}
+
+std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
+                                     const std::vector<std::pair<std::string, std::string>>& files) {
+  // The first entry of each name, letter case folded: the one add-or-replace takes.
+  std::unordered_map<std::string, int> first;
+  first.reserve(state.Entries.size() + files.size());
+  for (int i = 0; i <= state.LastEntry(); ++i)
+    first.emplace(ToLowerAscii(state.Entries[static_cast<size_t>(i)].Listed), i);
+  std::vector<int> indexes;
+  indexes.reserve(files.size());
+  for (const auto& [name, path] : files) {
+    struct stat st {};
+    if (!Addable(ui, path, st)) {
+      indexes.push_back(-1);
+      continue;
+    }
+    const auto [at, isNew] = first.emplace(ToLowerAscii(name), -1);
+    if (isNew) at->second = PutEntry(state, -1, name, path, st);
+    else PutEntry(state, at->second, name, path, st);
+    indexes.push_back(at->second);
+  }
+  if (!files.empty()) ui.TableChanged();
+  return indexes;
+}
+
+void RemoveEntry(AppState& state, int index) {
+  if (index < 0 || index > state.LastEntry()) return;
+  state.Entries.erase(state.Entries.begin() + index);
+}
+
+int64_t HogSize(const AppState& state) {
+  int64_t total = HogSignatureSize;
+  for (const HogEntry& e : state.Entries) total += HogHeaderSize + static_cast<int64_t>(e.Size);
+  return total;
+}
+
+std::string FormatCount(int64_t value) { return std::to_string(value); }
+
+std::string FormatHogSize(int64_t value) { return GroupThousands(value); }
+
+std::string FormatFileSize(int64_t value) { return value == 0 ? "" : GroupThousands(value); }
+
+std::string EntryCountText(const AppState& state) { return FormatCount(state.LastEntry() + 1); }
+
+std::string HogSizeText(const AppState& state) { return FormatHogSize(HogSize(state)); }
+
+std::string FileSizeText(const AppState& state, int index) {
+  if (index < 0 || index > state.LastEntry()) return "";
+  return FormatFileSize(state.Entries[static_cast<size_t>(index)].Size);
+}
+
+FileStamp StampOf(const FileHandle& file) {
+  struct stat st {};
+  if (!file.IsOpen() || ::fstat(file.Fd(), &st) != 0) return FileStamp{};
+  return StampFromStat(st);
+}
+
+FileStamp StampOf(const struct stat& st) {
+  // A stat that was never filled in (no inode) stands for a file that could not be asked.
+  return st.st_ino == 0 ? FileStamp{} : StampFromStat(st);
+}
+
+FileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return FileStamp{};
+  return StampFromStat(st);
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.Valid && b.Valid && a.Size == b.Size && a.MtimeNs == b.MtimeNs &&
+         a.CtimeNs == b.CtimeNs && a.Inode == b.Inode && a.Device == b.Device;
+}
+
+HogFileState CheckHogFile(const AppState& state) {
+  if (!state.HogStamp.Valid) return HogFileState::NotRead;
+  const FileStamp now = StampOf(state.HogPath);
+  if (!now.Valid) return HogFileState::Missing;
+  if (SameStamp(now, state.HogStamp)) return HogFileState::Unchanged;
+  // A touch, a chmod or a copy back leaves the bytes the table describes where they were:
+  // the same length and the same headers at the same places.
+  if (now.Size != state.HogStamp.Size) return HogFileState::Changed;
+  std::error_code error;
+  FileHandle file = OpenRegularForReading(state.HogPath, error);
+  if (!file.IsOpen() || !IsHogFile(file)) return HogFileState::Changed;
+  const HeaderScan scan = ScanHeaders(file, false);
+  return !scan.Error && scan.Digest == state.HogDigest && scan.DamagedAfter == state.HogDamagedAfter
+             ? HogFileState::Unchanged
+             : HogFileState::Changed;
+}
+
+std::string HogChangedText(const std::string& path) {
+  return "The Hog file " + path + " has changed on disk since it was read" +
+         "\rIts entries can no longer be copied from it, so nothing was written" +
+         "\rOpen the file again to work with its new contents";
+}
+
+bool RefuseIfHogChanged(const AppState& state, Ui& ui) {
+  if (CheckHogFile(state) != HogFileState::Changed) return false;
+  ui.MsgBox(HogChangedText(state.HogPath), mb::IconExclamation, "Error");
+  return true;
+}
+
+bool HoldsTableData(const AppState& state, const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return false;
+  if (state.HogStamp.Valid && SameFile(path, state.HogPath)) return true;
+  for (const HogEntry& entry : state.Entries) {
+    if (entry.Source != InsideHogMarker && SameFile(path, entry.Source)) return true;
+  }
+  return false;
+}
+
+std::string TableDataText(const std::string& path, const std::string& consequence) {
+  return "The file " + path + " holds data of entries in this Hog\r" + consequence;
+}
+
+}  // namespace zaltro

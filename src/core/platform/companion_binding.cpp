@@ -1,0 +1,144 @@
+#include "platform/companion_binding.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+#include "companion/zaltro.h"
+#include "platform/file_io.h"
+#include "app/app_state.h"
+#include "platform/program_dir.h"
+#include "platform/paths.h"
+
+namespace zaltro {
+
+namespace {
+
+struct Binding {
+  void* handle = nullptr;
+  ZaltroVersionFunction version = nullptr;
+  ZaltroConvertFunction txbToTxt = nullptr;
+  ZaltroConvertFunction txtToTxb = nullptr;
+};
+
+Binding& TheBinding() {
+  static Binding binding;
+  return binding;
+}
+
+std::vector<std::string>& OverrideDirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+void Unbind() {
+  Binding& b = TheBinding();
+  if (b.handle) dlclose(b.handle);
+  b = Binding{};
+}
+
+template <typename Function>
+Function Resolve(void* handle, const char* name) {
+  return reinterpret_cast<Function>(dlsym(handle, name));
+}
+
+}  // namespace
+
+std::vector<std::string> CompanionLibraryDirs() {
+  if (!OverrideDirs().empty()) return OverrideDirs();
+  const std::string dir = ProgramDir();
+  return {dir, InstalledLibraryDir(dir)};
+}
+
+void SetCompanionLibraryDirs(std::vector<std::string> dirs) { OverrideDirs() = std::move(dirs); }
+
+CompanionCheck BindCompanionLibrary() {
+  Unbind();
+  CompanionCheck check;
+  for (const auto& dir : CompanionLibraryDirs()) {
+    std::string candidate = JoinPath(dir, CompanionLibraryName);
+    if (RegularFileExists(candidate)) {
+      check.Path = std::move(candidate);
+      break;
+    }
+  }
+  if (check.Path.empty()) return check;  // NotFound
+
+  // The path always holds a "/", so the loader takes this file and searches nowhere else.
+  void* handle = dlopen(check.Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* error = dlerror();
+    check.Detail = error ? error : "";
+    return check;  // NotFound
+  }
+
+  Binding b;
+  b.handle = handle;
+  b.version = Resolve<ZaltroVersionFunction>(handle, "GetDLLVersion");
+  b.txbToTxt = Resolve<ZaltroConvertFunction>(handle, "TxbToTxt");
+  b.txtToTxb = Resolve<ZaltroConvertFunction>(handle, "TxtToTxb");
+  const std::pair<const char*, bool> functions[] = {{"GetDLLVersion", b.version != nullptr},
+                                                    {"TxbToTxt", b.txbToTxt != nullptr},
+                                                    {"TxtToTxb", b.txtToTxb != nullptr}};
+  for (const auto& [name, found] : functions) {
+    if (!found) {
+      dlclose(handle);
+      check.Status = CompanionStatus::MissingFunction;
+      check.Detail = name;
+      return check;
+    }
+  }
+
+  check.Version = b.version();
+  if (check.Version < LowestCompanionVersion) {
+    dlclose(handle);
+    check.Status = CompanionStatus::TooOld;
+    return check;
+  }
+  TheBinding() = b;
+  check.Status = CompanionStatus::Ok;
+  return check;
+}
+
+std::string CompanionFailureText(const CompanionCheck& check) {
+  const std::string name = CompanionLibraryName;
+  const std::string newVersion = "Please get a new version from the Zaltro homepage";
+  switch (check.Status) {
+    case CompanionStatus::Ok:
+      return "";
+    case CompanionStatus::NotFound:
+      // A file that is there but will not load (damaged, another architecture) says why.
+      return "Cannot find " + name + (check.Detail.empty() ? "" : "\r" + check.Detail);
+    case CompanionStatus::TooOld:
+      return name + " is too old\r" + newVersion;
+    case CompanionStatus::MissingFunction:
+      return name + " is too old\rIt has no function " + check.Detail + "\r" + newVersion;
+  }
+  return "";
+}
+
+bool CheckCompanionLibrary(Ui& ui) {
+  const CompanionCheck check = BindCompanionLibrary();
+  if (check.Status == CompanionStatus::Ok) return true;
+  ui.MsgBox(CompanionFailureText(check), mb::Ok, "System Error");
+  return false;
+}
+
+bool CompanionLibraryBound() { return TheBinding().handle != nullptr; }
+
+int16_t CompanionLibraryVersion() {
+  const Binding& b = TheBinding();
+  return b.version ? b.version() : 0;
+}
+
+bool CompanionTxbToTxt(const std::string& in, const std::string& out) {
+  const Binding& b = TheBinding();
+  return b.txbToTxt && b.txbToTxt(in.c_str(), out.c_str()) != 0;
+}
+
+bool CompanionTxtToTxb(const std::string& in, const std::string& out) {
+  const Binding& b = TheBinding();
+  return b.txtToTxb && b.txtToTxb(in.c_str(), out.c_str()) != 0;
+}
+
+}  // namespace zaltro

@@ -1,0 +1,492 @@
+#include "platform/file_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/app_state.h"
+
+namespace zaltro {
+
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+std::error_code FileHandle::Close() {
+  if (fd_ < 0) return {};
+  const int fd = fd_;
+  fd_ = -1;
+  // The descriptor is gone after close() whatever it answers, so it is never retried.
+  if (::close(fd) != 0) return LastError();
+  return {};
+}
+
+FileHandle OpenForReading(const std::string& path, std::error_code& error) {
+  error.clear();
+  // O_NONBLOCK keeps a FIFO under the name from hanging the program; it changes nothing
+  // for regular files.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = LastError();
+    return FileHandle();
+  }
+  return FileHandle(fd);
+}
+
+FileHandle CreateNewFile(const std::string& path, std::error_code& error) {
+  error.clear();
+  // Removing first, then O_EXCL: whatever was under the name (an old file, a link) is
+  // replaced by a new file of our own and never written through.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    error = LastError();
+    return FileHandle();
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    error = LastError();
+    return FileHandle();
+  }
+  return FileHandle(fd);
+}
+
+int64_t ReadAt(const FileHandle& file, int64_t offset, char* buffer, int64_t count,
+               std::error_code& error) {
+  error.clear();
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(file.Fd(), buffer + done, static_cast<size_t>(count - done),
+                              static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = LastError();
+      return -1;
+    }
+    if (n == 0) break;  // end of file
+    done += n;
+  }
+  return done;
+}
+
+bool WriteAt(const FileHandle& file, int64_t offset, const char* buffer, int64_t count,
+             std::error_code& error) {
+  error.clear();
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(file.Fd(), buffer + done, static_cast<size_t>(count - done),
+                               static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = LastError();
+      return false;
+    }
+    if (n == 0) {
+      error = std::make_error_code(std::errc::no_space_on_device);
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+int64_t FileLength(const FileHandle& file, std::error_code& error) {
+  error.clear();
+  struct stat st {};
+  if (::fstat(file.Fd(), &st) != 0) {
+    error = LastError();
+    return -1;
+  }
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool RegularFileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool NameTaken(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace zaltro
+
+namespace zaltro {
+
+namespace {
+
+std::string FolderPart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name in folder that this process makes for itself: "ZALTRO.TMP" first, as the
+// program always called its scratch file, then names that carry the process id.
+std::string ScratchName(const std::string& folder, unsigned attempt) {
+  if (attempt == 0) return folder + "/" + ScratchFileName;
+  static unsigned counter = 0;
+  char name[64];
+  std::snprintf(name, sizeof name, "ZALTRO-%ld-%u.TMP", static_cast<long>(::getpid()), ++counter);
+  return folder + "/" + name;
+}
+
+constexpr unsigned kNameAttempts = 1000;
+
+// The named scratch file that exists now, for a signal handler to remove: a save writes one
+// file at a time. Filled once the name is this process's, emptied before the file has
+// another name or none, so that the handler never removes a file that is not its own.
+char liveScratch[PATH_MAX];
+volatile std::sig_atomic_t haveLiveScratch = 0;
+
+void NoteScratch(const std::string& name) {
+  if (name.size() >= sizeof liveScratch) return;
+  haveLiveScratch = 0;
+  std::memcpy(liveScratch, name.c_str(), name.size() + 1);
+  haveLiveScratch = 1;
+}
+
+void ForgetScratch() { haveLiveScratch = 0; }
+
+// The other files of this process that a signal removes: fixed slots, which the handler
+// can read without taking a lock or memory.
+constexpr int kOwnFileSlots = 8;
+char ownFiles[kOwnFileSlots][PATH_MAX];
+volatile std::sig_atomic_t ownFileUsed[kOwnFileSlots] = {};
+
+extern "C" void RemoveScratchAndEnd(int signal) {
+  if (haveLiveScratch) ::unlink(liveScratch);
+  for (int i = 0; i < kOwnFileSlots; ++i)
+    if (ownFileUsed[i]) ::unlink(ownFiles[i]);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// The file systems that have no hard links answer one of these.
+bool NoHardLinks(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+}  // namespace
+
+void RemoveFileOnSignals(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  for (int i = 0; i < kOwnFileSlots; ++i) {
+    if (ownFileUsed[i]) continue;
+    std::memcpy(ownFiles[i], path.c_str(), path.size() + 1);
+    ownFileUsed[i] = 1;
+    return;
+  }
+}
+
+void ForgetFileOnSignals(const std::string& path) {
+  for (int i = 0; i < kOwnFileSlots; ++i)
+    if (ownFileUsed[i] && path == ownFiles[i]) ownFileUsed[i] = 0;
+}
+
+void RemoveScratchFileOnSignals() {
+  // SIGPIPE too: the program still ends by it, as tools in a pipeline do.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE}) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action = {};
+    action.sa_handler = RemoveScratchAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+FileHandle OpenRegularForReading(const std::string& path, std::error_code& error) {
+  FileHandle file = OpenForReading(path, error);
+  if (!file.IsOpen()) return file;
+  struct stat st {};
+  if (::fstat(file.Fd(), &st) != 0) {
+    error = LastError();
+    return FileHandle();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                     : std::errc::invalid_argument);
+    return FileHandle();
+  }
+  return file;
+}
+
+std::error_code SyncFile(const FileHandle& file) {
+  while (::fsync(file.Fd()) != 0) {
+    if (errno != EINTR) return LastError();
+  }
+  return {};
+}
+
+std::error_code SyncFolderOf(const std::string& path) {
+  const int fd = ::open(FolderPart(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  FileHandle folder(fd);
+  // Some file systems cannot sync a folder; their renames are as durable as they get.
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return LastError();
+  return {};
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : file_(std::move(other.file_)),
+      folder_(std::move(other.folder_)),
+      scratch_(std::move(other.scratch_)) {
+  other.scratch_.clear();
+}
+
+ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    file_ = std::move(other.file_);
+    folder_ = std::move(other.folder_);
+    scratch_ = std::move(other.scratch_);
+    other.scratch_.clear();
+  }
+  return *this;
+}
+
+void ReplacementFile::Discard() {
+  if (!scratch_.empty()) {
+    ForgetScratch();
+    ::unlink(scratch_.c_str());
+  }
+  scratch_.clear();
+  file_.Close();
+}
+
+ReplacementFile ReplacementFile::Create(const std::string& folder, std::error_code& error) {
+  error.clear();
+  ReplacementFile made;
+  made.folder_ = folder.empty() ? "." : folder;
+  // Unnamed: nothing of it is left behind by a process that dies before it is complete.
+  int fd = ::open(made.folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    made.file_ = FileHandle(fd);
+    return made;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    error = LastError();
+    return ReplacementFile();
+  }
+  for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = ScratchName(made.folder_, attempt);
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      made.file_ = FileHandle(fd);
+      made.scratch_ = name;
+      NoteScratch(name);
+      return made;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = LastError();
+  return ReplacementFile();
+}
+
+std::error_code ReplacementFile::GiveName() {
+  const std::string self = "/proc/self/fd/" + std::to_string(file_.Fd());
+  for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = ScratchName(folder_, attempt);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && ::linkat(file_.Fd(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      scratch_ = name;
+      NoteScratch(name);
+      return {};
+    }
+    if (errno != EEXIST) return LastError();
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
+                                        const std::string& backup, bool sync) {
+  if (!file_.IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (std::error_code error = sync ? SyncFile(file_) : std::error_code()) {
+    Discard();
+    return error;
+  }
+  bool backupByRename = false;
+  backupFailed_ = false;
+  // A target that is its own backup (a .BAK saved as itself) just gets replaced.
+  if (replace && !backup.empty() && backup != target && NameTaken(target)) {
+    // A second name for the old file, then that name over the old backup: at no moment is
+    // there no backup, and nothing is copied.
+    std::error_code error;
+    for (unsigned attempt = 1; attempt < kNameAttempts; ++attempt) {
+      const std::string link = ScratchName(FolderPart(backup), attempt);
+      if (::link(target.c_str(), link.c_str()) == 0) {
+        if (::rename(link.c_str(), backup.c_str()) != 0) error = LastError();
+        // Gone after a rename, except when the backup already was this very file (then
+        // rename does nothing).
+        ::unlink(link.c_str());
+        break;
+      }
+      if (errno == EEXIST) continue;
+      if (NoHardLinks(errno))
+        backupByRename = true;
+      else
+        error = LastError();
+      break;
+    }
+    if (error) {
+      backupFailed_ = true;
+      Discard();
+      return error;
+    }
+  }
+  // Named only now, right before the rename, so that a process killed in between leaves
+  // its complete new file under a scratch name as seldom as can be. (Killed after the
+  // backup, it leaves the backup the archive's own file, which the next save replaces.)
+  if (scratch_.empty()) {
+    if (std::error_code error = GiveName()) {
+      Discard();
+      return error;
+    }
+  }
+  // From here on the scratch name may be gone, or another process's: no signal removes it.
+  ForgetScratch();
+  if (backupByRename) {
+    // Both files are complete now; the name is without an archive only between the renames.
+    if (::rename(target.c_str(), backup.c_str()) != 0) {
+      const std::error_code error = LastError();
+      backupFailed_ = true;
+      Discard();
+      return error;
+    }
+    if (::rename(scratch_.c_str(), target.c_str()) != 0) {
+      const std::error_code error = LastError();
+      ::rename(backup.c_str(), target.c_str());
+      Discard();
+      return error;
+    }
+  } else if (replace) {
+    if (::rename(scratch_.c_str(), target.c_str()) != 0) {
+      const std::error_code error = LastError();
+      Discard();
+      return error;
+    }
+  } else if (::renameat2(AT_FDCWD, scratch_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) {
+      const std::error_code error = LastError();
+      Discard();
+      return error;
+    }
+    // No such rename on this file system: a new link fails as well when the name is taken.
+    if (::link(scratch_.c_str(), target.c_str()) == 0) {
+      ::unlink(scratch_.c_str());
+    } else if (const std::error_code linkError = LastError();
+               !NoHardLinks(linkError.value()) || NameTaken(target)) {
+      const std::error_code error = NoHardLinks(linkError.value())
+                                        ? std::make_error_code(std::errc::file_exists)
+                                        : linkError;
+      Discard();
+      return error;
+      // Neither kind of rename nor hard links (FAT through FUSE, some network file
+      // systems): the name was free just now, as close as such a file system lets us check.
+    } else if (::rename(scratch_.c_str(), target.c_str()) != 0) {
+      const std::error_code error = LastError();
+      Discard();
+      return error;
+    }
+  }
+  scratch_.clear();
+  // The rename has happened; the data itself is synced, so a folder that cannot be synced
+  // costs at most the new name after a power cut, never the old file.
+  if (::fstat(file_.Fd(), &written_) != 0) written_ = {};
+  if (sync) SyncFolderOf(target);
+  return file_.Close();
+}
+
+int64_t ReadCache::Read(const FileHandle& file, int64_t offset, char* to, int64_t count,
+                        std::error_code& error) {
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t chunk = (offset + done) / kChunk;
+    Slot& slot = slots_[static_cast<std::size_t>(chunk) % slots_.size()];
+    if (!slot.Bytes || slot.Chunk != chunk) {
+      if (!slot.Bytes) slot.Bytes.reset(new (std::nothrow) char[kChunk]);
+      if (!slot.Bytes) return ReadAt(file, offset, to, count, error);  // no room: read directly
+      slot.Chunk = -1;
+      slot.Filled = ReadAt(file, chunk * kChunk, slot.Bytes.get(), kChunk, error);
+      if (slot.Filled < 0) return -1;
+      slot.Chunk = chunk;
+    }
+    const int64_t at = offset + done - chunk * kChunk;
+    const int64_t n = std::min(count - done, slot.Filled - at);
+    if (n <= 0) break;  // the end of the file
+    std::memcpy(to + done, slot.Bytes.get() + at, static_cast<std::size_t>(n));
+    done += n;
+    if (slot.Filled < kChunk && at + n == slot.Filled) break;
+  }
+  return done;
+}
+
+std::shared_ptr<ArchiveLock> ArchiveLock::Acquire(const std::string& path, int waitMs,
+                                                  std::error_code& error) {
+  error.clear();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    auto lock = std::make_shared<ArchiveLock>();
+    // Open for writing where allowed: on NFS an exclusive flock needs it. Nothing is ever
+    // written through this descriptor; a file we may only read is locked all the same.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0)
+      lock->file_ = FileHandle(fd);
+    else
+      lock->file_ = OpenForReading(path, error);
+    if (!lock->file_.IsOpen()) return nullptr;
+    while (::flock(lock->file_.Fd(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        error = LastError();
+        return nullptr;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The writer we waited for may have put a new file under the name: lock that one.
+    if (lock->Covers(path)) return lock;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error = std::make_error_code(std::errc::operation_would_block);
+      return nullptr;
+    }
+  }
+}
+
+bool ArchiveLock::Covers(const std::string& path) const {
+  struct stat held {}, named {};
+  return file_.IsOpen() && ::fstat(file_.Fd(), &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace zaltro

@@ -1,0 +1,518 @@
+#include "gui/mission_window.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "gui/secret_window.h"
+#include "gui/txb_pick_window.h"
+#include "gui/center.h"
+#include "gui/dialog_look.h"
+#include "gui/frames.h"
+#include "gui/tile.h"
+
+namespace zaltro {
+
+namespace {
+
+// Shows items and the selection of the state; the list is only rebuilt when its items
+// differ, so a scrolled list stays where it is.
+void ShowList(QListWidget* list, const std::vector<std::string>& items, int selected) {
+  bool same = list->count() == static_cast<int>(items.size());
+  for (int i = 0; same && i < list->count(); ++i) same = list->item(i)->text() == Latin1(items[i]);
+  if (!same) {
+    list->clear();
+    for (const std::string& item : items) list->addItem(Latin1(item));
+  }
+  if (selected >= 0 && selected < list->count()) {
+    list->setCurrentRow(selected);
+  } else {
+    list->clearSelection();
+    list->setCurrentRow(-1);
+  }
+}
+
+// A typed ";" would start a comment in the mission file, and a character outside Latin-1
+// has no byte to be stored as: both are dropped as they arrive.
+void DropUnstorable(QLineEdit* box) {
+  const QString text = box->text();
+  QString kept;
+  kept.reserve(text.size());
+  int cursor = box->cursorPosition();
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char(';') || c.unicode() > 0xff) {
+      if (i < box->cursorPosition()) --cursor;
+      continue;
+    }
+    kept += c;
+  }
+  if (kept != text) {
+    box->setText(kept);
+    box->setCursorPosition(std::max(cursor, 0));
+  }
+}
+
+// Labels and check boxes keep the plain window colour behind their text, so that they
+// stay legible over the tiled background; each is only as wide as its text.
+void Opaque(QWidget* w) {
+  w->setAutoFillBackground(true);
+  const int wanted = w->sizeHint().width();
+  if (wanted > 0 && wanted < w->width()) w->resize(wanted, w->height());
+}
+
+}  // namespace
+
+void ShowDisabledGrey(QWidget* window) {
+  // Disabled captions in dark grey: the default is too close to the grey window colour.
+  QPalette palette = window->palette();
+  const QColor dark(128, 128, 128);
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, dark);
+  window->setPalette(palette);
+}
+
+Frm_Mission::Frm_Mission(QWidget* parent, AppState& state, Ui& ui, bool tiled,
+                         ChooserWindow chooser, SecretEditWindow secretWindow)
+    : QDialog(parent),
+      state_(state),
+      ui_(ui),
+      tiled_(tiled),
+      chooser_(std::move(chooser)),
+      secretWindow_(std::move(secretWindow)),
+      editor_(OpenMissionEditor(state)) {
+  if (!chooser_)
+    chooser_ = [this](AppState& s, const std::string& prompt) { RunTxbPick(this, s, prompt); };
+  if (!secretWindow_)
+    secretWindow_ = [this](const std::string& name, const std::string& position) {
+      // The number is checked while the window is up, so its message shows over it.
+      return RunEditSecret(this, name, position, [this](const std::string& typed) {
+        return SecretPositionAccepted(editor_, ui_, typed);
+      });
+    };
+  setObjectName("Frm_Mission");
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  ApplyDialogLook(this);
+  ShowDisabledGrey(this);
+  setFixedSize(FromTwips(0, 0, 9480, 6165).size());
+  setWindowTitle("Mission Editor");
+  Build();
+  Refresh();
+}
+
+QWidget* Frm_Mission::Shape(const char* name, int x, int y, int w, int h) {
+  // A shape only marks where a frame goes; it must not take the clicks of what lies in it.
+  QWidget* shape = new QWidget(this);
+  shape->setObjectName(name);
+  shape->setGeometry(x, y, w, h);
+  shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+  shape->lower();
+  return shape;
+}
+
+QLineEdit* Frm_Mission::TextBox(const char* name, const char* caption, const char* labelName,
+                                int x, int y, int labelWidth, int boxWidth, std::string& field,
+                                int limit) {
+  QLabel* label = new QLabel(caption, this);
+  label->setObjectName(labelName);
+  label->setGeometry(x, y + 2, labelWidth, 14);
+  Opaque(label);
+  QLineEdit* box = new QLineEdit(Latin1(field), this);
+  box->setObjectName(name);
+  box->setFrame(false);  // the sunken frame is painted around it
+  box->setGeometry(x + labelWidth + 6, y, boxWidth, 18);
+  // The limit holds for typing; a longer text read from a mission file is kept whole.
+  box->setMaxLength(std::max(limit, static_cast<int>(field.size())));
+  box->setCursorPosition(0);
+  connect(box, &QLineEdit::textEdited, this, [this, box, &field] {
+    DropUnstorable(box);
+    field = Bytes(box->text());
+  });
+  return box;
+}
+
+QCheckBox* Frm_Mission::CheckBox(QWidget* parent, const char* name, const char* caption, int x,
+                                 int y, int width, bool& field) {
+  QCheckBox* box = new QCheckBox(caption, parent);
+  box->setObjectName(name);
+  box->setGeometry(x, y, width, 17);
+  box->setChecked(field);
+  Opaque(box);
+  connect(box, &QCheckBox::toggled, this, [this, &field](bool checked) {
+    if (!refreshing_) field = checked;
+  });
+  return box;
+}
+
+void Frm_Mission::Build() {
+  constexpr int L = 12;   // left edge of the left half
+  constexpr int LW = 292; // its width
+
+  // Name.
+  auto* label5 = new QLabel("Mission Name", this);
+  label5->setObjectName("Label5");
+  label5->setGeometry(L, 8, 120, 14);
+  Opaque(label5);
+  txtName_ = new QLineEdit(Latin1(editor_.Name), this);
+  txtName_->setObjectName("Txt_Name");
+  txtName_->setFrame(false);
+  txtName_->setMaxLength(std::numeric_limits<int>::max());
+  txtName_->setGeometry(L, 24, LW, 18);
+  txtName_->setCursorPosition(0);
+  connect(txtName_, &QLineEdit::textEdited, this, [this] {
+    DropUnstorable(txtName_);
+    editor_.Name = Bytes(txtName_->text());
+  });
+
+  // Version and type.
+  auto* label1 = new QLabel("Mission file for", this);
+  label1->setObjectName("Label1");
+  label1->setGeometry(L, 52, 140, 14);
+  Opaque(label1);
+  picVersion_ = new QWidget(this);
+  picVersion_->setObjectName("Pic_Version");
+  picVersion_->setGeometry(L, 68, 140, 58);
+  picVersion_->setAutoFillBackground(true);
+  optDescent1_ = new QRadioButton("Descent 1", picVersion_);
+  optDescent1_->setObjectName("Opt_Version_0");
+  optDescent1_->setGeometry(8, 3, 124, 17);
+  optDescent2_ = new QRadioButton("Descent 2", picVersion_);
+  optDescent2_->setObjectName("Opt_Version_1");
+  optDescent2_->setGeometry(8, 20, 124, 17);
+  chkVertigo_ = new QCheckBox("Vertigo", picVersion_);
+  chkVertigo_->setObjectName("Chk_Vertigo");
+  chkVertigo_->setGeometry(8, 37, 124, 17);
+  for (QRadioButton* opt : {optDescent1_, optDescent2_})
+    connect(opt, &QRadioButton::toggled, this, [this, opt](bool checked) {
+      if (refreshing_ || !checked) return;
+      SelectVersion(editor_, opt == optDescent1_ ? 1 : 2);
+      Refresh();
+    });
+  connect(chkVertigo_, &QCheckBox::toggled, this, [this](bool checked) {
+    if (!refreshing_) editor_.VertigoChecked = checked;
+  });
+
+  auto* label2 = new QLabel("Type of mission", this);
+  label2->setObjectName("Label2");
+  label2->setGeometry(L + 152, 52, 140, 14);
+  Opaque(label2);
+  picType_ = new QWidget(this);
+  picType_->setObjectName("Pic_Type");
+  picType_->setGeometry(L + 152, 68, 140, 58);
+  picType_->setAutoFillBackground(true);
+  optNormal_ = new QRadioButton("Normal", picType_);
+  optNormal_->setObjectName("Opt_Type_0");
+  optNormal_->setGeometry(8, 3, 124, 17);
+  optAnarchy_ = new QRadioButton("Anarchy", picType_);
+  optAnarchy_->setObjectName("Opt_Type_1");
+  optAnarchy_->setGeometry(8, 20, 124, 17);
+  connect(optAnarchy_, &QRadioButton::toggled, this, [this](bool checked) {
+    if (!refreshing_) editor_.Anarchy = checked;
+  });
+
+  // Levels and their buttons.
+  auto* label3 = new QLabel("Levels", this);
+  label3->setObjectName("Label3");
+  label3->setGeometry(L, 134, 120, 14);
+  Opaque(label3);
+  shpLevels_ = Shape("Shp_Levels", L, 150, LW, 112);
+  lstLevels_ = new QListWidget(this);
+  lstLevels_->setObjectName("Lst_Levels");
+  lstLevels_->setGeometry(L + 4, 154, 196, 104);
+  const struct {
+    const char* name;
+    const char* caption;
+    void (*rule)(MissionEditorState&);
+  } levelButtons[] = {
+      {"Btn_LevUp", "Higher", LevelHigher},
+      {"Btn_LevDown", "Lower", LevelLower},
+      {"Btn_Add", "Add", nullptr},
+      {"Btn_Remove", "Remove", RemoveLevel},
+  };
+  int by = 154;
+  for (const auto& b : levelButtons) {
+    auto* button = new QPushButton(b.caption, this);
+    button->setObjectName(b.name);
+    button->setAutoDefault(false);
+    button->setGeometry(L + 208, by, 80, 22);
+    by += 26;
+    if (b.rule) {
+      connect(button, &QPushButton::clicked, this, [this, rule = b.rule] {
+        rule(editor_);
+        Refresh();
+      });
+    } else {
+      connect(button, &QPushButton::clicked, this, &Frm_Mission::Btn_Add_Click);
+    }
+  }
+  connect(lstLevels_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!refreshing_) editor_.LevelSelected = SelectedRow(lstLevels_);
+  });
+  connect(lstLevels_, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { Lst_Levels_DblClick(lstLevels_->row(item)); });
+
+  // Secret levels.
+  auto* label4 = new QLabel("Secret Levels", this);
+  label4->setObjectName("Label4");
+  label4->setGeometry(L, 270, 120, 14);
+  Opaque(label4);
+  lstSecret_ = new QListWidget(this);
+  lstSecret_->setObjectName("Lst_Secret");
+  lstSecret_->setGeometry(L, 286, 200, 56);
+  auto* edit = new QPushButton("Edit", this);
+  edit->setObjectName("Btn_Edit");
+  edit->setAutoDefault(false);
+  edit->setGeometry(L + 208, 286, 80, 22);
+  connect(edit, &QPushButton::clicked, this, &Frm_Mission::Btn_Edit_Click);
+  connect(lstSecret_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!refreshing_) editor_.SecretSelected = SelectedRow(lstSecret_);
+  });
+  connect(lstSecret_, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { Lst_Secret_DblClick(lstSecret_->row(item)); });
+
+  // Briefing and ending: a check box and the label that is clicked to choose the file.
+  const struct {
+    QWidget** shape;
+    QCheckBox** check;
+    QLabel** label;
+    const char* shapeName;
+    const char* checkName;
+    const char* labelName;
+    const char* caption;
+    int x;
+  } files[] = {
+      {&shpBriefing_, &chkBrief_, &txtBriefing_, "Shp_Briefing", "Chk_Brief", "Txt_Briefing",
+       "Briefing", L},
+      {&shpEnding_, &chkEnding_, &txtEnding_, "Shp_Ending", "Chk_Ending", "Txt_Ending", "Ending",
+       L + 152},
+  };
+  for (const auto& f : files) {
+    *f.shape = Shape(f.shapeName, f.x, 352, 140, 50);
+    *f.check = new QCheckBox(f.caption, this);
+    (*f.check)->setObjectName(f.checkName);
+    (*f.check)->setGeometry(f.x + 6, 355, 128, 17);
+    Opaque(*f.check);
+    *f.label = new QLabel(this);
+    (*f.label)->setObjectName(f.labelName);
+    (*f.label)->setTextFormat(Qt::PlainText);
+    (*f.label)->setGeometry(f.x + 6, 377, 128, 18);
+    (*f.label)->setCursor(Qt::PointingHandCursor);
+    (*f.label)->setToolTip("Click, or press Space or Enter, to choose the file from the archive");
+    // Reached with Tab like any control, so the file can be chosen without a mouse.
+    (*f.label)->setFocusPolicy(Qt::StrongFocus);
+    (*f.label)->setStyleSheet(QString("QLabel#%1:focus { border: 1px dotted palette(text); }")
+                                  .arg(f.labelName));
+    (*f.label)->setAutoFillBackground(true);
+    (*f.label)->installEventFilter(this);
+  }
+  connect(chkBrief_, &QCheckBox::clicked, this, [this](bool checked) {
+    SetBriefingChecked(editor_, checked);
+    Refresh();
+  });
+  connect(chkEnding_, &QCheckBox::clicked, this, [this](bool checked) {
+    SetEndingChecked(editor_, checked);
+    Refresh();
+  });
+
+  // Extended mission information, in the right half.
+  constexpr int R = 328;
+  auto* lblMnx = new QLabel("Extended mission information", this);
+  lblMnx->setObjectName("Lbl_mnx");
+  lblMnx->setGeometry(R, 8, 200, 14);
+  Opaque(lblMnx);
+  shpMnx_ = Shape("shp_mnx", R, 26, 292, 318);
+
+  const struct {
+    QLineEdit** box;
+    const char* name;
+    const char* caption;
+    const char* labelName;
+    std::string* field;
+    int limit;
+  } texts[] = {
+      {&txtAuthor_, "txt_author", "Author", "Label6", &editor_.Author, ExtraTextLimit},
+      {&txtEmail_, "Txt_email", "E-Mail", "Label8", &editor_.Email, ExtraTextLimit},
+      {&txtWebSite_, "txt_web_site", "Web Site", "Label7", &editor_.WebSite, WebSiteTextLimit},
+      {&txtDate_, "Txt_date", "Date", "Label9", &editor_.Date, ExtraTextLimit},
+      {&txtEditor_, "txt_editor", "Editors used", "Label10", &editor_.Editor, ExtraTextLimit},
+      {&txtBuildTime_, "txt_build_time", "Build Time", "Label11", &editor_.BuildTime,
+       ExtraTextLimit},
+      {&txtRevision_, "txt_revision", "Revision", "Label12", &editor_.Revision, ExtraTextLimit},
+  };
+  int ty = 36;
+  for (const auto& t : texts) {
+    *t.box = TextBox(t.name, t.caption, t.labelName, R + 10, ty, 72, 194, *t.field, t.limit);
+    ty += 25;
+  }
+
+  auto* label13 = new QLabel("Play modes", this);
+  label13->setObjectName("Label13");
+  label13->setGeometry(R + 10, 214, 120, 14);
+  Opaque(label13);
+  shpPlay_ = Shape("shp_play", R + 10, 230, 132, 106);
+  const struct {
+    const char* name;
+    const char* caption;
+    bool* field;
+  } modes[] = {
+      {"chk_normal", "Normal", &editor_.Normal},
+      {"chk_anarchy", "Anarchy", &editor_.AnarchyMode},
+      {"Chk_ranarchy", "Robo-Anarchy", &editor_.RoboAnarchy},
+      {"chk_coop", "Coop", &editor_.Coop},
+      {"chk_flag", "Capture the Flag", &editor_.CaptureFlag},
+      {"Chk_hoard", "Hoard", &editor_.Hoard},
+  };
+  int my = 233;
+  for (const auto& m : modes) {
+    CheckBox(this, m.name, m.caption, R + 14, my, 124, *m.field);
+    my += 17;
+  }
+
+  shpCusts_ = Shape("shp_custs", R + 156, 230, 126, 55);
+  const struct {
+    const char* name;
+    const char* caption;
+    bool* field;
+  } customs[] = {
+      {"chk_textures", "Custom Textures", &editor_.CustomTextures},
+      {"chk_robots", "Custom Robots", &editor_.CustomRobots},
+      {"chk_music", "Custom Music", &editor_.CustomMusic},
+  };
+  int cy = 233;
+  for (const auto& c : customs) {
+    CheckBox(this, c.name, c.caption, R + 160, cy, 118, *c.field);
+    cy += 17;
+  }
+  CheckBox(this, "chk_multi", "Mulitple Authors", R + 160, 298, 118, editor_.MultiAuthor);
+  CheckBox(this, "Chk_feedback", "Want Feedback", R + 160, 317, 118, editor_.WantFeedback);
+
+  // Okay and Cancel, bottom right. Enter in a text box presses no button; Esc cancels.
+  auto* okay = new QPushButton("Okay", this);
+  okay->setObjectName("Btn_Okay");
+  okay->setAutoDefault(false);
+  okay->setGeometry(R + 100, 362, 90, 28);
+  connect(okay, &QPushButton::clicked, this, &Frm_Mission::Btn_Okay_Click);
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setObjectName("Btn_Cancel");
+  cancel->setAutoDefault(false);
+  cancel->setGeometry(R + 202, 362, 90, 28);
+  connect(cancel, &QPushButton::clicked, this, &Frm_Mission::reject);
+
+  setTabOrder(txtName_, optDescent1_);
+  // No button is the default (Enter in a text box presses none), but a focused one is
+  // pressed by Enter as by Space.
+  EnterPressesFocusedButton(this);
+}
+
+void Frm_Mission::Refresh() {
+  refreshing_ = true;
+  // An exclusive group cannot show "neither", which the window never has once open.
+  if (editor_.Version == 1) optDescent1_->setChecked(true);
+  if (editor_.Version == 2) optDescent2_->setChecked(true);
+  chkVertigo_->setChecked(editor_.VertigoChecked);
+  chkVertigo_->setEnabled(editor_.VertigoEnabled);
+  (editor_.Anarchy ? optAnarchy_ : optNormal_)->setChecked(true);
+
+  ShowList(lstLevels_, editor_.Levels, editor_.LevelSelected);
+  ShowList(lstSecret_, editor_.Secrets, editor_.SecretSelected);
+
+  chkBrief_->setChecked(editor_.Briefing.Checked);
+  chkBrief_->setEnabled(editor_.Briefing.CheckEnabled);
+  txtBriefing_->setText(Latin1(BriefingLabel(editor_)));
+  txtBriefing_->setEnabled(editor_.Briefing.LabelEnabled);
+  chkEnding_->setChecked(editor_.Ending.Checked);
+  chkEnding_->setEnabled(editor_.Ending.CheckEnabled);
+  txtEnding_->setText(Latin1(EndingLabel(editor_)));
+  txtEnding_->setEnabled(editor_.Ending.LabelEnabled);
+  refreshing_ = false;
+}
+
+void Frm_Mission::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!centred_) {
+    CenterForm(this);
+    centred_ = true;
+    txtName_->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
+
+void Frm_Mission::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (tiled_) TileForm(painter, rect());
+  for (const QWidget* w :
+       {static_cast<QWidget*>(txtName_), picVersion_, picType_, shpBriefing_, shpEnding_,
+        static_cast<QWidget*>(txtBriefing_), static_cast<QWidget*>(txtEnding_), shpLevels_,
+        static_cast<QWidget*>(txtAuthor_), static_cast<QWidget*>(txtWebSite_),
+        static_cast<QWidget*>(txtEmail_), static_cast<QWidget*>(txtDate_),
+        static_cast<QWidget*>(txtEditor_), static_cast<QWidget*>(txtBuildTime_),
+        static_cast<QWidget*>(txtRevision_), shpPlay_, shpCusts_})
+    DDDCtrl(painter, w, DDD_INSET, 2);
+  DDDCtrl(painter, shpMnx_, DDD_GROOVE, 4);
+}
+
+bool Frm_Mission::eventFilter(QObject* watched, QEvent* event) {
+  const bool click = event->type() == QEvent::MouseButtonRelease &&
+                     static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+  const auto key = [event] {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int k = static_cast<QKeyEvent*>(event)->key();
+    return k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
+  };
+  if ((click || key()) && (watched == txtBriefing_ || watched == txtEnding_)) {
+    if (watched == txtBriefing_)
+      PickBriefing(editor_, state_, chooser_);
+    else
+      PickEnding(editor_, state_, chooser_);
+    Refresh();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void Frm_Mission::Btn_Add_Click() {
+  AddLevel(editor_, state_, chooser_);
+  Refresh();
+}
+
+void Frm_Mission::Btn_Edit_Click() {
+  EditSecretLevel(editor_, ui_, secretWindow_);
+  Refresh();
+}
+
+void Frm_Mission::Lst_Levels_DblClick(int row) {
+  editor_.LevelSelected = row;
+  MakeLevelSecret(editor_, ui_);
+  Refresh();
+}
+
+void Frm_Mission::Lst_Secret_DblClick(int row) {
+  editor_.SecretSelected = row;
+  PutSecretLevelBack(editor_);
+  Refresh();
+}
+
+void Frm_Mission::Btn_Okay_Click() {
+  StoreMissionEditor(editor_, state_);
+  WarnIfGameRefuses(state_, ui_);
+  ui_.TableChanged();  // the main window shows the mission indicator anew
+  accept();
+}
+
+void RunMissionEditor(QWidget* parent, AppState& state, Ui& ui, bool tiled) {
+  Frm_Mission window(parent, state, ui, tiled);
+  window.exec();
+}
+
+}  // namespace zaltro

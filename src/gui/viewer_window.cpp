@@ -1,0 +1,344 @@
+#include "gui/viewer_window.h"
+
+#include <algorithm>
+#include <list>
+#include <map>
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "archive/hog.h"
+#include "archive/image_decode.h"
+#include "gui/dialog_look.h"
+
+namespace zaltro {
+
+namespace {
+
+// 256 swatches, 16 a row, each as large as the widget allows.
+class PaletteView : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::array<uint32_t, 256> Colours{};
+  QString Note;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    const int cell = std::max(4, std::min(width(), height() - 20) / 16);
+    for (int i = 0; i < 256; ++i) {
+      const QRect r((i % 16) * cell, (i / 16) * cell, cell - 1, cell - 1);
+      p.fillRect(r, QColor::fromRgb(Colours[static_cast<size_t>(i)]));
+    }
+    p.drawText(QRect(0, 16 * cell + 2, width(), 18), Qt::AlignLeft, Note);
+  }
+};
+
+QString KindName(ViewKind kind) {
+  switch (kind) {
+    case ViewKind::Txb: return QStringLiteral("TXB text");
+    case ViewKind::Text: return QStringLiteral("Text");
+    case ViewKind::Image: return QStringLiteral("Picture");
+    case ViewKind::Palette: return QStringLiteral("Palette");
+    case ViewKind::Hex: return QStringLiteral("Hex");
+  }
+  return {};
+}
+
+// Bytes of a DOS text as lines: CR LF and a lone CR end a line, each byte one character.
+QString DosText(const std::string& bytes) {
+  std::string lines;
+  lines.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      lines += '\n';
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      lines += bytes[i];
+    }
+  }
+  return Latin1(lines);
+}
+
+}  // namespace
+
+HexView::HexView(const EntryData& data, QWidget* parent) : QAbstractScrollArea(parent), data_(data) {
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setBackgroundRole(QPalette::Base);
+  Place();
+}
+
+int64_t HexView::LineCount() const { return (data_.Size() + HexBytesPerLine - 1) / HexBytesPerLine; }
+
+int64_t HexView::TopLine() const { return verticalScrollBar()->value(); }
+
+void HexView::ScrollTo(int64_t line) { verticalScrollBar()->setValue(static_cast<int>(line)); }
+
+QString HexView::LineText(int64_t line) const {
+  const int64_t offset = line * HexBytesPerLine;
+  const int64_t block = offset / BlockSize;
+  const std::string& bytes = Block(block);
+  const auto at = static_cast<size_t>(offset - block * BlockSize);
+  return Latin1(HexLine(at < bytes.size() ? bytes.substr(at, HexBytesPerLine) : std::string(), offset));
+}
+
+const std::string& HexView::Block(int64_t block) const {
+  if (auto it = blocks_.find(block); it != blocks_.end()) return it->second;
+  if (blocks_.size() >= KeptBlocks) {
+    blocks_.erase(order_.front());
+    order_.pop_front();
+  }
+  order_.push_back(block);
+  return blocks_[block] = data_.Read(block * BlockSize, BlockSize);
+}
+
+int HexView::VisibleLines() const {
+  return std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
+}
+
+void HexView::Place() {
+  // One step of the scroll bar is one line: 2 GiB of entry is 134 million steps, which an
+  // int holds, and nothing is laid out but the lines on the screen.
+  const int64_t last = std::max<int64_t>(0, LineCount() - VisibleLines());
+  verticalScrollBar()->setRange(0, static_cast<int>(last));
+  verticalScrollBar()->setPageStep(VisibleLines());
+  verticalScrollBar()->setSingleStep(1);
+  horizontalScrollBar()->setRange(
+      0, std::max(0, fontMetrics().horizontalAdvance(QString(80, QLatin1Char('0'))) - viewport()->width()));
+  horizontalScrollBar()->setPageStep(viewport()->width());
+}
+
+void HexView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  Place();
+}
+
+void HexView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  p.setFont(font());
+  const int h = fontMetrics().lineSpacing();
+  const int64_t top = TopLine();
+  for (int i = 0; i <= VisibleLines() && top + i < LineCount(); ++i)
+    p.drawText(QPoint(4 - horizontalScrollBar()->value(), i * h + fontMetrics().ascent()),
+               LineText(top + i));
+}
+
+void HexView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Home: ScrollTo(0); return;
+    case Qt::Key_End: ScrollTo(LineCount()); return;
+    case Qt::Key_Up: ScrollTo(TopLine() - 1); return;
+    case Qt::Key_Down: ScrollTo(TopLine() + 1); return;
+    case Qt::Key_PageUp: ScrollTo(TopLine() - VisibleLines()); return;
+    case Qt::Key_PageDown: ScrollTo(TopLine() + VisibleLines()); return;
+    default: QAbstractScrollArea::keyPressEvent(event);
+  }
+}
+
+struct EntryViewer::Views {
+  QLabel* title = nullptr;
+  QComboBox* as = nullptr;
+  QToolButton* one = nullptr;
+  QToolButton* two = nullptr;
+  QToolButton* fit = nullptr;
+  QStackedWidget* stack = nullptr;
+  QPlainTextEdit* text = nullptr;
+  HexView* hex = nullptr;
+  QScrollArea* scroll = nullptr;
+  QLabel* picture = nullptr;
+  QLabel* pictureNote = nullptr;
+  PaletteView* palette = nullptr;
+  QImage image;
+  bool imageTried = false;
+};
+
+EntryViewer::EntryViewer(std::unique_ptr<EntryData> data, QWidget* parent)
+    : QDialog(parent), data_(std::move(data)), v_(std::make_unique<Views>()) {
+  setObjectName("Frm_View");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(Latin1(data_->Name()) + QStringLiteral(" - View"));
+  setSizeGripEnabled(true);
+  resize(640, 480);
+
+  auto* top = new QHBoxLayout;
+  v_->title = new QLabel(Latin1(data_->Name()) + QStringLiteral(", ") +
+                             QString::fromStdString(FormatHogSize(data_->Size())) +
+                             QStringLiteral(" bytes"),
+                         this);
+  v_->title->setObjectName("Lbl_ViewName");
+  v_->title->setTextFormat(Qt::PlainText);
+  top->addWidget(v_->title, 1);
+  top->addWidget(new QLabel(QStringLiteral("View as"), this));
+  v_->as = new QComboBox(this);
+  v_->as->setObjectName("Cmb_ViewAs");
+  top->addWidget(v_->as);
+  for (auto [button, caption, zoom] : {std::tuple{&v_->one, "1x", Zoom::One},
+                                       std::tuple{&v_->two, "2x", Zoom::Two},
+                                       std::tuple{&v_->fit, "Fit", Zoom::Fit}}) {
+    *button = new QToolButton(this);
+    (*button)->setText(QString::fromLatin1(caption));
+    (*button)->setObjectName(QStringLiteral("Btn_Zoom") + QString::fromLatin1(caption));
+    (*button)->setCheckable(true);
+    const Zoom z = zoom;
+    connect(*button, &QToolButton::clicked, this, [this, z] { SetZoom(z); });
+    top->addWidget(*button);
+  }
+
+  v_->stack = new QStackedWidget(this);
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  v_->text = new QPlainTextEdit(this);
+  v_->text->setObjectName("Txt_View");
+  v_->text->setReadOnly(true);
+  v_->text->setFont(fixed);
+  v_->text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  v_->hex = new HexView(*data_, this);
+  v_->hex->setObjectName("Lst_Hex");
+  v_->hex->setFont(fixed);
+  v_->scroll = new QScrollArea(this);
+  v_->scroll->setObjectName("Scr_Picture");
+  v_->scroll->setAlignment(Qt::AlignCenter);
+  v_->picture = new QLabel;
+  v_->picture->setObjectName("Pic_View");
+  v_->scroll->setWidget(v_->picture);
+  v_->pictureNote = new QLabel(this);
+  v_->pictureNote->setObjectName("Lbl_PictureNote");
+  v_->pictureNote->setAlignment(Qt::AlignCenter);
+  v_->pictureNote->setTextFormat(Qt::PlainText);
+  v_->palette = new PaletteView(this);
+  v_->palette->setObjectName("Pal_View");
+  for (QWidget* w : {static_cast<QWidget*>(v_->text), static_cast<QWidget*>(v_->hex),
+                     static_cast<QWidget*>(v_->scroll), static_cast<QWidget*>(v_->pictureNote),
+                     static_cast<QWidget*>(v_->palette)})
+    v_->stack->addWidget(w);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(v_->stack, 1);
+
+  const std::string head = data_->Read(0, 4096);
+  const ViewKind natural = ViewKindFor(data_->Name(), head);
+  std::vector<ViewKind> offered = {natural};
+  if (natural != ViewKind::Text && natural != ViewKind::Txb && LooksLikeText(head))
+    offered.push_back(ViewKind::Text);
+  if (natural == ViewKind::Text || natural == ViewKind::Hex) offered.push_back(ViewKind::Txb);
+  if (natural != ViewKind::Hex) offered.push_back(ViewKind::Hex);
+  for (const ViewKind k : offered) v_->as->addItem(KindName(k), static_cast<int>(k));
+  connect(v_->as, &QComboBox::activated, this, [this](int i) {
+    ShowAs(static_cast<ViewKind>(v_->as->itemData(i).toInt()));
+  });
+  ShowAs(natural);
+}
+
+EntryViewer::~EntryViewer() = default;
+
+const QImage& EntryViewer::Picture() const { return v_->image; }
+
+void EntryViewer::ShowAs(ViewKind kind) {
+  kind_ = kind;
+  const int item = v_->as->findData(static_cast<int>(kind));
+  if (item >= 0) v_->as->setCurrentIndex(item);
+  for (QToolButton* b : {v_->one, v_->two, v_->fit}) b->setVisible(kind == ViewKind::Image);
+  switch (kind) {
+    case ViewKind::Txb: ShowText(true); break;
+    case ViewKind::Text: ShowText(false); break;
+    case ViewKind::Hex: ShowHex(); break;
+    case ViewKind::Image: ShowPicture(); break;
+    case ViewKind::Palette: ShowPalette(); break;
+  }
+}
+
+void EntryViewer::ShowText(bool txb) {
+  const int64_t shown = std::min(data_->Size(), TextLimit);
+  std::string bytes = data_->Read(0, shown);
+  if (txb) bytes = DecodeTxb(bytes);
+  QString text = DosText(bytes);
+  if (shown < data_->Size())
+    text += QStringLiteral("\n\n[The first %1 bytes of %2; View as Hex shows all of it]")
+                .arg(QString::fromStdString(FormatHogSize(shown)),
+                     QString::fromStdString(FormatHogSize(data_->Size())));
+  v_->text->setPlainText(text);
+  v_->stack->setCurrentWidget(v_->text);
+}
+
+void EntryViewer::ShowHex() { v_->stack->setCurrentWidget(v_->hex); }
+
+void EntryViewer::ShowPicture() {
+  if (!v_->imageTried) {
+    v_->imageTried = true;
+    std::string error;
+    if (data_->Size() > MaxImageBytes) {
+      error = "The picture is too large to show";
+    } else if (const auto image = DecodeImage(data_->Read(0, data_->Size()), error)) {
+      QImage decoded(image->Width, image->Height, QImage::Format_ARGB32);
+      for (int y = 0; y < image->Height; ++y)
+        std::copy_n(image->Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image->Width),
+                    image->Width, reinterpret_cast<uint32_t*>(decoded.scanLine(y)));
+      v_->image = decoded;
+    }
+    if (v_->image.isNull()) v_->pictureNote->setText(QString::fromStdString(error));
+  }
+  if (v_->image.isNull()) {
+    v_->stack->setCurrentWidget(v_->pictureNote);
+    return;
+  }
+  v_->stack->setCurrentWidget(v_->scroll);
+  PlacePicture();
+}
+
+void EntryViewer::SetZoom(Zoom zoom) {
+  zoom_ = zoom;
+  if (kind_ == ViewKind::Image) PlacePicture();
+}
+
+void EntryViewer::PlacePicture() {
+  v_->one->setChecked(zoom_ == Zoom::One);
+  v_->two->setChecked(zoom_ == Zoom::Two);
+  v_->fit->setChecked(zoom_ == Zoom::Fit);
+  if (v_->image.isNull()) return;
+  QSize size = v_->image.size();
+  if (zoom_ == Zoom::Two) size *= 2;
+  if (zoom_ == Zoom::Fit) size = size.scaled(v_->scroll->viewport()->size() - QSize(2, 2), Qt::KeepAspectRatio);
+  // Pixels stay square blocks when enlarged: no smoothing of a game's palette picture.
+  v_->picture->setPixmap(QPixmap::fromImage(v_->image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+  v_->picture->resize(size);
+}
+
+void EntryViewer::ShowPalette() {
+  const auto colours = DecodePalette(data_->Read(0, 768));
+  if (!colours) {
+    v_->pictureNote->setText(QStringLiteral("A palette holds 768 bytes of colours; this entry is shorter"));
+    v_->stack->setCurrentWidget(v_->pictureNote);
+    return;
+  }
+  v_->palette->Colours = *colours;
+  v_->palette->Note = QStringLiteral("256 colours");
+  v_->stack->setCurrentWidget(v_->palette);
+  v_->palette->update();
+}
+
+void EntryViewer::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (kind_ == ViewKind::Image && zoom_ == Zoom::Fit) PlacePicture();
+}
+
+EntryViewer* OpenEntryViewer(QWidget* parent, AppState& state, Ui& ui, int index) {
+  auto data = std::make_unique<EntryData>();
+  if (!data->Open(state, ui, index)) return nullptr;
+  auto* viewer = new EntryViewer(std::move(data), parent);
+  viewer->setWindowFlag(Qt::Window);
+  viewer->show();
+  return viewer;
+}
+
+}  // namespace zaltro

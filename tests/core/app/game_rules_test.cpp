@@ -1,0 +1,250 @@
+// The core rules behind zaltro-cli's extract and check, called directly.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/game_check.h"
+#include "archive/hog.h"
+#include "archive/safe_names.h"
+#include "temp_home.h"
+
+namespace zaltro {
+// Findings print as zaltro-cli shows them, so that a failed comparison reads.
+void PrintTo(const Finding& finding, std::ostream* out) {
+  *out << FindingLine(finding) << (finding.Refusal ? " [refusal]" : "");
+}
+}  // namespace zaltro
+
+namespace zaltro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+AppState TableOf(const std::vector<std::string>& names) {
+  AppState state;
+  for (const std::string& name : names) {
+    HogEntry e;
+    e.Name = NameFromText(name);
+    e.Listed = name;
+    e.Source = InsideHogMarker;
+    state.Entries.push_back(e);
+  }
+  return state;
+}
+
+TEST(SafeNames, UnsafeNameReason) {
+  struct Case {
+    std::string name;
+    std::string reason;
+  } const cases[] = {
+      {"LEVEL01.RDL", ""},
+      {"a b", ""},
+      {".hidden", ""},
+      {"...", ""},
+      {"\xe9t\xe9.txt", ""},  // 8-bit names are names like any other
+      {"", "its name is empty"},
+      {".", "its name is \".\""},
+      {"..", "its name is \"..\""},
+      {"a/b", "its name holds \"/\""},
+      {"a\\b", "its name holds \"\\\""},
+      {std::string("a\0b", 3), "its name holds a control byte"},
+      {"\x1f", "its name holds a control byte"},
+      {"\x7f", "its name holds a control byte"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UnsafeNameReason(c.name), c.reason) << PrintableName(c.name);
+  EXPECT_EQ(PrintableName(std::string("a\n\x01\x7f\xe9", 5)), "a\\x0a\\x01\\x7f\xe9");
+}
+
+TEST(SafeNames, PlanExtraction) {
+  TempHome home;
+  const fs::path dir = home.Dir("out");
+  WriteFile(dir / "old.txt", "x");
+  const AppState state = TableOf({"new.txt", "old.txt", "NEW.TXT", "../up"});
+
+  // Repeated and impossible indexes are dropped; the order given is kept.
+  std::vector<ExtractionStep> steps = PlanExtraction(state, {1, 0, 0, 7, -1, 2, 3}, dir, false);
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0].Index, 1);
+  EXPECT_EQ(steps[0].Refusal, "Entry 2 \"old.txt\" is not extracted: " + (dir / "old.txt").string() +
+                                  " already exists");
+  EXPECT_TRUE(steps[0].Exists);
+  EXPECT_EQ(steps[1].Index, 0);
+  EXPECT_EQ(steps[1].Refusal, "");
+  EXPECT_FALSE(steps[1].Exists);
+  EXPECT_EQ(steps[1].Target, (dir / "new.txt").string());
+  EXPECT_EQ(steps[2].Refusal,
+            "Entry 3 \"NEW.TXT\" is not extracted: its name equals that of entry 1 (letter case "
+            "ignored)");
+  EXPECT_EQ(steps[3].Refusal, "Entry 4 \"../up\" is not extracted: its name holds \"/\"");
+  EXPECT_EQ(steps[3].Target, "");
+  EXPECT_FALSE(steps[2].Exists || steps[3].Exists);
+
+  steps = PlanExtraction(state, {1}, dir, true);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].Refusal, "");
+}
+
+TEST(GameCheck, TextFileNamesAsTheGameLooksThemUp) {
+  struct Case {
+    std::string value, tex, txb;
+  } const cases[] = {
+      {"brief", "brief.tex", "brief.txb"},
+      {"mybrief.txb", "mybrief.tex", "mybrief.txb"},
+      {"verylongname", "verylong.tex", "verylong.txb"},
+      {"a.b.c", "a.tex", "a.txb"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GameTextFileNames(c.value), (std::vector<std::string>{c.tex, c.txb})) << c.value;
+}
+
+TEST(GameCheck, LevelCountsAgainstTheGamesLimits) {
+  struct Case {
+    int version, levels, secrets;
+    std::vector<Finding> expected;
+  } const cases[] = {
+      {2, 30, 6, {}},
+      {1, 30, 5, {}},
+      {1, 1, 6, {{FindingLevel::Warning, "M", "6 secret levels; the original Descent 1 takes at most 5"}}},
+      {2, 1, 7, {{FindingLevel::Warning, "M", "7 secret levels; the original Descent 2 takes at most 6"}}},
+      {2, 127, 0, {{FindingLevel::Warning, "M line 3", "127 levels; the original games take at most 30"}}},
+      {2, 128, 0, {{FindingLevel::Problem, "M line 3", "128 levels; the game takes at most 127"}}},
+      {2, 1, 128, {{FindingLevel::Problem, "M", "128 secret levels; the game takes at most 127"}}},
+  };
+  for (const Case& c : cases) {
+    AppState state = TableOf({"l.rdl"});
+    state.Mission.Version = static_cast<int16_t>(c.version);
+    state.Mission.NumLevels = static_cast<int16_t>(c.levels);
+    state.Mission.NumSecrets = static_cast<int16_t>(c.secrets);
+    state.MissionLevels.assign(static_cast<size_t>(c.levels), "l.rdl");
+    state.MissionSecrets.assign(static_cast<size_t>(c.secrets), SecretLevelRecord{"l.rdl", 1});
+    // One level line in the text: the game reads a level, so only the model's counts speak.
+    EXPECT_EQ(CheckMission(state, "M", "name = x\r\ntype = normal\r\nnum_levels = 1\r\nl.rdl\r\n"),
+              c.expected)
+        << c.version << " " << c.levels << " " << c.secrets;
+  }
+}
+
+TEST(GameCheck, MissionLinesFollowTheReader) {
+  // The counted lines are taken whatever they hold, so the comment after "num_levels" is a
+  // level; a later count replaces the block; bare LF and CR end lines too.
+  AppState state = TableOf({"a.rdl"});
+  state.Mission.Version = 2;
+  state.Mission.NumLevels = 2;
+  state.MissionLevels = {"a.rdl", ";"};
+  const std::string text =
+      "zname = x\ntype = normal\rnum_levels = 1\r\nold.rdl\r\nnum_levels = 2\r\na.rdl\r\n; gone\r\n";
+  EXPECT_EQ(CheckMission(state, "M.MN2", text),
+            (std::vector<Finding>{
+                {FindingLevel::Problem, "M.MN2 line 7", "level 2 \";\" is not in the archive"}}));
+
+  // Nothing where the key lines should be.
+  EXPECT_EQ(CheckMission(TableOf({}), "E.MSN", "").size(), 2u);
+}
+
+TEST(GameCheck, NamesAsTheGameSeesThem) {
+  // Two 13-character names with the same first 12 are one name to the game.
+  const AppState state = TableOf({"ABCDEFGHIJKL1", "ABCDEFGHIJKL2", "ok"});
+  const std::vector<Finding> findings = CheckEntryNames(state);
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[1].Where, "entry 1 \"ABCDEFGHIJKL1\"");
+  EXPECT_EQ(findings[1].Text, "entry 2 has the same name \"ABCDEFGHIJKL\"; the game sees only entry 2");
+  EXPECT_TRUE(ArchiveHolds(state, "abcdefghijkl"));
+  EXPECT_FALSE(ArchiveHolds(state, "ABCDEFGHIJKL1"));
+  EXPECT_FALSE(HasProblem({{FindingLevel::Warning, "w", "t"}}));
+  EXPECT_TRUE(HasProblem(findings));
+}
+
+// Every way the game's mission reader refuses or misreads a mission file, each at its line.
+TEST(GameCheck, MissionTextsTheGameRefusesOrMisreads) {
+  const std::string ok = "type = normal\r\nnum_levels = 1\r\nl.rdl\r\n";
+  const auto problem = [](std::string where, std::string text, bool refusal) {
+    Finding f{FindingLevel::Problem, std::move(where), std::move(text)};
+    f.Refusal = refusal;
+    return f;
+  };
+  const std::string notOffered = "the mission's name key is not on this line; the game does not offer the mission";
+  const std::string noLevel =
+      "no level can be read; the game refuses the mission (\"Failed to parse mission file\")";
+  const std::string noType = "\"type\" is not on this line; the game reads the mission type only here";
+  const struct {
+    const char* what;
+    int version;
+    std::string text;
+    std::vector<Finding> expected;
+  } cases[] = {
+      {"each name key of Descent 2", 2, "name = a\r\n" + ok, {}},
+      {"xname", 2, "xname = a\r\n" + ok, {}},
+      {"zname", 2, "ZNAME=a\r\n" + ok, {}},
+      {"!name with !ham", 2, "!name = a\r\n" + ok + "!ham = my.ham\r\n", {}},
+      {"empty file", 1, "", {problem("M line 1", notOffered, true), problem("M", noLevel, true)}},
+      {"empty name", 2, "name =   \r\n" + ok,
+       {problem("M line 1", "the mission name is empty; the game does not offer the mission", true)}},
+      {"name of a comment only", 2, "name = ; none\r\n" + ok,
+       {problem("M line 1", "the mission name is empty; the game lists the mission without a name", true)}},
+      {"zname in a .msn", 1, "zname = a\r\n" + ok,
+       {problem("M line 1", "\"zname\" is a key of Descent 2 missions; Descent 1 reads only \"name\" and does not offer the mission", true)}},
+      {"!name in a .msn", 1, "!name = a\r\n" + ok,
+       {problem("M line 1", "\"!name\" is a key of Descent 2 missions; Descent 1 reads only \"name\" and does not offer the mission", true)}},
+      {"a blank before the name key", 2, " name = a\r\n" + ok,
+       {problem("M line 1", "a blank stands before the name key; the game reads keys from the first column and does not offer the mission", true)}},
+      {"a comment first", 2, "; mine\r\nname = a\r\n" + ok,
+       {problem("M line 1", notOffered, true), problem("M line 2", noType, false)}},
+      {"line 1 of 79 bytes with CR LF", 2, "name = " + std::string(70, 'n') + "\r\n" + ok, {}},
+      {"line 1 of 80 bytes with CR LF", 2, "name = " + std::string(71, 'n') + "\r\n" + ok,
+       {problem("M line 1", "the line takes 80 bytes with its line end; the game reads 79, so the rest counts as line 2 and \"type\" is not seen", false)}},
+      {"line 1 of 79 bytes with LF", 2, "name = " + std::string(71, 'n') + "\n" + ok, {}},
+      {"a blank before type", 2, "name = a\r\n\ttype = anarchy\r\nnum_levels = 1\r\nl.rdl\r\n",
+       {problem("M line 2", noType, false),
+        problem("M line 2", "a blank stands before \"type\"; the game reads keys from the first column and ignores this line", false)}},
+      {"num_levels = 0", 2, "name = a\r\ntype = normal\r\nnum_levels = 0\r\n",
+       {problem("M line 3", noLevel, true)}},
+      {"no level line", 2, "name = a\r\ntype = normal\r\n", {problem("M", noLevel, true)}},
+      {"a blank before num_levels", 2, "name = a\r\ntype = normal\r\n num_levels = 1\r\nl.rdl\r\n",
+       {problem("M line 3", "a blank stands before \"num_levels\"; the game reads keys from the first column and ignores this line", false),
+        problem("M", noLevel, true)}},
+      {"text after the count", 2, "name = a\r\ntype = normal\r\nnum_levels = 1 level\r\nl.rdl\r\n",
+       {problem("M line 3", "after the number of levels only blanks or a \";\" comment may follow; the game ignores this line", false),
+        problem("M", noLevel, true)}},
+      {"a comment after the count", 2, "name = a\r\ntype = normal\r\nnum_levels = 1 ; one\r\nl.rdl\r\n", {}},
+      {"the first level name too long", 2,
+       "name = a\r\ntype = normal\r\nnum_levels = 2\r\nthirteen.rdl1\r\nl.rdl\r\n",
+       {problem("M line 3", noLevel, true)}},
+      {"a secret line without \",\"", 1, "name = a\r\n" + ok + "num_secrets = 1\r\nlevels1.rdl\r\n",
+       {problem("M line 6", "the secret level line has no \",\"; the game reads no secret level from here on", false)}},
+      {"an unknown directive", 2, "!name = a\r\n" + ok + "!robots = x\r\n",
+       {problem("M line 5", "the game knows no directive \"!robots\" and refuses the mission", true)}},
+      {"a directive outside !name", 2, "xname = a\r\n" + ok + "!ham = my.ham\r\n",
+       {problem("M line 5", "\"!\" directives are read only in a mission whose name key is \"!name\"; the game ignores this line", false)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CheckMissionText("M", c.version, c.text), c.expected);
+  }
+}
+
+// What the editor's Okay warns about: the refusals of the mission as it would be written.
+TEST(GameCheck, RefusalsOfTheModel) {
+  AppState state = TableOf({});
+  state.Mission.Version = 2;
+  state.Mission.Name = "";
+  EXPECT_EQ(GameRefusals(state),
+            (std::vector<std::string>{
+                "the mission name is empty; the game does not offer the mission",
+                "no level can be read; the game refuses the mission (\"Failed to parse mission file\")"}));
+  state.Mission.Name = "Named";
+  state.Mission.NumLevels = 1;
+  state.MissionLevels = {"l.rl2"};
+  EXPECT_EQ(GameRefusals(state), std::vector<std::string>{});
+  // A Descent 1 file read with "xname" keeps it when saved, and is refused as before.
+  state.Mission.Version = 1;
+  state.Mission.NameKey = "xname";
+  EXPECT_EQ(GameRefusals(state),
+            std::vector<std::string>{"\"xname\" is a key of Descent 2 missions; Descent 1 reads "
+                                     "only \"name\" and does not offer the mission"});
+}
+
+}  // namespace
+}  // namespace zaltro::testing

@@ -1,0 +1,149 @@
+// Saving an archive rewrites its mission file beside it: Save in place, Save As under a
+// new name or in another folder; a mission that cannot be written leaves the saved
+// archive as it is.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "archive/hog.h"
+#include "archive/hog_writer.h"
+#include "mission/mission_file.h"
+#include "mission/mission_lookup.h"
+#include "scripted_ui.h"
+#include "temp_home.h"
+
+namespace zaltro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MakeHog;
+using testing::FilesIn;
+using testing::ReadFile;
+using testing::RecordedMessage;
+using testing::ScriptedUi;
+using testing::TempHome;
+using testing::WriteFile;
+
+class MissionSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = home_.Dir("games");
+    hogBytes_ = MakeHog({{"level01.rdl", "one"}, {"brief.txb", "tx"}});
+    WriteFile(dir_ / "FOO.HOG", hogBytes_);
+    WriteFile(dir_ / "Foo.Msn", "name = Before\r\nnum_levels = 1\r\nlevel01.rdl\r\n");
+    ASSERT_TRUE(LoadHog(state_, ui_, (dir_ / "FOO.HOG").string())) << ui_.Transcript();
+    LookForMission(state_, ui_);
+    ASSERT_TRUE(ui_.Messages.empty()) << ui_.Transcript();
+    ASSERT_TRUE(state_.Mission.Present);
+    // What the mission editor leaves after "Okay".
+    state_.Mission.Name = "After";
+    state_.HogChanged = true;
+  }
+
+  TempHome home_;
+  fs::path dir_;
+  std::string hogBytes_;
+  AppState state_;
+  ScriptedUi ui_;
+};
+
+TEST_F(MissionSaveTest, SaveRewritesTheFoundFileInItsOwnCase) {
+  ASSERT_TRUE(SaveHog(state_, ui_)) << ui_.Transcript();
+  EXPECT_TRUE(ui_.Messages.empty()) << ui_.Transcript();
+  EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"FOO.HOG", "FOO.BAK", "Foo.Msn"}));
+  EXPECT_EQ(ReadFile(dir_ / "Foo.Msn"), MissionFileText(state_));
+  EXPECT_NE(ReadFile(dir_ / "Foo.Msn").find("name = After\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir_ / "FOO.HOG"), hogBytes_);
+}
+
+TEST_F(MissionSaveTest, SaveAsWritesTheMissionBesideTheNewName) {
+  struct Case {
+    const char* What;
+    std::string Target;       // below the home folder
+    std::string Existing;     // a mission file already beside the target, or ""
+    std::string Written;      // the mission file that must hold the new text
+  };
+  const std::vector<Case> cases = {
+      {"new name, same folder", "games/NEWNAME.HOG", "", "games/NEWNAME.msn"},
+      {"another folder with an old mission in other case", "other/Copy.hog", "COPY.MSN",
+       "other/COPY.MSN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path target = home_.Root() / c.Target;
+    fs::create_directories(target.parent_path());
+    if (!c.Existing.empty()) WriteFile(target.parent_path() / c.Existing, "name = stale\r\n");
+    ui_.DialogAnswers = {target.string()};
+    ASSERT_TRUE(SaveHogAs(state_, ui_)) << ui_.Transcript();
+    EXPECT_TRUE(ui_.Messages.empty()) << ui_.Transcript();
+    EXPECT_EQ(state_.HogPath, target.string());
+    EXPECT_EQ(ReadFile(home_.Root() / c.Written), MissionFileText(state_));
+    std::set<std::string> expected = {target.filename().string(),
+                                      fs::path(c.Written).filename().string()};
+    if (target.parent_path() == dir_) expected.insert({"FOO.HOG", "Foo.Msn"});
+    EXPECT_EQ(FilesIn(target.parent_path()), expected);
+  }
+  // The first archive's own mission file was left as it was.
+  EXPECT_EQ(ReadFile(dir_ / "Foo.Msn"), "name = Before\r\nnum_levels = 1\r\nlevel01.rdl\r\n");
+}
+
+TEST_F(MissionSaveTest, NoMissionNoFile) {
+  fs::remove(dir_ / "Foo.Msn");
+  state_.Mission.Present = false;
+  ASSERT_TRUE(SaveHog(state_, ui_)) << ui_.Transcript();
+  ui_.DialogAnswers = {(dir_ / "BAR.HOG").string()};
+  ASSERT_TRUE(SaveHogAs(state_, ui_)) << ui_.Transcript();
+  EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"FOO.HOG", "FOO.BAK", "BAR.HOG"}));
+}
+
+TEST_F(MissionSaveTest, AMissionWriteFailureLeavesTheSavedArchiveAlone) {
+  // A folder under the Descent 2 name: the new file cannot take its place.
+  state_.Mission.Version = 2;
+  fs::create_directories(dir_ / "FOO.mn2" / "keep");
+  ASSERT_TRUE(SaveHog(state_, ui_)) << ui_.Transcript();
+  ASSERT_EQ(ui_.Messages.size(), 1u) << ui_.Transcript();
+  EXPECT_EQ(ui_.Messages[0].Title, "Save error");
+  EXPECT_EQ(ui_.Messages[0].Flags, mb::Ok);
+  EXPECT_EQ(ui_.Messages[0].Text.rfind("Error saving mission file\rError #", 0), 0u)
+      << ui_.Messages[0].Text;
+  EXPECT_EQ(ReadFile(dir_ / "FOO.HOG"), hogBytes_);
+  EXPECT_EQ(ReadFile(dir_ / "FOO.BAK"), hogBytes_);
+  EXPECT_EQ(state_.HogPath, (dir_ / "FOO.HOG").string());
+  EXPECT_EQ(state_.Entries.size(), 2u);
+  EXPECT_FALSE(state_.HogChanged);
+  EXPECT_TRUE(fs::is_directory(dir_ / "FOO.mn2" / "keep"));
+  EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"FOO.HOG", "FOO.BAK", "Foo.Msn", "FOO.mn2"}));
+}
+
+}  // namespace
+}  // namespace zaltro
+
+namespace zaltro {
+namespace {
+
+// A mission file that cannot be read whole survives a save of its archive untouched,
+// until the editor's Okay stores a mission the user has seen.
+TEST(MissionSave, AFileReadOnlyInPartIsLeftAloneUntilTheEditorStoresIt) {
+  TempHome home;
+  const fs::path dir = home.Dir("games");
+  const std::string cut = "name = Cut\r\nnum_levels = 3\r\na.rdl\r\nb.rdl\r\n";
+  WriteFile(dir / "CUT.HOG", MakeHog({{"a.rdl", "1"}}));
+  WriteFile(dir / "CUT.MSN", cut);
+  AppState state;
+  ScriptedUi ui;
+  ASSERT_TRUE(LoadHog(state, ui, (dir / "CUT.HOG").string()));
+  LookForMission(state, ui);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_EQ(ui.Messages[0].Title, "File read error");
+  state.HogChanged = true;
+  ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+  EXPECT_EQ(ReadFile(dir / "CUT.MSN"), cut);
+
+  state.MissionIncomplete = false;  // what the editor's Okay does
+  ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+  EXPECT_EQ(ReadFile(dir / "CUT.MSN"), MissionFileText(state));
+}
+
+}  // namespace
+}  // namespace zaltro

@@ -1,0 +1,191 @@
+// Undo and redo of the table with the changed flag, across saves: the archive written after
+// undoing holds, byte for byte, the entries of the step undone to.
+#include "app/undo_history.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/entry_ops.h"
+#include "archive/hog.h"
+#include "archive/hog_writer.h"
+#include "scripted_ui.h"
+#include "temp_home.h"
+
+namespace zaltro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Session {
+  TempHome home;
+  fs::path dir = home.Dir("work");
+  AppState state;
+  ScriptedUi ui;
+  UndoHistory history;
+  std::string hog = (dir / "U.HOG").string();
+
+  Session() {
+    WriteFile(hog, MakeHog({{"a.rdl", "AAAA"}, {"b.rdl", "BB"}, {"c.rdl", "CCCCCC"}}));
+    EXPECT_TRUE(LoadHog(state, ui, hog)) << ui.Transcript();
+    history.Reset(state);
+  }
+  std::string Names() const {
+    std::string out;
+    for (const HogEntry& e : state.Entries) out += (out.empty() ? "" : " ") + e.Listed;
+    return out;
+  }
+  void Add(const std::string& name, const std::string& data) {
+    WriteFile(dir / name, data);
+    ASSERT_GE(AddOrReplaceEntry(state, ui, name, (dir / name).string()), 0);
+    EXPECT_TRUE(history.Record(state));
+  }
+  void Rename(int index, const std::string& to) {
+    ui.Selected = index;
+    ui.InputAnswers.push_back(to);
+    ASSERT_TRUE(RenameFile(state, ui));
+    EXPECT_TRUE(history.Record(state));
+  }
+  void Delete(int index) {
+    ui.Selected = index;
+    ui.MessageAnswers.push_back(mb::IdYes);
+    ASSERT_TRUE(DeleteFile(state, ui));
+    EXPECT_TRUE(history.Record(state));
+  }
+  void Save() {
+    ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+    history.Saved(state);
+  }
+};
+
+TEST(Undo, EachChangeComesBackWithTheChangedFlag) {
+  Session s;
+  EXPECT_FALSE(s.history.CanUndo());
+  s.Add("d.rdl", "DDD");
+  s.Rename(0, "first.rdl");
+  SortByName(s.state);
+  EXPECT_TRUE(s.history.Record(s.state));
+  s.Delete(1);
+  EXPECT_FALSE(s.history.Record(s.state));  // nothing changed since: no step
+  EXPECT_EQ(s.Names(), "b.rdl d.rdl first.rdl");
+
+  struct Back {
+    const char* names;
+    bool changed;
+  };
+  const Back back[] = {{"b.rdl c.rdl d.rdl first.rdl", true},  // the delete undone
+                       {"first.rdl b.rdl c.rdl d.rdl", true},  // the sort
+                       {"a.rdl b.rdl c.rdl d.rdl", true},      // the rename
+                       {"a.rdl b.rdl c.rdl", false}};          // the add: as read
+  for (const Back& b : back) {
+    ASSERT_TRUE(s.history.Undo(s.state));
+    EXPECT_EQ(s.Names(), b.names);
+    EXPECT_EQ(s.state.HogChanged, b.changed) << b.names;
+  }
+  EXPECT_FALSE(s.history.Undo(s.state));
+  ASSERT_TRUE(s.history.Redo(s.state));
+  ASSERT_TRUE(s.history.Redo(s.state));
+  EXPECT_EQ(s.Names(), "first.rdl b.rdl c.rdl d.rdl");
+  EXPECT_TRUE(s.state.HogChanged);
+  // A new change drops the steps that were undone.
+  s.Delete(0);
+  EXPECT_FALSE(s.history.CanRedo());
+  EXPECT_EQ(s.Names(), "b.rdl c.rdl d.rdl");
+  ASSERT_TRUE(s.history.Undo(s.state));
+  EXPECT_EQ(s.Names(), "first.rdl b.rdl c.rdl d.rdl");
+}
+
+TEST(Undo, ASaveKeepsTheHistoryAndWhatIsSavedAfterUndoIsTheOlderTable) {
+  Session s;
+  s.Add("d.rdl", "DDD");
+  s.Rename(1, "bee.rdl");
+  s.Save();
+  EXPECT_FALSE(s.state.HogChanged);
+  EXPECT_EQ(ReadFile(s.hog), MakeHog({{"a.rdl", "AAAA"}, {"bee.rdl", "BB"}, {"c.rdl", "CCCCCC"},
+                                      {"d.rdl", "DDD"}}));
+  // Back past the save: the entries now lie in the new file, at their new places.
+  ASSERT_TRUE(s.history.Undo(s.state));
+  EXPECT_TRUE(s.state.HogChanged);
+  ASSERT_TRUE(s.history.Undo(s.state));
+  EXPECT_EQ(s.Names(), "a.rdl b.rdl c.rdl");
+  EXPECT_TRUE(s.state.HogChanged);  // the saved point is the newer table now
+  s.Save();
+  EXPECT_EQ(ReadFile(s.hog), MakeHog({{"a.rdl", "AAAA"}, {"b.rdl", "BB"}, {"c.rdl", "CCCCCC"}}));
+  // Forward again: d.rdl comes from the file it was added from, in both steps (the second
+  // lay in the archive of the first save, which this save replaced).
+  ASSERT_TRUE(s.history.Redo(s.state));
+  EXPECT_EQ(s.Names(), "a.rdl b.rdl c.rdl d.rdl");
+  EXPECT_TRUE(s.state.HogChanged);
+  ASSERT_TRUE(s.history.Redo(s.state));
+  EXPECT_EQ(s.Names(), "a.rdl bee.rdl c.rdl d.rdl");
+  EXPECT_EQ(s.state.Entries[3].Source, (s.dir / "d.rdl").string());
+  s.Save();
+  EXPECT_EQ(ReadFile(s.hog), MakeHog({{"a.rdl", "AAAA"}, {"bee.rdl", "BB"}, {"c.rdl", "CCCCCC"},
+                                      {"d.rdl", "DDD"}}));
+  ASSERT_TRUE(s.history.Undo(s.state));
+  ASSERT_TRUE(s.history.Redo(s.state));
+  EXPECT_FALSE(s.state.HogChanged);  // back at the last saved point
+}
+
+TEST(Undo, AnAddedFileChangedSinceIsRefusedWhenAStepTakesItAgain) {
+  Session s;
+  s.Add("d.rdl", "DDD");
+  s.Save();
+  ASSERT_TRUE(s.history.Undo(s.state));
+  s.Save();  // d.rdl is no longer in the archive
+  WriteFile(s.dir / "d.rdl", "changed meanwhile");
+  ASSERT_TRUE(s.history.Redo(s.state));
+  const std::string before = ReadFile(s.hog);
+  s.ui.Messages.clear();
+  EXPECT_FALSE(SaveHog(s.state, s.ui));  // not the data that was added
+  EXPECT_EQ(s.ui.Messages.size(), 1u) << s.ui.Transcript();
+  EXPECT_EQ(ReadFile(s.hog), before);
+}
+
+TEST(Undo, AStepWhoseDataTheSaveDroppedCannotComeBack) {
+  Session s;
+  s.Rename(0, "x.rdl");
+  s.Delete(1);  // b.rdl's data is in the old archive only
+  s.Rename(0, "y.rdl");
+  s.Save();
+  // The steps that still held b.rdl are gone; the one after the delete stays.
+  ASSERT_TRUE(s.history.Undo(s.state));
+  EXPECT_EQ(s.Names(), "x.rdl c.rdl");
+  EXPECT_FALSE(s.history.CanUndo());
+  s.Save();
+  EXPECT_EQ(ReadFile(s.hog), MakeHog({{"x.rdl", "AAAA"}, {"c.rdl", "CCCCCC"}}));
+}
+
+TEST(Undo, TheOldestStepsGoFirstAndTheFlagStaysWhenTheSavedPointWentWithThem) {
+  Session s;
+  for (int i = 0; i < static_cast<int>(UndoHistory::MaxSteps) + 5; ++i) {
+    std::string name = "n";  // appended: GCC 12 misreads the joined form (-Wrestrict)
+    name += std::to_string(i);
+    name += ".rdl";
+    s.Rename(0, name);
+  }
+  EXPECT_EQ(s.history.Steps(), UndoHistory::MaxSteps + 1);
+  int undone = 0;
+  while (s.history.Undo(s.state)) ++undone;
+  EXPECT_EQ(undone, static_cast<int>(UndoHistory::MaxSteps));
+  EXPECT_EQ(s.state.Entries[0].Listed, "n4.rdl");
+  EXPECT_TRUE(s.state.HogChanged);
+}
+
+TEST(Undo, TheMissionComesBackWithTheTable) {
+  Session s;
+  s.state.Mission.Present = true;
+  s.state.Mission.Name = "My mission";
+  s.state.MissionIndicator = "Yes";
+  s.state.HogChanged = true;
+  EXPECT_TRUE(s.history.Record(s.state));
+  ASSERT_TRUE(s.history.Undo(s.state));
+  EXPECT_FALSE(s.state.Mission.Present);
+  EXPECT_EQ(s.state.MissionIndicator, "No");
+  EXPECT_FALSE(s.state.HogChanged);
+  ASSERT_TRUE(s.history.Redo(s.state));
+  EXPECT_EQ(s.state.Mission.Name, "My mission");
+}
+
+}  // namespace
+}  // namespace zaltro::testing

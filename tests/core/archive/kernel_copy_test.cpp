@@ -1,0 +1,126 @@
+// Large entries are copied file to file by the kernel where it can. Where it cannot (an
+// older kernel, a file system without support, files on two file systems) the writer moves
+// the data through memory instead; the archive must come out the same either way. A child
+// process makes the kernel refuse the copy with a syscall filter, since this machine's
+// kernel would otherwise always accept it.
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "app/entry_ops.h"
+#include "platform/file_io.h"
+#include "archive/hog.h"
+#include "archive/hog_writer.h"
+#include "child_process.h"
+#include "hog_fixture.h"
+
+namespace zaltro::testing {
+namespace {
+
+const char kNoFilter[] = "this system cannot filter syscalls";
+
+// From now on copy_file_range in this process answers -answer (0: copies nothing).
+std::string RefuseKernelCopy(int answer) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_copy_file_range, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(answer) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    return kNoFilter;
+  return "";
+}
+
+
+class KernelCopy : public HogTest {};
+
+TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
+  const struct {
+    const char* how;
+    int answer;  // -1: no filter, the kernel copies
+  } cases[] = {
+      {"the kernel copies", -1},  {"not on this system (ENOSYS)", ENOSYS},
+      {"two file systems (EXDEV)", EXDEV},  {"not these files (EINVAL)", EINVAL},
+      {"not supported (EOPNOTSUPP)", EOPNOTSUPP},  {"copies nothing", 0},
+  };
+  // Around the size from which the kernel copies, inside the archive and outside it: two
+  // large entries in a row, small ones between them that are gathered in memory, and a
+  // renamed one, whose header in the archive is not the one it gets, and one larger than
+  // a gathered write moved to the end, where it no longer stands as in the archive.
+  const std::string inBig = Pattern(70000, 1), inNext = Pattern(100000, 2), inSmall = Pattern(300, 3),
+                    inEdge = Pattern(65536, 4), inLast = Pattern(80000, 5),
+                    inMoved = Pattern(1100000, 8);
+  const std::string outBig = Pattern(250001, 6), outBelow = Pattern(65535, 7), outTiny = "t";
+  const std::string old = MakeHog({{"IN_BIG.DAT", inBig},
+                                   {"IN_NEXT.DAT", inNext},
+                                   {"IN_SMALL.DAT", inSmall},
+                                   {"IN_EDGE.DAT", inEdge},
+                                   {"IN_LAST.DAT", inLast},
+                                   {"IN_MOVED.DAT", inMoved}});
+  const std::string expected = MakeHog({{"IN_BIG.DAT", inBig},
+                                        {"IN_NEXT.DAT", inNext},
+                                        {"IN_SMALL.DAT", inSmall},
+                                        {"RENAMED.DAT", inEdge},
+                                        {"IN_LAST.DAT", inLast},
+                                        {"OUT_BIG.DAT", outBig},
+                                        {"BELOW.DAT", outBelow},
+                                        {"TINY.DAT", outTiny},
+                                        {"IN_MOVED.DAT", inMoved}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    state = AppState{};
+    ui = ScriptedUi{};
+    const std::string path = Put("IN.HOG", old);
+    const std::string target = Path("OUT.HOG");
+    std::filesystem::remove(target);
+    Load(path);
+    ui.Selected = 3;
+    ui.InputAnswers.push_back("RENAMED.DAT");
+    ASSERT_TRUE(RenameFile(state, ui)) << ui.Transcript();
+    ASSERT_GE(AddOrReplaceEntry(state, ui, "OUT_BIG.DAT", Put("OUT_BIG.DAT", outBig)), 0);
+    ASSERT_GE(AddOrReplaceEntry(state, ui, "BELOW.DAT", Put("BELOW.DAT", outBelow)), 0);
+    ASSERT_GE(AddOrReplaceEntry(state, ui, "TINY.DAT", Put("TINY.DAT", outTiny)), 0);
+    std::rotate(state.Entries.begin() + 5, state.Entries.begin() + 6, state.Entries.end());
+    ui.Messages.clear();
+
+    const std::string report = RunInChild([&]() -> std::string {
+      if (c.answer >= 0) {
+        const std::string refused = RefuseKernelCopy(c.answer);
+        if (!refused.empty()) return refused;
+        // The filter is in place: a copy between two real files gets the answer.
+        std::error_code error;
+        FileHandle from = OpenForReading(path, error);
+        FileHandle to = CreateNewFile(Path("PROBE"), error);
+        errno = 0;
+        const ssize_t n = copy_file_range(from.Fd(), nullptr, to.Fd(), nullptr, 100, 0);
+        if (n != (c.answer == 0 ? 0 : -1) || errno != c.answer) return "the filter did not take";
+      }
+      ui.DialogAnswers.push_back(target);
+      if (!SaveHogAs(state, ui)) return "Save As failed: " + ui.Transcript();
+      if (!ui.Messages.empty()) return "messages: " + ui.Transcript();
+      return "";
+    });
+    if (report == kNoFilter) GTEST_SKIP() << report;
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(ReadFile(target) == expected) << ReadFile(target).size() << " bytes";
+    std::filesystem::remove(Path("PROBE"));
+  }
+}
+
+}  // namespace
+}  // namespace zaltro::testing
