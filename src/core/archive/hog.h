@@ -107,8 +107,11 @@ int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const st
 // AddOrReplaceEntry for each (name, path) in turn, the names found through an index of
 // the table's letter-case-folded names, so that adding N files costs N lookups instead of
 // N times the table. Returns each file's entry index, -1 where it could not be used.
+// looked, when given, holds what the caller found each file to be just before (StampOf
+// its stat; not Valid where it did not look): those files are not asked again.
 std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
-                                     const std::vector<std::pair<std::string, std::string>>& files);
+                                     const std::vector<std::pair<std::string, std::string>>& files,
+                                     const std::vector<FileStamp>* looked = nullptr);
 
 // Removes entry index from the table, later entries move down one place. Only the table
 // changes; the caller sets HogChanged and calls TableChanged.
