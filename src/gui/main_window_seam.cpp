@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QStringDecoder>
 
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "app/multi_entry_ops.h"
 #include "gui/main_window.h"
 #include "gui/dialog_look.h"

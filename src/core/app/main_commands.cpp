@@ -5,8 +5,8 @@
 #include <system_error>
 
 
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "app/multi_entry_ops.h"
 #include "archive/safe_names.h"
 #include "mission/mission_lookup.h"
@@ -182,7 +182,7 @@ void ShutDown(AppState& state, const std::string& settingsFile, Preferences pref
   prefs.OpenPath = state.OpenPath;
   prefs.SavePath = state.SavePath;
   SavePreferences(settingsFile, prefs);
-  DeleteTempFiles(state);
+  DeleteTempFiles(state.TempFiles);
 }
 
 }  // namespace zaltro

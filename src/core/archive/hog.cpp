@@ -36,12 +36,6 @@ FileStamp StampFromStat(const struct stat& st) {
 constexpr uint64_t kDigestStart = HeaderDigestStart;
 constexpr int kSampleEntries = 64;
 
-void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string& reason) {
-  ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(intact) + "\r" +
-                reason,
-            mb::IconExclamation, "Error");
-}
-
 std::string GroupThousands(int64_t value) {
   const bool negative = value < 0;
   const uint64_t magnitude =
@@ -66,18 +60,18 @@ uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
   return digest;
 }
 
-void AdoptWrittenTable(AppState& state, const std::vector<LeftOutEntry>& leftOut,
+void AdoptWrittenTable(HogTable& table, const std::vector<LeftOutEntry>& leftOut,
                        const FileStamp& written) {
   auto next = leftOut.begin();
   std::size_t kept = 0;
   int64_t offset = HogSignatureSize;
   uint64_t digest = HeaderDigestStart;
-  for (std::size_t i = 0; i < state.Entries.size(); ++i) {
+  for (std::size_t i = 0; i < table.Entries.size(); ++i) {
     if (next != leftOut.end() && next->Index == i) {
       ++next;
       continue;
     }
-    HogEntry& e = state.Entries[i];
+    HogEntry& e = table.Entries[i];
     char header[HogHeaderSize];
     std::memcpy(header, e.Name.data(), HogNameSize);
     const auto size = static_cast<uint32_t>(e.Size);
@@ -87,15 +81,14 @@ void AdoptWrittenTable(AppState& state, const std::vector<LeftOutEntry>& leftOut
     e.Source = InsideHogMarker;
     e.Listed = DisplayName(e.Name);
     offset += HogHeaderSize + static_cast<int64_t>(e.Size);
-    if (kept != i) state.Entries[kept] = std::move(e);
+    if (kept != i) table.Entries[kept] = std::move(e);
     ++kept;
   }
-  state.Entries.resize(kept);
-  state.HogStamp = written;
-  state.HogDigest = digest;
-  state.HogDamagedAfter = -1;
-  state.SourceStamps.clear();
-  state.HogChanged = false;
+  table.Entries.resize(kept);
+  table.HogStamp = written;
+  table.HogDigest = digest;
+  table.HogDamagedAfter = -1;
+  table.SourceStamps.clear();
 }
 
 bool IsHogFile(const FileHandle& file) {
@@ -108,16 +101,6 @@ bool IsHogFile(const FileHandle& file) {
 bool IsMainHog(const std::string& path) {
   const std::string name = FileNameOnly(path);
   return name == "descent.hog" || name == "descent2.hog" || name == "d2x.hog";
-}
-
-FileHandle OpenHog(Ui& ui, const std::string& path) {
-  std::error_code error;
-  FileHandle file = OpenForReading(path, error);
-  if (!file.IsOpen()) {
-    ui.MsgBox(error.message() + ", " + std::to_string(error.value()) + " In OpenHog sub", mb::Ok,
-              "Problem");
-  }
-  return file;
 }
 
 // Reads the headers of an archive: where they stand close together (small entries)
@@ -203,71 +186,10 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
   return scan;
 }
 
-bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
-  state.HogStamp = StampOf(file);
-  HeaderScan scan = ScanHeaders(file, true);
-  state.Entries = std::move(scan.Entries);
-  state.HogDigest = scan.Digest;
-  state.HogDamagedAfter = scan.DamagedAfter;
-  if (scan.Error) {
-    ShowErrorTrap(ui, scan.Error);
-    return false;
-  }
-  if (scan.DamagedAfter >= 0) {
-    ReportDamage(ui, path, scan.DamagedAfter, scan.Damage);
-    return false;
-  }
-  return true;
-}
-
-bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
-  std::error_code error;
-  // Absolute first: the folder change below would otherwise change what a relative
-  // path names.
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) {
-    ShowErrorTrap(ui, error);
-    return false;
-  }
-  const std::string full = absolute.string();
-
-  const std::string dir = FolderOnly(full);
-  if (!dir.empty()) {
-    // The file window starts in the current folder; a folder we cannot enter changes
-    // nothing else.
-    if (::chdir(dir.c_str()) != 0) errno = 0;
-  }
-
-  FileHandle file = OpenHog(ui, full);
-  if (!file.IsOpen()) return false;
-  if (!IsHogFile(file)) {
-    ui.MsgBox("Not a valid Descent HOG file", mb::Ok, "Error");
-    return false;
-  }
-  state.HogPath = full;
-  state.SourceStamps.clear();
-  ReadEntries(state, ui, file, full);
-  state.HogChanged = false;
-  // A list filled anew has no selected row; one kept from before would name another entry.
-  ui.SelectIndex(-1);
-  ui.TableChanged();
-  return true;
-}
-
-void ClearHog(AppState& state) {
-  state.Entries.clear();
-  state.HogPath = UntitledName;
-  state.HogStamp = FileStamp{};
-  state.HogDigest = 0;
-  state.HogDamagedAfter = -1;
-  state.SourceStamps.clear();
-  state.HogChanged = false;
-}
-
-int FindListedName(const AppState& state, const std::string& name) {
-  const int count = static_cast<int>(state.Entries.size());
+int FindListedName(const HogTable& table, const std::string& name) {
+  const int count = static_cast<int>(table.Entries.size());
   for (int i = 0; i < count; ++i) {
-    if (EqualsIgnoreCase(state.Entries[static_cast<size_t>(i)].Listed, name)) return i;
+    if (EqualsIgnoreCase(table.Entries[static_cast<size_t>(i)].Listed, name)) return i;
   }
   return -1;
 }
@@ -294,89 +216,32 @@ std::string EntryListName(const HogEntry& entry) {
   return name;
 }
 
-namespace {
-
-// Whether the file at path can become an entry's data: false after a message.
-bool Addable(Ui& ui, const std::string& path, struct stat& st) {
-  if (::stat(path.c_str(), &st) != 0) {
-    ShowErrorTrap(ui, LastError());
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
-    return false;
-  }
-  // The header holds a signed 32-bit size; a larger file would be stored as nonsense.
-  if (st.st_size > INT32_MAX) {
-    ui.MsgBox("The file " + path + " is too large to be stored in a Hog file", mb::IconExclamation,
-              "Error");
-    return false;
-  }
-  return true;
-}
-
-// Lets the file at path supply entry index (-1: a new entry named name). Returns the index.
-int PutEntry(AppState& state, int index, const std::string& name, const std::string& path,
-             const struct stat& st) {
+int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
+                   const struct stat& st) {
   if (index < 0) {
     HogEntry entry;
     entry.Name = NameFromText(name);
     entry.Listed = name;
-    state.Entries.push_back(std::move(entry));
-    index = state.LastEntry();
+    table.Entries.push_back(std::move(entry));
+    index = table.LastEntry();
   }
-  HogEntry& entry = state.Entries[static_cast<size_t>(index)];
+  HogEntry& entry = table.Entries[static_cast<size_t>(index)];
   entry.Size = static_cast<int32_t>(st.st_size);
   entry.DataOffset = 0;
   entry.Source = path;
   // The save copies the file as it is now: one that changes before then is refused.
-  state.SourceStamps[path] = StampFromStat(st);
-  state.HogChanged = true;
+  table.SourceStamps[path] = StampFromStat(st);
   return index;
 }
 
-}  // namespace
-
-int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
-  struct stat st {};
-  if (!Addable(ui, path, st)) return -1;
-  const int index = PutEntry(state, FindListedName(state, name), name, path, st);
-  ui.TableChanged();
-  return index;
+void RemoveEntry(HogTable& table, int index) {
+  if (index < 0 || index > table.LastEntry()) return;
+  table.Entries.erase(table.Entries.begin() + index);
 }
 
-std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
-                                     const std::vector<std::pair<std::string, std::string>>& files) {
-  // The first entry of each name, letter case folded: the one add-or-replace takes.
-  std::unordered_map<std::string, int> first;
-  first.reserve(state.Entries.size() + files.size());
-  for (int i = 0; i <= state.LastEntry(); ++i)
-    first.emplace(ToLowerAscii(state.Entries[static_cast<size_t>(i)].Listed), i);
-  std::vector<int> indexes;
-  indexes.reserve(files.size());
-  for (const auto& [name, path] : files) {
-    struct stat st {};
-    if (!Addable(ui, path, st)) {
-      indexes.push_back(-1);
-      continue;
-    }
-    const auto [at, isNew] = first.emplace(ToLowerAscii(name), -1);
-    if (isNew) at->second = PutEntry(state, -1, name, path, st);
-    else PutEntry(state, at->second, name, path, st);
-    indexes.push_back(at->second);
-  }
-  if (!files.empty()) ui.TableChanged();
-  return indexes;
-}
-
-void RemoveEntry(AppState& state, int index) {
-  if (index < 0 || index > state.LastEntry()) return;
-  state.Entries.erase(state.Entries.begin() + index);
-}
-
-int64_t HogSize(const AppState& state) {
+int64_t HogSize(const HogTable& table) {
   int64_t total = HogSignatureSize;
-  for (const HogEntry& e : state.Entries) total += HogHeaderSize + static_cast<int64_t>(e.Size);
+  for (const HogEntry& e : table.Entries) total += HogHeaderSize + static_cast<int64_t>(e.Size);
   return total;
 }
 
@@ -386,13 +251,13 @@ std::string FormatHogSize(int64_t value) { return GroupThousands(value); }
 
 std::string FormatFileSize(int64_t value) { return value == 0 ? "" : GroupThousands(value); }
 
-std::string EntryCountText(const AppState& state) { return FormatCount(state.LastEntry() + 1); }
+std::string EntryCountText(const HogTable& table) { return FormatCount(table.LastEntry() + 1); }
 
-std::string HogSizeText(const AppState& state) { return FormatHogSize(HogSize(state)); }
+std::string HogSizeText(const HogTable& table) { return FormatHogSize(HogSize(table)); }
 
-std::string FileSizeText(const AppState& state, int index) {
-  if (index < 0 || index > state.LastEntry()) return "";
-  return FormatFileSize(state.Entries[static_cast<size_t>(index)].Size);
+std::string FileSizeText(const HogTable& table, int index) {
+  if (index < 0 || index > table.LastEntry()) return "";
+  return FormatFileSize(table.Entries[static_cast<size_t>(index)].Size);
 }
 
 FileStamp StampOf(const FileHandle& file) {
@@ -417,19 +282,19 @@ bool SameStamp(const FileStamp& a, const FileStamp& b) {
          a.CtimeNs == b.CtimeNs && a.Inode == b.Inode && a.Device == b.Device;
 }
 
-HogFileState CheckHogFile(const AppState& state) {
-  if (!state.HogStamp.Valid) return HogFileState::NotRead;
-  const FileStamp now = StampOf(state.HogPath);
+HogFileState CheckHogFile(const HogTable& table) {
+  if (!table.HogStamp.Valid) return HogFileState::NotRead;
+  const FileStamp now = StampOf(table.HogPath);
   if (!now.Valid) return HogFileState::Missing;
-  if (SameStamp(now, state.HogStamp)) return HogFileState::Unchanged;
+  if (SameStamp(now, table.HogStamp)) return HogFileState::Unchanged;
   // A touch, a chmod or a copy back leaves the bytes the table describes where they were:
   // the same length and the same headers at the same places.
-  if (now.Size != state.HogStamp.Size) return HogFileState::Changed;
+  if (now.Size != table.HogStamp.Size) return HogFileState::Changed;
   std::error_code error;
-  FileHandle file = OpenRegularForReading(state.HogPath, error);
+  FileHandle file = OpenRegularForReading(table.HogPath, error);
   if (!file.IsOpen() || !IsHogFile(file)) return HogFileState::Changed;
   const HeaderScan scan = ScanHeaders(file, false);
-  return !scan.Error && scan.Digest == state.HogDigest && scan.DamagedAfter == state.HogDamagedAfter
+  return !scan.Error && scan.Digest == table.HogDigest && scan.DamagedAfter == table.HogDamagedAfter
              ? HogFileState::Unchanged
              : HogFileState::Changed;
 }
@@ -440,17 +305,11 @@ std::string HogChangedText(const std::string& path) {
          "\rOpen the file again to work with its new contents";
 }
 
-bool RefuseIfHogChanged(const AppState& state, Ui& ui) {
-  if (CheckHogFile(state) != HogFileState::Changed) return false;
-  ui.MsgBox(HogChangedText(state.HogPath), mb::IconExclamation, "Error");
-  return true;
-}
-
-bool HoldsTableData(const AppState& state, const std::string& path) {
+bool HoldsTableData(const HogTable& table, const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return false;
-  if (state.HogStamp.Valid && SameFile(path, state.HogPath)) return true;
-  for (const HogEntry& entry : state.Entries) {
+  if (table.HogStamp.Valid && SameFile(path, table.HogPath)) return true;
+  for (const HogEntry& entry : table.Entries) {
     if (entry.Source != InsideHogMarker && SameFile(path, entry.Source)) return true;
   }
   return false;

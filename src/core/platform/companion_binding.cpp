@@ -6,7 +6,6 @@
 
 #include "companion/zaltro.h"
 #include "platform/file_io.h"
-#include "app/app_state.h"
 #include "platform/program_dir.h"
 #include "platform/paths.h"
 

@@ -13,6 +13,9 @@
 
 namespace zaltro {
 
+// The name a save's scratch file takes first where the file system has no unnamed files.
+inline constexpr const char* ScratchFileName = "ZALTRO.TMP";
+
 // Owns one open file descriptor. Moves, never copies.
 class FileHandle {
  public:

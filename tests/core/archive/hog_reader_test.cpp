@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "hog_fixture.h"
 
 namespace zaltro::testing {

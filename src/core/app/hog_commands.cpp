@@ -1,0 +1,166 @@
+#include "app/hog_commands.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <unordered_map>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+namespace zaltro {
+
+namespace {
+
+void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string& reason) {
+  ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(intact) + "\r" +
+                reason,
+            mb::IconExclamation, "Error");
+}
+
+// Whether the file at path can become an entry's data: false after a message.
+bool Addable(Ui& ui, const std::string& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) != 0) {
+    ShowErrorTrap(ui, LastError());
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
+    return false;
+  }
+  // The header holds a signed 32-bit size; a larger file would be stored as nonsense.
+  if (st.st_size > INT32_MAX) {
+    ui.MsgBox("The file " + path + " is too large to be stored in a Hog file", mb::IconExclamation,
+              "Error");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileHandle OpenHog(Ui& ui, const std::string& path) {
+  std::error_code error;
+  FileHandle file = OpenForReading(path, error);
+  if (!file.IsOpen()) {
+    ui.MsgBox(error.message() + ", " + std::to_string(error.value()) + " In OpenHog sub", mb::Ok,
+              "Problem");
+  }
+  return file;
+}
+
+bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
+  state.HogStamp = StampOf(file);
+  HeaderScan scan = ScanHeaders(file, true);
+  state.Entries = std::move(scan.Entries);
+  state.HogDigest = scan.Digest;
+  state.HogDamagedAfter = scan.DamagedAfter;
+  if (scan.Error) {
+    ShowErrorTrap(ui, scan.Error);
+    return false;
+  }
+  if (scan.DamagedAfter >= 0) {
+    ReportDamage(ui, path, scan.DamagedAfter, scan.Damage);
+    return false;
+  }
+  return true;
+}
+
+bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
+  std::error_code error;
+  // Absolute first: the folder change below would otherwise change what a relative
+  // path names.
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) {
+    ShowErrorTrap(ui, error);
+    return false;
+  }
+  const std::string full = absolute.string();
+
+  const std::string dir = FolderOnly(full);
+  if (!dir.empty()) {
+    // The file window starts in the current folder; a folder we cannot enter changes
+    // nothing else.
+    if (::chdir(dir.c_str()) != 0) errno = 0;
+  }
+
+  FileHandle file = OpenHog(ui, full);
+  if (!file.IsOpen()) return false;
+  if (!IsHogFile(file)) {
+    ui.MsgBox("Not a valid Descent HOG file", mb::Ok, "Error");
+    return false;
+  }
+  state.HogPath = full;
+  state.SourceStamps.clear();
+  ReadEntries(state, ui, file, full);
+  state.HogChanged = false;
+  // A list filled anew has no selected row; one kept from before would name another entry.
+  ui.SelectIndex(-1);
+  ui.TableChanged();
+  return true;
+}
+
+void ClearHog(AppState& state) {
+  state.Entries.clear();
+  state.HogPath = UntitledName;
+  state.HogStamp = FileStamp{};
+  state.HogDigest = 0;
+  state.HogDamagedAfter = -1;
+  state.SourceStamps.clear();
+  state.HogChanged = false;
+}
+
+int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
+  struct stat st {};
+  if (!Addable(ui, path, st)) return -1;
+  const int index = PutOutsideFile(state, FindListedName(state, name), name, path, st);
+  state.HogChanged = true;
+  ui.TableChanged();
+  return index;
+}
+
+std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
+                                     const std::vector<std::pair<std::string, std::string>>& files) {
+  // The first entry of each name, letter case folded: the one add-or-replace takes.
+  std::unordered_map<std::string, int> first;
+  first.reserve(state.Entries.size() + files.size());
+  for (int i = 0; i <= state.LastEntry(); ++i)
+    first.emplace(ToLowerAscii(state.Entries[static_cast<size_t>(i)].Listed), i);
+  std::vector<int> indexes;
+  indexes.reserve(files.size());
+  for (const auto& [name, path] : files) {
+    struct stat st {};
+    if (!Addable(ui, path, st)) {
+      indexes.push_back(-1);
+      continue;
+    }
+    const auto [at, isNew] = first.emplace(ToLowerAscii(name), -1);
+    if (isNew) at->second = PutOutsideFile(state, -1, name, path, st);
+    else PutOutsideFile(state, at->second, name, path, st);
+    state.HogChanged = true;
+    indexes.push_back(at->second);
+  }
+  if (!files.empty()) ui.TableChanged();
+  return indexes;
+}
+
+bool RefuseIfHogChanged(const AppState& state, Ui& ui) {
+  if (CheckHogFile(state) != HogFileState::Changed) return false;
+  ui.MsgBox(HogChangedText(state.HogPath), mb::IconExclamation, "Error");
+  return true;
+}
+
+bool OpenEntryData(EntryData& data, AppState& state, Ui& ui, int index) {
+  if (index < 0 || index > state.LastEntry()) return false;
+  const HogEntry& entry = state.Entries[static_cast<size_t>(index)];
+  const bool inside = entry.Source == InsideHogMarker;
+  if (inside && RefuseIfHogChanged(state, ui)) return false;
+  FileHandle file = OpenHog(ui, inside ? state.HogPath : entry.Source);
+  if (!file.IsOpen()) return false;
+  data.Attach(std::move(file), entry);
+  return true;
+}
+
+}  // namespace zaltro
