@@ -8,6 +8,7 @@
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
 #include "app/multi_entry_ops.h"
+#include "app/text_commands.h"
 #include "archive/safe_names.h"
 #include "mission/mission_lookup.h"
 #include "platform/association.h"

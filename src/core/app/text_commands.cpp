@@ -288,4 +288,11 @@ bool ConvertTxtToTxb(AppState& state, Ui& ui) {
                        kTxtError);
 }
 
+bool CheckCompanionLibrary(Ui& ui) {
+  const CompanionCheck check = BindCompanionLibrary();
+  if (check.Status == CompanionStatus::Ok) return true;
+  ui.MsgBox(CompanionFailureText(check), mb::Ok, "System Error");
+  return false;
+}
+
 }  // namespace zaltro

@@ -116,13 +116,6 @@ std::string CompanionFailureText(const CompanionCheck& check) {
   return "";
 }
 
-bool CheckCompanionLibrary(Ui& ui) {
-  const CompanionCheck check = BindCompanionLibrary();
-  if (check.Status == CompanionStatus::Ok) return true;
-  ui.MsgBox(CompanionFailureText(check), mb::Ok, "System Error");
-  return false;
-}
-
 bool CompanionLibraryBound() { return TheBinding().handle != nullptr; }
 
 int16_t CompanionLibraryVersion() {
