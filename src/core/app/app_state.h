@@ -92,6 +92,10 @@ struct AppState : HogTable {
   std::string OpenDialogDir;
   std::string OpenDialogFile;
 
+  // The session: the folder the program works in (the file window starts there, and Open
+  // and Save As move it to the archive's folder); "" = the process's current folder.
+  std::string CurrentFolder;
+
   // The main window's own state.
   bool LockoutOn = true;
   std::string OpenPath;

@@ -70,8 +70,6 @@ bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::str
 
 bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
   std::error_code error;
-  // Absolute first: the folder change below would otherwise change what a relative
-  // path names.
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) {
     ShowErrorTrap(ui, error);
@@ -79,12 +77,9 @@ bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
   }
   const std::string full = absolute.string();
 
-  const std::string dir = FolderOnly(full);
-  if (!dir.empty()) {
-    // The file window starts in the current folder; a folder we cannot enter changes
-    // nothing else.
-    if (::chdir(dir.c_str()) != 0) errno = 0;
-  }
+  // The file window starts in the archive's folder from now on, also for a file that is
+  // then rejected.
+  if (const std::string dir = FolderOnly(full); !dir.empty()) state.CurrentFolder = dir;
 
   FileHandle file = OpenHog(ui, full);
   if (!file.IsOpen()) return false;

@@ -319,7 +319,7 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     const std::string target = std::filesystem::absolute(*chosen).string();
     // The folder the dialog ended in becomes the current one, as after Open, so the
     // program's own file window next starts there.
-    if (::chdir(FolderOnly(target).c_str()) != 0) errno = 0;
+    state.CurrentFolder = FolderOnly(target);
     return SaveHogTo(state, ui, target, true);
   } catch (const std::system_error& ex) {
     ShowErrorTrap(ui, ex.code());

@@ -26,12 +26,6 @@ bool IsExistingFile(const std::string& path) {
   return fs::exists(path, ec) && !fs::is_directory(path, ec);
 }
 
-std::string CurrentFolder() {
-  std::error_code ec;
-  const fs::path p = fs::current_path(ec);
-  return ec ? std::string() : p.string();
-}
-
 }  // namespace
 
 bool AskAboutChanges(AppState& state, Ui& ui, ChangesQuestion which) {
@@ -98,7 +92,7 @@ bool OpenArchive(AppState& state, Ui& ui, const std::string& path) {
   }
   if (loaded) LookForMission(state, ui);
   // LoadHog made the archive's folder current, even for a file it rejected.
-  if (const std::string now = CurrentFolder(); !now.empty()) state.OpenPath = now;
+  if (!state.CurrentFolder.empty()) state.OpenPath = state.CurrentFolder;
   return loaded;
 }
 
