@@ -147,12 +147,16 @@ bool RefuseIfHogChanged(const AppState& state, Ui& ui) {
   return true;
 }
 
+FileHandle OpenEntrySource(const AppState& state, Ui& ui, const HogEntry& entry) {
+  return OpenHog(ui, entry.Source == InsideHogMarker ? state.HogPath : entry.Source);
+}
+
 bool OpenEntryData(EntryData& data, AppState& state, Ui& ui, int index) {
   if (index < 0 || index > state.LastEntry()) return false;
   const HogEntry& entry = state.Entries[static_cast<size_t>(index)];
   const bool inside = entry.Source == InsideHogMarker;
   if (inside && RefuseIfHogChanged(state, ui)) return false;
-  FileHandle file = OpenHog(ui, inside ? state.HogPath : entry.Source);
+  FileHandle file = OpenEntrySource(state, ui, entry);
   if (!file.IsOpen()) return false;
   data.Attach(std::move(file), entry);
   return true;

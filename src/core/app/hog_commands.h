@@ -54,6 +54,10 @@ std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
 // and returns true; the caller then stops. Table and HogChanged are left as they are.
 bool RefuseIfHogChanged(const AppState& state, Ui& ui);
 
+// Opens the file that holds entry's data: the archive, or the entry's outside file. Not
+// open after OpenHog's message.
+FileHandle OpenEntrySource(const AppState& state, Ui& ui, const HogEntry& entry);
+
 // Opens entry index's data for data (the viewer's reading): false after a message when
 // the archive changed on disk or the source cannot be opened, or without one for no such entry.
 bool OpenEntryData(EntryData& data, AppState& state, Ui& ui, int index);

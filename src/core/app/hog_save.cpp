@@ -133,9 +133,7 @@ void ShowNotOverDamage(Ui& ui, const std::string& path, int damagedAfter, const 
 }
 
 bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  if ((st.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0) return false;
+  if (WritableOrAbsent(path)) return false;
   ui.MsgBox("The Hog file " + shown + " is read-only\rNothing was saved; make it writable, " +
                 "or use Save Hog As to save under another name",
             mb::IconExclamation, "Error");
@@ -148,7 +146,7 @@ bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
 // moment target holds the old file or the whole new one; nothing of the new one remains
 // when the write fails.
 bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
-                     const std::string& backup, const std::string* sourcePath, mode_t mode,
+                     const std::string& backup, const std::string* sourcePath, unsigned mode,
                      std::vector<LeftOutEntry>& leftOut, FileStamp& written) {
   std::error_code error;
   FileHandle source;
@@ -163,7 +161,7 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
               "Write Error");
     return false;
   }
-  if (mode != 0 && ::fchmod(output.File().Fd(), mode) != 0) errno = 0;  // keep the old file's mode
+  if (mode != 0) SetFileMode(output.File(), mode);  // keep the old file's mode
   if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &leftOut))
     return false;
   error = output.Commit(target, replace, backup);
@@ -281,8 +279,7 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
   }
 
   BusyPointer busy(ui);
-  struct stat old {};
-  const mode_t mode = ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
+  const unsigned mode = FileMode(real);
   std::vector<LeftOutEntry> leftOut;
   FileStamp written;
   if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, leftOut, written)) {
@@ -387,8 +384,7 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
     const std::string backup = replacing ? BackupPath(real) : "";
     // A replaced file keeps its permissions, as Save keeps the archive's: a private one
     // does not become readable by everyone.
-    struct stat old {};
-    const mode_t mode = replacing && ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
+    const unsigned mode = replacing ? FileMode(real) : 0;
     std::vector<LeftOutEntry> leftOut;
     FileStamp written;
     if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode,

@@ -77,12 +77,12 @@ std::optional<std::string> NewScratchFile(AppState& state, Ui& ui) {
 // complete is false when the archive holds only part of the entry.
 bool CopyEntryToScratch(AppState& state, Ui& ui, const HogEntry& entry,
                         const std::string& scratch, bool& complete) {
-  const bool inside = entry.Source == InsideHogMarker;
-  FileHandle source = OpenHog(ui, inside ? state.HogPath : entry.Source);
+  FileHandle source = OpenEntrySource(state, ui, entry);
   if (!source.IsOpen()) return false;
-  FileHandle destination(::open(scratch.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  std::error_code error;
+  FileHandle destination = OpenForRewriting(scratch, error);
   if (!destination.IsOpen()) {
-    ShowErrorTrap(ui, LastError());
+    ShowErrorTrap(ui, error);
     return false;
   }
   const int64_t copied = CopyBlock(ui, source, destination, entry.Size, entry.DataOffset);

@@ -21,18 +21,6 @@ int32_t LittleEndian32(const char* bytes) {
   return static_cast<int32_t>(v);
 }
 
-FileStamp StampFromStat(const struct stat& st) {
-  FileStamp stamp;
-  stamp.Valid = true;
-  stamp.Size = static_cast<uint64_t>(st.st_size);
-  stamp.MtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp.CtimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  stamp.Inode = static_cast<uint64_t>(st.st_ino);
-  stamp.Device = static_cast<uint64_t>(st.st_dev);
-  stamp.Regular = S_ISREG(st.st_mode);
-  return stamp;
-}
-
 constexpr uint64_t kDigestStart = HeaderDigestStart;
 constexpr int kSampleEntries = 64;
 
@@ -230,7 +218,7 @@ int PutOutsideFile(HogTable& table, int index, const std::string& name, const st
   entry.DataOffset = 0;
   entry.Source = path;
   // The save copies the file as it is now: one that changes before then is refused.
-  table.SourceStamps[path] = StampFromStat(st);
+  table.SourceStamps[path] = StampOf(st);
   return index;
 }
 
@@ -258,28 +246,6 @@ std::string HogSizeText(const HogTable& table) { return FormatHogSize(HogSize(ta
 std::string FileSizeText(const HogTable& table, int index) {
   if (index < 0 || index > table.LastEntry()) return "";
   return FormatFileSize(table.Entries[static_cast<size_t>(index)].Size);
-}
-
-FileStamp StampOf(const FileHandle& file) {
-  struct stat st {};
-  if (!file.IsOpen() || ::fstat(file.Fd(), &st) != 0) return FileStamp{};
-  return StampFromStat(st);
-}
-
-FileStamp StampOf(const struct stat& st) {
-  // A stat that was never filled in (no inode) stands for a file that could not be asked.
-  return st.st_ino == 0 ? FileStamp{} : StampFromStat(st);
-}
-
-FileStamp StampOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return FileStamp{};
-  return StampFromStat(st);
-}
-
-bool SameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.Valid && b.Valid && a.Size == b.Size && a.MtimeNs == b.MtimeNs &&
-         a.CtimeNs == b.CtimeNs && a.Inode == b.Inode && a.Device == b.Device;
 }
 
 HogFileState CheckHogFile(const HogTable& table) {

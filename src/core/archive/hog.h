@@ -90,11 +90,6 @@ std::string EntryCountText(const HogTable& table);            // Lbl_NumFiles
 std::string HogSizeText(const HogTable& table);               // Lbl_HogSize
 std::string FileSizeText(const HogTable& table, int index);   // Lbl_FileSize; "" for no entry
 
-// What the archive file is like now, taken from an open descriptor or a path
-// (Valid false when the file cannot be examined).
-FileStamp StampOf(const FileHandle& file);
-FileStamp StampOf(const std::string& path);
-FileStamp StampOf(const struct stat& st);
 
 enum class HogFileState {
   NotRead,    // the table was never read from a file (new archive): nothing to check
@@ -105,8 +100,6 @@ enum class HogFileState {
 // A stamp that differs (a touch, a copy back) with the same headers at the same places
 // still counts as Unchanged.
 HogFileState CheckHogFile(const HogTable& table);
-// Size, times, inode and device all equal.
-bool SameStamp(const FileStamp& a, const FileStamp& b);
 
 // The text of that message.
 std::string HogChangedText(const std::string& path);

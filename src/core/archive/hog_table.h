@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
+
 namespace zaltro {
 
 inline constexpr const char* HogSignature = "DHF";
@@ -41,20 +43,6 @@ struct HogEntry {
   std::string Listed;
 
   bool operator==(const HogEntry&) const = default;
-};
-
-// What a file looked like when it was read, so that a later command can tell whether the
-// offsets in the table still describe it.
-struct FileStamp {
-  bool Valid = false;
-  uint64_t Size = 0;
-  int64_t MtimeNs = 0;
-  int64_t CtimeNs = 0;  // a rewrite that puts the mtime back still moves the ctime
-  uint64_t Inode = 0;
-  uint64_t Device = 0;
-  bool Regular = false;  // a regular file (not a folder, FIFO or device)
-
-  bool operator==(const FileStamp&) const = default;
 };
 
 // The archive held in memory: its entries and what they were read from.

@@ -54,27 +54,6 @@ constexpr int32_t KernelCopyMinimum = 64 * 1024;
 // page; otherwise every page is split in two and a copy through memory is faster.
 constexpr int64_t PageSize = 4096;
 
-// Lets the kernel copy count bytes from source at from to output at to. Returns how many
-// bytes it copied from the start; it stops early when it cannot copy between these files
-// (no support, another file system on an older kernel), at the end of the source, or on
-// any other failure. The caller moves the rest through memory, where a failure is found
-// and reported as it always was.
-int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& output, int64_t to,
-                   int64_t count, bool& available) {
-  int64_t done = 0;
-  while (available && done < count) {
-    off_t in = static_cast<off_t>(from + done);
-    off_t out = static_cast<off_t>(to + done);
-    const ssize_t n = ::copy_file_range(source.Fd(), &in, output.Fd(), &out,
-                                        static_cast<std::size_t>(count - done), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == ENOSYS) available = false;  // not on this system at all
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
-
 void MakeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
   std::memcpy(header, e.Name.data(), HogNameSize);
   const auto size = static_cast<uint32_t>(e.Size);
@@ -256,8 +235,7 @@ class EntryWriter {
   void WriteBehind() {
     constexpr int64_t kStep = 8 * 1024 * 1024;
     if (start_ - started_ < kStep) return;
-    // Only a hint: where the system does not take it, the sync at the end does the work.
-    ::sync_file_range(output_.Fd(), started_, start_ - started_, SYNC_FILE_RANGE_WRITE);
+    StartWriteBack(output_, started_, start_ - started_);
     started_ = start_;
   }
 };
