@@ -24,8 +24,8 @@
 
 #include "fuzz_support.h"
 #include "app/game_check.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 
 using namespace zaltro::fuzz;
 

@@ -16,8 +16,8 @@
 
 #include "app/entry_ops.h"
 #include "app/game_check.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "archive/safe_names.h"
 #include "app/text_commands.h"
 #include "mission/mission_file.h"
@@ -143,14 +143,19 @@ class Progress {
   bool shown_ = false;
 };
 
+// What a failed scratch file is said to be: the folder (or file) and why, as the error
+// used to be worded.
+std::string ScratchError(const std::error_code& error) {
+  return TempDirectory() + ": " + error.message();
+}
+
 // Copies all of standard input into a new scratch file of this process, whose messages
 // then say "standard input". "" after a message when that fails.
 std::string SpoolInput(Context& c) {
-  std::string scratch;
-  try {
-    scratch = CreateTempFile(c.State);
-  } catch (const std::system_error& e) {
-    c.Ui.Say(std::string("a scratch file for standard input could not be made: ") + e.what());
+  std::error_code error;
+  const std::string scratch = CreateTempFile(c.State.TempFiles, error);
+  if (error) {
+    c.Ui.Say("a scratch file for standard input could not be made: " + ScratchError(error));
     return "";
   }
   c.Ui.Alias(scratch, kStandardInput);
@@ -191,14 +196,14 @@ bool CopyToOutput(Context& c, const std::string& path) {
 
 // A new scratch file for output that goes to standard output once complete.
 std::string OutputScratch(Context& c) {
-  try {
-    const std::string scratch = CreateTempFile(c.State);
-    c.Ui.Alias(scratch, kStandardOutput);
-    return scratch;
-  } catch (const std::system_error& e) {
-    c.Ui.Say(std::string("a scratch file for standard output could not be made: ") + e.what());
+  std::error_code error;
+  const std::string scratch = CreateTempFile(c.State.TempFiles, error);
+  if (error) {
+    c.Ui.Say("a scratch file for standard output could not be made: " + ScratchError(error));
     return "";
   }
+  c.Ui.Alias(scratch, kStandardOutput);
+  return scratch;
 }
 
 // The companion library's check; its message is about the library, not the command's file.

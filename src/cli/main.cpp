@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
     result = ExitProblems;
   }
 
-  zaltro::DeleteTempFiles(state);
+  zaltro::DeleteTempFiles(state.TempFiles);
   // Output that did not reach its file (a full disk, a closed pipe) is not a success.
   std::cout.flush();
   if (!std::cout && result == ExitDone) {

@@ -12,7 +12,7 @@
 #include <QUrl>
 
 #include "archive/entry_filter.h"
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "gui/main_window.h"
 #include "gui/dialog_look.h"
 #include "gui/frames.h"

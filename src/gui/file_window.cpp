@@ -46,7 +46,8 @@ QByteArray ToData(const std::string& bytes) {
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-std::string StartFolder() {
+std::string StartFolder(const std::string& folder) {
+  if (!folder.empty() && !ListFolder(folder).Error) return folder;
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
   if (!ec && !ListFolder(cwd.string()).Error) return cwd.string();
@@ -80,9 +81,9 @@ FileWindow::FileWindow(QWidget* parent, const FileWindowRequest& request,
   setWindowTitle(Latin1(request.Caption));
   BuildControls(request);
 
-  // Form_Load: the lists start at the process's current folder; the pattern box's
-  // first entry filters the file list.
-  const std::string start = StartFolder();
+  // Form_Load: the lists start at the session's current folder (the process's when it has
+  // none); the pattern box's first entry filters the file list.
+  const std::string start = StartFolder(request.Folder);
   if (!Directory_Change(start, true)) Directory_Change("/", true);
   if (types_->count() > 0) {
     const QSignalBlocker block(types_);
@@ -183,7 +184,7 @@ void FileWindow::showEvent(QShowEvent* event) {
 }
 
 void FileWindow::closeEvent(QCloseEvent* event) {
-  answer_ = {};
+  answer_ = {folder_, ""};
   QDialog::closeEvent(event);
 }
 
@@ -344,7 +345,7 @@ void FileWindow::btn_open_Click() {
 }
 
 void FileWindow::Btn_Cancel_Click() {
-  answer_ = {};
+  answer_ = {folder_, ""};
   reject();
 }
 

@@ -26,8 +26,8 @@
 #include "archive/entry_filter.h"
 #include "app/entry_ops.h"
 #include "platform/file_io.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "app/multi_entry_ops.h"
 #include "app/text_commands.h"
 #include "mission/mission_lookup.h"
@@ -401,6 +401,12 @@ QStringList frm_main::DialogFilters(const std::string& filter) {
   return out;
 }
 
+std::string frm_main::WorkingFolder() const {
+  if (!state_.CurrentFolder.empty()) return state_.CurrentFolder;
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
 std::optional<std::string> frm_main::CommonDialog(const CommonDialogRequest& request) {
   QFileDialog dialog(DialogParent(), Readable(request.Title));
   dialog.setObjectName("CMDialog");
@@ -411,10 +417,7 @@ std::optional<std::string> frm_main::CommonDialog(const CommonDialogRequest& req
                                                            : QFileDialog::AnyFile));
   if (request.Save && !request.ConfirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setNameFilters(DialogFilters(request.Filter));
-  std::error_code ec;
-  const std::string dir = request.InitialDir.empty()
-                              ? std::filesystem::current_path(ec).string()
-                              : request.InitialDir;
+  const std::string dir = request.InitialDir.empty() ? WorkingFolder() : request.InitialDir;
   dialog.setDirectory(Readable(dir));
   std::string name = request.InitialName;
   if (name.empty()) {

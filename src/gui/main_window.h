@@ -198,6 +198,9 @@ class frm_main : public QWidget, public Ui {
   void chk_tiled_Click();
   void lst_hog_Click();
 
+  // Where a dialog starts when its command names no folder: the session's current folder.
+  std::string WorkingFolder() const;
+
   AppState& state_;
   std::string programDir_;
   std::string settingsFile_;

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QStringDecoder>
 
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "app/multi_entry_ops.h"
 #include "gui/main_window.h"
 #include "gui/dialog_look.h"
@@ -48,9 +48,7 @@ std::optional<std::string> frm_main::AskFolder(const std::string& title,
   dialog.setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
-  std::error_code ec;
-  const std::string dir =
-      initialDir.empty() ? std::filesystem::current_path(ec).string() : initialDir;
+  const std::string dir = initialDir.empty() ? WorkingFolder() : initialDir;
   dialog.setDirectory(QFile::decodeName(QByteArray(dir.data(), static_cast<qsizetype>(dir.size()))));
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -120,9 +118,7 @@ std::vector<std::string> frm_main::AskOpenFiles(const std::string& title,
   dialog.setObjectName("FilesDialog");
   dialog.setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  std::error_code ec;
-  const std::string dir =
-      initialDir.empty() ? std::filesystem::current_path(ec).string() : initialDir;
+  const std::string dir = initialDir.empty() ? WorkingFolder() : initialDir;
   dialog.setDirectory(QFile::decodeName(QByteArray(dir.data(), static_cast<qsizetype>(dir.size()))));
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   const bool accepted = dialog.exec() == QDialog::Accepted;

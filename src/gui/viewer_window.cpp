@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "archive/image_decode.h"
 #include "gui/dialog_look.h"
 
@@ -334,7 +334,7 @@ void EntryViewer::resizeEvent(QResizeEvent* event) {
 
 EntryViewer* OpenEntryViewer(QWidget* parent, AppState& state, Ui& ui, int index) {
   auto data = std::make_unique<EntryData>();
-  if (!data->Open(state, ui, index)) return nullptr;
+  if (!OpenEntryData(*data, state, ui, index)) return nullptr;
   auto* viewer = new EntryViewer(std::move(data), parent);
   viewer->setWindowFlag(Qt::Window);
   viewer->show();

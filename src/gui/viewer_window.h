@@ -12,7 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QDialog>
 
-#include "archive/entry_view.h"
+#include "app/hog_commands.h"
 
 class QComboBox;
 class QLabel;

@@ -98,7 +98,7 @@ TEST(TerminalUi, QuestionsAreAnsweredNoOrYesAndWindowsCancelled) {
   EXPECT_EQ(ui.CommonDialog(save), std::nullopt);
   EXPECT_EQ(ui.ShowInputWindow("Rename file A", "t", "A"), "");
   EXPECT_EQ(ui.ShowSortWindow(), "0");
-  EXPECT_EQ(ui.ShowFileWindow({"Open", "Open", {}, ""}).File, "");
+  EXPECT_EQ(ui.ShowFileWindow({"Open", "Open", {}, "", ""}).File, "");
   EXPECT_EQ(err.str(),
             "zaltro-cli: Output file: no file given\nzaltro-cli: Rename file A: nothing given\n"
             "zaltro-cli: Open: no file given\n");

@@ -289,7 +289,7 @@ class FileWindowTest : public ::testing::Test {
 
   static FileWindowRequest Request(std::vector<std::string> patterns = {"*.txb", "*.*"},
                                    std::string initialName = "") {
-    return {"Save file", "Save", std::move(patterns), std::move(initialName)};
+    return {"Save file", "Save", std::move(patterns), std::move(initialName), ""};
   }
 
   static std::vector<std::string> Listed(QWidget* w, const char* list) {

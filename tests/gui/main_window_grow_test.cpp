@@ -6,7 +6,7 @@
 
 #include "dialog_driving.h"
 #include "editor_driving.h"
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 
 namespace zaltro {
 namespace {

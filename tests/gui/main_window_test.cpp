@@ -21,7 +21,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "app/main_commands.h"
 #include "gui/main_window.h"
 #include "dialog_driving.h"

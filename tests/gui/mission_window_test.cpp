@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "mission/mission_editor.h"
 #include "mission/mission_file.h"
 #include "mission/mission_lookup.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "dialog_driving.h"
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "gui/mission_window.h"
 #include "gui/secret_window.h"
 #include "gui/txb_pick_window.h"
@@ -151,7 +151,7 @@ TEST(EnterOnAFocusedButton, PressesThatButtonInEveryWindow) {
     EXPECT_EQ(window.Tag(), "2");
   }
   {  // file window: Cancel, not the default Save
-    FileWindow window(nullptr, {"Save file", "Save", {"*.*"}, "X.TXT"}, {"/"});
+    FileWindow window(nullptr, {"Save file", "Save", {"*.*"}, "X.TXT", ""}, {"/"});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     PressEnterOn(&window, "Btn_Cancel");
@@ -321,7 +321,7 @@ TEST(SaveAsOverAFile, AsksOnceWithTheProgramsQuestion) {
   EXPECT_EQ(script.messages[0].text, "File already exists\nOverwrite?");
   EXPECT_EQ(script.messages[0].title, "Save Hog");
   EXPECT_EQ(e.state.HogPath, target);
-  EXPECT_EQ(fs::current_path(), e.data);
+  EXPECT_EQ(e.state.CurrentFolder, e.data.string());
 }
 
 // ---- the file window: Enter on a folder, a typed path -----------------------------------
@@ -339,7 +339,7 @@ class FileWindowPaths : public ::testing::Test {
 };
 
 TEST_F(FileWindowPaths, EnterOnAHighlightedFolderEntersIt) {
-  FileWindow w(nullptr, {"Save file", "Save", {"*.*"}, "X.TXT"}, {"/"});
+  FileWindow w(nullptr, {"Save file", "Save", {"*.*"}, "X.TXT", ""}, {"/"});
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   auto* folders = Child<QListWidget>(&w, "Directory");
@@ -376,7 +376,7 @@ TEST_F(FileWindowPaths, ATypedPathIsTakenAsAPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     fs::current_path(dir_);
-    FileWindow w(nullptr, {"Save file", "Save", {"*.*"}, ""}, {"/"});
+    FileWindow w(nullptr, {"Save file", "Save", {"*.*"}, "", ""}, {"/"});
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     auto* name = Child<QLineEdit>(&w, "Txt_FileName");
@@ -470,7 +470,7 @@ TEST(LongTexts, AreElidedInTheMiddleWithTheWholeTextAsTooltip) {
   testing::TempHome home;
   const fs::path deep = home.Dir("a/rather/deep/folder/with/many/levels/of/names/inside");
   fs::current_path(deep);
-  FileWindow files(nullptr, {"Open", "Open", {"*.*"}, ""}, {"/"});
+  FileWindow files(nullptr, {"Open", "Open", {"*.*"}, "", ""}, {"/"});
   files.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&files));
   auto* folder = Child<ElidedLabel>(&files, "Lbl_Directory");

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "dialog_driving.h"
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "gui/mission_window.h"
 #include "gui/secret_window.h"
 #include "gui/txb_pick_window.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "scripted_ui.h"
 #include "app/app_state.h"
 #include "temp_home.h"

@@ -9,8 +9,8 @@
 
 #include "app/entry_ops.h"
 #include "platform/file_io.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "archive/safe_names.h"
 #include "platform/paths.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/entry_operations.h"
 #include "platform/file_io.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "archive/safe_names.h"
 #include "mission/mission_file.h"
 #include "app/file_dialogs.h"
@@ -120,7 +120,7 @@ bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& targe
               mb::IconExclamation, "Error");
     return false;
   }
-  FileHandle source = OpenHog(ui, inside ? state.HogPath : entry.Source);
+  FileHandle source = OpenEntrySource(state, ui, entry);
   if (!source.IsOpen()) return false;
   return WriteEntryFile(ui, entry, source, target, false, nullptr);
 }
@@ -151,9 +151,7 @@ bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
   }
   // Nothing stood there a moment ago: made exclusively, so that whatever appeared since
   // (a link, another program's file) is neither followed nor replaced.
-  FileHandle output(
-      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-  if (!output.IsOpen()) error = LastError();
+  FileHandle output = CreateExclusive(target, error);
   if (!output.IsOpen()) {
     ShowErrorTrap(ui, error);
     return false;

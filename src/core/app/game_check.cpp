@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "archive/safe_names.h"
 #include "mission/mission_file.h"
 #include "platform/paths.h"

@@ -5,9 +5,10 @@
 #include <system_error>
 
 
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "app/multi_entry_ops.h"
+#include "app/text_commands.h"
 #include "archive/safe_names.h"
 #include "mission/mission_lookup.h"
 #include "platform/association.h"
@@ -23,12 +24,6 @@ namespace fs = std::filesystem;
 bool IsExistingFile(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec) && !fs::is_directory(path, ec);
-}
-
-std::string CurrentFolder() {
-  std::error_code ec;
-  const fs::path p = fs::current_path(ec);
-  return ec ? std::string() : p.string();
 }
 
 }  // namespace
@@ -97,7 +92,7 @@ bool OpenArchive(AppState& state, Ui& ui, const std::string& path) {
   }
   if (loaded) LookForMission(state, ui);
   // LoadHog made the archive's folder current, even for a file it rejected.
-  if (const std::string now = CurrentFolder(); !now.empty()) state.OpenPath = now;
+  if (!state.CurrentFolder.empty()) state.OpenPath = state.CurrentFolder;
   return loaded;
 }
 
@@ -182,7 +177,7 @@ void ShutDown(AppState& state, const std::string& settingsFile, Preferences pref
   prefs.OpenPath = state.OpenPath;
   prefs.SavePath = state.SavePath;
   SavePreferences(settingsFile, prefs);
-  DeleteTempFiles(state);
+  DeleteTempFiles(state.TempFiles);
 }
 
 }  // namespace zaltro

@@ -7,7 +7,7 @@
 
 #include "app/entry_ops.h"
 #include "platform/file_io.h"
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "archive/safe_names.h"
 #include "app/text_commands.h"
 #include "platform/paths.h"

@@ -10,8 +10,8 @@
 
 #include "app/entry_operations.h"
 #include "platform/file_io.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "archive/safe_names.h"
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"
@@ -64,24 +64,25 @@ bool RefuseIfNotRegular(Ui& ui, const std::string& path) {
 
 // A new scratch file, or nothing after the error trap when none can be made.
 std::optional<std::string> NewScratchFile(AppState& state, Ui& ui) {
-  try {
-    return CreateTempFile(state);
-  } catch (const std::system_error& e) {
-    ShowErrorTrap(ui, e.code());
+  std::error_code error;
+  std::string path = CreateTempFile(state.TempFiles, error);
+  if (error) {
+    ShowErrorTrap(ui, error);
     return std::nullopt;
   }
+  return path;
 }
 
 // Copies the entry's data into the (empty) scratch file. Messages shown on failure.
 // complete is false when the archive holds only part of the entry.
 bool CopyEntryToScratch(AppState& state, Ui& ui, const HogEntry& entry,
                         const std::string& scratch, bool& complete) {
-  const bool inside = entry.Source == InsideHogMarker;
-  FileHandle source = OpenHog(ui, inside ? state.HogPath : entry.Source);
+  FileHandle source = OpenEntrySource(state, ui, entry);
   if (!source.IsOpen()) return false;
-  FileHandle destination(::open(scratch.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  std::error_code error;
+  FileHandle destination = OpenForRewriting(scratch, error);
   if (!destination.IsOpen()) {
-    ShowErrorTrap(ui, LastError());
+    ShowErrorTrap(ui, error);
     return false;
   }
   const int64_t copied = CopyBlock(ui, source, destination, entry.Size, entry.DataOffset);
@@ -226,7 +227,7 @@ Outcome ExportEntryText(AppState& state, Ui& ui, int index, const std::string& o
   const bool copied = CopyEntryToScratch(state, ui, entry, scratch, complete);
   const bool converted = copied && CompanionTxbToTxt(scratch, output);
   if (copied && !converted) ui.MsgBox(kTxbError, mb::Ok, "Error");
-  RemoveTempFile(state, scratch);
+  RemoveTempFile(state.TempFiles, scratch);
   if (!converted) return Outcome::Refusal(notWritten);
   Outcome outcome;
   if (!complete) outcome.AddProblem(output + " holds only the part of the entry that is there");
@@ -260,12 +261,12 @@ Outcome ImportEntryText(AppState& state, Ui& ui, const std::string& input,
   const std::string& scratch = *made;
   if (!CompanionTxtToTxb(input, scratch)) {
     ui.MsgBox(TxtFailureText(input), mb::Ok, "Conversion Error");
-    RemoveTempFile(state, scratch);
+    RemoveTempFile(state.TempFiles, scratch);
     return Outcome::Refusal(notImported);
   }
   // The scratch file now holds the entry's data until the archive is saved.
   if (AddOrReplaceEntry(state, ui, entryName, scratch) < 0) {
-    RemoveTempFile(state, scratch);
+    RemoveTempFile(state.TempFiles, scratch);
     return Outcome::Refusal(notImported);
   }
   return {};
@@ -285,6 +286,13 @@ bool ConvertTxbToTxt(AppState& state, Ui& ui) {
 bool ConvertTxtToTxb(AppState& state, Ui& ui) {
   return ConvertOnDisk(state, ui, TextFilesFilter, EncodedFilesFilter, ".txb", CompanionTxtToTxb,
                        kTxtError);
+}
+
+bool CheckCompanionLibrary(Ui& ui) {
+  const CompanionCheck check = BindCompanionLibrary();
+  if (check.Status == CompanionStatus::Ok) return true;
+  ui.MsgBox(CompanionFailureText(check), mb::Ok, "System Error");
+  return false;
 }
 
 }  // namespace zaltro

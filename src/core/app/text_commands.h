@@ -53,4 +53,8 @@ inline constexpr const char* TextFilesFilter = "Text Files (*.txt)|*.TXT|All Fil
 inline constexpr const char* EncodedFilesFilter =
     "Encoded Files (*.txb)|*.TXB|All Files (*.*)|*.*";
 
+// The start-up check: BindCompanionLibrary, then on failure the message "Cannot find " +
+// CompanionLibraryName or CompanionLibraryName + " is too old" (no icon, "System Error").
+bool CheckCompanionLibrary(Ui& ui);
+
 }  // namespace zaltro

@@ -46,13 +46,14 @@ struct FileWindowRequest {
   std::string ConfirmCaption;         // "Open" or "Save"
   std::vector<std::string> Patterns;  // the pattern box's list, first one applied
   std::string InitialName;            // the name box's text
+  std::string Folder;                 // where the lists start; "" = the process's current folder
 };
 
 // The overwrite question of a command on several entries.
 enum class OverwriteAnswer { Yes, YesToAll, No, NoToAll, Cancel };
 
 struct FileWindowAnswer {
-  std::string Dir;   // the directory shown when the user confirmed
+  std::string Dir;   // the directory shown last (after Cancel too: the next window starts there)
   std::string File;  // the name box's text; "" after Cancel or the close box
 };
 

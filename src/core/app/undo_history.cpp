@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 
 namespace zaltro {
 

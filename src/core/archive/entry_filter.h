@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "archive/hog_table.h"
 
 namespace zaltro {
 

@@ -7,18 +7,11 @@
 
 namespace zaltro {
 
-bool EntryData::Open(AppState& state, Ui& ui, int index) {
-  if (index < 0 || index > state.LastEntry()) return false;
-  const HogEntry& entry = state.Entries[static_cast<size_t>(index)];
-  const bool inside = entry.Source == InsideHogMarker;
-  if (inside && RefuseIfHogChanged(state, ui)) return false;
-  FileHandle file = OpenHog(ui, inside ? state.HogPath : entry.Source);
-  if (!file.IsOpen()) return false;
+void EntryData::Attach(FileHandle file, const HogEntry& entry) {
   file_ = std::move(file);
   base_ = entry.DataOffset;
   size_ = entry.Size;
   name_ = entry.Listed;
-  return true;
 }
 
 std::string EntryData::Read(int64_t offset, int64_t count) const {

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
-#include "app/app_state.h"
-#include "app/ui.h"
+#include "archive/hog_table.h"
 
 namespace zaltro {
 
@@ -21,9 +20,8 @@ namespace zaltro {
 // data that was viewed.
 class EntryData {
  public:
-  // Opens entry index of the table: from the archive (which must still be the file the
-  // table was read from) or from its outside file. False after a message.
-  bool Open(AppState& state, Ui& ui, int index);
+  // Reads entry's data through file (its source, open), which it keeps open.
+  void Attach(FileHandle file, const HogEntry& entry);
   int64_t Size() const { return size_; }
   const std::string& Name() const { return name_; }
   // Up to count bytes from offset within the entry; fewer at its end (or where the file

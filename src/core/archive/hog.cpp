@@ -22,26 +22,8 @@ int32_t LittleEndian32(const char* bytes) {
   return static_cast<int32_t>(v);
 }
 
-FileStamp StampFromStat(const struct stat& st) {
-  FileStamp stamp;
-  stamp.Valid = true;
-  stamp.Size = static_cast<uint64_t>(st.st_size);
-  stamp.MtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp.CtimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  stamp.Inode = static_cast<uint64_t>(st.st_ino);
-  stamp.Device = static_cast<uint64_t>(st.st_dev);
-  stamp.Regular = S_ISREG(st.st_mode);
-  return stamp;
-}
-
 constexpr uint64_t kDigestStart = HeaderDigestStart;
 constexpr int kSampleEntries = 64;
-
-void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string& reason) {
-  ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(intact) + "\r" +
-                reason,
-            mb::IconExclamation, "Error");
-}
 
 std::string GroupThousands(int64_t value) {
   const bool negative = value < 0;
@@ -67,18 +49,18 @@ uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
   return digest;
 }
 
-void AdoptWrittenTable(AppState& state, const std::vector<LeftOutEntry>& leftOut,
+void AdoptWrittenTable(HogTable& table, const std::vector<LeftOutEntry>& leftOut,
                        const FileStamp& written) {
   auto next = leftOut.begin();
   std::size_t kept = 0;
   int64_t offset = HogSignatureSize;
   uint64_t digest = HeaderDigestStart;
-  for (std::size_t i = 0; i < state.Entries.size(); ++i) {
+  for (std::size_t i = 0; i < table.Entries.size(); ++i) {
     if (next != leftOut.end() && next->Index == i) {
       ++next;
       continue;
     }
-    HogEntry& e = state.Entries[i];
+    HogEntry& e = table.Entries[i];
     char header[HogHeaderSize];
     std::memcpy(header, e.Name.data(), HogNameSize);
     const auto size = static_cast<uint32_t>(e.Size);
@@ -88,15 +70,14 @@ void AdoptWrittenTable(AppState& state, const std::vector<LeftOutEntry>& leftOut
     e.Source = InsideHogMarker;
     e.Listed = DisplayName(e.Name);
     offset += HogHeaderSize + static_cast<int64_t>(e.Size);
-    if (kept != i) state.Entries[kept] = std::move(e);
+    if (kept != i) table.Entries[kept] = std::move(e);
     ++kept;
   }
-  state.Entries.resize(kept);
-  state.HogStamp = written;
-  state.HogDigest = digest;
-  state.HogDamagedAfter = -1;
-  state.SourceStamps.clear();
-  state.HogChanged = false;
+  table.Entries.resize(kept);
+  table.HogStamp = written;
+  table.HogDigest = digest;
+  table.HogDamagedAfter = -1;
+  table.SourceStamps.clear();
 }
 
 bool IsHogFile(const FileHandle& file) {
@@ -109,16 +90,6 @@ bool IsHogFile(const FileHandle& file) {
 bool IsMainHog(const std::string& path) {
   const std::string name = FileNameOnly(path);
   return name == "descent.hog" || name == "descent2.hog" || name == "d2x.hog";
-}
-
-FileHandle OpenHog(Ui& ui, const std::string& path) {
-  std::error_code error;
-  FileHandle file = OpenForReading(path, error);
-  if (!file.IsOpen()) {
-    ui.MsgBox(error.message() + ", " + std::to_string(error.value()) + " In OpenHog sub", mb::Ok,
-              "Problem");
-  }
-  return file;
 }
 
 // Reads the headers of an archive: where they stand close together (small entries)
@@ -204,71 +175,10 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
   return scan;
 }
 
-bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
-  state.HogStamp = StampOf(file);
-  HeaderScan scan = ScanHeaders(file, true);
-  state.Entries = std::move(scan.Entries);
-  state.HogDigest = scan.Digest;
-  state.HogDamagedAfter = scan.DamagedAfter;
-  if (scan.Error) {
-    ShowErrorTrap(ui, scan.Error);
-    return false;
-  }
-  if (scan.DamagedAfter >= 0) {
-    ReportDamage(ui, path, scan.DamagedAfter, scan.Damage);
-    return false;
-  }
-  return true;
-}
-
-bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
-  std::error_code error;
-  // Absolute first: the folder change below would otherwise change what a relative
-  // path names.
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) {
-    ShowErrorTrap(ui, error);
-    return false;
-  }
-  const std::string full = absolute.string();
-
-  const std::string dir = FolderOnly(full);
-  if (!dir.empty()) {
-    // The file window starts in the current folder; a folder we cannot enter changes
-    // nothing else.
-    if (::chdir(dir.c_str()) != 0) errno = 0;
-  }
-
-  FileHandle file = OpenHog(ui, full);
-  if (!file.IsOpen()) return false;
-  if (!IsHogFile(file)) {
-    ui.MsgBox("Not a valid Descent HOG file", mb::Ok, "Error");
-    return false;
-  }
-  state.HogPath = full;
-  state.SourceStamps.clear();
-  ReadEntries(state, ui, file, full);
-  state.HogChanged = false;
-  // A list filled anew has no selected row; one kept from before would name another entry.
-  ui.SelectIndex(-1);
-  ui.TableChanged();
-  return true;
-}
-
-void ClearHog(AppState& state) {
-  state.Entries.clear();
-  state.HogPath = UntitledName;
-  state.HogStamp = FileStamp{};
-  state.HogDigest = 0;
-  state.HogDamagedAfter = -1;
-  state.SourceStamps.clear();
-  state.HogChanged = false;
-}
-
-int FindListedName(const AppState& state, const std::string& name) {
-  const int count = static_cast<int>(state.Entries.size());
+int FindListedName(const HogTable& table, const std::string& name) {
+  const int count = static_cast<int>(table.Entries.size());
   for (int i = 0; i < count; ++i) {
-    if (EqualsIgnoreCase(state.Entries[static_cast<size_t>(i)].Listed, name)) return i;
+    if (EqualsIgnoreCase(table.Entries[static_cast<size_t>(i)].Listed, name)) return i;
   }
   return -1;
 }
@@ -295,117 +205,42 @@ std::string EntryListName(const HogEntry& entry) {
   return name;
 }
 
-namespace {
-
-// Whether the file at path can become an entry's data: false after a message. stamp: what
-// the file is now, or, when the caller gives it Valid, what the caller found it to be just
-// before (so that the file is not asked twice).
-bool Addable(Ui& ui, const std::string& path, FileStamp& stamp) {
-  if (!stamp.Valid) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-      ShowErrorTrap(ui, LastError());
-      return false;
-    }
-    stamp = StampFromStat(st);
-  }
-  if (!stamp.Regular) {
-    ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
-    return false;
-  }
-  // The header holds a signed 32-bit size; a larger file would be stored as nonsense.
-  if (stamp.Size > static_cast<uint64_t>(INT32_MAX)) {
-    ui.MsgBox("The file " + path + " is too large to be stored in a Hog file", mb::IconExclamation,
-              "Error");
-    return false;
-  }
-  return true;
+int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
+                   const struct stat& st) {
+  return PutOutsideFile(table, index, name, path, StampOf(st));
 }
 
-// Lets the file at path supply entry index (-1: a new entry named name). Returns the index.
-int PutEntry(AppState& state, int index, const std::string& name, const std::string& path,
-             const FileStamp& stamp) {
+int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
+                   const FileStamp& stamp) {
   if (index < 0) {
     HogEntry entry;
     entry.Name = NameFromText(name);
     entry.Listed = name;
-    state.Entries.push_back(std::move(entry));
-    index = state.LastEntry();
+    table.Entries.push_back(std::move(entry));
+    index = table.LastEntry();
   }
-  HogEntry& entry = state.Entries[static_cast<size_t>(index)];
+  HogEntry& entry = table.Entries[static_cast<size_t>(index)];
   entry.Size = static_cast<int32_t>(stamp.Size);
   entry.DataOffset = 0;
   entry.Source = path;
   // The save copies the file as it is now: one that changes before then is refused.
   // Files given in sorted order (a glob) go in at the end without a search.
-  auto& stamps = state.SourceStamps;
+  auto& stamps = table.SourceStamps;
   if (stamps.empty() || std::prev(stamps.end())->first < path)
     stamps.emplace_hint(stamps.end(), path, stamp);
   else
     stamps[path] = stamp;
-  state.HogChanged = true;
   return index;
 }
 
-}  // namespace
-
-int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
-  FileStamp stamp;
-  if (!Addable(ui, path, stamp)) return -1;
-  const int index = PutEntry(state, FindListedName(state, name), name, path, stamp);
-  ui.TableChanged();
-  return index;
+void RemoveEntry(HogTable& table, int index) {
+  if (index < 0 || index > table.LastEntry()) return;
+  table.Entries.erase(table.Entries.begin() + index);
 }
 
-std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
-                                     const std::vector<std::pair<std::string, std::string>>& files,
-                                     const std::vector<FileStamp>* looked) {
-  // The first entry of each added name, letter case folded: the one add-or-replace takes
-  // (-1: none yet). Only the added names are indexed, and the table is looked through
-  // once for them: adding 10,000 files to 300,000 entries builds an index of 10,000.
-  std::unordered_map<std::string, int> first;
-  first.reserve(files.size());
-  for (const auto& file : files) first.emplace(ToLowerAscii(file.first), -1);
-  std::string folded;
-  size_t unfound = first.size();
-  for (int i = 0; i <= state.LastEntry() && unfound > 0; ++i) {
-    const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
-    folded.resize(listed.size());
-    std::transform(listed.begin(), listed.end(), folded.begin(),
-                   [](char c) { return ToLowerAscii(c); });
-    const auto at = first.find(folded);
-    if (at != first.end() && at->second < 0) {
-      at->second = i;
-      --unfound;
-    }
-  }
-  std::vector<int> indexes;
-  indexes.reserve(files.size());
-  state.Entries.reserve(state.Entries.size() + files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    const auto& [name, path] = files[i];
-    FileStamp stamp = looked && i < looked->size() ? (*looked)[i] : FileStamp{};
-    if (!Addable(ui, path, stamp)) {
-      indexes.push_back(-1);
-      continue;
-    }
-    const auto at = first.find(ToLowerAscii(name));
-    if (at->second < 0) at->second = PutEntry(state, -1, name, path, stamp);
-    else PutEntry(state, at->second, name, path, stamp);
-    indexes.push_back(at->second);
-  }
-  if (!files.empty()) ui.TableChanged();
-  return indexes;
-}
-
-void RemoveEntry(AppState& state, int index) {
-  if (index < 0 || index > state.LastEntry()) return;
-  state.Entries.erase(state.Entries.begin() + index);
-}
-
-int64_t HogSize(const AppState& state) {
+int64_t HogSize(const HogTable& table) {
   int64_t total = HogSignatureSize;
-  for (const HogEntry& e : state.Entries) total += HogHeaderSize + static_cast<int64_t>(e.Size);
+  for (const HogEntry& e : table.Entries) total += HogHeaderSize + static_cast<int64_t>(e.Size);
   return total;
 }
 
@@ -415,50 +250,28 @@ std::string FormatHogSize(int64_t value) { return GroupThousands(value); }
 
 std::string FormatFileSize(int64_t value) { return value == 0 ? "" : GroupThousands(value); }
 
-std::string EntryCountText(const AppState& state) { return FormatCount(state.LastEntry() + 1); }
+std::string EntryCountText(const HogTable& table) { return FormatCount(table.LastEntry() + 1); }
 
-std::string HogSizeText(const AppState& state) { return FormatHogSize(HogSize(state)); }
+std::string HogSizeText(const HogTable& table) { return FormatHogSize(HogSize(table)); }
 
-std::string FileSizeText(const AppState& state, int index) {
-  if (index < 0 || index > state.LastEntry()) return "";
-  return FormatFileSize(state.Entries[static_cast<size_t>(index)].Size);
+std::string FileSizeText(const HogTable& table, int index) {
+  if (index < 0 || index > table.LastEntry()) return "";
+  return FormatFileSize(table.Entries[static_cast<size_t>(index)].Size);
 }
 
-FileStamp StampOf(const FileHandle& file) {
-  struct stat st {};
-  if (!file.IsOpen() || ::fstat(file.Fd(), &st) != 0) return FileStamp{};
-  return StampFromStat(st);
-}
-
-FileStamp StampOf(const struct stat& st) {
-  // A stat that was never filled in (no inode) stands for a file that could not be asked.
-  return st.st_ino == 0 ? FileStamp{} : StampFromStat(st);
-}
-
-FileStamp StampOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return FileStamp{};
-  return StampFromStat(st);
-}
-
-bool SameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.Valid && b.Valid && a.Size == b.Size && a.MtimeNs == b.MtimeNs &&
-         a.CtimeNs == b.CtimeNs && a.Inode == b.Inode && a.Device == b.Device;
-}
-
-HogFileState CheckHogFile(const AppState& state) {
-  if (!state.HogStamp.Valid) return HogFileState::NotRead;
-  const FileStamp now = StampOf(state.HogPath);
+HogFileState CheckHogFile(const HogTable& table) {
+  if (!table.HogStamp.Valid) return HogFileState::NotRead;
+  const FileStamp now = StampOf(table.HogPath);
   if (!now.Valid) return HogFileState::Missing;
-  if (SameStamp(now, state.HogStamp)) return HogFileState::Unchanged;
+  if (SameStamp(now, table.HogStamp)) return HogFileState::Unchanged;
   // A touch, a chmod or a copy back leaves the bytes the table describes where they were:
   // the same length and the same headers at the same places.
-  if (now.Size != state.HogStamp.Size) return HogFileState::Changed;
+  if (now.Size != table.HogStamp.Size) return HogFileState::Changed;
   std::error_code error;
-  FileHandle file = OpenRegularForReading(state.HogPath, error);
+  FileHandle file = OpenRegularForReading(table.HogPath, error);
   if (!file.IsOpen() || !IsHogFile(file)) return HogFileState::Changed;
   const HeaderScan scan = ScanHeaders(file, false);
-  return !scan.Error && scan.Digest == state.HogDigest && scan.DamagedAfter == state.HogDamagedAfter
+  return !scan.Error && scan.Digest == table.HogDigest && scan.DamagedAfter == table.HogDamagedAfter
              ? HogFileState::Unchanged
              : HogFileState::Changed;
 }
@@ -469,17 +282,11 @@ std::string HogChangedText(const std::string& path) {
          "\rOpen the file again to work with its new contents";
 }
 
-bool RefuseIfHogChanged(const AppState& state, Ui& ui) {
-  if (CheckHogFile(state) != HogFileState::Changed) return false;
-  ui.MsgBox(HogChangedText(state.HogPath), mb::IconExclamation, "Error");
-  return true;
-}
-
-bool HoldsTableData(const AppState& state, const std::string& path) {
+bool HoldsTableData(const HogTable& table, const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return false;
-  if (state.HogStamp.Valid && SameFile(path, state.HogPath)) return true;
-  for (const HogEntry& entry : state.Entries) {
+  if (table.HogStamp.Valid && SameFile(path, table.HogPath)) return true;
+  for (const HogEntry& entry : table.Entries) {
     if (entry.Source != InsideHogMarker && SameFile(path, entry.Source)) return true;
   }
   return false;

@@ -1,5 +1,6 @@
-// Writing the archive held in memory: the whole-file writer, the one-entry copy, the
-// single-block copy that extract and export use, and the Save / Save As commands.
+// Writing the archive held in memory: the whole-file writer and the copy of one entry's
+// bytes that extract and export use. They show nothing: what they meet is told to the
+// caller (app/hog_save.h shows it).
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,7 @@
 
 #include "platform/file_io.h"
 #include "archive/hog.h"
-#include "app/app_state.h"
-#include "app/ui.h"
+#include "archive/hog_table.h"
 
 namespace zaltro {
 
@@ -36,56 +36,48 @@ class CopyBuffer {
 
 // Every space byte of each name the program set becomes a NUL, in the table itself; a name
 // read from an archive (its list text is its bytes up to the first NUL) keeps its bytes.
-void NulPadEntryNames(AppState& state);
+void NulPadEntryNames(HogTable& table);
+
+// What a write meets on its way. Each is told once everything before it is written, so
+// that what the caller shows comes at the same entry, with the same bytes on disk.
+enum class WriteEvent {
+  WriteFailed,    // the output could not be written: the write stops
+  ReadFailed,     // the entry's source could not be read whole: the write stops
+  NoMemory,       // the write's buffers could not be had: the write stops
+  NotInArchive,   // the entry is listed as in an archive that does not exist: left out
+  SourceMissing,  // the entry's outside file is not there (or not a file): left out
+  SourceChanged,  // the entry's outside file changed since it was added: the write stops
+};
+
+class WriteObserver {
+ public:
+  virtual ~WriteObserver() = default;
+  // entry: the entry concerned (nullptr for WriteFailed and NoMemory).
+  virtual void Tell(WriteEvent event, const HogEntry* entry) = 0;
+  // Between two entries: item of items done, bytes of totalBytes. False stops the write,
+  // which then fails as a failed write does.
+  virtual bool Progress(int64_t item, int64_t items, int64_t bytes, int64_t totalBytes) = 0;
+};
 
 // Writes "DHF" and every entry (header, then data) to the empty output, from the open
-// source archive (nullptr: no archive on disk) or from the entries' outside files.
-// Outside files that are gone are skipped with a warning, and so is the entry a damaged
-// archive cuts short; an outside file changed since it was added, or a read or write
-// failure, makes the whole write fail (messages shown). A caller may pass its own block;
-// leftOut, when given, receives each entry left out, in table order.
-bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block = nullptr, std::vector<LeftOutEntry>* leftOut = nullptr);
+// source archive (nullptr: no archive on disk) or from the entries' outside files. An
+// entry whose outside file is gone, or that a damaged archive cuts short, is left out and
+// the write goes on; an outside file changed since it was added, or a read or write
+// failure, makes the whole write fail. A caller may pass its own block; leftOut, when
+// given, receives each entry left out, in table order. True when the whole file was written.
+bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& output,
+                  const FileHandle* source, CopyBuffer* block = nullptr,
+                  std::vector<LeftOutEntry>* leftOut = nullptr);
 
-// Appends entry index (its header at outputOffset, then Size bytes read from source at
-// DataOffset) through the block. On success outputOffset moves past the entry.
-bool CopyEntryData(AppState& state, Ui& ui, const FileHandle& output, int64_t& outputOffset,
-                   const FileHandle& source, int index, CopyBuffer& block);
-
+enum class CopyFailure { None, Read, Write, Memory };
 // Copies count bytes from source at offset to the start of the new, empty destination,
-// or as many as the source holds. "Error reading file" / "Error writing file" / "Unable to
-// allocate memory" (title "Error", exclamation) and -1 on failure; otherwise the number of
-// bytes copied, less than count when the source ends early.
-// cache (for one source): small pieces are read through it.
-int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
-                  int64_t offset, ReadCache* cache = nullptr);
-// What an extract or export says of an entry the archive holds only copied bytes of.
-std::string IncompleteEntryText(const HogEntry& entry, int64_t copied);
+// or as many as the source holds: the number of bytes copied, less than count when the
+// source ends early; -1 with failure set when it cannot. cache (for one source): small
+// pieces are read through it.
+int64_t CopyBytes(const FileHandle& source, const FileHandle& destination, int64_t count,
+                  int64_t offset, ReadCache* cache, CopyFailure& failure);
 
 // Where a damaged archive saved anyway is kept: its name with ".DAMAGED" for its extension.
 std::string DamagedKeepPath(const std::string& path);
-
-// The Save command (Btn_Save_Click). Untitled: runs Save As. Refuses the game's own
-// archives, an archive that vanished, changed on disk, is read-only, or that the reader
-// found damaged (unless overDamage: then the damaged file is kept whole under
-// DamagedKeepPath, the ".BAK" left as it was, and the new one holds what could be read). The new archive is written beside the old one and takes
-// its name in one step, the old one kept as its ".BAK"; another program's save of the same
-// file is waited for, then refused. A failed write leaves the old file untouched and keeps
-// the table, with HogChanged still true. True when the archive was written. problems,
-// when given, receives what a save that went through left undone (an entry skipped, the
-// mission file not rewritten).
-bool SaveHog(AppState& state, Ui& ui, bool overDamage = false,
-             std::vector<std::string>* problems = nullptr);
-
-// The Save As command (Btn_SaveAs_Click): asks for the target through the common dialog,
-// writes a new file beside it that takes the target's name in one step, an existing
-// target kept as its backup. True when the archive was written.
-bool SaveHogAs(AppState& state, Ui& ui);
-
-// Save As without the dialog: writes the table to target. An existing target is replaced
-// after the "Overwrite?" question when confirmReplace, without it otherwise. problems as
-// for SaveHog.
-bool SaveHogTo(AppState& state, Ui& ui, const std::string& target, bool confirmReplace,
-               std::vector<std::string>* problems = nullptr);
 
 }  // namespace zaltro

@@ -77,12 +77,12 @@ std::string PrintableName(const std::string& name) {
   return out;
 }
 
-std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vector<int>& indexes,
+std::vector<ExtractionStep> PlanExtraction(const HogTable& table, const std::vector<int>& indexes,
                                            const std::string& dir, bool replace) {
   std::vector<NamedEntry> named;
   for (const int index : indexes)
-    if (index >= 0 && index <= state.LastEntry())
-      named.push_back({index, state.Entries[static_cast<size_t>(index)].Listed});
+    if (index >= 0 && index <= table.LastEntry())
+      named.push_back({index, table.Entries[static_cast<size_t>(index)].Listed});
   return PlanWrites(named, dir, replace, "extracted");
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "archive/hog_table.h"
 
 namespace zaltro {
 
@@ -49,7 +49,7 @@ struct ExtractionStep {
 // dir); an existing file unless replace; a name equal, ignoring letter case, to that of an
 // earlier step (two entries never land in one file, whatever the file system does with
 // letter case). A repeated index is dropped. Entries are numbered from 1 in the messages.
-std::vector<ExtractionStep> PlanExtraction(const AppState& state, const std::vector<int>& indexes,
+std::vector<ExtractionStep> PlanExtraction(const HogTable& table, const std::vector<int>& indexes,
                                            const std::string& dir, bool replace);
 
 // PlanExtraction's rules for files of other names than the entries' own (an entry written

@@ -6,7 +6,6 @@
 
 #include "companion/zaltro.h"
 #include "platform/file_io.h"
-#include "app/app_state.h"
 #include "platform/program_dir.h"
 #include "platform/paths.h"
 
@@ -115,13 +114,6 @@ std::string CompanionFailureText(const CompanionCheck& check) {
       return name + " is too old\rIt has no function " + check.Detail + "\r" + newVersion;
   }
   return "";
-}
-
-bool CheckCompanionLibrary(Ui& ui) {
-  const CompanionCheck check = BindCompanionLibrary();
-  if (check.Status == CompanionStatus::Ok) return true;
-  ui.MsgBox(CompanionFailureText(check), mb::Ok, "System Error");
-  return false;
 }
 
 bool CompanionLibraryBound() { return TheBinding().handle != nullptr; }

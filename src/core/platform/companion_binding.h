@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ui.h"
 
 namespace zaltro {
 
@@ -40,9 +39,6 @@ CompanionCheck BindCompanionLibrary();
 // The message for a failed check ("" for Ok); lines joined by "\r", title "System Error".
 std::string CompanionFailureText(const CompanionCheck& check);
 
-// The start-up check: BindCompanionLibrary, then on failure the message "Cannot find " +
-// CompanionLibraryName or CompanionLibraryName + " is too old" (no icon, "System Error").
-bool CheckCompanionLibrary(Ui& ui);
 
 // Whether a check has bound the library.
 bool CompanionLibraryBound();

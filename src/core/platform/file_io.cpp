@@ -17,7 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/app_state.h"
 
 namespace zaltro {
 
@@ -57,6 +56,44 @@ FileHandle OpenForReading(const std::string& path, std::error_code& error) {
   return FileHandle(fd);
 }
 
+namespace {
+
+FileStamp StampFromStat(const struct stat& st) {
+  FileStamp stamp;
+  stamp.Valid = true;
+  stamp.Size = static_cast<uint64_t>(st.st_size);
+  stamp.MtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.CtimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  stamp.Inode = static_cast<uint64_t>(st.st_ino);
+  stamp.Device = static_cast<uint64_t>(st.st_dev);
+  stamp.Regular = S_ISREG(st.st_mode);
+  return stamp;
+}
+
+}  // namespace
+
+FileStamp StampOf(const FileHandle& file) {
+  struct stat st {};
+  if (!file.IsOpen() || ::fstat(file.Fd(), &st) != 0) return FileStamp{};
+  return StampFromStat(st);
+}
+
+FileStamp StampOf(const struct stat& st) {
+  // A stat that was never filled in (no inode) stands for a file that could not be asked.
+  return st.st_ino == 0 ? FileStamp{} : StampFromStat(st);
+}
+
+FileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return FileStamp{};
+  return StampFromStat(st);
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.Valid && b.Valid && a.Size == b.Size && a.MtimeNs == b.MtimeNs &&
+         a.CtimeNs == b.CtimeNs && a.Inode == b.Inode && a.Device == b.Device;
+}
+
 FileHandle CreateNewFile(const std::string& path, std::error_code& error) {
   error.clear();
   // Removing first, then O_EXCL: whatever was under the name (an old file, a link) is
@@ -65,12 +102,56 @@ FileHandle CreateNewFile(const std::string& path, std::error_code& error) {
     error = LastError();
     return FileHandle();
   }
+  return CreateExclusive(path, error);
+}
+
+FileHandle CreateExclusive(const std::string& path, std::error_code& error) {
+  error.clear();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    error = LastError();
-    return FileHandle();
-  }
+  if (fd < 0) error = LastError();
   return FileHandle(fd);
+}
+
+FileHandle OpenForRewriting(const std::string& path, std::error_code& error) {
+  error.clear();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) error = LastError();
+  return FileHandle(fd);
+}
+
+int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& output, int64_t to,
+                   int64_t count, bool& available) {
+  int64_t done = 0;
+  while (available && done < count) {
+    off_t in = static_cast<off_t>(from + done);
+    off_t out = static_cast<off_t>(to + done);
+    const ssize_t n = ::copy_file_range(source.Fd(), &in, output.Fd(), &out,
+                                        static_cast<std::size_t>(count - done), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == ENOSYS) available = false;  // not on this system at all
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+void StartWriteBack(const FileHandle& file, int64_t offset, int64_t count) {
+  ::sync_file_range(file.Fd(), offset, count, SYNC_FILE_RANGE_WRITE);
+}
+
+unsigned FileMode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0;
+}
+
+void SetFileMode(const FileHandle& file, unsigned mode) {
+  if (::fchmod(file.Fd(), static_cast<mode_t>(mode)) != 0) errno = 0;
+}
+
+bool WritableOrAbsent(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;
+  return (st.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
 int64_t ReadAt(const FileHandle& file, int64_t offset, char* buffer, int64_t count,

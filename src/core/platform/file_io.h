@@ -13,6 +13,9 @@
 
 namespace zaltro {
 
+// The name a save's scratch file takes first where the file system has no unnamed files.
+inline constexpr const char* ScratchFileName = "ZALTRO.TMP";
+
 // Owns one open file descriptor. Moves, never copies.
 class FileHandle {
  public:
@@ -33,6 +36,29 @@ class FileHandle {
   int fd_ = -1;
 };
 
+// What a file looked like when it was read, so that a later command can tell whether the
+// offsets in the table still describe it.
+struct FileStamp {
+  bool Valid = false;
+  uint64_t Size = 0;
+  int64_t MtimeNs = 0;
+  int64_t CtimeNs = 0;  // a rewrite that puts the mtime back still moves the ctime
+  uint64_t Inode = 0;
+  uint64_t Device = 0;
+  bool Regular = false;  // a regular file (not a folder, FIFO or device)
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+// What a file is like now, taken from an open descriptor or a path
+// (Valid false when the file cannot be examined).
+FileStamp StampOf(const FileHandle& file);
+FileStamp StampOf(const std::string& path);
+FileStamp StampOf(const struct stat& st);
+
+// Size, times, inode and device all equal.
+bool SameStamp(const FileStamp& a, const FileStamp& b);
+
 // Opens an existing file for reading; never creates it.
 FileHandle OpenForReading(const std::string& path, std::error_code& error);
 
@@ -40,6 +66,34 @@ FileHandle OpenForReading(const std::string& path, std::error_code& error);
 // removed first; the new one is created exclusively, so a link planted under the name is
 // never followed.
 FileHandle CreateNewFile(const std::string& path, std::error_code& error);
+
+// Creates a new, empty file at path for writing (mode 0644) exclusively: fails when
+// anything (a file, a link) stands under the name.
+FileHandle CreateExclusive(const std::string& path, std::error_code& error);
+
+// Opens the existing file at path for writing, emptied; a link is not followed.
+FileHandle OpenForRewriting(const std::string& path, std::error_code& error);
+
+// Lets the kernel copy count bytes from source at from to output at to. Returns how many
+// bytes it copied from the start; it stops early when it cannot copy between these files
+// (no support, another file system on an older kernel), at the end of the source, or on
+// any other failure. The caller moves the rest through memory, where a failure is found
+// and reported as it always was.
+int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& output, int64_t to,
+                   int64_t count, bool& available);
+
+// Starts the disk write of count bytes of file from offset, without waiting for it. Only a
+// hint: where the system does not take it, a later sync does the work.
+void StartWriteBack(const FileHandle& file, int64_t offset, int64_t count);
+
+// The permission bits of the file at path (0 when it cannot be asked), and setting them on
+// an open file (quietly: a file that keeps other bits is no failure of a write).
+unsigned FileMode(const std::string& path);
+void SetFileMode(const FileHandle& file, unsigned mode);
+
+// False when the file at path exists and is read-only: no owner write bit, or this process
+// may not write it.
+bool WritableOrAbsent(const std::string& path);
 
 // Reads up to count bytes at offset into buffer, looping over short reads; stops early
 // only at the end of the file. Returns the number of bytes read, or -1 with error set.

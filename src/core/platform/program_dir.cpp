@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/app_state.h"
 #include "platform/paths.h"
 
 namespace zaltro {

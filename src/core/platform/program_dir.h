@@ -5,6 +5,11 @@
 
 namespace zaltro {
 
+inline constexpr const char* ProgramVersion = "1.3";
+// The companion library's file name, as it lies beside the program.
+inline constexpr const char* CompanionLibraryName = "libzaltro.so";
+
+
 // The folder of the running executable, without a trailing "/" (except for "/").
 std::string ProgramDir();
 // The executable's full path.

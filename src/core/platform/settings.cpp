@@ -9,7 +9,6 @@
 #include <minIni.h>
 #include <unistd.h>
 
-#include "app/app_state.h"
 #include "platform/program_dir.h"
 #include "platform/xdg_dirs.h"
 #include "platform/paths.h"

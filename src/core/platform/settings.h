@@ -8,6 +8,8 @@
 
 namespace zaltro {
 
+inline constexpr const char* SettingsFileName = "ZALTRO.INI";
+
 inline constexpr const char* PreferencesSection = "Preferences";
 inline constexpr int DefaultWindowLeftTwips = 1905;
 inline constexpr int DefaultWindowTopTwips = 2040;

@@ -24,12 +24,13 @@ std::string TempDirectory() {
   return dir && *dir ? std::string(dir) : std::string("/tmp");
 }
 
-std::string CreateTempFile(AppState& state) {
+std::string CreateTempFile(TempFileList& created, std::error_code& error) {
   // Start somewhere random so that two copies of the program rarely probe the same names.
-  return CreateTempFile(state, std::random_device{}() % kNameCount);
+  return CreateTempFile(created, std::random_device{}() % kNameCount, error);
 }
 
-std::string CreateTempFile(AppState& state, unsigned first) {
+std::string CreateTempFile(TempFileList& created, unsigned first, std::error_code& error) {
+  error.clear();
   const std::string dir = TempDirectory();
   unsigned number = first % kNameCount;
   int lastError = EEXIST;
@@ -40,22 +41,23 @@ std::string CreateTempFile(AppState& state, unsigned first) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       if (close(fd) != 0) {
-        const int error = errno;
+        error.assign(errno, std::generic_category());
         unlink(path.c_str());
-        throw std::system_error(error, std::generic_category(), path);
+        return "";
       }
-      state.TempFiles.push_back(path);
+      created.push_back(path);
       RemoveFileOnSignals(path);
       return path;
     }
     lastError = errno;
     if (lastError != EEXIST) break;  // the folder itself is the problem
   }
-  throw std::system_error(lastError, std::generic_category(), dir);
+  error.assign(lastError, std::generic_category());
+  return "";
 }
 
-void RemoveTempFile(AppState& state, const std::string& path) {
-  auto& files = state.TempFiles;
+void RemoveTempFile(TempFileList& created, const std::string& path) {
+  auto& files = created;
   auto it = std::find(files.begin(), files.end(), path);
   if (it == files.end()) return;  // not one of ours
   ForgetFileOnSignals(path);
@@ -63,12 +65,12 @@ void RemoveTempFile(AppState& state, const std::string& path) {
   files.erase(it);
 }
 
-void DeleteTempFiles(AppState& state) {
-  for (const auto& path : state.TempFiles) {
+void DeleteTempFiles(TempFileList& created) {
+  for (const auto& path : created) {
     ForgetFileOnSignals(path);
     unlink(path.c_str());
   }
-  state.TempFiles.clear();
+  created.clear();
 }
 
 }  // namespace zaltro

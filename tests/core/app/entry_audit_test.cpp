@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/entry_ops.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "hog_fixture.h"
 
 namespace zaltro::testing {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/entry_operations.h"
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "hog_fixture.h"
 
 namespace zaltro::testing {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/entry_ops.h"
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "archive/safe_names.h"
 #include "hog_fixture.h"
 #include "platform/paths.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_check.h"
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "archive/safe_names.h"
 #include "temp_home.h"
 

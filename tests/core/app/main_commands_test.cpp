@@ -449,7 +449,9 @@ TEST(Dropping, TheFilesGoInWithOneProgressWhoseCancelPutsTheTableBack) {
 
 TEST(ShutDown, WritesTheSettingsAndRemovesOnlyThisProcesssScratchFiles) {
   Started s;
-  const std::string mine = CreateTempFile(s.state);
+  std::error_code error;
+  const std::string mine = CreateTempFile(s.state.TempFiles, error);
+  ASSERT_FALSE(error);
   const fs::path foreign = fs::path(TempDirectory()) / "~ZLTBEEF.TMP";
   WriteFile(foreign, "another copy's import");
   s.state.OpenPath = "/o";

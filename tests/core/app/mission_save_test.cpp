@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "mission/mission_file.h"
 #include "mission/mission_lookup.h"
 #include "scripted_ui.h"

@@ -210,7 +210,7 @@ TEST_F(ManyEntries, ExportWritesEachTxbEntryAsTextAndNamesTheOthers) {
   EXPECT_FALSE(ExportEntriesToTxt(state, ui, {1}));
   EXPECT_TRUE(ui.FolderTitles.empty());
   EXPECT_EQ(ui.Messages.size(), 1u);
-  DeleteTempFiles(state);
+  DeleteTempFiles(state.TempFiles);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // its own behind; a cancelled extract keeps the files written before and writes no more.
 #include <filesystem>
 
-#include "archive/hog_writer.h"
+#include "app/hog_save.h"
 #include "app/multi_entry_ops.h"
 #include "hog_fixture.h"
 

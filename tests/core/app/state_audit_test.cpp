@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/entry_ops.h"
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "mission/mission_editor.h"
 #include "scripted_ui.h"
 #include "app/app_state.h"

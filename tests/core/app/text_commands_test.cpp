@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "hog_fixture.h"
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"
@@ -36,7 +36,7 @@ class TextCommands : public HogTest {
 
   // An archive of three entries, loaded: row 1 is the TXB.
   void LoadThree(const std::string& txbName = "BRIEF.TXB", const std::string& txb = kHelloTxb) {
-    DeleteTempFiles(state);
+    DeleteTempFiles(state.TempFiles);
     state = AppState{};
     hog = Put("MISSION.HOG", MakeHog({{"LEVEL01.RDL", "level data"},
                                       {txbName, txb},

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "app/entry_ops.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "scripted_ui.h"
 #include "temp_home.h"
 

@@ -9,6 +9,7 @@
 #include "archive/image_decode.h"
 #include "hog_fixture.h"
 #include "image_fixtures.h"
+#include "app/hog_commands.h"
 
 namespace zaltro::testing {
 namespace {
@@ -134,13 +135,13 @@ TEST_F(EntryDataTest, ReadsPiecesFromTheArchiveAndFromAnAddedFile) {
   const std::string added = Put("added.dat", "outside data");
   ASSERT_GE(AddOrReplaceEntry(state, ui, "added.dat", added), 0);
   EntryData a, b;
-  ASSERT_TRUE(a.Open(state, ui, 0));
+  ASSERT_TRUE(OpenEntryData(a, state, ui, 0));
   EXPECT_EQ(a.Size(), 10);
   EXPECT_EQ(a.Name(), "a.rdl");
   EXPECT_EQ(a.Read(3, 4), "3456");
   EXPECT_EQ(a.Read(8, 100), "89");  // no further than the entry
   EXPECT_EQ(a.Read(10, 1), "");
-  ASSERT_TRUE(b.Open(state, ui, 2));
+  ASSERT_TRUE(OpenEntryData(b, state, ui, 2));
   EXPECT_EQ(b.Read(0, 100), "outside data");
   // The data stays the one opened when the table changes under the viewer.
   RemoveEntry(state, 0);
@@ -153,9 +154,9 @@ TEST_F(EntryDataTest, AnArchiveReplacedSinceItWasReadIsRefused) {
   Load(hog);
   WriteFile(hog, MakeHog({{"other.rdl", "something else"}}));
   EntryData a;
-  EXPECT_FALSE(a.Open(state, ui, 0));
+  EXPECT_FALSE(OpenEntryData(a, state, ui, 0));
   EXPECT_EQ(ui.Messages.size(), 1u);
-  EXPECT_FALSE(a.Open(state, ui, 5));  // no such entry
+  EXPECT_FALSE(OpenEntryData(a, state, ui, 5));  // no such entry
 }
 
 TEST_F(EntryDataTest, AGibibyteEntryOpensAtOnceAndReadsAnywhere) {
@@ -168,7 +169,7 @@ TEST_F(EntryDataTest, AGibibyteEntryOpensAtOnceAndReadsAnywhere) {
   ::close(fd);
   Load(hog);
   EntryData big;
-  ASSERT_TRUE(big.Open(state, ui, 0));
+  ASSERT_TRUE(OpenEntryData(big, state, ui, 0));
   EXPECT_EQ(big.Size(), size);
   EXPECT_EQ(big.Read(size - 3, 16), "END");
   EXPECT_EQ(big.Read(size / 2, 4), std::string(4, '\0'));

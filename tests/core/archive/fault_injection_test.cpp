@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "app/entry_ops.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "child_process.h"
 #include "hog_fixture.h"
 #include "mission/mission_file.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/hog.h"
+#include "app/hog_commands.h"
 #include "hog_fixture.h"
 
 namespace zaltro::testing {
@@ -153,13 +153,20 @@ TEST_F(HogReader, MissingFileIsNotCreatedAndOnlyTheCommandEnds) {
   EXPECT_EQ(state.HogPath, UntitledName);
 }
 
+// The archive's folder becomes the session's current folder; the process's stays, so a
+// second relative path names what it named before.
 TEST_F(HogReader, MakesTheArchiveFolderCurrentAndKeepsAFullPath) {
   fs::create_directories(dir / "sub");
   Put("sub/R.HOG", MakeHog({{"A", "1"}}));
+  Put("sub/S.HOG", MakeHog({{"B", "2"}}));
   fs::current_path(dir);
   Load("sub/R.HOG");
   EXPECT_EQ(state.HogPath, Path("sub/R.HOG"));
-  EXPECT_EQ(fs::current_path(), fs::canonical(dir / "sub"));
+  EXPECT_EQ(state.CurrentFolder, Path("sub"));
+  Load("sub/S.HOG");
+  EXPECT_EQ(state.HogPath, Path("sub/S.HOG"));
+  EXPECT_EQ(state.Entries.size(), 1u);
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), dir));
 }
 
 TEST(HogNames, MainHogNamesAreExactWithCase) {

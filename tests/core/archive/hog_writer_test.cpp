@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "hog_fixture.h"
 
 namespace zaltro::testing {
@@ -165,7 +165,7 @@ TEST_F(HogWriter, SaveAsStartsBesideTheArchiveOrInSavePathAndMovesTheCurrentFold
   state.HogPath = UntitledName;
   AnswerSaveAs(Path("out/NEW.HOG"));
   ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
-  EXPECT_TRUE(fs::equivalent(fs::current_path(), dir / "out"));
+  EXPECT_EQ(state.CurrentFolder, Path("out"));
   EXPECT_EQ(state.SavePath, Path("out"));
 }
 

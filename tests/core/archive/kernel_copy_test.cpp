@@ -21,8 +21,8 @@
 
 #include "app/entry_ops.h"
 #include "platform/file_io.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "child_process.h"
 #include "hog_fixture.h"
 

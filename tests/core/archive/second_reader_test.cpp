@@ -16,8 +16,8 @@
 
 #include "app/entry_ops.h"
 #include "app/game_check.h"
-#include "archive/hog.h"
-#include "archive/hog_writer.h"
+#include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "cli_run.h"
 #include "hog_fixture.h"
 

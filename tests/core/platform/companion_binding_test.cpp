@@ -7,6 +7,7 @@
 
 #include "scripted_ui.h"
 #include "app/app_state.h"
+#include "app/text_commands.h"
 #include "platform/program_dir.h"
 #include "temp_home.h"
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <optional>
 #include <set>
 #include <system_error>
 
-#include "app/app_state.h"
 #include "temp_home.h"
 
 namespace zaltro {
@@ -20,6 +20,14 @@ namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::TempHome;
 using testing::WriteFile;
+
+// A scratch file that must be made.
+std::string Create(TempFileList& made, std::optional<unsigned> first = {}) {
+  std::error_code error;
+  std::string path = first ? CreateTempFile(made, *first, error) : CreateTempFile(made, error);
+  EXPECT_FALSE(error) << error.message();
+  return path;
+}
 
 TEST(TempFiles, TheFolderComesFromTmpdir) {
   TempHome home;
@@ -32,10 +40,10 @@ TEST(TempFiles, TheFolderComesFromTmpdir) {
 
 TEST(TempFiles, NewFilesAreEmptyPrivateAndRecorded) {
   TempHome home;
-  AppState state;
+  TempFileList state;
   std::set<std::string> made;
   for (int i = 0; i < 20; ++i) {
-    const std::string path = CreateTempFile(state);
+    const std::string path = Create(state);
     const fs::path p(path);
     EXPECT_EQ(p.parent_path(), home.Root() / "tmp");
     EXPECT_TRUE(std::regex_match(p.filename().string(), std::regex("~ZLT[0-9A-F]{4}\\.TMP")))
@@ -47,7 +55,7 @@ TEST(TempFiles, NewFilesAreEmptyPrivateAndRecorded) {
     EXPECT_EQ(st.st_size, 0);
     EXPECT_TRUE(made.insert(path).second) << "name given twice: " << path;
   }
-  EXPECT_EQ(std::set<std::string>(state.TempFiles.begin(), state.TempFiles.end()), made);
+  EXPECT_EQ(std::set<std::string>(state.begin(), state.end()), made);
 }
 
 // Names taken by files and by links (one to a file that does not exist yet) are passed
@@ -59,33 +67,30 @@ TEST(TempFiles, TakenNamesAndLinksAreNeverReused) {
   fs::create_symlink(victim, tmp / "~ZLTFFFF.TMP");
   fs::create_symlink(tmp / "~ZLTFFFE.TMP", tmp / "~ZLT0000.TMP");
 
-  AppState state;
-  EXPECT_EQ(CreateTempFile(state, 0xFFFE), (tmp / "~ZLT0001.TMP").string());
-  EXPECT_EQ(CreateTempFile(state, 0xFFFE), (tmp / "~ZLT0002.TMP").string());
+  TempFileList state;
+  EXPECT_EQ(Create(state, 0xFFFE), (tmp / "~ZLT0001.TMP").string());
+  EXPECT_EQ(Create(state, 0xFFFE), (tmp / "~ZLT0002.TMP").string());
   EXPECT_FALSE(fs::exists(victim));
   EXPECT_EQ(ReadFile(tmp / "~ZLTFFFE.TMP"), "someone's data");
-  EXPECT_EQ(state.TempFiles, (std::vector<std::string>{(tmp / "~ZLT0001.TMP").string(),
+  EXPECT_EQ(state, (std::vector<std::string>{(tmp / "~ZLT0001.TMP").string(),
                                                        (tmp / "~ZLT0002.TMP").string()}));
 }
 
 TEST(TempFiles, AFolderThatCannotHoldThemIsAnError) {
   TempHome home;
   setenv("TMPDIR", (home.Root() / "missing").c_str(), 1);
-  AppState state;
-  try {
-    CreateTempFile(state);
-    ADD_FAILURE() << "no error";
-  } catch (const std::system_error& e) {
-    EXPECT_EQ(e.code().value(), ENOENT);
-  }
-  EXPECT_TRUE(state.TempFiles.empty());
+  TempFileList state;
+  std::error_code error;
+  EXPECT_EQ(CreateTempFile(state, error), "");
+  EXPECT_EQ(error.value(), ENOENT);
+  EXPECT_TRUE(state.empty());
 }
 
 TEST(TempFiles, CleanupRemovesOnlyThisProcesssFiles) {
   TempHome home;
   const fs::path tmp = home.Root() / "tmp";
-  AppState state;
-  const std::string mine1 = CreateTempFile(state), mine2 = CreateTempFile(state);
+  TempFileList state;
+  const std::string mine1 = Create(state), mine2 = Create(state);
   WriteFile(mine2, "imported entry data");
 
   // Another running copy's scratch file, made by another process.
@@ -107,18 +112,18 @@ TEST(TempFiles, CleanupRemovesOnlyThisProcesssFiles) {
   DeleteTempFiles(state);
 
   EXPECT_FALSE(fs::exists(mine2));
-  EXPECT_TRUE(state.TempFiles.empty());
+  EXPECT_TRUE(state.empty());
   EXPECT_EQ(ReadFile(theirs), "their entry");
   EXPECT_TRUE(fs::exists(other));
 }
 
 TEST(TempFiles, RemovingOneForgetsItAndLeavesStrangersAlone) {
   TempHome home;
-  AppState state;
-  const std::string keep = CreateTempFile(state), drop = CreateTempFile(state);
+  TempFileList state;
+  const std::string keep = Create(state), drop = Create(state);
   RemoveTempFile(state, drop);
   EXPECT_FALSE(fs::exists(drop));
-  EXPECT_EQ(state.TempFiles, std::vector<std::string>{keep});
+  EXPECT_EQ(state, std::vector<std::string>{keep});
 
   const fs::path stranger = home.Root() / "tmp" / "~ZLT0001.TMP";
   WriteFile(stranger, "not ours");

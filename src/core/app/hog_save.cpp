@@ -1,0 +1,426 @@
+#include "app/hog_save.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/hog_commands.h"
+#include "mission/mission_file.h"
+#include "platform/paths.h"
+
+namespace zaltro {
+
+namespace {
+
+// Shows what the writer meets, as it meets it, with its progress.
+class WriteMessages : public WriteObserver {
+ public:
+  explicit WriteMessages(Ui& ui) : ui_(ui), progress_(ui, "Saving") {}
+
+  void Tell(WriteEvent event, const HogEntry* entry) override {
+    switch (event) {
+      case WriteEvent::WriteFailed:
+        ui_.MsgBox("There was a problem writing the .Hog file\rDisk may be full", mb::IconStop,
+                   "Write Error");
+        break;
+      case WriteEvent::ReadFailed:
+        ui_.MsgBox("There was a problem reading source file; " + entry->Source + "\rCouldn't write hog",
+                   mb::IconStop, "Read Error");
+        break;
+      case WriteEvent::NoMemory:
+        ui_.MsgBox("Could not allocate enough memory for procedure", mb::IconStop, "Memory Error");
+        break;
+      case WriteEvent::NotInArchive:
+        ui_.MsgBox("File " + MessageName(*entry) +
+                       " is listed as being\rin a Hog file that doesn't exist.\rSkipping file",
+                   mb::IconExclamation, "Error");
+        break;
+      case WriteEvent::SourceMissing:
+        ui_.MsgBox("Couldn't find file " + entry->Source + "\rSaving Hog file without this file",
+                   mb::IconExclamation, "File Not Found Error");
+        break;
+      case WriteEvent::SourceChanged:
+        ui_.MsgBox("The file " + entry->Source + " has changed since it was added" +
+                       "\rAdd it again to store it as it is now; nothing was saved",
+                   mb::IconExclamation, "Error");
+        break;
+    }
+  }
+
+  bool Progress(int64_t item, int64_t items, int64_t bytes, int64_t totalBytes) override {
+    return progress_.Step(item, items, bytes, totalBytes);
+  }
+
+ private:
+  Ui& ui_;
+  ProgressScope progress_;
+};
+
+void ShowInUse(Ui& ui, const std::string& path) {
+  ui.MsgBox(
+      TableDataText(path, "It would be replaced before they are copied, so nothing was written"),
+      mb::IconExclamation, "Error");
+}
+
+// True when an entry takes its data from the file at path as an outside file: the save
+// puts the new archive in that file's place.
+bool OutsideEntryReads(const AppState& state, const std::string& path) {
+  // The same file is the same device and inode, as SameFile compares them; path is asked
+  // once (not at all again when it does not exist) instead of once per entry.
+  struct stat at {};
+  if (::stat(path.c_str(), &at) != 0) return false;
+  for (const HogEntry& e : state.Entries) {
+    if (e.Source == InsideHogMarker) continue;
+    struct stat st {};
+    if (::stat(e.Source.c_str(), &st) == 0 && st.st_dev == at.st_dev && st.st_ino == at.st_ino)
+      return true;
+  }
+  return false;
+}
+
+bool AnyEntryInside(const AppState& state) {
+  for (const HogEntry& e : state.Entries)
+    if (e.Source == InsideHogMarker) return true;
+  return false;
+}
+
+// The entries a successful write left out, as problems of the command (when it collects them).
+void TellLeftOut(const std::vector<LeftOutEntry>& leftOut, std::vector<std::string>* problems) {
+  if (!problems) return;
+  for (const LeftOutEntry& l : leftOut) problems->push_back(l.Why);
+}
+
+// After a successful write: the table becomes what a fresh reading of the written file
+// gives.
+void Reload(AppState& state, Ui& ui, const std::vector<LeftOutEntry>& leftOut,
+            const FileStamp& written) {
+  AdoptWrittenTable(state, leftOut, written);
+  state.HogChanged = false;
+  // The list is filled anew from the written file: no row stays selected.
+  ui.SelectIndex(-1);
+  ui.TableChanged();
+}
+
+// The file a save writes for path: a symbolic link is kept and the file it leads to is
+// replaced, in that file's own folder.
+std::string FileBehind(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path real = std::filesystem::canonical(path, error);
+  return error ? path : real.string();
+}
+
+// The lock for writing path: the one the command already holds on it, or a new one, which
+// the caller keeps until the file is in place. nullptr after a message.
+std::shared_ptr<ArchiveLock> LockForWriting(AppState& state, Ui& ui, const std::string& path) {
+  if (state.HogLock && state.HogLock->Covers(path)) return state.HogLock;
+  std::error_code error;
+  auto lock = ArchiveLock::Acquire(path, state.LockWaitMs, error);
+  if (lock) return lock;
+  if (error == std::errc::operation_would_block) {
+    ui.MsgBox("The Hog file " + path + " is being written by another program" +
+                  "\rNothing was saved; try again once it has finished",
+              mb::IconExclamation, "Error");
+  } else {
+    ShowErrorTrap(ui, error);
+  }
+  return nullptr;
+}
+
+// A damaged archive is never saved over itself: what stood after the damage would be lost.
+void ShowNotOverDamage(Ui& ui, const std::string& path, int damagedAfter, const std::string& advice) {
+  ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(damagedAfter) +
+                "\rSaving over it would lose what stands after the damage, so nothing was saved\r" +
+                advice,
+            mb::IconExclamation, "Error");
+}
+
+bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
+  if (WritableOrAbsent(path)) return false;
+  ui.MsgBox("The Hog file " + shown + " is read-only\rNothing was saved; make it writable, " +
+                "or use Save Hog As to save under another name",
+            mb::IconExclamation, "Error");
+  return true;
+}
+
+// Writes the table to a new file that takes target's place once it is complete (keeping
+// the old target as backup, when given), reading the archive's entries from sourcePath (or
+// no source). replace false: a target that appears meanwhile is left alone. At every
+// moment target holds the old file or the whole new one; nothing of the new one remains
+// when the write fails.
+bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
+                     const std::string& backup, const std::string* sourcePath, unsigned mode,
+                     std::vector<LeftOutEntry>& leftOut, FileStamp& written) {
+  std::error_code error;
+  FileHandle source;
+  if (sourcePath) {
+    source = OpenHog(ui, *sourcePath);
+    if (!source.IsOpen()) return false;
+  }
+  const std::string folder = FolderOnly(target);
+  ReplacementFile output = ReplacementFile::Create(folder, error);
+  if (!output.IsOpen()) {
+    ui.MsgBox("Could not create a new file in " + folder + "\r" + error.message(), mb::IconStop,
+              "Write Error");
+    return false;
+  }
+  if (mode != 0) SetFileMode(output.File(), mode);  // keep the old file's mode
+  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &leftOut))
+    return false;
+  error = output.Commit(target, replace, backup);
+  if (!error) {
+    written = StampOf(output.Written());
+    return true;
+  }
+  if (output.BackupFailed()) {
+    ui.MsgBox("The Hog file " + target + " could not be moved to its backup " + backup + "\r" +
+                  error.message() + "\rNothing was saved",
+              mb::IconExclamation, "Error");
+  } else if (error == std::errc::file_exists && !replace) {
+    ui.MsgBox(target + " was made by another program while the Hog was written" +
+                  "\rIt was left as it is; nothing was saved",
+              mb::IconExclamation, "Write Error");
+  } else {
+    ui.MsgBox("There was a problem writing the .Hog file\r" + error.message() +
+                  "\r" + target + " was left as it was",
+              mb::IconStop, "Write Error");
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
+              CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
+  WriteMessages messages(ui);
+  return WriteArchive(state, messages, output, source, block, leftOut);
+}
+
+int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
+                  int64_t offset, ReadCache* cache) {
+  CopyFailure failure = CopyFailure::None;
+  const int64_t copied = CopyBytes(source, destination, count, offset, cache, failure);
+  switch (failure) {
+    case CopyFailure::None: break;
+    case CopyFailure::Read: ui.MsgBox("Error reading file", mb::IconExclamation, "Error"); break;
+    case CopyFailure::Write: ui.MsgBox("Error writing file", mb::IconExclamation, "Error"); break;
+    case CopyFailure::Memory: ui.MsgBox("Unable to allocate memory", mb::IconExclamation, "Error"); break;
+  }
+  return copied;
+}
+
+std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
+  return "The entry " + MessageName(entry) + " is cut short in the Hog file: it holds " +
+         FormatHogSize(copied) + " of its " + FormatHogSize(entry.Size) + " bytes" +
+         "\rOnly what is there was written";
+}
+
+bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>* problems) {
+  if (state.HogPath == UntitledName) return SaveHogAs(state, ui);
+  // Also when the name is a link to one: a save writes the file behind the link.
+  if (IsMainHog(state.HogPath) || IsMainHog(FileBehind(state.HogPath))) {
+    ui.MsgBox("This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
+              mb::IconInformation, "Notice");
+    return false;
+  }
+  const std::string path = state.HogPath;
+  if (state.HogDamagedAfter >= 0 && !overDamage) {
+    ShowNotOverDamage(ui, path, state.HogDamagedAfter,
+                      "Use Save Hog As to save the entries under another name");
+    return false;
+  }
+  const std::string real = FileBehind(path);
+  // A damaged archive saved anyway is kept whole under a name of its own, which no later
+  // save replaces (a ".BAK" would be replaced by the next one), and the older backup stays.
+  const bool keepDamaged = state.HogDamagedAfter >= 0;
+  const std::string backup = keepDamaged ? DamagedKeepPath(real) : BackupPath(real);
+  if (keepDamaged && NameTaken(backup)) {
+    ui.MsgBox("The damaged Hog file " + path + " would be kept as " + backup +
+                  ", but that name is taken\rMove it away first; nothing was saved",
+              mb::IconExclamation, "Error");
+    return false;
+  }
+
+  // On a case-blind file system x.bak and x.BAK are one file, so compare without case.
+  if (EqualsIgnoreCase(backup, real)) {
+    ui.MsgBox("The Hog file " + path + " is itself a .BAK backup" +
+                  "\rSaving would make it its own backup; use Save Hog As with another name",
+              mb::IconExclamation, "Error");
+    return false;
+  }
+  // The archive itself under the backup name (the hard link a save killed between its
+  // backup and its rename leaves, or a link) is no obstacle: its entries are copied before
+  // any name changes, and the backup then holds it anyway.
+  if (OutsideEntryReads(state, backup)) {
+    ShowInUse(ui, backup);
+    return false;
+  }
+  if (OutsideEntryReads(state, path)) {
+    ShowInUse(ui, path);
+    return false;
+  }
+  if (RefuseReadOnly(ui, real, path)) return false;
+
+  // From the check of the file to its replacement, no other writer gets between.
+  std::shared_ptr<ArchiveLock> lock;
+  if (NameTaken(real)) {
+    lock = LockForWriting(state, ui, real);
+    if (!lock) return false;
+  }
+  switch (CheckHogFile(state)) {
+    case HogFileState::Missing:
+      ui.MsgBox("The Hog file " + path + " is no longer on disk, so it cannot be saved" +
+                    "\rSave Hog As can still write the entries that come from other files",
+                mb::IconExclamation, "Error");
+      return false;
+    case HogFileState::Changed:
+      ui.MsgBox(HogChangedText(path), mb::IconExclamation, "Error");
+      return false;
+    case HogFileState::NotRead:
+    case HogFileState::Unchanged:
+      break;
+  }
+
+  BusyPointer busy(ui);
+  const unsigned mode = FileMode(real);
+  std::vector<LeftOutEntry> leftOut;
+  FileStamp written;
+  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, leftOut, written)) {
+    // The old file was never touched; the table keeps the changes so that the user can
+    // try again or save elsewhere.
+    state.HogChanged = true;
+    ui.TableChanged();
+    return false;
+  }
+  lock.reset();
+  TellLeftOut(leftOut, problems);
+
+  // The mission file beside the archive is rewritten once the archive is complete; a
+  // failure there is reported and leaves the saved archive as it is.
+  if (MissionToWrite(state) && !WriteMissionFile(state, ui, path) && problems)
+    problems->push_back("the mission file beside " + path + " was not rewritten");
+
+  Reload(state, ui, leftOut, written);
+  return true;
+}
+
+bool SaveHogAs(AppState& state, Ui& ui) {
+  try {
+    CommonDialogRequest request;
+    request.Save = true;
+    request.Title = "Output file";
+    request.Filter = "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*";
+    request.InitialName = FileNameOnly(state.HogPath);
+    // "File already exists / Overwrite?" below is the one question before a file is replaced.
+    request.ConfirmOverwrite = false;
+    request.InitialDir = DialogStartFolder(state.HogPath, state.SavePath);
+    const std::optional<std::string> chosen = ui.CommonDialog(request);
+    if (!chosen || chosen->empty()) return false;
+    const std::string target = std::filesystem::absolute(*chosen).string();
+    // The folder the dialog ended in becomes the current one, as after Open, so the
+    // program's own file window next starts there.
+    state.CurrentFolder = FolderOnly(target);
+    return SaveHogTo(state, ui, target, true);
+  } catch (const std::system_error& ex) {
+    ShowErrorTrap(ui, ex.code());
+  } catch (const std::bad_alloc&) {
+    ShowErrorTrap(ui, std::make_error_code(std::errc::not_enough_memory));
+  }
+  return false;
+}
+
+bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmReplace,
+               std::vector<std::string>* problems) {
+  try {
+    const std::string target = std::filesystem::absolute(chosen).string();
+
+    if (IsMainHog(target) || IsMainHog(FileBehind(target))) {
+      ui.MsgBox("This file name is the same as one of the main Descent\r"
+                "Hog files. You cannot save under this name, sorry",
+                mb::IconInformation, "Notice");
+      return false;
+    }
+    std::error_code error;
+    const bool replacing = std::filesystem::exists(target, error);
+    // Only a file is ever replaced: a folder under the chosen name would otherwise be
+    // moved to the backup name and the archive put in its place.
+    if (replacing && !RegularFileExists(target)) {
+      ui.MsgBox(target + " is not a file\rChoose another name; nothing was written",
+                mb::IconExclamation, "Error");
+      return false;
+    }
+    if (replacing && confirmReplace &&
+        ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion,
+                  "Save Hog") != mb::IdYes) {
+      return false;
+    }
+
+    if (EqualsIgnoreCase(FileNameOnly(target), ScratchFileName)) {
+      ui.MsgBox("A Hog file cannot be saved as " + target +
+                    "\rThe program needs that name for its own files; choose another name",
+                mb::IconExclamation, "Error");
+      return false;
+    }
+    const HogFileState hogState = CheckHogFile(state);
+    // Entries that come from other files can still be saved from an archive that changed.
+    if (hogState == HogFileState::Changed && AnyEntryInside(state)) {
+      ui.MsgBox(HogChangedText(state.HogPath), mb::IconExclamation, "Error");
+      return false;
+    }
+    const std::string real = replacing ? FileBehind(target) : target;
+    if (replacing && RefuseReadOnly(ui, real, target)) return false;
+    const bool ontoItself = replacing && state.HogStamp.Valid && SameFile(real, state.HogPath);
+    if (ontoItself && state.HogDamagedAfter >= 0) {
+      ShowNotOverDamage(ui, target, state.HogDamagedAfter, "Choose another name");
+      return false;
+    }
+
+    std::shared_ptr<ArchiveLock> lock;
+    if (replacing) {
+      lock = LockForWriting(state, ui, real);
+      if (!lock) return false;
+    }
+
+    BusyPointer busy(ui);
+    const std::string source = state.HogPath;
+    const bool haveSource = hogState == HogFileState::Unchanged;
+    const std::string backup = replacing ? BackupPath(real) : "";
+    // A replaced file keeps its permissions, as Save keeps the archive's: a private one
+    // does not become readable by everyone.
+    const unsigned mode = replacing ? FileMode(real) : 0;
+    std::vector<LeftOutEntry> leftOut;
+    FileStamp written;
+    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode,
+                         leftOut, written))
+      return false;
+    lock.reset();
+    TellLeftOut(leftOut, problems);
+    if (haveSource && state.HogDamagedAfter >= 0) {
+      ui.MsgBox("The Hog file " + source + " is damaged after entry " +
+                    std::to_string(state.HogDamagedAfter) + "\r" + target +
+                    " holds the entries before the damage; what stood after it is not in it",
+                mb::IconExclamation, "Warning");
+    }
+    state.HogPath = target;
+
+    // The mission file beside the archive is rewritten once the archive is complete; a
+    // failure there is reported and leaves the saved archive as it is.
+    if (MissionToWrite(state) && !WriteMissionFile(state, ui, target) && problems)
+      problems->push_back("the mission file beside " + target + " was not rewritten");
+
+    Reload(state, ui, leftOut, written);
+    state.SavePath = FolderOnly(target);
+    return true;
+  } catch (const std::system_error& ex) {
+    ShowErrorTrap(ui, ex.code());
+  } catch (const std::bad_alloc&) {
+    ShowErrorTrap(ui, std::make_error_code(std::errc::not_enough_memory));
+  }
+  return false;
+}
+
+}  // namespace zaltro

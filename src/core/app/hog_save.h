@@ -1,0 +1,53 @@
+// Writing the archive with the editor's messages: the writer and the entry copy of
+// archive/hog_writer.h with what they meet shown, and the Save / Save As commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/ui.h"
+#include "archive/hog_writer.h"
+#include "platform/file_io.h"
+
+namespace zaltro {
+
+// WriteArchive, showing what it meets: a gone outside file or an entry listed in no
+// archive is skipped with a warning; a read or write failure, an outside file changed
+// since it was added or a lack of memory ends it after its message. The write's progress
+// is shown as "Saving".
+bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
+              CopyBuffer* block = nullptr, std::vector<LeftOutEntry>* leftOut = nullptr);
+
+// CopyBytes, showing "Error reading file" / "Error writing file" / "Unable to allocate
+// memory" (title "Error", exclamation) and returning -1 when it fails.
+int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
+                  int64_t offset, ReadCache* cache = nullptr);
+// What an extract or export says of an entry the archive holds only copied bytes of.
+std::string IncompleteEntryText(const HogEntry& entry, int64_t copied);
+
+// The Save command (Btn_Save_Click). Untitled: runs Save As. Refuses the game's own
+// archives, an archive that vanished, changed on disk, is read-only, or that the reader
+// found damaged (unless overDamage: then the damaged file is kept whole under
+// DamagedKeepPath, the ".BAK" left as it was, and the new one holds what could be read).
+// The new archive is written beside the old one and takes its name in one step, the old one kept as its ".BAK"; another program's save of the same
+// file is waited for, then refused. A failed write leaves the old file untouched and keeps
+// the table, with HogChanged still true. True when the archive was written. problems,
+// when given, receives what a save that went through left undone (an entry skipped, the
+// mission file not rewritten).
+bool SaveHog(AppState& state, Ui& ui, bool overDamage = false,
+             std::vector<std::string>* problems = nullptr);
+
+// The Save As command (Btn_SaveAs_Click): asks for the target through the common dialog,
+// writes a new file beside it that takes the target's name in one step, an existing
+// target kept as its backup. True when the archive was written.
+bool SaveHogAs(AppState& state, Ui& ui);
+
+// Save As without the dialog: writes the table to target. An existing target is replaced
+// after the "Overwrite?" question when confirmReplace, without it otherwise. problems as
+// for SaveHog.
+bool SaveHogTo(AppState& state, Ui& ui, const std::string& target, bool confirmReplace,
+               std::vector<std::string>* problems = nullptr);
+
+}  // namespace zaltro

@@ -1,0 +1,65 @@
+// The HOG format's entries and the table of an archive held in memory.
+//
+// A HOG file is "DHF" followed by entries back to back, each a 17-byte header (13 name
+// bytes, NUL-padded; a 32-bit little-endian signed size) and then its data. Only the
+// headers are read into the table; an entry's data stays in its source (the archive
+// file, or an outside file) until it is written or extracted.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+
+namespace zaltro {
+
+inline constexpr const char* HogSignature = "DHF";
+inline constexpr int HogSignatureSize = 3;
+inline constexpr int HogNameSize = 13;
+inline constexpr int HogHeaderSize = 17;
+
+// The Source of an entry whose data is in the archive file the table was read from.
+inline constexpr const char* InsideHogMarker = "*hog";
+// The name of an archive that was never saved.
+inline constexpr const char* UntitledName = "Untitled.Hog";
+
+// One entry of the archive.
+struct HogEntry {
+  // The 13 name bytes: as read from the header (NUL padding and any bytes after the
+  // first NUL kept), or, for a name the program set, the text cut to 13 bytes and
+  // padded with spaces (the writer turns spaces into NULs).
+  std::array<char, HogNameSize> Name{};
+  int32_t Size = 0;
+  // Where the data starts in Source. 64-bit: the format's sizes are 32-bit, but an
+  // archive of many entries may be larger than 2 GiB.
+  int64_t DataOffset = 0;
+  // InsideHogMarker, or the full path of an outside file whose whole content is the data.
+  std::string Source;
+  // What the entry list shows: the name up to its first NUL for an entry read from a
+  // file, or the text the user gave (which may be longer than 13 bytes).
+  std::string Listed;
+
+  bool operator==(const HogEntry&) const = default;
+};
+
+// The archive held in memory: its entries and what they were read from.
+struct HogTable {
+  std::vector<HogEntry> Entries;  // exactly LastEntry() + 1 elements
+  std::string HogPath = UntitledName;
+  FileStamp HogStamp;  // HogPath as it was when the table was read from it
+  // A digest of the headers read from HogPath: a file whose stamp changed but whose
+  // headers are these is the same archive (touched, or copied back).
+  uint64_t HogDigest = 0;
+  // The reader found the archive damaged after this many whole entries (-1: not damaged).
+  // Such a file is never saved over: what stood after the damage would be lost.
+  int HogDamagedAfter = -1;
+  // Each outside file as it was when it was added: a save refuses one that changed since.
+  std::map<std::string, FileStamp> SourceStamps;
+
+  int LastEntry() const { return static_cast<int>(Entries.size()) - 1; }
+};
+
+}  // namespace zaltro
