@@ -548,12 +548,30 @@ int ListCommand(Context& c, const std::string& archive, const std::vector<std::s
   const bool utf8 = c.OutFd >= 0 && ::isatty(c.OutFd);
   if (format == ListFormat::Json) c.Out << "[";
   bool first = true;
+  // Plain lines are put together in a buffer and written a few thousand at a time: a
+  // stream insertion per field costs more than reading the headers did.
+  std::string lines;
+  const auto flushLines = [&] {
+    c.Out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    lines.clear();
+  };
   for (const int i : indexes) {
     const HogEntry& e = c.State.Entries[static_cast<size_t>(i)];
     switch (format) {
-      case ListFormat::Plain:
-        c.Out << ListingName(e.Listed, utf8) << '\t' << e.Size << '\n';
+      case ListFormat::Plain: {
+        const bool plain = std::all_of(e.Listed.begin(), e.Listed.end(), [](char ch) {
+          return static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f;
+        });
+        if (plain) lines += e.Listed;
+        else lines += ListingName(e.Listed, utf8);
+        lines += '\t';
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, e.Size).ptr;
+        lines.append(digits, end);
+        lines += '\n';
+        if (lines.size() >= 60000) flushLines();
         break;
+      }
       case ListFormat::Long:
         c.Out << ListingName(e.Listed, utf8) << '\t' << e.Size << '\t' << e.DataOffset << '\t'
               << EntryTypeName(e.Listed) << '\n';
@@ -567,6 +585,7 @@ int ListCommand(Context& c, const std::string& archive, const std::vector<std::s
     }
     first = false;
   }
+  flushLines();
   if (format == ListFormat::Json) c.Out << (first ? "]\n" : "\n]\n");
   return status;
 }

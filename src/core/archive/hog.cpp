@@ -42,10 +42,17 @@ std::string GroupThousands(int64_t value) {
 }  // namespace
 
 uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    digest ^= static_cast<unsigned char>(bytes[i]);
-    digest *= 1099511628211ull;
+  // Eight bytes a step (a header is three steps instead of seventeen): the digest is only
+  // ever compared with another made here, so its exact values are the program's own.
+  constexpr uint64_t kPrime = 1099511628211ull;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, 8);
+    digest = (digest ^ word) * kPrime;
+    digest ^= digest >> 29;
   }
+  for (; i < count; ++i) digest = (digest ^ static_cast<unsigned char>(bytes[i])) * kPrime;
   return digest;
 }
 
@@ -145,13 +152,13 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
     }
     scan.Digest = AddToDigest(scan.Digest, header, HogHeaderSize);
     if (keepEntries) {
-      HogEntry entry;
+      // Made in its place in the table: no entry moved, no name string made twice.
+      HogEntry& entry = scan.Entries.emplace_back();
       std::memcpy(entry.Name.data(), header, HogNameSize);
       entry.Size = size;
       entry.DataOffset = pos + HogHeaderSize;
       entry.Source = InsideHogMarker;
-      entry.Listed = DisplayName(entry.Name);
-      scan.Entries.push_back(std::move(entry));
+      entry.Listed.assign(header, ::strnlen(header, HogNameSize));  // the name up to its first NUL
     }
     ++count;
     previousSize = size;

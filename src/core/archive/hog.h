@@ -35,8 +35,8 @@ struct HeaderScan {
 };
 HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries);
 
-// FNV-1a over every header in file order: two files with one digest hold the same table
-// (names, sizes, and so places).
+// A hash in the manner of FNV-1a (eight bytes a step) over every header in file order: two
+// files with one digest hold the same table (names, sizes, and so places).
 inline constexpr uint64_t HeaderDigestStart = 1469598103934665603ull;
 uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count);
 
