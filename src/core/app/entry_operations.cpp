@@ -128,7 +128,7 @@ Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
   FileHandle archive;
   ReadCache cache(16);  // the plan goes through the archive front to back
   bool archiveAsked = false;
-  for (const ExtractionStep& step : PlanExtraction(state, indexes, folder, replace)) {
+  PlanExtractionEach(state, indexes, folder, replace, [&](const ExtractionStep& step) {
     std::string file;
     bool written = false;
     if (!step.Refusal.empty()) {
@@ -150,7 +150,7 @@ Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
         outcome.AddProblem(step.Target + " was not written whole");
     }
     if (each) each(step.Index, file, ++done);
-  }
+  });
   return outcome;
 }
 
