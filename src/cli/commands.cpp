@@ -533,6 +533,7 @@ namespace {
 int Chosen(Context& c, const std::vector<std::string>& patterns, std::vector<int>& indexes) {
   if (!patterns.empty()) return Report(c, MatchEntries(c.State, patterns, indexes));
   indexes.clear();
+  indexes.reserve(c.State.Entries.size());  // exactly: no room left over at 300,000
   for (int i = 0; i <= c.State.LastEntry(); ++i) indexes.push_back(i);
   return ExitDone;
 }

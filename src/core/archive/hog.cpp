@@ -41,6 +41,24 @@ std::string GroupThousands(int64_t value) {
 
 }  // namespace
 
+SourcePath& SourcePath::Set(std::string_view text) {
+  // One marker for every entry of every table: assigning it copies a pointer.
+  static const std::shared_ptr<const std::string> marker =
+      std::make_shared<const std::string>(InsideHogMarker);
+  if (text.empty())
+    text_.reset();
+  else if (text == *marker)
+    text_ = marker;
+  else
+    text_ = std::make_shared<const std::string>(text);
+  return *this;
+}
+
+const std::string& SourcePath::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
 uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
   // Eight bytes a step (a header is three steps instead of seventeen): the digest is only
   // ever compared with another made here, so its exact values are the program's own.

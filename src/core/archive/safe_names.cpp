@@ -96,6 +96,7 @@ void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, c
   {
     std::vector<bool> seen(static_cast<std::size_t>(most + 1), false);
     std::vector<uint32_t> named;
+    named.reserve(count);
     for (std::size_t p = 0; p < count; ++p) {
       const auto [index, name] = at(p);
       if (index < 0 || seen[static_cast<std::size_t>(index)]) continue;
@@ -175,14 +176,14 @@ void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, c
 template <class Take>
 void PlanTableSteps(const HogTable& table, const std::vector<int>& indexes, const std::string& dir,
                     bool replace, Take take) {
-  std::vector<int> inTable;
-  inTable.reserve(indexes.size());
-  for (const int index : indexes)
-    if (index >= 0 && index <= table.LastEntry()) inTable.push_back(index);
+  // An index the table does not have is passed over as a negative one is.
+  static const std::string none;
   PlanSteps(
-      inTable.size(),
+      indexes.size(),
       [&](std::size_t p) -> std::pair<int, const std::string&> {
-        return {inTable[p], table.Entries[static_cast<std::size_t>(inTable[p])].Listed};
+        const int index = indexes[p];
+        if (index < 0 || index > table.LastEntry()) return {-1, none};
+        return {index, table.Entries[static_cast<std::size_t>(index)].Listed};
       },
       dir, replace, "extracted", take);
 }

@@ -15,6 +15,30 @@ namespace fs = std::filesystem;
 
 using HogReader = HogTest;
 
+// An entry's source reads as the text it was given, whatever it shares underneath.
+TEST(SourcePathText, ReadsAsTheTextGiven) {
+  const std::string path = "/some/folder/LEVEL01.RDL";
+  SourcePath none, marker, file, again;
+  marker = InsideHogMarker;
+  file = path;
+  again = std::string(InsideHogMarker);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none.str(), "");
+  EXPECT_EQ(marker, InsideHogMarker);
+  EXPECT_EQ(again, marker);
+  EXPECT_EQ(file, path);
+  EXPECT_STREQ(file.c_str(), path.c_str());
+  EXPECT_FALSE(file == marker);
+  EXPECT_EQ("at " + file + '!', "at " + path + "!");
+  file = "";
+  EXPECT_TRUE(file.empty());
+  // A copy is equal and stays so when the original gets another text.
+  SourcePath copy = marker;
+  marker = path;
+  EXPECT_EQ(copy, InsideHogMarker);
+  EXPECT_EQ(marker, path);
+}
+
 TEST_F(HogReader, RejectsWhatIsNotAHogAndKeepsTheOpenArchive) {
   const std::string kept = Put("KEPT.HOG", MakeHog({{"A.TXT", "abc"}}));
   Load(kept);
