@@ -161,7 +161,11 @@ cat_add_many() { cat "$tmp/list-$add_base.hog" "${add_inputs[@]}" >"$tmp/many.ca
 eval "cli_list_big() { \"\$bin/zaltro-cli\" list \"\$tmp/list-$add_base.hog\"; }"
 eval "blocks_big() { \"\$bin/header_scan\" --blocks \"\$tmp/list-$add_base.hog\"; }"
 eval "scan_big() { \"\$bin/header_scan\" \"\$tmp/list-$add_base.hog\"; }"
-eval "cli_check_$sort_count() { \"\$bin/zaltro-cli\" check \"\$tmp/list-$sort_count.hog\" || [ \$? -eq 1 ]; }"
+# check's findings make exit code 1, which is no failure here.
+for n in "${list_counts[0]}" "$sort_count" "$add_base"; do
+  eval "cli_check_$n() { \"\$bin/zaltro-cli\" check \"\$tmp/list-$n.hog\" || [ \$? -eq 1 ]; }"
+  eval "scan_check_$n() { \"\$bin/header_scan\" \"\$tmp/list-$n.hog\"; }"
+done
 prep_cli_remove_big() { cp "$tmp/big.hog" "$tmp/bigedit.hog"; rm -f "$tmp/bigedit.BAK"; sync; }
 cli_remove_big() { "$bin/zaltro-cli" remove "$tmp/bigedit.hog" "$big_first"; }
 # Every entry of the 300,000 into an empty folder; the folder is made anew, untimed.
@@ -246,8 +250,10 @@ row "add $(group "$add_files") small files to $(group "$add_base") entries" "zal
   "cat of the archive and the files, then sync" cat_add_many "<= 2"
 row "extract all of $(group "$add_base") entries" "zaltro-cli extract" cli_extract_all \
   "extract_floor" floor_extract_all "<= 1.15"
-row "check $(group "$sort_count") entries" "zaltro-cli check" "cli_check_$sort_count" \
-  "(a) header_scan" "scan_$sort_count" "<= 1.5"
+for n in "${list_counts[0]}" "$sort_count" "$add_base"; do
+  row "check $(group "$n") entries" "zaltro-cli check" "cli_check_$n" \
+    "(a) header_scan" "scan_check_$n" "<= 1.5"
+done
 row "remove one of $(group "$sort_count") small entries" "zaltro-cli remove" cli_remove \
   "cp of the archive, then sync of the copy" cp_edit "<= 2"
 row "rename one of $(group "$sort_count") small entries" "zaltro-cli rename" cli_rename \
@@ -284,6 +290,7 @@ growth() {
   table+=("| growth, $1 | at $(group "$5") | $(ms "$large") | at $(group "$4") | $(ms "$small") | $ratio | <= 12 | $met |")
 }
 growth "zaltro-cli list" "cli_list_${list_counts[0]}" cli_list_big "${list_counts[0]}" "$add_base"
+growth "zaltro-cli check" "cli_check_${list_counts[0]}" "cli_check_$add_base" "${list_counts[0]}" "$add_base"
 growth "editor open" "editor_open_${editor_counts[0]}" "editor_open_${editor_counts[1]}" "${editor_counts[@]}"
 growth "editor filter key" "filter_${editor_counts[0]}" "filter_${editor_counts[1]}" "${editor_counts[@]}"
 
