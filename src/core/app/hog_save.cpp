@@ -161,7 +161,9 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
               "Write Error");
     return false;
   }
-  if (mode != 0) SetFileMode(output.File(), mode);  // keep the old file's mode
+  // The old file's mode is kept where it can be; a new file that keeps other bits is no
+  // failure of the save.
+  if (mode != 0) (void)SetFileMode(output.File(), mode);
   if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &leftOut))
     return false;
   error = output.Commit(target, replace, backup);

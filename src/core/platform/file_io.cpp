@@ -144,8 +144,9 @@ unsigned FileMode(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0;
 }
 
-void SetFileMode(const FileHandle& file, unsigned mode) {
-  if (::fchmod(file.Fd(), static_cast<mode_t>(mode)) != 0) errno = 0;
+std::error_code SetFileMode(const FileHandle& file, unsigned mode) {
+  if (::fchmod(file.Fd(), static_cast<mode_t>(mode)) != 0) return LastError();
+  return {};
 }
 
 bool WritableOrAbsent(const std::string& path) {

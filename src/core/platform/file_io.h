@@ -87,9 +87,9 @@ int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& out
 void StartWriteBack(const FileHandle& file, int64_t offset, int64_t count);
 
 // The permission bits of the file at path (0 when it cannot be asked), and setting them on
-// an open file (quietly: a file that keeps other bits is no failure of a write).
+// an open file.
 unsigned FileMode(const std::string& path);
-void SetFileMode(const FileHandle& file, unsigned mode);
+std::error_code SetFileMode(const FileHandle& file, unsigned mode);
 
 // False when the file at path exists and is read-only: no owner write bit, or this process
 // may not write it.

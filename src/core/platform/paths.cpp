@@ -64,15 +64,6 @@ std::string StripFileExtension(const std::string& path) {
 // A dot in a folder name must not move the backup out of the archive's folder.
 std::string BackupPath(const std::string& path) { return StripFileExtension(path) + ".BAK"; }
 
-std::string MakeBackup(const std::string& path) {
-  const std::string backup = BackupPath(path);
-  // rename() replaces an older backup in one step and never writes through a link
-  // that may stand under the backup's name.
-  if (std::rename(path.c_str(), backup.c_str()) != 0)
-    throw std::system_error(errno, std::generic_category(), "MakeBackup " + path);
-  return backup;
-}
-
 std::string ToLowerAscii(std::string text) {
   for (char& c : text) c = ToLowerAscii(c);
   return text;

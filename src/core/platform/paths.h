@@ -33,9 +33,6 @@ std::string TrimSpaces(const std::string& text);
 std::string StripFileExtension(const std::string& path);
 // Where a file's backup goes, beside it: StripFileExtension(path) + ".BAK".
 std::string BackupPath(const std::string& path);
-// Renames the file to BackupPath(path), replacing an older backup, and returns the
-// backup's path. Throws std::system_error when the file cannot be moved.
-std::string MakeBackup(const std::string& path);
 
 // Whether folder lists at least one file (a regular file, or a link to one); a folder
 // that cannot be read holds none. The one test of whether a remembered folder is where
