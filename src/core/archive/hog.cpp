@@ -48,6 +48,12 @@ uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
   return digest;
 }
 
+void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
+  std::memcpy(header, e.Name.data(), HogNameSize);
+  const auto size = static_cast<uint32_t>(e.Size);
+  for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
+}
+
 void AdoptWrittenTable(HogTable& table, const std::vector<LeftOutEntry>& leftOut,
                        const FileStamp& written) {
   auto next = leftOut.begin();
@@ -61,9 +67,7 @@ void AdoptWrittenTable(HogTable& table, const std::vector<LeftOutEntry>& leftOut
     }
     HogEntry& e = table.Entries[i];
     char header[HogHeaderSize];
-    std::memcpy(header, e.Name.data(), HogNameSize);
-    const auto size = static_cast<uint32_t>(e.Size);
-    for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
+    EncodeHeader(e, header);
     digest = AddToDigest(digest, header, HogHeaderSize);
     e.DataOffset = offset + HogHeaderSize;
     e.Source = InsideHogMarker;

@@ -46,6 +46,10 @@ struct LeftOutEntry {
   std::string Why;
 };
 
+// The 17 header bytes of e as the writer writes them: its 13 name bytes, then its size,
+// 32-bit little-endian.
+void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]);
+
 // After the writer wrote the table (its names NUL-padded) to the file of stamp written,
 // leaving out the entries in leftOut (in table order): the table becomes what reading that
 // file back gives (offsets, sources, listed names, stamp and digest), without reading it.

@@ -54,12 +54,6 @@ constexpr int32_t KernelCopyMinimum = 64 * 1024;
 // page; otherwise every page is split in two and a copy through memory is faster.
 constexpr int64_t PageSize = 4096;
 
-void MakeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
-  std::memcpy(header, e.Name.data(), HogNameSize);
-  const auto size = static_cast<uint32_t>(e.Size);
-  for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
-}
-
 // What a write puts after the signature, in output order: headers and entries gathered in
 // memory, and runs of large archive entries that stand in the source exactly as they go
 // into the output (headers and all), copied by the kernel in one piece. Whatever is pending
@@ -114,7 +108,7 @@ class EntryWriter {
   // source is the archive, open until the writer is flushed for the last time.
   bool Append(const HogEntry& e, const FileHandle& source, CopyBuffer& block, bool archive) {
     char header[HogHeaderSize];
-    MakeHeader(e, header);
+    EncodeHeader(e, header);
     bool continues = false;
     if (archive && JoinsRun(e, source, header, continues)) {
       if (!continues) {
@@ -197,7 +191,7 @@ class EntryWriter {
       const int64_t at = start_ + (e->DataOffset - HogHeaderSize - runFrom_);
       if (at + HogHeaderSize + e->Size <= reached) continue;
       char header[HogHeaderSize];
-      MakeHeader(*e, header);
+      EncodeHeader(*e, header);
       if (!WriteAt(output_, at, header, HogHeaderSize, error)) {
         observer_.Tell(WriteEvent::WriteFailed, nullptr);
         return false;
