@@ -24,7 +24,7 @@
 #include "cli_run.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -427,4 +427,4 @@ TEST_F(CliSaveFaults, AnExtractThatReplacesAFileNeverLeavesHalfOfIt) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

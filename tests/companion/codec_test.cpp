@@ -19,9 +19,9 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
 
 std::string Bytes(std::initializer_list<unsigned> values) {
   std::string out;

@@ -11,11 +11,11 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::EditorOnHome;
-using gui_testing::Script;
-using gui_testing::Screenshot;
-using testing::ReadFile;
-using testing::WriteFile;
+using gui_test::EditorOnHome;
+using gui_test::Script;
+using gui_test::Screenshot;
+using test::ReadFile;
+using test::WriteFile;
 
 TEST(MainWindowGrows, TheListAndNameStripTakeTheRoomAndButtonsFollowTheRightEdge) {
   EditorOnHome e;

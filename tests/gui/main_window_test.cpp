@@ -32,16 +32,16 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::Screenshot;
-using testing::MakeHog;
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using gui_test::Screenshot;
+using test::MakeHog;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
-using gui_testing::ModalScript;
-using gui_testing::PressCaption;
-using gui_testing::Shown;
+using gui_test::ModalScript;
+using gui_test::PressCaption;
+using gui_test::Shown;
 
 template <typename T>
 T* Child(QWidget* w, const char* name) {
@@ -62,7 +62,7 @@ struct Editor {
   std::string prog = home.Dir("prog").string();
   std::string data = fs::weakly_canonical(home.Dir("data")).string();
   AppState state;
-  frm_main window{state, prog};
+  MainWindow window{state, prog};
 
   bool Load(const std::vector<std::string>& args) {
     StartupSteps steps;
@@ -429,7 +429,7 @@ TEST(MainWindow, DialogFiltersBecomeQtsListInBothLetterCases) {
       {"", {}},
       {"Dangling description", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(frm_main::DialogFilters(c.filter), c.expected) << c.filter;
+  for (const Case& c : cases) EXPECT_EQ(MainWindow::DialogFilters(c.filter), c.expected) << c.filter;
 }
 
 TEST(MainWindow, TheCommonDialogKeepsItsLastFileName) {

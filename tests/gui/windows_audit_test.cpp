@@ -41,8 +41,8 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::Child;
-using testing::ScriptedUi;
+using gui_test::Child;
+using test::ScriptedUi;
 
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Black = qRgb(0, 0, 0);
@@ -56,24 +56,24 @@ QString Caption(QWidget* w) {
 
 // Each window of the editor, made as its caller makes it, shown on the offscreen screen.
 struct Windows {
-  testing::TempHome home;
+  test::TempHome home;
   AppState state;
   ScriptedUi ui;
-  std::unique_ptr<frm_main> main;
-  std::unique_ptr<Frm_Mission> mission;
-  std::unique_ptr<Frm_EditSecret> secret;
-  std::unique_ptr<Frm_TxbPick> picker;
+  std::unique_ptr<MainWindow> main;
+  std::unique_ptr<MissionWindow> mission;
+  std::unique_ptr<SecretLevelWindow> secret;
+  std::unique_ptr<TxbPickWindow> picker;
   std::unique_ptr<VersionWindow> version;
   std::unique_ptr<InputWindow> input;
   std::unique_ptr<SortWindow> sort;
 
   Windows() {
-    main = std::make_unique<frm_main>(state, home.Dir("prog").string());
+    main = std::make_unique<MainWindow>(state, home.Dir("prog").string());
     main->findChild<QCheckBox*>("chk_tiled")->setChecked(false);  // frames on plain ground
-    mission = std::make_unique<Frm_Mission>(nullptr, state, ui, false);
-    secret = std::make_unique<Frm_EditSecret>(nullptr, "secret.rdl", "2");
+    mission = std::make_unique<MissionWindow>(nullptr, state, ui, false);
+    secret = std::make_unique<SecretLevelWindow>(nullptr, "secret.rdl", "2");
     state.PickerText = "Levels";
-    picker = std::make_unique<Frm_TxbPick>(nullptr, state, "Pick a level to add");
+    picker = std::make_unique<TxbPickWindow>(nullptr, state, "Pick a level to add");
     version = std::make_unique<VersionWindow>(nullptr);
     input = std::make_unique<InputWindow>(nullptr, "Rename file A.RDL", "Rename File", "A.RDL");
     sort = std::make_unique<SortWindow>(nullptr);
@@ -97,9 +97,9 @@ struct Windows {
 // ---- the main window's layout table ----------------------------------------------------
 
 TEST(MainWindowAudit, EveryControlOfTheLayoutTable) {
-  testing::TempHome home;
+  test::TempHome home;
   AppState state;
-  frm_main window(state, home.Dir("prog").string());
+  MainWindow window(state, home.Dir("prog").string());
   // Left, top, width, height in twips as designed; a width of -1 where the design gives
   // only the place. The parent is the picture box a control lies in.
   struct Place {
@@ -466,9 +466,9 @@ int VisibleSplashWindows() {
 }
 
 TEST(MainWindowAudit, AboutPressedAgainShowsTheOneAboutWindow) {
-  testing::TempHome home;
+  test::TempHome home;
   AppState state;
-  frm_main window(state, home.Dir("prog").string());
+  MainWindow window(state, home.Dir("prog").string());
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   auto* about = window.findChild<QPushButton*>("Btn_About");
@@ -497,11 +497,11 @@ TEST(MainWindowAudit, AboutPressedAgainShowsTheOneAboutWindow) {
 }
 
 TEST(MainWindowAudit, NewClearsTheFileSizeLabel) {
-  testing::TempHome home;
+  test::TempHome home;
   AppState state;
-  frm_main window(state, home.Dir("prog").string());
+  MainWindow window(state, home.Dir("prog").string());
   const std::string hog = home.Dir("data").string() + "/n.hog";
-  testing::WriteFile(hog, testing::MakeHog({{"one.rdl", std::string(1234, 'x')}}));
+  test::WriteFile(hog, test::MakeHog({{"one.rdl", std::string(1234, 'x')}}));
   ScriptedUi quiet;
   ASSERT_TRUE(LoadHog(state, quiet, hog));
   window.TableChanged();
@@ -545,9 +545,9 @@ namespace {
 // A folder or file may be named with "<" and ">": the name label shows the path as it is,
 // never as markup that would hide part of it.
 TEST(MainWindowAudit, TheNameLabelShowsAPathWithMarkupAsPlainText) {
-  testing::TempHome home;
+  test::TempHome home;
   AppState state;
-  frm_main window(state, home.Dir("prog").string());
+  MainWindow window(state, home.Dir("prog").string());
   state.HogPath = "/games/<b>odd</b>/a&amp;b.hog";
   window.TableChanged();
   auto* name = window.findChild<QLabel*>("Lbl_HogName");
@@ -565,10 +565,10 @@ namespace {
 // First run, no settings file: the window stands at its built-in place (1905, 2040
 // twips) with the tiled background on, and both dialogs start in the program's folder.
 TEST(MainWindowAudit, FirstRunUsesTheBuiltInPlaceAndTheProgramsFolder) {
-  testing::TempHome home;
+  test::TempHome home;
   AppState state;
   const std::string prog = home.Dir("prog").string();
-  frm_main window(state, prog);
+  MainWindow window(state, prog);
   window.move(0, 0);
   StartupSteps steps;
   steps.CheckAssociation = [](const std::string&) {};
@@ -586,23 +586,23 @@ TEST(MainWindowAudit, FirstRunUsesTheBuiltInPlaceAndTheProgramsFolder) {
 // The main window started with these settings in its program folder, and no questions.
 struct StartedWith {
   explicit StartedWith(const std::string& ini) {
-    testing::WriteFile(prog + "/ZALTRO.INI", ini);
+    test::WriteFile(prog + "/ZALTRO.INI", ini);
     StartupSteps steps;
     steps.CheckAssociation = [](const std::string&) {};
     steps.CheckCompanion = [](Ui&) { return true; };
     loaded = window.Form_Load({}, steps);
   }
-  testing::TempHome home;
+  test::TempHome home;
   AppState state;
   const std::string prog = home.Dir("prog").string();
-  frm_main window{state, prog};
+  MainWindow window{state, prog};
   bool loaded = false;
 };
 
 TEST(MainWindowAudit, ASavedPlaceOffTheScreensIsMovedOntoOne) {
   StartedWith started("[Preferences]\nX=40000\nY=30000\n");
   ASSERT_TRUE(started.loaded);
-  frm_main& window = started.window;
+  MainWindow& window = started.window;
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_LT(screen.right(), 40000 / 15) << "the test needs a screen smaller than the place";
   EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << screen.width() << "x"
@@ -618,7 +618,7 @@ TEST(MainWindowAudit, ASavedPlaceOffTheScreensIsMovedOntoOne) {
 TEST(MainWindowAudit, ASavedSizeLargerThanTheScreenIsMadeToFit) {
   StartedWith started("[Preferences]\nX=0\nY=0\nWidth=40000\nHeight=30000\n");
   ASSERT_TRUE(started.loaded);
-  frm_main& window = started.window;
+  MainWindow& window = started.window;
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_LT(screen.width(), 40000 / 15) << "the test needs a screen smaller than the size";
   EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << window.width() << "x"

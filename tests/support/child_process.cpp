@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 std::string RunInChild(const std::function<std::string()>& body) {
   int channel[2];
@@ -34,4 +34,4 @@ std::string RunInChild(const std::function<std::string()>& body) {
   return report == "ok" ? "" : report;
 }
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 // Runs body in a forked child; body answers "" when every check inside it held, or says
 // what did not. A child that hangs is killed by an alarm after 20 s; one that dies says how.
 std::string RunInChild(const std::function<std::string()>& body);
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -14,7 +14,7 @@
 #include "app/app_state.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 // A 17-byte header: nameBytes as given (NUL-padded to 13, cut at 13), then size.
 inline std::string RawHeader(const std::string& nameBytes, int32_t size) {
@@ -50,4 +50,4 @@ class HogTest : public ::testing::Test {
   std::string Listed(int i) const { return state.Entries.at(static_cast<size_t>(i)).Listed; }
 };
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

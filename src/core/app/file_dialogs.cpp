@@ -8,7 +8,7 @@ namespace zaltro {
 namespace {
 
 // Shows the file window and keeps its answer in the hand-over values. False after Cancel.
-bool RunFileWindow(AppState& state, Ui& ui, const FileWindowRequest& request) {
+bool AskThroughFileWindow(AppState& state, Ui& ui, const FileWindowRequest& request) {
   const FileWindowAnswer answer = ui.ShowFileWindow(request);
   state.OpenDialogFile = answer.File;
   if (answer.File.empty()) return false;
@@ -32,7 +32,7 @@ std::string AskOpenFile(AppState& state, Ui& ui, const std::string& extensions) 
   request.Caption = "Open";
   request.ConfirmCaption = "Open";
   request.Patterns = SetFileTypes(extensions);
-  if (!RunFileWindow(state, ui, request)) return "";
+  if (!AskThroughFileWindow(state, ui, request)) return "";
   const std::string path = JoinPath(state.OpenDialogDir, state.OpenDialogFile);
   if (!RegularFileExists(path)) {
     ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
@@ -48,7 +48,7 @@ std::string AskSaveFile(AppState& state, Ui& ui, const std::string& defaultName,
   request.ConfirmCaption = "Save";
   request.Patterns = SetFileTypes(extensions);
   request.InitialName = defaultName;
-  if (!RunFileWindow(state, ui, request)) return "";
+  if (!AskThroughFileWindow(state, ui, request)) return "";
   return JoinPath(state.OpenDialogDir, state.OpenDialogFile);
 }
 

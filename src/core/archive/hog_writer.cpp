@@ -570,7 +570,7 @@ int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destinatio
   return done;
 }
 
-std::string DamagedKeepPath(const std::string& path) { return StripFileExtension(path) + ".DAMAGED"; }
+std::string DamagedKeepPath(const std::string& path) { return BeforeLastDotInFileName(path) + ".DAMAGED"; }
 
 std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
   return "The entry " + MessageName(entry) + " is cut short in the Hog file: it holds " +

@@ -8,7 +8,7 @@
 #include "archive/hog_writer.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 using EntryAudit = HogTest;
@@ -61,4 +61,4 @@ TEST_F(EntryAudit, AReadTableHasNoSelection) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

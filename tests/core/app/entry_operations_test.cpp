@@ -9,7 +9,7 @@
 #include "archive/hog.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -167,4 +167,4 @@ TEST(OutcomeTake, ARefusalTakenInIsAProblem) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

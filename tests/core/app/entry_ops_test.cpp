@@ -10,7 +10,7 @@
 #include "hog_fixture.h"
 #include "platform/paths.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -523,4 +523,4 @@ TEST(SortKeys, StableSortOrdersLikeTheInsertionSort) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -10,7 +10,7 @@
 #include "hog_fixture.h"
 #include "image_fixtures.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 TEST(EntryView, TheKindComesFromTheNameThenFromTheBytes) {
@@ -175,4 +175,4 @@ TEST_F(EntryDataTest, AGibibyteEntryOpensAtOnceAndReadsAnywhere) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

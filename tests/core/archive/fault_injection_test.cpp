@@ -26,7 +26,7 @@
 #include "hog_fixture.h"
 #include "mission/mission_file.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -533,4 +533,4 @@ TEST_F(FaultTest, FoldersUnderTheNamesASaveWritesAreLeftAlone) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -8,7 +8,7 @@
 #include "archive/hog.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -373,4 +373,4 @@ TEST_F(HogStampTest, HoldsTableDataNamesTheArchiveAndOutsideSources) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

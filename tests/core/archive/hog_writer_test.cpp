@@ -13,7 +13,7 @@
 #include "archive/hog_writer.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -550,4 +550,4 @@ TEST_F(HogWriter, CopyBlockReportsAFailedWrite) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

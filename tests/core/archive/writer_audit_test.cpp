@@ -10,7 +10,7 @@
 #include "archive/hog_writer.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,4 +131,4 @@ TEST_F(WriterAudit, CommandsReachTheWrittenFile) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

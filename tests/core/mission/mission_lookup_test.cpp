@@ -23,12 +23,12 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FilesIn;
-using testing::ReadFile;
-using testing::RecordedMessage;
-using testing::ScriptedUi;
-using testing::TempHome;
-using testing::WriteFile;
+using test::FilesIn;
+using test::ReadFile;
+using test::RecordedMessage;
+using test::ScriptedUi;
+using test::TempHome;
+using test::WriteFile;
 
 // ---------------------------------------------------------------- FindMissionFile
 
@@ -162,7 +162,7 @@ TEST_F(LookForMissionTest, TheGamesOwnArchivesAreOnlyWarnedAboutWhileLocked) {
       "Descent will use this file instead of the one in the Hog file";
   for (const char* name : {"descent.hog", "descent2.hog", "d2x.hog"}) {
     SCOPED_TRACE(name);
-    WriteFile(dir_ / (StripExtension(name) + ".msn"), "name = Own\r\n");
+    WriteFile(dir_ / (BeforeLastDot(name) + ".msn"), "name = Own\r\n");
     AppState locked = StateFor(name);
     ScriptedUi ui;
     LookForMission(locked, ui);

@@ -37,7 +37,7 @@ TEST(Paths, SplittingTable) {
                         {"A.B.C", "A.B"},
                         {"/my.dir/README", "/my"},
                         {"README", "README"}};
-  for (const auto& c : strip) EXPECT_EQ(StripExtension(c.in), c.out) << c.in;
+  for (const auto& c : strip) EXPECT_EQ(BeforeLastDot(c.in), c.out) << c.in;
 
   const Case ext[] = {{"BRIEF.TXB", "TXB"}, {"A.B.C", "B.C"}, {"README", "REA"},
                       {"LEVEL.", ""},       {"AB", "AB"},     {"X.TOOLONG", "TOO"}};
@@ -66,35 +66,35 @@ TEST(Paths, BackupPath) {
 }
 
 TEST(Paths, MakeBackupReplacesOlderBackup) {
-  testing::TempHome home;
+  test::TempHome home;
   const auto dir = home.Dir("x");
-  testing::WriteFile(dir / "LEVEL.HOG", "new");
-  testing::WriteFile(dir / "LEVEL.BAK", "older backup");
+  test::WriteFile(dir / "LEVEL.HOG", "new");
+  test::WriteFile(dir / "LEVEL.BAK", "older backup");
   EXPECT_EQ(MakeBackup((dir / "LEVEL.HOG").string()), (dir / "LEVEL.BAK").string());
   EXPECT_FALSE(std::filesystem::exists(dir / "LEVEL.HOG"));
-  EXPECT_EQ(testing::ReadFile(dir / "LEVEL.BAK"), "new");
+  EXPECT_EQ(test::ReadFile(dir / "LEVEL.BAK"), "new");
 
-  testing::WriteFile(dir / "LEVEL", "no extension");
+  test::WriteFile(dir / "LEVEL", "no extension");
   EXPECT_EQ(MakeBackup((dir / "LEVEL").string()), (dir / "LEVEL.BAK").string());
-  EXPECT_EQ(testing::ReadFile(dir / "LEVEL.BAK"), "no extension");
+  EXPECT_EQ(test::ReadFile(dir / "LEVEL.BAK"), "no extension");
 
   EXPECT_THROW(MakeBackup((dir / "GONE.HOG").string()), std::system_error);
 
   // A dot in a folder name keeps the backup beside the file, not in the folder above.
   const auto dotted = home.Dir("my.games");
-  testing::WriteFile(dotted / "LEVEL", "in a dotted folder");
+  test::WriteFile(dotted / "LEVEL", "in a dotted folder");
   EXPECT_EQ(MakeBackup((dotted / "LEVEL").string()), (dotted / "LEVEL.BAK").string());
-  EXPECT_EQ(testing::ReadFile(dotted / "LEVEL.BAK"), "in a dotted folder");
+  EXPECT_EQ(test::ReadFile(dotted / "LEVEL.BAK"), "in a dotted folder");
   EXPECT_FALSE(std::filesystem::exists(home.Root() / "my.BAK"));
 }
 
-TEST(Paths, StripFileExtension) {
+TEST(Paths, BeforeLastDotInFileName) {
   const Case cases[] = {{"/games/LEVEL.HOG", "/games/LEVEL"},
                         {"/my.dir/README", "/my.dir/README"},
                         {"/my.dir/A.B.C", "/my.dir/A.B"},
                         {"LEVEL.HOG", "LEVEL"},
                         {"/games/", "/games/"}};
-  for (const auto& c : cases) EXPECT_EQ(StripFileExtension(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(BeforeLastDotInFileName(c.in), c.out) << c.in;
 }
 
 TEST(Paths, CaseFolding) {

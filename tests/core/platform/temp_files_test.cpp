@@ -17,9 +17,9 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
 
 TEST(TempFiles, TheFolderComesFromTmpdir) {
   TempHome home;
