@@ -68,7 +68,7 @@ TEST(MainWindowGrows, TheSizeComesFromTheSettingsInTwipsAndIsWrittenBack) {
     QSize shown;
   };
   const Case cases[] = {
-      // (sizes that fit the test's screen; a larger one is made to fit, see windows_audit)
+      // (sizes that fit the test's screen; a larger one is made to fit, see main_window_test)
       {"Width=10500\nHeight=6600\n", {700, 440}},
       {"", {515, 288}},                          // a file of an older version
       {"Width=3000\nHeight=7995\n", {515, 533}},  // never narrower than the design

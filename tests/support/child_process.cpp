@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include <sys/wait.h>
@@ -32,6 +33,24 @@ std::string RunInChild(const std::function<std::string()>& body) {
   waitpid(pid, &status, 0);
   if (WIFSIGNALED(status)) return "child killed by signal " + std::to_string(WTERMSIG(status));
   return report == "ok" ? "" : report;
+}
+
+bool LimitFileSize(rlim_t bytes, PastTheLimit past) {
+  std::signal(SIGXFSZ, past == PastTheLimit::WriteFails ? SIG_IGN : SIG_DFL);
+  const rlimit limit{bytes, bytes};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+int RunWithFileSizeLimit(rlim_t bytes, const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!LimitFileSize(bytes)) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
 }  // namespace zaltro::test
