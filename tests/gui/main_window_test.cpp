@@ -29,6 +29,7 @@
 #include "app/main_commands.h"
 #include "gui/main_window.h"
 #include "dialog_driving.h"
+#include "editor_driving.h"
 #include "gui/dialog_look.h"
 #include "scripted_ui.h"
 #include "temp_home.h"
@@ -57,31 +58,13 @@ void Click(QWidget* w, const char* button) {
   QTest::mouseClick(Child<QPushButton>(w, button), Qt::LeftButton);
 }
 
-// One editor on a temporary home: its program folder holds the settings.
-struct Editor {
-  TempHome home;
-  std::string prog = home.Dir("prog").string();
-  std::string data = fs::weakly_canonical(home.Dir("data")).string();
-  AppState state;
-  MainWindow window{state, prog};
-
-  bool Load(const std::vector<std::string>& args) {
-    StartupSteps steps;
-    steps.CheckAssociation = [](const std::string&) {};
-    return window.Form_Load(args, steps);
-  }
+// One editor on a temporary home, with archives written but not yet opened.
+struct Editor : gui_test::EditorOnHome {
   std::string Hog(const std::string& name,
                   std::initializer_list<std::pair<std::string, std::string>> entries) {
     const std::string path = data + "/" + name;
     WriteFile(path, MakeHog(entries));
     return path;
-  }
-  QListView* List() { return Child<QListView>(&window, "lst_hog"); }
-  QString Row(int i) { return window.Model()->data(window.Model()->index(i), Qt::DisplayRole).toString(); }
-  void ClickRow(int i) {
-    QListView* list = List();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(window.Model()->index(i)).center());
   }
   void MakeChanged() {
     WriteFile(data + "/added.rdl", "new level");
