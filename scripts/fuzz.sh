@@ -90,5 +90,5 @@ for i in "${!targets[@]}"; do
   cover=$(grep -o 'cov: [0-9]*' "$build/logs/$target.log" | tail -1 || true)
   printf '%-22s %6ss  %10s runs  %-10s %s\n' "$target" "$seconds" "${runs:-?}" "${cover:-}" "$result"
 done
-ls "$build/findings" 2>/dev/null | sed 's/^/  kept: /' || true
+ls "$build/findings" | sed 's/^/  kept: /'
 exit $status

@@ -775,7 +775,7 @@ int ExportCommand(Context& c, const std::string& archive, const std::string& ent
     if (output.empty()) return ExitProblems;
   } else {
     output = given.empty()
-                 ? JoinPath(here, ProposedFileName(StripExtension(EntryListName(entry)) + ".txt"))
+                 ? JoinPath(here, ProposedFileName(BeforeLastDot(EntryListName(entry)) + ".txt"))
                  : given;
     if (!c.Force && NameTaken(output)) {
       c.Ui.Say(output + " already exists (--force replaces it)");

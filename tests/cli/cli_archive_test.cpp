@@ -8,7 +8,7 @@
 #include "cli_run.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -512,4 +512,4 @@ TEST_F(Cli, ConvertsTxbAndTextThroughTheCompanionLibrary) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -33,10 +33,10 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::Child;
-using gui_testing::Screenshot;
-using testing::RecordedMessage;
-using testing::ScriptedUi;
+using gui_test::Child;
+using gui_test::Screenshot;
+using test::RecordedMessage;
+using test::ScriptedUi;
 using Strings = std::vector<std::string>;
 
 HogEntry Entry(const std::string& name) {
@@ -125,7 +125,7 @@ struct Editor {
   }
   ScriptedUi ui;
   Strings picks, prompts, modes;
-  Frm_Mission window;
+  MissionWindow window;
 
   template <typename T>
   T* Get(const char* name) { return Child<T>(&window, name); }
@@ -270,11 +270,11 @@ TEST(MissionWindow, BriefingAndEndingFromTheKeyboard) {
 TEST(MissionWindow, BriefingPickedInTheRealChooser) {
   AppState state = Descent1Mission();
   ScriptedUi ui;
-  Frm_Mission window(nullptr, state, ui, false);
+  MissionWindow window(nullptr, state, ui, false);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   Strings offered;
-  WhenModal<Frm_TxbPick>([&offered](Frm_TxbPick* pick) {
+  WhenModal<TxbPickWindow>([&offered](TxbPickWindow* pick) {
     auto* list = pick->findChild<QListWidget*>("Lst_Txb");
     offered = Items(list);
     EXPECT_EQ(pick->findChild<QLabel*>("Lbl_Caption")->text(), "Pick a TXB for your briefing");
@@ -448,7 +448,7 @@ TEST(MissionWindow, EditReportsTheUsedNumberAndAsksAgain) {
   state.Mission.NumSecrets = 2;
   state.MissionSecrets = {{"s1.rdl", 2}, {"s2.rdl", 5}};
   ScriptedUi ui;
-  Frm_Mission window(nullptr, state, ui, false);
+  MissionWindow window(nullptr, state, ui, false);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   auto* secrets = window.findChild<QListWidget*>("Lst_Secret");
@@ -456,10 +456,10 @@ TEST(MissionWindow, EditReportsTheUsedNumberAndAsksAgain) {
 
   // Shown: "s1.rdl" from 2. Okay unchanged (its own number), then 5 (the other's), then 3.
   std::vector<std::pair<QString, QString>> shown;
-  std::function<void(Frm_EditSecret*)> answer;
+  std::function<void(SecretLevelWindow*)> answer;
   const QString typed[] = {"", "5", "3"};
   int step = 0;
-  answer = [&](Frm_EditSecret* w) {
+  answer = [&](SecretLevelWindow* w) {
     shown.emplace_back(w->findChild<QLabel*>("Lbl_LevelName")->text(),
                        w->findChild<QLineEdit*>("Txt_Position")->text());
     auto* box = w->findChild<QLineEdit*>("Txt_Position");
@@ -468,10 +468,10 @@ TEST(MissionWindow, EditReportsTheUsedNumberAndAsksAgain) {
       QTest::keyClicks(box, typed[step]);
     }
     ++step;
-    if (step < 3) WhenModal<Frm_EditSecret>(answer);
+    if (step < 3) WhenModal<SecretLevelWindow>(answer);
     QTest::keyClick(box, Qt::Key_Return);  // Okay is the default button
   };
-  WhenModal<Frm_EditSecret>(answer);
+  WhenModal<SecretLevelWindow>(answer);
   Click(&window, "Btn_Edit");
   EXPECT_EQ(step, 3);
   const std::pair<QString, QString> old{"s1.rdl", "2"};
@@ -488,11 +488,11 @@ TEST(MissionWindow, EditCancelledByEscOrCloseBox) {
     state.Mission.NumSecrets = 1;
     state.MissionSecrets = {{"s1.rdl", 2}};
     ScriptedUi ui;
-    Frm_Mission window(nullptr, state, ui, false);
+    MissionWindow window(nullptr, state, ui, false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ClickRow(window.findChild<QListWidget*>("Lst_Secret"), 0);
-    WhenModal<Frm_EditSecret>([closeBox](Frm_EditSecret* w) {
+    WhenModal<SecretLevelWindow>([closeBox](SecretLevelWindow* w) {
       auto* box = w->findChild<QLineEdit*>("Txt_Position");
       box->selectAll();
       QTest::keyClicks(box, "9");
@@ -592,7 +592,7 @@ TEST(TxbPickWindow, ListsOkayDoubleClickAndCancel) {
   AppState state = ArchiveOf({"a.RDL", "b.rl2", "c.txb", "txtfile"});
   {
     state.PickerText = "Levels";
-    Frm_TxbPick pick(nullptr, state, "Pick a level to add");
+    TxbPickWindow pick(nullptr, state, "Pick a level to add");
     pick.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pick));
     EXPECT_EQ(pick.windowTitle(), "Mission Editor");
@@ -613,7 +613,7 @@ TEST(TxbPickWindow, ListsOkayDoubleClickAndCancel) {
   }
   {
     state.PickerText = "TXB";
-    Frm_TxbPick pick(nullptr, state, "Pick a TXB for your ending");
+    TxbPickWindow pick(nullptr, state, "Pick a TXB for your ending");
     pick.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pick));
     auto* list = pick.findChild<QListWidget*>("Lst_Txb");
@@ -624,7 +624,7 @@ TEST(TxbPickWindow, ListsOkayDoubleClickAndCancel) {
   }
   for (const bool esc : {false, true}) {
     state.PickerText = "TXB";
-    Frm_TxbPick pick(nullptr, state, "Pick a TXB for your briefing");
+    TxbPickWindow pick(nullptr, state, "Pick a TXB for your briefing");
     pick.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pick));
     ClickRow(pick.findChild<QListWidget*>("Lst_Txb"), 0);
@@ -641,7 +641,7 @@ TEST(EditSecretWindow, MarkerAndAnswer) {
   enum How { Okay, Cancel, CloseBox };
   for (const How how : {Okay, Cancel, CloseBox}) {
     SCOPED_TRACE(how);
-    Frm_EditSecret w(nullptr, "lev\xe9.rdl", " 4");
+    SecretLevelWindow w(nullptr, "lev\xe9.rdl", " 4");
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.windowTitle(), "Edit Secret Level");
@@ -664,10 +664,10 @@ TEST(EditSecretWindow, MarkerAndAnswer) {
 // ---- end to end -----------------------------------------------------------------------
 
 TEST(MissionWindowEndToEnd, OpenEditSaveReadBack) {
-  testing::TempHome home;
+  test::TempHome home;
   const auto dir = home.Dir("game");
   const std::string hog = (dir / "mine.hog").string();
-  testing::WriteFile(hog, testing::MakeHog({{"a.rl2", "AAAA"}, {"b.rl2", "BB"}, {"c.rl2", "C"},
+  test::WriteFile(hog, test::MakeHog({{"a.rl2", "AAAA"}, {"b.rl2", "BB"}, {"c.rl2", "C"},
                                             {"end.txb", "E"}}));
   AppState state;
   ScriptedUi ui;
@@ -725,7 +725,7 @@ TEST(MissionWindowEndToEnd, OpenEditSaveReadBack) {
       "revision = \r\n"
       "multi_author = no\r\n"
       "want_feedback = yes\r\n";
-  EXPECT_EQ(testing::ReadFile(dir / "mine.mn2"), expected);
+  EXPECT_EQ(test::ReadFile(dir / "mine.mn2"), expected);
   EXPECT_FALSE(std::filesystem::exists(dir / "mine.msn"));
 
   // Read back, the editor shows what was stored.

@@ -59,13 +59,13 @@ bool IsEncodedText(const std::string& name) {
 bool TextNames(const std::string& value, const std::string& name) {
   if (value.empty()) return false;
   return EqualsIgnoreCase(value, name) ||
-         (IsEncodedText(name) && EqualsIgnoreCase(value, StripExtension(name)));
+         (IsEncodedText(name) && EqualsIgnoreCase(value, BeforeLastDot(name)));
 }
 
 // The value after the rename, in the form it had: whole name, or without the extension.
 std::string RenamedText(const std::string& value, const std::string& from, const std::string& to) {
   if (EqualsIgnoreCase(value, from) || !IsEncodedText(to)) return to;
-  return StripExtension(to);
+  return BeforeLastDot(to);
 }
 
 // What the mission (when it is written with the archive) calls the entry name: "a level",

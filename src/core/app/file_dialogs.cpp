@@ -10,7 +10,7 @@ namespace {
 // Shows the file window, starting in the session's current folder, which then follows
 // the folder the window showed last, and keeps its answer in the hand-over values. False
 // after Cancel.
-bool ShowFileWindowFor(AppState& state, Ui& ui, FileWindowRequest request) {
+bool AskThroughFileWindow(AppState& state, Ui& ui, FileWindowRequest request) {
   request.Folder = state.CurrentFolder;
   const FileWindowAnswer answer = ui.ShowFileWindow(request);
   if (!answer.Dir.empty()) state.CurrentFolder = answer.Dir;
@@ -36,7 +36,7 @@ std::string AskOpenFile(AppState& state, Ui& ui, const std::string& extensions) 
   request.Caption = "Open";
   request.ConfirmCaption = "Open";
   request.Patterns = SetFileTypes(extensions);
-  if (!ShowFileWindowFor(state, ui, request)) return "";
+  if (!AskThroughFileWindow(state, ui, request)) return "";
   const std::string path = JoinPath(state.OpenDialogDir, state.OpenDialogFile);
   if (!RegularFileExists(path)) {
     ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
@@ -52,7 +52,7 @@ std::string AskSaveFile(AppState& state, Ui& ui, const std::string& defaultName,
   request.ConfirmCaption = "Save";
   request.Patterns = SetFileTypes(extensions);
   request.InitialName = defaultName;
-  if (!ShowFileWindowFor(state, ui, request)) return "";
+  if (!AskThroughFileWindow(state, ui, request)) return "";
   return JoinPath(state.OpenDialogDir, state.OpenDialogFile);
 }
 

@@ -127,7 +127,7 @@ bool ConvertOnDisk(AppState& state, Ui& ui, const char* inputFilter, const char*
                    const char* failure) {
   const auto input = AskInputFile(ui, inputFilter);
   if (!input) return false;
-  const auto output = AskOutputFile(ui, outputFilter, StripFileExtension(*input) + outputExtension);
+  const auto output = AskOutputFile(ui, outputFilter, BeforeLastDotInFileName(*input) + outputExtension);
   if (!output) return false;
   return ConvertOnDiskTo(state, ui, *input, *output, convert, failure).IsDone();
 }
@@ -185,7 +185,7 @@ std::string UnencodableByteText(const UnencodableByte& found) {
 }
 
 std::string ImportedEntryName(const std::string& textPath) {
-  return StripExtension(FileNameOnly(textPath)) + ".txb";
+  return BeforeLastDot(FileNameOnly(textPath)) + ".txb";
 }
 
 bool ExportToTxt(AppState& state, Ui& ui) {
@@ -201,7 +201,7 @@ bool ExportToTxt(AppState& state, Ui& ui) {
     return false;
   }
   const auto output =
-      AskOutputFile(ui, TextFilesFilter, StripExtension(EntryListName(entry)) + ".txt");
+      AskOutputFile(ui, TextFilesFilter, BeforeLastDot(EntryListName(entry)) + ".txt");
   if (!output) return false;
   return ExportEntryText(state, ui, index, *output).IsDone();
 }

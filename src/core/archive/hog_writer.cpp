@@ -384,6 +384,6 @@ int64_t CopyBytes(const FileHandle& source, const FileHandle& destination, int64
   return done;
 }
 
-std::string DamagedKeepPath(const std::string& path) { return StripFileExtension(path) + ".DAMAGED"; }
+std::string DamagedKeepPath(const std::string& path) { return BeforeLastDotInFileName(path) + ".DAMAGED"; }
 
 }  // namespace zaltro

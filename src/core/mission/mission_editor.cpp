@@ -157,7 +157,7 @@ void SetEndingChecked(MissionEditorState& editor, bool checked) {
 
 std::string BriefingNameFromPick(const std::string& picked) {
   if (EqualsIgnoreCase(GetExtension(picked), "txt")) return picked;
-  return StripExtension(picked);
+  return BeforeLastDot(picked);
 }
 
 void PickBriefing(MissionEditorState& editor, AppState& state, const ChooserWindow& chooser) {

@@ -195,7 +195,7 @@ std::string ListedName(const std::string& folder, const std::string& wanted,
 // mission file out of the archive's folder.
 void SplitArchivePath(const std::string& hogPath, std::string& folder, std::string& stem) {
   folder = PathOnly(hogPath);
-  stem = FileNameOnly(StripFileExtension(hogPath));
+  stem = FileNameOnly(BeforeLastDotInFileName(hogPath));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ MissionFilesFound FindMissionFilesBeside(const std::string& hogPath) {
   namespace fs = std::filesystem;
   MissionFilesFound found;
   const std::string folder = PathOnly(hogPath);
-  const std::string stem = FileNameOnly(StripFileExtension(hogPath));
+  const std::string stem = FileNameOnly(BeforeLastDotInFileName(hogPath));
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {

@@ -1,16 +1,18 @@
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "app/entry_ops.h"
 #include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "archive/safe_names.h"
 #include "hog_fixture.h"
 #include "platform/paths.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,10 +25,6 @@ class EntryOps : public HogTest {
     ui.TableChanges = 0;
   }
   void AnswerFile(const std::string& name) { ui.FileWindowAnswers.push_back({dir.string(), name}); }
-  void ExpectOnlyMessage(const RecordedMessage& m) {
-    ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();
-    EXPECT_EQ(ui.Messages[0], m);
-  }
 };
 
 TEST_F(EntryOps, CommandsNeedASelection) {
@@ -522,5 +520,55 @@ TEST(SortKeys, StableSortOrdersLikeTheInsertionSort) {
   EXPECT_GT(repeats, 50);
 }
 
+// Which row the commands leave selected.
+using EntrySelection = HogTest;
+
+// A completed sort fills the list anew, so the selected row would name another entry;
+// a cancelled one changes nothing.
+TEST_F(EntrySelection, SortLeavesNothingSelectedUnlessCancelled) {
+  const struct {
+    std::string answer;
+    int selectedAfter;
+  } cases[] = {{"1", -1}, {"2", -1}, {"0", 0}, {"", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("answer '" + c.answer + "'");
+    ui = ScriptedUi{};
+    Load(Put("S.HOG", MakeHog({{"Z.TXT", "z"}, {"A.RDL", "a"}})));
+    ui.Selected = 0;
+    ui.SortAnswers.push_back(c.answer);
+    SortFiles(state, ui);
+    EXPECT_EQ(ui.Selected, c.selectedAfter);
+  }
+}
+
+// Opening an archive and saving one fill the list anew from a file: no row stays selected,
+// as none would name the entry that was picked before. A refused open keeps it.
+TEST_F(EntrySelection, AReadTableHasNoSelection) {
+  const std::string first = Put("A.HOG", MakeHog({{"A1", "1"}, {"A2", "2"}}));
+  const std::string second = Put("B.HOG", MakeHog({{"B1", "1"}, {"B2", "2"}}));
+  const struct {
+    const char* what;
+    std::function<bool()> command;
+    int selectedAfter;
+  } cases[] = {
+      {"open another archive", [&] { return LoadHog(state, ui, second); }, -1},
+      {"save", [&] { return SaveHog(state, ui); }, -1},
+      {"save as", [&] {
+         ui.DialogAnswers.push_back(Path("C.HOG"));
+         return SaveHogAs(state, ui);
+       }, -1},
+      {"open what is not an archive", [&] { return !LoadHog(state, ui, Put("X.HOG", "XYZ")); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui = ScriptedUi{};
+    Load(first);
+    state.HogChanged = true;
+    ui.Selected = 1;
+    ASSERT_TRUE(c.command()) << ui.Transcript();
+    EXPECT_EQ(ui.Selected, c.selectedAfter);
+  }
+}
+
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

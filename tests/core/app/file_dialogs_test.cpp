@@ -7,7 +7,7 @@
 #include "scripted_ui.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,4 +105,4 @@ TEST_F(AskFile, AskInputHandsBackTheTypedText) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -17,7 +17,7 @@ void PrintTo(const Finding& finding, std::ostream* out) {
 }
 }  // namespace zaltro
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,4 +247,4 @@ TEST(GameCheck, RefusalsOfTheModel) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -11,12 +11,12 @@
 namespace zaltro {
 namespace {
 
-using testing::MakeHog;
-using testing::ReadFile;
-using testing::RecordedMessage;
-using testing::ScriptedUi;
-using testing::TempHome;
-using testing::WriteFile;
+using test::MakeHog;
+using test::ReadFile;
+using test::RecordedMessage;
+using test::ScriptedUi;
+using test::TempHome;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 const RecordedMessage NoMission{"No mission file found\rSelect edit mission to create one",

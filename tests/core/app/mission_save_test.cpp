@@ -17,13 +17,13 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::MakeHog;
-using testing::FilesIn;
-using testing::ReadFile;
-using testing::RecordedMessage;
-using testing::ScriptedUi;
-using testing::TempHome;
-using testing::WriteFile;
+using test::MakeHog;
+using test::FilesIn;
+using test::ReadFile;
+using test::RecordedMessage;
+using test::ScriptedUi;
+using test::TempHome;
+using test::WriteFile;
 
 class MissionSaveTest : public ::testing::Test {
  protected:

@@ -12,7 +12,7 @@
 #include "scripted_ui.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -188,4 +188,4 @@ TEST(Undo, TheMissionComesBackWithTheTable) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

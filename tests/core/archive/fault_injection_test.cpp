@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -26,7 +25,7 @@
 #include "hog_fixture.h"
 #include "mission/mission_file.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,11 +85,7 @@ std::string InChild(const std::function<std::string()>& setup,
 // In the child: no file may grow past limit bytes; a write beyond fails with EFBIG
 // instead of killing the process.
 std::function<std::string()> FileSizeLimit(rlim_t limit) {
-  return [limit]() -> std::string {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit rl{limit, limit};
-    return setrlimit(RLIMIT_FSIZE, &rl) == 0 ? "" : "setrlimit failed";
-  };
+  return [limit]() -> std::string { return LimitFileSize(limit) ? "" : "setrlimit failed"; };
 }
 
 constexpr uid_t kNobody = 65534;
@@ -533,4 +528,4 @@ TEST_F(FaultTest, FoldersUnderTheNamesASaveWritesAreLeftAlone) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -8,7 +8,7 @@
 #include "app/hog_commands.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -380,4 +380,4 @@ TEST_F(HogStampTest, HoldsTableDataNamesTheArchiveAndOutsideSources) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

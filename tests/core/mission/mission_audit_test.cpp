@@ -31,11 +31,11 @@ TEST(MissionReaderLimits, LevelNumbersAreSixteenBitCountsAreNotNegative) {
       {"negative count", "num_secrets = -1\r\nname = after\r\n", 0, 0, "",
        MissionError::NumberOutOfRange},
   };
-  testing::TempHome home;
+  test::TempHome home;
   const auto path = home.Dir("limits") / "case.mn2";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::WriteFile(path, c.text);
+    test::WriteFile(path, c.text);
     AppState state;
     const std::error_code error = LoadMissionFile(state, path.string());
     if (c.error)

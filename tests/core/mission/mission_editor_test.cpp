@@ -12,8 +12,8 @@
 namespace zaltro {
 namespace {
 
-using testing::RecordedMessage;
-using testing::ScriptedUi;
+using test::RecordedMessage;
+using test::ScriptedUi;
 using Strings = std::vector<std::string>;
 
 // An entry as read from a file: NUL-padded name bytes.

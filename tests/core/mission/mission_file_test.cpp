@@ -20,10 +20,10 @@
 namespace zaltro {
 namespace {
 
-using testing::ReadFile;
-using testing::ScriptedUi;
-using testing::TempHome;
-using testing::WriteFile;
+using test::ReadFile;
+using test::ScriptedUi;
+using test::TempHome;
+using test::WriteFile;
 
 // ---------------------------------------------------------------- line splitting
 
@@ -323,7 +323,7 @@ TEST(ReadMissionFile, ShowsTheReadErrorMessage) {
     ScriptedUi ui;
     EXPECT_FALSE(ReadMissionFile(state, ui, (dir / name).string()));
     ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0], (testing::RecordedMessage{"Error reading MSN/MN2 file\r" + detail,
+    EXPECT_EQ(ui.Messages[0], (test::RecordedMessage{"Error reading MSN/MN2 file\r" + detail,
                                                          mb::Ok, "File read error"}));
     EXPECT_TRUE(state.Mission.Present);
   }

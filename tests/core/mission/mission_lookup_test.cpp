@@ -1,14 +1,11 @@
 // The mission file on a real folder: finding it beside an archive whatever its letter
 // case, the main window's lookup after a load, and replacing it when it is written.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "mission/mission_file.h"
 #include "mission/mission_lookup.h"
 #include "platform/paths.h"
+#include "child_process.h"
 #include "scripted_ui.h"
 #include "temp_home.h"
 
@@ -23,12 +21,12 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FilesIn;
-using testing::ReadFile;
-using testing::RecordedMessage;
-using testing::ScriptedUi;
-using testing::TempHome;
-using testing::WriteFile;
+using test::FilesIn;
+using test::ReadFile;
+using test::RecordedMessage;
+using test::ScriptedUi;
+using test::TempHome;
+using test::WriteFile;
 
 // ---------------------------------------------------------------- FindMissionFile
 
@@ -162,7 +160,7 @@ TEST_F(LookForMissionTest, TheGamesOwnArchivesAreOnlyWarnedAboutWhileLocked) {
       "Descent will use this file instead of the one in the Hog file";
   for (const char* name : {"descent.hog", "descent2.hog", "d2x.hog"}) {
     SCOPED_TRACE(name);
-    WriteFile(dir_ / (StripExtension(name) + ".msn"), "name = Own\r\n");
+    WriteFile(dir_ / (BeforeLastDot(name) + ".msn"), "name = Own\r\n");
     AppState locked = StateFor(name);
     ScriptedUi ui;
     LookForMission(locked, ui);
@@ -324,19 +322,11 @@ TEST(StoreMissionFile, AShortWriteKeepsTheOldFile) {
   WriteFile(dir / "foo.msn", "old mission");
   AppState state = MissionState(1, std::string(4000, 'n'));
   // The size limit applies to the child only; it makes the write stop short.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1024, 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const std::error_code error = StoreMissionFile(state, (dir / "foo.hog").string());
-    ::_exit(error.value() & 0xff);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), EFBIG);
+  const int code = test::RunWithFileSizeLimit(1024, [&] {
+    return StoreMissionFile(state, (dir / "foo.hog").string()).value() & 0xff;
+  });
+  ASSERT_GE(code, 0) << "the child did not exit";
+  EXPECT_EQ(code, EFBIG);
   EXPECT_EQ(ReadFile(dir / "foo.msn"), "old mission");
   EXPECT_EQ(FilesIn(dir), std::set<std::string>{"foo.msn"});
 }

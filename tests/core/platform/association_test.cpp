@@ -10,9 +10,9 @@
 namespace zaltro {
 namespace {
 
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 TEST(Association, ExecValueQuotesOnlyWhatTheDesktopFormatReserves) {

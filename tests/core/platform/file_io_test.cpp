@@ -13,9 +13,9 @@ namespace fs = std::filesystem;
 
 // What stands under a name, as the existence questions of saving and extracting see it.
 TEST(FileIo, WhatStandsUnderAName) {
-  testing::TempHome home;
+  test::TempHome home;
   const fs::path dir = home.Dir("x");
-  testing::WriteFile(dir / "file", "data");
+  test::WriteFile(dir / "file", "data");
   fs::create_symlink(dir / "file", dir / "link");
   fs::create_symlink(dir / "gone", dir / "dangling");
   fs::create_directory(dir / "folder");

@@ -37,7 +37,7 @@ TEST(Paths, SplittingTable) {
                         {"A.B.C", "A.B"},
                         {"/my.dir/README", "/my"},
                         {"README", "README"}};
-  for (const auto& c : strip) EXPECT_EQ(StripExtension(c.in), c.out) << c.in;
+  for (const auto& c : strip) EXPECT_EQ(BeforeLastDot(c.in), c.out) << c.in;
 
   const Case ext[] = {{"BRIEF.TXB", "TXB"}, {"A.B.C", "B.C"}, {"README", "REA"},
                       {"LEVEL.", ""},       {"AB", "AB"},     {"X.TOOLONG", "TOO"}};
@@ -68,13 +68,13 @@ TEST(Paths, BackupPath) {
 }
 
 
-TEST(Paths, StripFileExtension) {
+TEST(Paths, BeforeLastDotInFileName) {
   const Case cases[] = {{"/games/LEVEL.HOG", "/games/LEVEL"},
                         {"/my.dir/README", "/my.dir/README"},
                         {"/my.dir/A.B.C", "/my.dir/A.B"},
                         {"LEVEL.HOG", "LEVEL"},
                         {"/games/", "/games/"}};
-  for (const auto& c : cases) EXPECT_EQ(StripFileExtension(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(BeforeLastDotInFileName(c.in), c.out) << c.in;
 }
 
 TEST(Paths, CaseFolding) {

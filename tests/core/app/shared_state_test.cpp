@@ -11,7 +11,7 @@
 #include "app/app_state.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 TEST(SharedState, StartsEmptyAndUntitled) {
@@ -83,4 +83,4 @@ TEST(SharedState, MissionEditorOkayWithoutChangesMarksTheArchiveChanged) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test
