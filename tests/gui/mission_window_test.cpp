@@ -21,7 +21,7 @@
 #include "archive/hog_writer.h"
 #include "mission/mission_editor.h"
 #include "mission/mission_file.h"
-#include "mission/mission_lookup.h"
+#include "app/mission_commands.h"
 #include "gui/mission_window.h"
 #include "gui/secret_window.h"
 #include "gui/txb_pick_window.h"
@@ -63,8 +63,8 @@ AppState Descent1Mission() {
   s.Mission.Briefing = "brief";
   s.Mission.Ending = "endit";
   s.Mission.NumLevels = 3;
-  s.MissionLevels = {"one.rdl", "two.rdl", "three.rdl"};
-  ResetMissionExtras(s);
+  s.Mission.Levels = {"one.rdl", "two.rdl", "three.rdl"};
+  ResetMissionExtras(s.Mission.Extras);
   s.MissionIndicator = "Yes";
   s.Entries = {Entry("one.rdl"), Entry("brief.txb"), Entry("brief.txt"), Entry("x.rdl")};
   return s;
@@ -312,7 +312,7 @@ TEST(MissionWindow, EditorTextRule) {
       QTest::keyClicks(box, c.typed);
     }
     Click(&ed.window, "Btn_Okay");
-    EXPECT_EQ(state.MissionExtras.Editor, c.stored);
+    EXPECT_EQ(state.Mission.Extras.Editor, c.stored);
   }
 }
 
@@ -327,7 +327,7 @@ TEST(MissionWindow, SemicolonsAreDiscardedInEveryTextBox) {
     EXPECT_EQ(box->text(), "ab") << name;
   }
   Click(&ed.window, "Btn_Okay");
-  const MissionExtrasRecord& x = state.MissionExtras;
+  const MissionExtrasRecord& x = state.Mission.Extras;
   EXPECT_EQ(state.Mission.Name, "ab");
   EXPECT_EQ(x.Author + x.WebSite + x.Email + x.Date + x.BuildTime + x.Revision, "abababababab");
   EXPECT_EQ(x.Editor, "ab, Zaltro");
@@ -336,7 +336,7 @@ TEST(MissionWindow, SemicolonsAreDiscardedInEveryTextBox) {
 TEST(MissionWindow, TypingStopsAtTheLimitButReadTextIsKept) {
   AppState state = Descent1Mission();
   const std::string longAuthor(75, 'a');
-  state.MissionExtras.Author = longAuthor;
+  state.Mission.Extras.Author = longAuthor;
   Editor ed(state);
   EXPECT_EQ(ed.Text("txt_author"), longAuthor);
   auto* email = ed.Get<QLineEdit>("Txt_email");
@@ -346,18 +346,18 @@ TEST(MissionWindow, TypingStopsAtTheLimitButReadTextIsKept) {
   QTest::keyClicks(web, QString(80, 'w'));
   EXPECT_EQ(web->text().size(), 69);
   Click(&ed.window, "Btn_Okay");
-  EXPECT_EQ(state.MissionExtras.Author, longAuthor);
+  EXPECT_EQ(state.Mission.Extras.Author, longAuthor);
 }
 
 TEST(MissionWindow, EightBitTextSurvives) {
   AppState state = Descent1Mission();
   state.Mission.Name = "Caf\xe9 \xff\x80";
-  state.MissionLevels[0] = "l\xe9vel.rdl";
+  state.Mission.Levels[0] = "l\xe9vel.rdl";
   Editor ed(state);
   EXPECT_EQ(ed.Get<QLineEdit>("Txt_Name")->text(), QString::fromUtf8("Caf\u00e9 \u00ff\u0080"));
   Click(&ed.window, "Btn_Okay");
   EXPECT_EQ(state.Mission.Name, "Caf\xe9 \xff\x80");
-  EXPECT_EQ(state.MissionLevels[0], "l\xe9vel.rdl");
+  EXPECT_EQ(state.Mission.Levels[0], "l\xe9vel.rdl");
 }
 
 TEST(MissionWindow, CoopTypeIsShownAndStoredAsNormal) {
@@ -438,15 +438,15 @@ TEST(MissionWindow, Descent1SecretLevelWithThreeLevels) {
   DoubleClickRow(levels, 1);
   Click(&ed.window, "Btn_Okay");
   ASSERT_EQ(state.Mission.NumSecrets, 1);
-  EXPECT_EQ(state.MissionSecrets[0].Name, "two.rdl");
-  EXPECT_EQ(state.MissionSecrets[0].FromLevel, 1);
-  EXPECT_EQ(state.MissionLevels, (Strings{"one.rdl", "three.rdl"}));
+  EXPECT_EQ(state.Mission.Secrets[0].Name, "two.rdl");
+  EXPECT_EQ(state.Mission.Secrets[0].FromLevel, 1);
+  EXPECT_EQ(state.Mission.Levels, (Strings{"one.rdl", "three.rdl"}));
 }
 
 TEST(MissionWindow, EditReportsTheUsedNumberAndAsksAgain) {
   AppState state = Descent1Mission();
   state.Mission.NumSecrets = 2;
-  state.MissionSecrets = {{"s1.rdl", 2}, {"s2.rdl", 5}};
+  state.Mission.Secrets = {{"s1.rdl", 2}, {"s2.rdl", 5}};
   ScriptedUi ui;
   Frm_Mission window(nullptr, state, ui, false);
   window.show();
@@ -486,7 +486,7 @@ TEST(MissionWindow, EditCancelledByEscOrCloseBox) {
     SCOPED_TRACE(closeBox ? "close box" : "Esc");
     AppState state = Descent1Mission();
     state.Mission.NumSecrets = 1;
-    state.MissionSecrets = {{"s1.rdl", 2}};
+    state.Mission.Secrets = {{"s1.rdl", 2}};
     ScriptedUi ui;
     Frm_Mission window(nullptr, state, ui, false);
     window.show();
@@ -544,11 +544,11 @@ TEST(MissionWindow, OkayStoresAndCancelLeavesEverything) {
       EXPECT_EQ(ed.ui.TableChanges, 1);
       EXPECT_EQ(state.Mission.Name, "Mine");
       EXPECT_TRUE(state.Mission.Vertigo);
-      EXPECT_EQ(state.MissionExtras.Hoard, "yes");
-      EXPECT_EQ(state.MissionLevels, (Strings{"a.rl2"}));
-      ASSERT_EQ(state.MissionSecrets.size(), 1u);
-      EXPECT_EQ(state.MissionSecrets[0].Name, "b.rl2");
-      EXPECT_EQ(state.MissionSecrets[0].FromLevel, 1);
+      EXPECT_EQ(state.Mission.Extras.Hoard, "yes");
+      EXPECT_EQ(state.Mission.Levels, (Strings{"a.rl2"}));
+      ASSERT_EQ(state.Mission.Secrets.size(), 1u);
+      EXPECT_EQ(state.Mission.Secrets[0].Name, "b.rl2");
+      EXPECT_EQ(state.Mission.Secrets[0].FromLevel, 1);
     } else {
       EXPECT_EQ(ed.window.result(), QDialog::Rejected);
       EXPECT_FALSE(state.HogChanged);
@@ -556,8 +556,8 @@ TEST(MissionWindow, OkayStoresAndCancelLeavesEverything) {
       EXPECT_EQ(state.MissionIndicator, "No");
       EXPECT_EQ(ed.ui.TableChanges, 0);
       EXPECT_EQ(state.Mission.Name, "");
-      EXPECT_TRUE(state.MissionLevels.empty());
-      EXPECT_EQ(state.MissionExtras.Hoard, "");
+      EXPECT_TRUE(state.Mission.Levels.empty());
+      EXPECT_EQ(state.Mission.Extras.Hoard, "");
     }
   }
 }

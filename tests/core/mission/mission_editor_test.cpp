@@ -1,4 +1,5 @@
 #include "mission/mission_editor.h"
+#include "app/mission_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,10 @@ AppState ReadDescent1Mission() {
   m.Briefing = "brief";
   m.Ending = "endit.txt";
   m.NumLevels = 3;
-  s.MissionLevels = {"one.rdl", "two.rdl", "three.rdl"};
+  s.Mission.Levels = {"one.rdl", "two.rdl", "three.rdl"};
   m.NumSecrets = 1;
-  s.MissionSecrets = {{"sec.rdl", 2}};
-  MissionExtrasRecord& x = s.MissionExtras;
+  s.Mission.Secrets = {{"sec.rdl", 2}};
+  MissionExtrasRecord& x = s.Mission.Extras;
   x.Author = "Ann";
   x.WebSite = "http://example.org/";
   x.Email = "ann@example.org";
@@ -238,9 +239,9 @@ TEST(MissionEditorOpen, CountsBeyondTheListsAreNotRead) {
   s.Mission.Present = true;
   s.Mission.Version = 1;
   s.Mission.NumLevels = 3;
-  s.MissionLevels = {"a.rdl", "b.rdl"};
+  s.Mission.Levels = {"a.rdl", "b.rdl"};
   s.Mission.NumSecrets = 2;
-  s.MissionSecrets = {{"s.rdl", 1}};
+  s.Mission.Secrets = {{"s.rdl", 1}};
   const MissionEditorState e = OpenMissionEditor(s);
   EXPECT_EQ(e.Levels, (Strings{"a.rdl", "b.rdl"}));
   EXPECT_EQ(e.Secrets, (Strings{"s.rdl,1"}));
@@ -395,7 +396,7 @@ TEST(MissionEditorStore, EditorTextRule) {
     MissionEditorState e = OpenMissionEditor(s);
     e.Editor = c.typed;
     StoreMissionEditor(e, s);
-    EXPECT_EQ(s.MissionExtras.Editor, c.stored);
+    EXPECT_EQ(s.Mission.Extras.Editor, c.stored);
   }
 }
 
@@ -416,10 +417,10 @@ TEST(MissionEditorStore, NewDescent2MissionFromDefaults) {
   EXPECT_EQ(m.Briefing, "");
   EXPECT_EQ(m.Ending, "");
   EXPECT_EQ(m.NumLevels, 2);
-  EXPECT_EQ(s.MissionLevels, (Strings{"a.rl2", "b.rdl"}));
+  EXPECT_EQ(s.Mission.Levels, (Strings{"a.rl2", "b.rdl"}));
   EXPECT_EQ(m.NumSecrets, 0);
-  EXPECT_TRUE(s.MissionSecrets.empty());
-  const MissionExtrasRecord& x = s.MissionExtras;
+  EXPECT_TRUE(s.Mission.Secrets.empty());
+  const MissionExtrasRecord& x = s.Mission.Extras;
   EXPECT_EQ(x.Date, "05-06-2027");
   EXPECT_EQ(x.Editor, "Zaltro v1.3");
   EXPECT_EQ(x.Normal, "yes");
@@ -441,11 +442,11 @@ TEST(MissionEditorStore, ReadMissionSurvivesOpenAndOkay) {
   EXPECT_EQ(s.Mission.Briefing, "brief");
   EXPECT_EQ(s.Mission.Ending, "endit.txt");
   EXPECT_FALSE(s.Mission.Vertigo);
-  EXPECT_EQ(s.MissionLevels, before.MissionLevels);
+  EXPECT_EQ(s.Mission.Levels, before.Mission.Levels);
   ASSERT_EQ(s.Mission.NumSecrets, 1);
-  EXPECT_EQ(s.MissionSecrets[0].Name, "sec.rdl");
-  EXPECT_EQ(s.MissionSecrets[0].FromLevel, 2);
-  const MissionExtrasRecord& x = s.MissionExtras;
+  EXPECT_EQ(s.Mission.Secrets[0].Name, "sec.rdl");
+  EXPECT_EQ(s.Mission.Secrets[0].FromLevel, 2);
+  const MissionExtrasRecord& x = s.Mission.Extras;
   EXPECT_EQ(x.Author + "|" + x.WebSite + "|" + x.Email + "|" + x.Date + "|" + x.Editor + "|" +
                 x.BuildTime + "|" + x.Revision,
             "Ann|http://example.org/|ann@example.org|01-02-1997|Devil, Zaltro|3 weeks|2");
@@ -516,23 +517,23 @@ TEST(MissionEditorStore, TheNameKeyStaysUntilTheVertigoBoxChanges) {
     s.Mission.Version = static_cast<int16_t>(c.version);
     s.Mission.NameKey = c.readKey;
     s.Mission.Vertigo = c.vertigoRead;
-    s.MissionKeptLines = {"!ham = my.ham"};
+    s.Mission.KeptLines = {"!ham = my.ham"};
     MissionEditorState e = OpenMissionEditor(s);
     EXPECT_EQ(e.VertigoChecked, c.vertigoRead);
     e.VertigoChecked = c.vertigoChecked;
     if (c.storedVersion != c.version) SelectVersion(e, c.storedVersion);
     StoreMissionEditor(e, s);
     EXPECT_EQ(MissionNameKey(s.Mission), c.storedKey);
-    EXPECT_EQ(s.MissionKeptLines, Strings{"!ham = my.ham"});
+    EXPECT_EQ(s.Mission.KeptLines, Strings{"!ham = my.ham"});
   }
 
   // A new mission takes nothing of a file read for an earlier archive.
   AppState s = ArchiveOf({"a.rl2"});
   s.Mission.NameKey = "!name";
-  s.MissionKeptLines = {"; another mission's comment"};
+  s.Mission.KeptLines = {"; another mission's comment"};
   StoreMissionEditor(OpenMissionEditor(s), s);
   EXPECT_EQ(MissionNameKey(s.Mission), "name");
-  EXPECT_TRUE(s.MissionKeptLines.empty());
+  EXPECT_TRUE(s.Mission.KeptLines.empty());
 }
 
 TEST(MissionEditorStore, OkayWarnsWhenTheGameWouldNotLoadTheMission) {
@@ -565,11 +566,11 @@ TEST(MissionEditorStore, SecretItemsInEveryFormAreSplit) {
   e.Secrets = {"a.rdl,3", "b.rdl, 0", "c.rdl, 12 ", "d.rdl,-1"};
   StoreMissionEditor(e, s);
   ASSERT_EQ(s.Mission.NumSecrets, 4);
-  ASSERT_EQ(s.MissionSecrets.size(), 4u);
+  ASSERT_EQ(s.Mission.Secrets.size(), 4u);
   const std::pair<const char*, int> want[] = {{"a.rdl", 3}, {"b.rdl", 0}, {"c.rdl", 12}, {"d.rdl", -1}};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(s.MissionSecrets[i].Name, want[i].first);
-    EXPECT_EQ(s.MissionSecrets[i].FromLevel, want[i].second);
+    EXPECT_EQ(s.Mission.Secrets[i].Name, want[i].first);
+    EXPECT_EQ(s.Mission.Secrets[i].FromLevel, want[i].second);
   }
 }
 

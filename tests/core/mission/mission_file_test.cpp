@@ -1,6 +1,7 @@
 // The mission file's text rules: line splitting, the number rule, the reader over small
 // texts written to disk, and the exact bytes of the writer.
 #include "mission/mission_file.h"
+#include "app/mission_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +123,8 @@ std::ostream& operator<<(std::ostream& out, const Model& m) {
 Model ModelOf(const AppState& s) {
   Model m{s.Mission.Name,     s.Mission.Vertigo,   s.Mission.Type,
           s.Mission.Briefing, s.Mission.Ending,    s.Mission.NumLevels,
-          s.MissionLevels,    s.Mission.NumSecrets, {}};
-  for (const auto& secret : s.MissionSecrets) m.Secrets.emplace_back(secret.Name, secret.FromLevel);
+          s.Mission.Levels,    s.Mission.NumSecrets, {}};
+  for (const auto& secret : s.Mission.Secrets) m.Secrets.emplace_back(secret.Name, secret.FromLevel);
   return m;
 }
 
@@ -142,11 +143,11 @@ AppState StaleState() {
   s.Mission.Briefing = "old.txb";
   s.Mission.Ending = "oldend.txb";
   s.Mission.NumLevels = 1;
-  s.MissionLevels = {"old.rdl"};
+  s.Mission.Levels = {"old.rdl"};
   s.Mission.NumSecrets = 1;
-  s.MissionSecrets = {{"oldsec.rdl", 1}};
-  s.MissionExtras.Author = "old author";
-  s.MissionExtras.Hoard = "yes";
+  s.Mission.Secrets = {{"oldsec.rdl", 1}};
+  s.Mission.Extras.Author = "old author";
+  s.Mission.Extras.Hoard = "yes";
   return s;
 }
 
@@ -160,7 +161,7 @@ struct ReadCase {
 std::error_code ReadText(TempHome& home, AppState& state, const std::string& text) {
   const auto path = home.Dir("read") / "case.msn";
   WriteFile(path, text);
-  return LoadMissionFile(state, path.string());
+  return LoadMissionFile(state.Mission, path.string());
 }
 
 TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
@@ -248,7 +249,7 @@ TEST(ReadMissionFile, ReadsTheExtendedKeysOverTheirDefaults) {
   ASSERT_FALSE(ReadText(home, state,
                         "AUTHOR = Me\r\nWant_Feedback = no\r\ndate = 01-02-1999\r\n"
                         "hoard=YES\r\nweb_site = http://x/?a=b\r\nfoo = bar\r\n"));
-  const MissionExtrasRecord& x = state.MissionExtras;
+  const MissionExtrasRecord& x = state.Mission.Extras;
   EXPECT_EQ(x.Author, "Me");
   EXPECT_EQ(x.WantFeedback, "no");
   EXPECT_EQ(x.Date, "01-02-1999");
@@ -263,8 +264,8 @@ TEST(ReadMissionFile, ReadsTheExtendedKeysOverTheirDefaults) {
 
 TEST(ResetMissionExtras, SetsEveryDefault) {
   AppState state = StaleState();
-  ResetMissionExtras(state);
-  const MissionExtrasRecord& x = state.MissionExtras;
+  ResetMissionExtras(state.Mission.Extras);
+  const MissionExtrasRecord& x = state.Mission.Extras;
   for (const std::string* empty : {&x.Author, &x.WebSite, &x.Email, &x.BuildTime, &x.Revision})
     EXPECT_EQ(*empty, "");
   for (const std::string* no : {&x.CustomTextures, &x.CustomRobots, &x.CustomMusic, &x.Normal,
@@ -301,7 +302,7 @@ TEST(ReadMissionFile, TakesTheVersionFromTheExtension) {
     WriteFile(path, "name = v\r\n");
     AppState state;
     state.Mission.Version = static_cast<int16_t>(before);
-    EXPECT_FALSE(LoadMissionFile(state, path.string()));
+    EXPECT_FALSE(LoadMissionFile(state.Mission, path.string()));
     EXPECT_EQ(state.Mission.Version, after) << name;
     EXPECT_EQ(state.Mission.FileName, path.string());
   }
@@ -342,13 +343,13 @@ TEST(ReadMissionFile, SurvivesHostileInput) {
   AppState state;
   const std::error_code noiseError = ReadText(home, state, noise);
   EXPECT_TRUE(!noiseError || noiseError.category() == MissionErrorCategory()) << noiseError.message();
-  EXPECT_EQ(state.MissionLevels.size(), static_cast<size_t>(state.Mission.NumLevels));
-  EXPECT_EQ(state.MissionSecrets.size(), static_cast<size_t>(state.Mission.NumSecrets));
+  EXPECT_EQ(state.Mission.Levels.size(), static_cast<size_t>(state.Mission.NumLevels));
+  EXPECT_EQ(state.Mission.Secrets.size(), static_cast<size_t>(state.Mission.NumSecrets));
 
   EXPECT_FALSE(ReadText(home, state, std::string("na\0me = x\r\n", 11) + "name = " + longValue +
                                          "\r\nnum_levels = 1\r\n" + longValue + "\r\ntype = t"));
   EXPECT_EQ(state.Mission.Name, longValue);
-  EXPECT_EQ(state.MissionLevels, std::vector<std::string>{longValue});
+  EXPECT_EQ(state.Mission.Levels, std::vector<std::string>{longValue});
   EXPECT_EQ(state.Mission.Type, "t");
 }
 
@@ -367,14 +368,14 @@ TEST(WriteMissionFile, NameAloneGivesTheFullFixedLayout) {
   TempHome home;
   AppState state;
   ASSERT_FALSE(ReadText(home, state, "name=Foo"));
-  EXPECT_EQ(MissionFileText(state),
+  EXPECT_EQ(MissionFileText(state.Mission),
             "name = Foo\r\ntype = normal\r\nnum_levels = 0\r\n" + Extras(TodayDate()));
 }
 
 TEST(WriteMissionFile, WritesEachLineOfTheModel) {
   AppState state;
-  ResetMissionExtras(state);
-  state.MissionExtras.Date = "12-31-1999";
+  ResetMissionExtras(state.Mission.Extras);
+  state.Mission.Extras.Date = "12-31-1999";
   MissionRecord& m = state.Mission;
   m.Version = 2;
   m.Type = "anarchy";
@@ -394,9 +395,9 @@ TEST(WriteMissionFile, WritesEachLineOfTheModel) {
          s.Mission.Briefing = "brief.txb";
          s.Mission.Ending = "end.txb";
          s.Mission.NumLevels = 2;
-         s.MissionLevels = {"level01.rdl", "level02.rdl"};
+         s.Mission.Levels = {"level01.rdl", "level02.rdl"};
          s.Mission.NumSecrets = 2;
-         s.MissionSecrets = {{"levels1.rdl", 3}, {"levels2.rdl", 1}};
+         s.Mission.Secrets = {{"levels1.rdl", 3}, {"levels2.rdl", 1}};
        },
        "name = Full\r\ntype = anarchy\r\nbriefing = brief.txb\r\nending = end.txb\r\n"
        "num_levels = 2\r\nlevel01.rdl\r\nlevel02.rdl\r\n"
@@ -406,7 +407,7 @@ TEST(WriteMissionFile, WritesEachLineOfTheModel) {
       {"a list shorter than its count still gets its lines",
        [](AppState& s) {
          s.Mission.NumLevels = 3;
-         s.MissionLevels = {"one.rdl"};
+         s.Mission.Levels = {"one.rdl"};
          s.Mission.NumSecrets = 1;
        },
        "name = \r\ntype = anarchy\r\nnum_levels = 3\r\none.rdl\r\n\r\n\r\n"
@@ -416,18 +417,18 @@ TEST(WriteMissionFile, WritesEachLineOfTheModel) {
     SCOPED_TRACE(c.What);
     AppState copy = state;
     c.Change(copy);
-    EXPECT_EQ(MissionFileText(copy), c.Expected);
+    EXPECT_EQ(MissionFileText(copy.Mission), c.Expected);
   }
 }
 
 TEST(WriteMissionFile, ExtendedValuesAreWrittenAsHeld) {
   AppState state;
-  ResetMissionExtras(state);
-  state.MissionExtras.Author = "A. Uthor";
-  state.MissionExtras.Hoard = "YES";
-  state.MissionExtras.Revision = "2 = two";
+  ResetMissionExtras(state.Mission.Extras);
+  state.Mission.Extras.Author = "A. Uthor";
+  state.Mission.Extras.Hoard = "YES";
+  state.Mission.Extras.Revision = "2 = two";
   std::string out;
-  WriteMissionExtras(state.MissionExtras, out);
+  WriteMissionExtras(state.Mission.Extras, out);
   EXPECT_NE(out.find("\r\nauthor = A. Uthor\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\r\nhoard = YES\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\r\nrevision = 2 = two\r\n"), std::string::npos) << out;
@@ -442,14 +443,14 @@ TEST(WriteMissionFile, WhatIsWrittenReadsBackTheSame) {
                         "; a comment\r\nzname = Round trip\r\ntype = anarchy\r\nbriefing = b.txb\r\n"
                         "num_levels = 3\r\na.rdl\r\nb.rdl\r\nc.rdl\r\nnum_secrets = 1\r\ns.rdl, 2\r\n"
                         "author = Me\r\ncoop = yes\r\nbuild_time = 10h\r\n"));
-  const std::string text = MissionFileText(first);
+  const std::string text = MissionFileText(first.Mission);
   AppState second = StaleState();
   ASSERT_FALSE(ReadText(home, second, text));
   EXPECT_EQ(ModelOf(second), ModelOf(first));
-  EXPECT_EQ(second.MissionExtras.Author, "Me");
-  EXPECT_EQ(second.MissionExtras.Coop, "yes");
-  EXPECT_EQ(second.MissionExtras.BuildTime, "10h");
-  EXPECT_EQ(MissionFileText(second), text);
+  EXPECT_EQ(second.Mission.Extras.Author, "Me");
+  EXPECT_EQ(second.Mission.Extras.Coop, "yes");
+  EXPECT_EQ(second.Mission.Extras.BuildTime, "10h");
+  EXPECT_EQ(MissionFileText(second.Mission), text);
 }
 
 TEST(ReadMissionFile, KeepsTheNameKeyAndTheLinesTheLayoutDoesNotHold) {
@@ -474,11 +475,11 @@ TEST(ReadMissionFile, KeepsTheNameKeyAndTheLinesTheLayoutDoesNotHold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     AppState state = StaleState();
-    state.MissionKeptLines = {"stale"};
+    state.Mission.KeptLines = {"stale"};
     ASSERT_FALSE(ReadText(home, state, c.text));
     EXPECT_EQ(MissionNameKey(state.Mission), c.key);
-    EXPECT_EQ(state.MissionKeptLines, c.kept);
-    const std::string text = MissionFileText(state);
+    EXPECT_EQ(state.Mission.KeptLines, c.kept);
+    const std::string text = MissionFileText(state.Mission);
     EXPECT_EQ(text.substr(0, c.key.size() + 3), c.key + " = ");
     std::string tail;
     for (const std::string& k : c.kept) tail += k + "\r\n";

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "mission/mission_file.h"
-#include "mission/mission_lookup.h"
+#include "app/mission_commands.h"
 #include "platform/paths.h"
 #include "scripted_ui.h"
 #include "temp_home.h"
@@ -120,7 +120,7 @@ TEST_F(LookForMissionTest, ReadsTheFoundFile) {
   EXPECT_TRUE(state.Mission.Present);
   EXPECT_EQ(state.Mission.Version, 1);
   EXPECT_EQ(state.Mission.Name, "Mine");
-  EXPECT_EQ(state.MissionLevels, std::vector<std::string>{"mine01.rdl"});
+  EXPECT_EQ(state.Mission.Levels, std::vector<std::string>{"mine01.rdl"});
   EXPECT_EQ(FileNameOnly(state.Mission.FileName), "Mine.MSN");
   EXPECT_EQ(ui.TableChanges, 1);
 }
@@ -198,8 +198,8 @@ TEST_F(LookForMissionTest, AFileThatEndsTooEarlyIsShownButNotRewritten) {
   EXPECT_EQ(ui.Messages[0].Title, "File read error");
   EXPECT_EQ(state.MissionIndicator, "Yes");
   EXPECT_TRUE(state.Mission.Present);
-  EXPECT_TRUE(state.MissionIncomplete);
-  EXPECT_FALSE(MissionToWrite(state));  // a save leaves the file as it is
+  EXPECT_TRUE(state.Mission.Incomplete);
+  EXPECT_FALSE(MissionToWrite(state.Mission));  // a save leaves the file as it is
   EXPECT_EQ(state.Mission.Name, "Cut");
   EXPECT_EQ(state.Mission.NumLevels, 2);
 }
@@ -208,7 +208,7 @@ TEST_F(LookForMissionTest, AFileThatEndsTooEarlyIsShownButNotRewritten) {
 
 AppState MissionState(int version, const std::string& name) {
   AppState state;
-  ResetMissionExtras(state);
+  ResetMissionExtras(state.Mission.Extras);
   state.Mission.Present = true;
   state.Mission.Version = static_cast<int16_t>(version);
   state.Mission.Name = name;
@@ -244,7 +244,7 @@ TEST(StoreMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
     AppState state = MissionState(c.Version, "New");
     state.Mission.FileName = c.FoundName;
     const std::string hog = (dir / "FOO.HOG").string();
-    EXPECT_EQ(MissionFilePath(state, hog), (dir / c.Written).string());
+    EXPECT_EQ(MissionFilePath(state.Mission, hog), (dir / c.Written).string());
     ScriptedUi ui;
     EXPECT_TRUE(WriteMissionFile(state, ui, hog));
     EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
@@ -253,7 +253,7 @@ TEST(StoreMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
     expected.insert("FOO.HOG");
     expected.insert(c.Written);
     EXPECT_EQ(FilesIn(dir), expected);
-    EXPECT_EQ(ReadFile(dir / c.Written), MissionFileText(state));
+    EXPECT_EQ(ReadFile(dir / c.Written), MissionFileText(state.Mission));
     for (const auto& f : c.Before) {
       if (f != c.Written) {
         EXPECT_EQ(ReadFile(dir / f), "old " + f) << f;
@@ -272,7 +272,7 @@ TEST(StoreMissionFile, ReplacesALinkInsteadOfWritingThroughIt) {
   EXPECT_TRUE(WriteMissionFile(state, ui, (dir / "foo.hog").string()));
   EXPECT_EQ(ReadFile(home.Root() / "outside.txt"), "precious");
   EXPECT_FALSE(fs::is_symlink(dir / "foo.msn"));
-  EXPECT_EQ(ReadFile(dir / "foo.msn"), MissionFileText(state));
+  EXPECT_EQ(ReadFile(dir / "foo.msn"), MissionFileText(state.Mission));
 }
 
 TEST(StoreMissionFile, KeepsTheReplacedFilesPermissions) {
@@ -281,7 +281,7 @@ TEST(StoreMissionFile, KeepsTheReplacedFilesPermissions) {
   WriteFile(dir / "foo.msn", "old");
   ASSERT_EQ(::chmod((dir / "foo.msn").c_str(), 0640), 0);
   AppState state = MissionState(1, "Perm");
-  ASSERT_FALSE(StoreMissionFile(state, (dir / "foo.hog").string()));
+  ASSERT_FALSE(StoreMissionFile(state.Mission, (dir / "foo.hog").string()));
   struct stat st {};
   ASSERT_EQ(::stat((dir / "foo.msn").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -330,7 +330,7 @@ TEST(StoreMissionFile, AShortWriteKeepsTheOldFile) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1024, 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const std::error_code error = StoreMissionFile(state, (dir / "foo.hog").string());
+    const std::error_code error = StoreMissionFile(state.Mission, (dir / "foo.hog").string());
     ::_exit(error.value() & 0xff);
   }
   int status = 0;
