@@ -1,0 +1,129 @@
+// Replacing the mission file beside an archive: the file of the right name and case, never
+// through a link, keeping its permissions, and the old file kept on a failure.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "mission/mission_file.h"
+#include "temp_home.h"
+
+namespace zaltro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FilesIn;
+using testing::ReadFile;
+using testing::TempHome;
+using testing::WriteFile;
+
+MissionDocument MissionState(int version, const std::string& name) {
+  MissionDocument mission;
+  ResetMissionExtras(mission.Extras);
+  mission.Present = true;
+  mission.Version = static_cast<int16_t>(version);
+  mission.Name = name;
+  mission.Type = "normal";
+  return mission;
+}
+
+struct StoreCase {
+  const char* What;
+  std::vector<std::string> Before;  // files beside FOO.HOG, each holding "old <name>"
+  int Version;
+  std::string FoundName;            // Mission.FileName from an earlier lookup
+  std::string Written;              // the file that must hold the new text
+};
+
+TEST(StoreMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
+  const std::vector<StoreCase> cases = {
+      {"new file", {}, 1, "", "FOO.msn"},
+      {"new Descent 2 file", {}, 2, "", "FOO.mn2"},
+      {"existing in other case", {"foo.MSN"}, 1, "", "foo.MSN"},
+      {"the other version's file stays", {"FOO.MSN"}, 2, "", "FOO.mn2"},
+      {"the found one among two spellings", {"foo.msn", "FOO.MSN"}, 1, "/old/place/FOO.MSN", "FOO.MSN"},
+      {"the exact spelling among two when none was found", {"FOO.msn", "foo.msn"}, 1, "", "FOO.msn"},
+      {"a mission of another archive's name", {"BAR.MSN"}, 1, "BAR.MSN", "FOO.msn"},
+  };
+  TempHome home;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path dir = home.Dir("store" + std::to_string(n++));
+    WriteFile(dir / "FOO.HOG", "DHF");
+    for (const auto& f : c.Before) WriteFile(dir / f, "old " + f);
+    MissionDocument state = MissionState(c.Version, "New");
+    state.FileName = c.FoundName;
+    const std::string hog = (dir / "FOO.HOG").string();
+    EXPECT_EQ(MissionFilePath(state, hog), (dir / c.Written).string());
+    EXPECT_FALSE(StoreMissionFile(state, hog));
+
+    std::set<std::string> expected(c.Before.begin(), c.Before.end());
+    expected.insert("FOO.HOG");
+    expected.insert(c.Written);
+    EXPECT_EQ(FilesIn(dir), expected);
+    EXPECT_EQ(ReadFile(dir / c.Written), MissionFileText(state));
+    for (const auto& f : c.Before) {
+      if (f != c.Written) {
+        EXPECT_EQ(ReadFile(dir / f), "old " + f) << f;
+      }
+    }
+  }
+}
+
+TEST(StoreMissionFile, ReplacesALinkInsteadOfWritingThroughIt) {
+  TempHome home;
+  const fs::path dir = home.Dir("link");
+  WriteFile(home.Root() / "outside.txt", "precious");
+  fs::create_symlink(home.Root() / "outside.txt", dir / "foo.msn");
+  MissionDocument state = MissionState(1, "Linked");
+  EXPECT_FALSE(StoreMissionFile(state, (dir / "foo.hog").string()));
+  EXPECT_EQ(ReadFile(home.Root() / "outside.txt"), "precious");
+  EXPECT_FALSE(fs::is_symlink(dir / "foo.msn"));
+  EXPECT_EQ(ReadFile(dir / "foo.msn"), MissionFileText(state));
+}
+
+TEST(StoreMissionFile, KeepsTheReplacedFilesPermissions) {
+  TempHome home;
+  const fs::path dir = home.Dir("perm");
+  WriteFile(dir / "foo.msn", "old");
+  ASSERT_EQ(::chmod((dir / "foo.msn").c_str(), 0640), 0);
+  MissionDocument state = MissionState(1, "Perm");
+  ASSERT_FALSE(StoreMissionFile(state, (dir / "foo.hog").string()));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "foo.msn").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(StoreMissionFile, AShortWriteKeepsTheOldFile) {
+  TempHome home;
+  const fs::path dir = home.Dir("full");
+  WriteFile(dir / "foo.msn", "old mission");
+  MissionDocument state = MissionState(1, std::string(4000, 'n'));
+  // The size limit applies to the child only; it makes the write stop short.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::error_code error = StoreMissionFile(state, (dir / "foo.hog").string());
+    ::_exit(error.value() & 0xff);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), EFBIG);
+  EXPECT_EQ(ReadFile(dir / "foo.msn"), "old mission");
+  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"foo.msn"});
+}
+
+}  // namespace
+}  // namespace zaltro
