@@ -1,5 +1,6 @@
 // The mission editor, the secret level window and the chooser as a user drives them:
 // clicks, double clicks and typing on the offscreen platform.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "archive/hog.h"
 #include "archive/hog_writer.h"
+#include "mission/extended_keys.h"
 #include "mission/mission_editor.h"
 #include "mission/mission_file.h"
 #include "app/mission_commands.h"
@@ -168,6 +170,36 @@ TEST(MissionWindow, NewMissionDefaults) {
     const bool on = std::string(name) == "chk_normal" || std::string(name) == "chk_anarchy" ||
                     std::string(name) == "Chk_feedback";
     EXPECT_EQ(ed.Checked(name), on) << name;
+  }
+}
+
+// Every extended key has its control, named, captioned and limited as its line of the key
+// list says, and the control edits that key's member of the editor: a key added to the list
+// without a place in the window fails here.
+TEST(MissionWindow, EveryExtendedKeyHasItsControl) {
+  AppState state = ArchiveOf({"a.rdl"});
+  Editor ed(state);
+  std::vector<QString> captions;
+  for (const QLabel* label : ed.window.findChildren<QLabel*>()) captions.push_back(label->text());
+  for (const ExtendedKey& k : ExtendedKeys()) {
+    SCOPED_TRACE(k.Key);
+    if (k.Kind == ExtendedKeyKind::Flag) {
+      auto* box = ed.Get<QCheckBox>(k.ControlName);
+      EXPECT_EQ(box->text(), k.Caption);
+      const bool before = ed.window.Editor().*k.EditorFlag;
+      box->click();
+      EXPECT_EQ(ed.window.Editor().*k.EditorFlag, !before);
+      EXPECT_EQ(box->isChecked(), !before);
+    } else {
+      auto* box = ed.Get<QLineEdit>(k.ControlName);
+      EXPECT_NE(std::find(captions.begin(), captions.end(), QString(k.Caption)), captions.end());
+      EXPECT_EQ(box->maxLength(), k.TextLimit);
+      box->setFocus();
+      box->end(false);
+      QTest::keyClicks(box, "Q");
+      EXPECT_EQ(ed.window.Editor().*k.EditorText, box->text().toStdString());
+      EXPECT_EQ(box->text().right(1), "Q");
+    }
   }
 }
 

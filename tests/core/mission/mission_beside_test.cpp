@@ -1,5 +1,6 @@
-// Replacing the mission file beside an archive: the file of the right name and case, never
-// through a link, keeping its permissions, and the old file kept on a failure.
+// The mission file beside an archive: reading the one found (and when it counts as
+// incomplete), and replacing it: the file of the right name and case, never through a
+// link, keeping its permissions, and the old file kept on a failure.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +24,38 @@ using testing::FilesIn;
 using testing::ReadFile;
 using testing::TempHome;
 using testing::WriteFile;
+
+// A file read only in part is incomplete, and only such a file: the rule the editor and
+// zaltro-cli share. The found name is read from the archive's folder, wherever the process
+// stands.
+TEST(LoadFoundMissionFile, AFileReadOnlyInPartIsIncomplete) {
+  const struct {
+    const char* What;
+    const char* Text;  // nullptr: no file under the found name
+    bool Incomplete;
+  } cases[] = {
+      {"whole", "name = Whole\r\nnum_levels = 1\r\na.rdl\r\n", false},
+      {"ends inside the level list", "name = Cut\r\nnum_levels = 2\r\na.rdl\r\n", true},
+      {"a count out of range", "name = Big\r\nnum_levels = 40000\r\n", true},
+      {"gone since it was found", nullptr, true},
+  };
+  TempHome home;
+  const fs::path dir = home.Dir("beside");
+  fs::current_path(home.Dir("elsewhere"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove(dir / "found.msn");
+    if (c.Text) WriteFile(dir / "found.msn", c.Text);
+    MissionDocument mission;
+    mission.FileName = "found.msn";
+    mission.Incomplete = !c.Incomplete;
+    const std::error_code error = LoadFoundMissionFile(mission, (dir / "found.hog").string());
+    EXPECT_EQ(static_cast<bool>(error), c.Incomplete) << error.message();
+    EXPECT_EQ(mission.Incomplete, c.Incomplete);
+    EXPECT_EQ(MissionToWrite(mission), !c.Incomplete);
+    EXPECT_TRUE(mission.Present);
+  }
+}
 
 MissionDocument MissionState(int version, const std::string& name) {
   MissionDocument mission;
