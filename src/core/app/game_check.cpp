@@ -365,7 +365,8 @@ std::vector<Finding> CheckMissionText(const std::string& fileName, int version,
 
 std::vector<std::string> GameRefusals(const AppState& state) {
   std::vector<std::string> reasons;
-  for (const Finding& f : CheckMissionText("", state.Mission.Version, MissionFileText(state.Mission)))
+  const std::string text = MissionFileText(state.Mission);
+  for (const Finding& f : CheckMissionText("", state.Mission.Version, text))
     if (f.Refusal) reasons.push_back(f.Text);
   return reasons;
 }

@@ -87,8 +87,8 @@ bool WriteMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
 }
 
 MissionEditorState OpenMissionEditor(const AppState& state, const std::string& today) {
-  return OpenMissionEditor(state.Mission, EntryNames(state), std::string("Zaltro v") + ProgramVersion,
-                           today);
+  const std::string program = std::string("Zaltro v") + ProgramVersion;
+  return OpenMissionEditor(state.Mission, EntryNames(state), program, today);
 }
 
 void StoreMissionEditor(const MissionEditorState& editor, AppState& state) {

@@ -60,6 +60,11 @@ void StoreMissionEditor(const MissionEditorState& editor, AppState& state);
 // or not load the mission the model now holds.
 void WarnIfGameRefuses(const AppState& state, Ui& ui);
 
+// Prompts of the chooser.
+inline constexpr const char* PickLevelPrompt = "Pick a level to add";
+inline constexpr const char* PickBriefingPrompt = "Pick a TXB for your briefing";
+inline constexpr const char* PickEndingPrompt = "Pick a TXB for your ending";
+
 // The chooser, shown modally: it reads its mode from state.PickerText and leaves the
 // chosen entry name there ("" when cancelled).
 using ChooserWindow = std::function<void(AppState& state, const std::string& prompt)>;

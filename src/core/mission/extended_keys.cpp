@@ -13,17 +13,17 @@ namespace {
 #define ZALTRO_EDITOR_FLAG_Text(member) nullptr
 #define ZALTRO_EDITOR_FLAG_Flag(member) &MissionEditorState::member
 
-#define ZALTRO_EXTENDED_KEY_ROW(key, member, kind, fallback, blank, editorMember, control, caption, \
-                                limit)                                                             \
-  ExtendedKey{key,                                                                                 \
-              &MissionExtrasRecord::member,                                                        \
-              ExtendedKeyKind::kind,                                                               \
-              fallback,                                                                            \
-              blank,                                                                               \
-              ZALTRO_EDITOR_TEXT_##kind(editorMember),                                             \
-              ZALTRO_EDITOR_FLAG_##kind(editorMember),                                             \
-              control,                                                                             \
-              caption,                                                                             \
+#define ZALTRO_EXTENDED_KEY_ROW(key, member, kind, fallback, blank, editorMember, control, \
+                                caption, limit)                                          \
+  ExtendedKey{key,                                                                       \
+              &MissionExtrasRecord::member,                                              \
+              ExtendedKeyKind::kind,                                                     \
+              fallback,                                                                  \
+              blank,                                                                     \
+              ZALTRO_EDITOR_TEXT_##kind(editorMember),                                   \
+              ZALTRO_EDITOR_FLAG_##kind(editorMember),                                   \
+              control,                                                                   \
+              caption,                                                                   \
               limit},
 
 const ExtendedKey kExtendedKeys[] = {ZALTRO_EXTENDED_MISSION_KEYS(ZALTRO_EXTENDED_KEY_ROW)};

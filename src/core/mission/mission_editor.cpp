@@ -271,14 +271,16 @@ bool ParseSecretPosition(const std::string& text, int& number) {
   return true;
 }
 
-SecretPositionProblem CheckSecretPosition(const MissionEditorState& editor, const std::string& typed) {
+SecretPositionProblem CheckSecretPosition(const MissionEditorState& editor,
+                                          const std::string& typed) {
   int number = 0;
   if (!ParseSecretPosition(typed, number)) return SecretPositionProblem::NotALevelNumber;
   if (SecretPositionUsed(editor, number)) return SecretPositionProblem::Used;
   return SecretPositionProblem::None;
 }
 
-std::vector<std::string> ChooserItems(const std::string& mode, const std::vector<std::string>& names) {
+std::vector<std::string> ChooserItems(const std::string& mode,
+                                      const std::vector<std::string>& names) {
   const bool levels = EqualsIgnoreCase(mode, PickerModeLevels);
   std::vector<std::string> items;
   for (const std::string& name : names)

@@ -16,10 +16,7 @@ inline constexpr const char* NoBriefingText = "No briefing";
 inline constexpr const char* NoEndingText = "No ending";
 inline constexpr const char* UntitledMissionName = "Untitled Mission";
 
-// Prompts of the chooser.
-inline constexpr const char* PickLevelPrompt = "Pick a level to add";
-inline constexpr const char* PickBriefingPrompt = "Pick a TXB for your briefing";
-inline constexpr const char* PickEndingPrompt = "Pick a TXB for your ending";
+// The chooser's modes.
 inline constexpr const char* PickerModeLevels = "Levels";
 inline constexpr const char* PickerModeTxb = "TXB";
 
@@ -106,10 +103,12 @@ void PutSecretLevelBack(MissionEditorState& editor);
 bool ParseSecretPosition(const std::string& text, int& number);
 // Whether a typed level number can be stored for the secret level being edited.
 enum class SecretPositionProblem { None, NotALevelNumber, Used };
-SecretPositionProblem CheckSecretPosition(const MissionEditorState& editor, const std::string& typed);
+SecretPositionProblem CheckSecretPosition(const MissionEditorState& editor,
+                                          const std::string& typed);
 
 // The chooser's list: the level names among names in "Levels" mode (any letter case), the
 // text names otherwise.
-std::vector<std::string> ChooserItems(const std::string& mode, const std::vector<std::string>& names);
+std::vector<std::string> ChooserItems(const std::string& mode,
+                                      const std::vector<std::string>& names);
 
 }  // namespace zaltro

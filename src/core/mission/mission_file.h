@@ -78,17 +78,17 @@ struct MissionFilesFound {
   std::string Descent1, Descent2;
 };
 MissionFilesFound FindMissionFilesBeside(const std::string& hogPath);
-// Takes the found file into the record: Mission.FileName (the bare name as listed),
+// Takes the found file into the record: FileName (the bare name as listed),
 // Version and Present. When both exist, bothVersion (1 or 2) chooses. False when neither
 // exists (FileName "", Present false, Version unchanged).
 bool TakeFoundMissionFile(MissionRecord& mission, const MissionFilesFound& found, int bothVersion);
 
 // Resets the model and reads the file at path into it. Lines the fixed layout does not
 // hold (comments, unknown keys, "!" directives, other lines without "=") are kept in
-// KeptLines as they stand; a secret-level line without "," keeps its text as the
-// name, level 0. On a failure (cannot open, the
-// file ends inside counted lines, a count that is negative or exceeds 16 bits) the
-// reading stops, what was read stays in the model, and the error is returned.
+// KeptLines as they stand; a secret-level line without "," keeps its text as the name,
+// level 0. On a failure (cannot open, the file ends inside counted lines, a count that is
+// negative or exceeds 16 bits) the reading stops, what was read stays in the model, and
+// the error is returned.
 std::error_code LoadMissionFile(MissionDocument& mission, const std::string& path);
 // Reads the file the lookup found (mission.FileName, in the folder of the archive at
 // hogPath) with LoadMissionFile. One that cannot be read whole stays in the model as far
@@ -104,7 +104,7 @@ std::string MissionFileText(const MissionDocument& mission);
 
 // The path StoreMissionFile writes for hogPath: in the archive's folder, the existing
 // file whose name matches the archive's name plus the version's extension ignoring
-// letter case (the one named by Mission.FileName when several do), otherwise that
+// letter case (the one named by mission.FileName when several do), otherwise that
 // name as built. "" when the model has no game version.
 std::string MissionFilePath(const MissionRecord& mission, const std::string& hogPath);
 
