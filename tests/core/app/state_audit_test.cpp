@@ -6,7 +6,6 @@
 
 #include "app/entry_ops.h"
 #include "archive/hog.h"
-#include "mission/mission_editor.h"
 #include "app/mission_commands.h"
 #include "scripted_ui.h"
 #include "app/app_state.h"
