@@ -20,7 +20,7 @@
 #include "app/hog_save.h"
 #include "archive/safe_names.h"
 #include "app/text_commands.h"
-#include "mission/mission_file.h"
+#include "app/mission_commands.h"
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"
 #include "platform/paths.h"
@@ -275,8 +275,8 @@ int LoadForWriting(Context& c, const std::string& archive) {
 
 // The mission beside the archive, read the way the editor reads it after opening, so that
 // a save rewrites it; --no-mission leaves it unread and so unwritten. One that cannot be
-// read whole is left alone: rewriting it from the part that was read would lose the rest.
-// ExitProblems when it is left alone for that reason.
+// read whole is incomplete, as in the editor, and so left alone: rewriting it from the
+// part that was read would lose the rest. ExitProblems when it is left alone for that reason.
 int LoadMissionBeside(Context& c) {
   if (c.NoMission) return ExitDone;
   if (!FindMissionFile(c.State, c.Ui, c.State.HogPath)) return ExitDone;
@@ -284,10 +284,9 @@ int LoadMissionBeside(Context& c) {
   // The reader's messages are about the mission file.
   const std::string about = c.Ui.About;
   c.Ui.About = path;
-  const bool whole = ReadMissionFile(c.State, c.Ui, path);
+  const bool whole = ReadFoundMissionFile(c.State, c.Ui);
   c.Ui.About = about;
   if (!whole) {
-    c.State.Mission.Present = false;
     c.Ui.Say("the mission file " + path + " is left as it is");
     return ExitProblems;
   }
@@ -836,7 +835,7 @@ int MissionCommand(Context& c, const std::string& archive) {
   // so that the output reads back as a mission file. Control bytes are escaped as list
   // escapes them, so that a value cannot move the terminal's cursor or end a line.
   const bool utf8 = c.OutFd >= 0 && ::isatty(c.OutFd);
-  const std::string text = MissionFileText(c.State);
+  const std::string text = MissionFileText(c.State.Mission);
   std::string lines = "; " + ListingName(name, utf8) + "\n";
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {

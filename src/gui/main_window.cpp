@@ -30,7 +30,7 @@
 #include "app/hog_save.h"
 #include "app/multi_entry_ops.h"
 #include "app/text_commands.h"
-#include "mission/mission_lookup.h"
+#include "app/mission_commands.h"
 #include "gui/mission_window.h"
 #include "gui/version_window.h"
 #include "app/caption.h"

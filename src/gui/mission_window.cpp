@@ -334,26 +334,24 @@ void MissionWindow::Build() {
   Opaque(lblMnx);
   shpMnx_ = Shape("shp_mnx", R, 26, 292, 318);
 
+  // The window places each extended key's control; its object name, caption, limit and
+  // the editor's member are the key's own (mission/extended_keys.h).
+  const auto key = [](const char* name) -> const ExtendedKey& { return *FindExtendedKey(name); };
   const struct {
     QLineEdit** box;
-    const char* name;
-    const char* caption;
+    const char* key;
     const char* labelName;
-    std::string* field;
-    int limit;
   } texts[] = {
-      {&txtAuthor_, "txt_author", "Author", "Label6", &editor_.Author, ExtraTextLimit},
-      {&txtEmail_, "Txt_email", "E-Mail", "Label8", &editor_.Email, ExtraTextLimit},
-      {&txtWebSite_, "txt_web_site", "Web Site", "Label7", &editor_.WebSite, WebSiteTextLimit},
-      {&txtDate_, "Txt_date", "Date", "Label9", &editor_.Date, ExtraTextLimit},
-      {&txtEditor_, "txt_editor", "Editors used", "Label10", &editor_.Editor, ExtraTextLimit},
-      {&txtBuildTime_, "txt_build_time", "Build Time", "Label11", &editor_.BuildTime,
-       ExtraTextLimit},
-      {&txtRevision_, "txt_revision", "Revision", "Label12", &editor_.Revision, ExtraTextLimit},
+      {&txtAuthor_, "author", "Label6"},       {&txtEmail_, "email", "Label8"},
+      {&txtWebSite_, "web_site", "Label7"},    {&txtDate_, "date", "Label9"},
+      {&txtEditor_, "editor", "Label10"},      {&txtBuildTime_, "build_time", "Label11"},
+      {&txtRevision_, "revision", "Label12"},
   };
   int ty = 36;
   for (const auto& t : texts) {
-    *t.box = TextBox(t.name, t.caption, t.labelName, R + 10, ty, 72, 194, *t.field, t.limit);
+    const ExtendedKey& k = key(t.key);
+    *t.box = TextBox(k.ControlName, k.Caption, t.labelName, R + 10, ty, 72, 194,
+                     editor_.*k.EditorText, k.TextLimit);
     ty += 25;
   }
 
@@ -362,41 +360,23 @@ void MissionWindow::Build() {
   label13->setGeometry(R + 10, 214, 120, 14);
   Opaque(label13);
   shpPlay_ = Shape("shp_play", R + 10, 230, 132, 106);
-  const struct {
-    const char* name;
-    const char* caption;
-    bool* field;
-  } modes[] = {
-      {"chk_normal", "Normal", &editor_.Normal},
-      {"chk_anarchy", "Anarchy", &editor_.AnarchyMode},
-      {"Chk_ranarchy", "Robo-Anarchy", &editor_.RoboAnarchy},
-      {"chk_coop", "Coop", &editor_.Coop},
-      {"chk_flag", "Capture the Flag", &editor_.CaptureFlag},
-      {"Chk_hoard", "Hoard", &editor_.Hoard},
+  const auto flag = [this, &key](const char* name, int x, int y, int width) {
+    const ExtendedKey& k = key(name);
+    CheckBox(this, k.ControlName, k.Caption, x, y, width, editor_.*k.EditorFlag);
   };
   int my = 233;
-  for (const auto& m : modes) {
-    CheckBox(this, m.name, m.caption, R + 14, my, 124, *m.field);
+  for (const char* mode : {"normal", "anarchy", "robo_anarchy", "coop", "capture_flag", "hoard"}) {
+    flag(mode, R + 14, my, 124);
     my += 17;
   }
 
   shpCusts_ = Shape("shp_custs", R + 156, 230, 126, 55);
   const struct {
-    const char* name;
-    const char* caption;
-    bool* field;
-  } customs[] = {
-      {"chk_textures", "Custom Textures", &editor_.CustomTextures},
-      {"chk_robots", "Custom Robots", &editor_.CustomRobots},
-      {"chk_music", "Custom Music", &editor_.CustomMusic},
-  };
-  int cy = 233;
-  for (const auto& c : customs) {
-    CheckBox(this, c.name, c.caption, R + 160, cy, 118, *c.field);
-    cy += 17;
-  }
-  CheckBox(this, "chk_multi", "Mulitple Authors", R + 160, 298, 118, editor_.MultiAuthor);
-  CheckBox(this, "Chk_feedback", "Want Feedback", R + 160, 317, 118, editor_.WantFeedback);
+    const char* key;
+    int y;
+  } others[] = {{"custom_textures", 233}, {"custom_robots", 250}, {"custom_music", 267},
+                {"multi_author", 298},    {"want_feedback", 317}};
+  for (const auto& o : others) flag(o.key, R + 160, o.y, 118);
 
   // Okay and Cancel, bottom right. Enter in a text box presses no button; Esc cancels.
   auto* okay = new QPushButton("Okay", this);

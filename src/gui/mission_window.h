@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "mission/mission_editor.h"
+#include "app/mission_commands.h"
 #include "app/app_state.h"
 #include "app/ui.h"
 

@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "mission/mission_editor.h"
+#include "app/mission_commands.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "mission/mission_editor.h"
+#include "app/mission_commands.h"
 #include "gui/center.h"
 #include "gui/dialog_look.h"
 #include "gui/frames.h"

@@ -526,7 +526,7 @@ TEST(MainWindow, EditMissionShowsTheEditorAndOkayMarksTheMission) {
   EXPECT_EQ(shown, "Frm_Mission");
   EXPECT_EQ(Text(&e.window, "Lbl_MsnExist"), "Yes");
   EXPECT_TRUE(e.state.HogChanged);
-  EXPECT_EQ(e.state.MissionLevels, std::vector<std::string>{"level01.rdl"});
+  EXPECT_EQ(e.state.Mission.Levels, std::vector<std::string>{"level01.rdl"});
 }
 
 TEST(MainWindow, TxtToTxbConvertsAFileOnDiskThroughTheCompanionLibrary) {

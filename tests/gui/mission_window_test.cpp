@@ -1,5 +1,6 @@
 // The mission editor, the secret level window and the chooser as a user drives them:
 // clicks, double clicks and typing on the offscreen platform.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,9 +20,10 @@
 
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
+#include "mission/extended_keys.h"
 #include "mission/mission_editor.h"
 #include "mission/mission_file.h"
-#include "mission/mission_lookup.h"
+#include "app/mission_commands.h"
 #include "gui/mission_window.h"
 #include "gui/secret_window.h"
 #include "gui/txb_pick_window.h"
@@ -63,8 +65,8 @@ AppState Descent1Mission() {
   s.Mission.Briefing = "brief";
   s.Mission.Ending = "endit";
   s.Mission.NumLevels = 3;
-  s.MissionLevels = {"one.rdl", "two.rdl", "three.rdl"};
-  ResetMissionExtras(s);
+  s.Mission.Levels = {"one.rdl", "two.rdl", "three.rdl"};
+  ResetMissionExtras(s.Mission.Extras);
   s.MissionIndicator = "Yes";
   s.Entries = {Entry("one.rdl"), Entry("brief.txb"), Entry("brief.txt"), Entry("x.rdl")};
   return s;
@@ -168,6 +170,36 @@ TEST(MissionWindow, NewMissionDefaults) {
     const bool on = std::string(name) == "chk_normal" || std::string(name) == "chk_anarchy" ||
                     std::string(name) == "Chk_feedback";
     EXPECT_EQ(ed.Checked(name), on) << name;
+  }
+}
+
+// Every extended key has its control, named, captioned and limited as its line of the key
+// list says, and the control edits that key's member of the editor: a key added to the list
+// without a place in the window fails here.
+TEST(MissionWindow, EveryExtendedKeyHasItsControl) {
+  AppState state = ArchiveOf({"a.rdl"});
+  Editor ed(state);
+  std::vector<QString> captions;
+  for (const QLabel* label : ed.window.findChildren<QLabel*>()) captions.push_back(label->text());
+  for (const ExtendedKey& k : ExtendedKeys()) {
+    SCOPED_TRACE(k.Key);
+    if (k.Kind == ExtendedKeyKind::Flag) {
+      auto* box = ed.Get<QCheckBox>(k.ControlName);
+      EXPECT_EQ(box->text(), k.Caption);
+      const bool before = ed.window.Editor().*k.EditorFlag;
+      box->click();
+      EXPECT_EQ(ed.window.Editor().*k.EditorFlag, !before);
+      EXPECT_EQ(box->isChecked(), !before);
+    } else {
+      auto* box = ed.Get<QLineEdit>(k.ControlName);
+      EXPECT_NE(std::find(captions.begin(), captions.end(), QString(k.Caption)), captions.end());
+      EXPECT_EQ(box->maxLength(), k.TextLimit);
+      box->setFocus();
+      box->end(false);
+      QTest::keyClicks(box, "Q");
+      EXPECT_EQ(ed.window.Editor().*k.EditorText, box->text().toStdString());
+      EXPECT_EQ(box->text().right(1), "Q");
+    }
   }
 }
 
@@ -312,7 +344,7 @@ TEST(MissionWindow, EditorTextRule) {
       QTest::keyClicks(box, c.typed);
     }
     Click(&ed.window, "Btn_Okay");
-    EXPECT_EQ(state.MissionExtras.Editor, c.stored);
+    EXPECT_EQ(state.Mission.Extras.Editor, c.stored);
   }
 }
 
@@ -327,7 +359,7 @@ TEST(MissionWindow, SemicolonsAreDiscardedInEveryTextBox) {
     EXPECT_EQ(box->text(), "ab") << name;
   }
   Click(&ed.window, "Btn_Okay");
-  const MissionExtrasRecord& x = state.MissionExtras;
+  const MissionExtrasRecord& x = state.Mission.Extras;
   EXPECT_EQ(state.Mission.Name, "ab");
   EXPECT_EQ(x.Author + x.WebSite + x.Email + x.Date + x.BuildTime + x.Revision, "abababababab");
   EXPECT_EQ(x.Editor, "ab, Zaltro");
@@ -336,7 +368,7 @@ TEST(MissionWindow, SemicolonsAreDiscardedInEveryTextBox) {
 TEST(MissionWindow, TypingStopsAtTheLimitButReadTextIsKept) {
   AppState state = Descent1Mission();
   const std::string longAuthor(75, 'a');
-  state.MissionExtras.Author = longAuthor;
+  state.Mission.Extras.Author = longAuthor;
   Editor ed(state);
   EXPECT_EQ(ed.Text("txt_author"), longAuthor);
   auto* email = ed.Get<QLineEdit>("Txt_email");
@@ -346,18 +378,18 @@ TEST(MissionWindow, TypingStopsAtTheLimitButReadTextIsKept) {
   QTest::keyClicks(web, QString(80, 'w'));
   EXPECT_EQ(web->text().size(), 69);
   Click(&ed.window, "Btn_Okay");
-  EXPECT_EQ(state.MissionExtras.Author, longAuthor);
+  EXPECT_EQ(state.Mission.Extras.Author, longAuthor);
 }
 
 TEST(MissionWindow, EightBitTextSurvives) {
   AppState state = Descent1Mission();
   state.Mission.Name = "Caf\xe9 \xff\x80";
-  state.MissionLevels[0] = "l\xe9vel.rdl";
+  state.Mission.Levels[0] = "l\xe9vel.rdl";
   Editor ed(state);
   EXPECT_EQ(ed.Get<QLineEdit>("Txt_Name")->text(), QString::fromUtf8("Caf\u00e9 \u00ff\u0080"));
   Click(&ed.window, "Btn_Okay");
   EXPECT_EQ(state.Mission.Name, "Caf\xe9 \xff\x80");
-  EXPECT_EQ(state.MissionLevels[0], "l\xe9vel.rdl");
+  EXPECT_EQ(state.Mission.Levels[0], "l\xe9vel.rdl");
 }
 
 TEST(MissionWindow, CoopTypeIsShownAndStoredAsNormal) {
@@ -438,15 +470,15 @@ TEST(MissionWindow, Descent1SecretLevelWithThreeLevels) {
   DoubleClickRow(levels, 1);
   Click(&ed.window, "Btn_Okay");
   ASSERT_EQ(state.Mission.NumSecrets, 1);
-  EXPECT_EQ(state.MissionSecrets[0].Name, "two.rdl");
-  EXPECT_EQ(state.MissionSecrets[0].FromLevel, 1);
-  EXPECT_EQ(state.MissionLevels, (Strings{"one.rdl", "three.rdl"}));
+  EXPECT_EQ(state.Mission.Secrets[0].Name, "two.rdl");
+  EXPECT_EQ(state.Mission.Secrets[0].FromLevel, 1);
+  EXPECT_EQ(state.Mission.Levels, (Strings{"one.rdl", "three.rdl"}));
 }
 
 TEST(MissionWindow, EditReportsTheUsedNumberAndAsksAgain) {
   AppState state = Descent1Mission();
   state.Mission.NumSecrets = 2;
-  state.MissionSecrets = {{"s1.rdl", 2}, {"s2.rdl", 5}};
+  state.Mission.Secrets = {{"s1.rdl", 2}, {"s2.rdl", 5}};
   ScriptedUi ui;
   MissionWindow window(nullptr, state, ui, false);
   window.show();
@@ -486,7 +518,7 @@ TEST(MissionWindow, EditCancelledByEscOrCloseBox) {
     SCOPED_TRACE(closeBox ? "close box" : "Esc");
     AppState state = Descent1Mission();
     state.Mission.NumSecrets = 1;
-    state.MissionSecrets = {{"s1.rdl", 2}};
+    state.Mission.Secrets = {{"s1.rdl", 2}};
     ScriptedUi ui;
     MissionWindow window(nullptr, state, ui, false);
     window.show();
@@ -544,11 +576,11 @@ TEST(MissionWindow, OkayStoresAndCancelLeavesEverything) {
       EXPECT_EQ(ed.ui.TableChanges, 1);
       EXPECT_EQ(state.Mission.Name, "Mine");
       EXPECT_TRUE(state.Mission.Vertigo);
-      EXPECT_EQ(state.MissionExtras.Hoard, "yes");
-      EXPECT_EQ(state.MissionLevels, (Strings{"a.rl2"}));
-      ASSERT_EQ(state.MissionSecrets.size(), 1u);
-      EXPECT_EQ(state.MissionSecrets[0].Name, "b.rl2");
-      EXPECT_EQ(state.MissionSecrets[0].FromLevel, 1);
+      EXPECT_EQ(state.Mission.Extras.Hoard, "yes");
+      EXPECT_EQ(state.Mission.Levels, (Strings{"a.rl2"}));
+      ASSERT_EQ(state.Mission.Secrets.size(), 1u);
+      EXPECT_EQ(state.Mission.Secrets[0].Name, "b.rl2");
+      EXPECT_EQ(state.Mission.Secrets[0].FromLevel, 1);
     } else {
       EXPECT_EQ(ed.window.result(), QDialog::Rejected);
       EXPECT_FALSE(state.HogChanged);
@@ -556,8 +588,8 @@ TEST(MissionWindow, OkayStoresAndCancelLeavesEverything) {
       EXPECT_EQ(state.MissionIndicator, "No");
       EXPECT_EQ(ed.ui.TableChanges, 0);
       EXPECT_EQ(state.Mission.Name, "");
-      EXPECT_TRUE(state.MissionLevels.empty());
-      EXPECT_EQ(state.MissionExtras.Hoard, "");
+      EXPECT_TRUE(state.Mission.Levels.empty());
+      EXPECT_EQ(state.Mission.Extras.Hoard, "");
     }
   }
 }

@@ -93,7 +93,7 @@ TEST(EnterOnAFocusedButton, PressesThatButtonInEveryWindow) {
     state.Mission.Present = true;
     state.Mission.Version = 1;
     state.Mission.NumLevels = 2;
-    state.MissionLevels = {"one.rdl", "two.rdl"};
+    state.Mission.Levels = {"one.rdl", "two.rdl"};
     ScriptedUi ui;
     MissionWindow window(nullptr, state, ui, false);
     window.show();
@@ -296,7 +296,7 @@ TEST(RenameInMission, TheQuestionBothWays) {
     EXPECT_EQ(script.messages[0].icon, QMessageBox::Question);
     EXPECT_EQ(e.state.Entries[0].Listed, "first.rdl");
     EXPECT_TRUE(e.state.HogChanged);
-    EXPECT_EQ(e.state.MissionLevels[0], press == QMessageBox::Yes ? "first.rdl" : "one.rdl");
+    EXPECT_EQ(e.state.Mission.Levels[0], press == QMessageBox::Yes ? "first.rdl" : "one.rdl");
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/hog_table.h"
+#include "mission/mission_model.h"
 #include "platform/program_dir.h"
 #include "platform/temp_files.h"
 
@@ -19,47 +20,10 @@ namespace zaltro {
 
 inline constexpr const char* ProgramTitle = "Zaltro V1.3";  // title of a message given without one
 inline constexpr const char* MainCaption = "Zaltro Hog Editor";
-inline constexpr const char* MissionTypeNormal = "normal";
-inline constexpr const char* MissionTypeAnarchy = "anarchy";
 inline constexpr const char* LockoutOffSwitch = "VantSkirelBux";
 
 // An exclusive lock on an archive file, held while it is written (see file_io.h).
 class ArchiveLock;
-
-struct MissionRecord {
-  std::string FileName;
-  bool Present = false;
-  int16_t Version = 0;  // 1 = Descent 1 (.msn), 2 = Descent 2 (.mn2)
-  std::string Name;
-  std::string Type;
-  std::string Briefing;
-  std::string Ending;
-  int16_t NumLevels = 0;
-  int16_t NumSecrets = 0;
-  bool Vertigo = false;  // name stored under "zname"
-  // The key the name was read under ("name", "xname", "zname" or "!name", lower case);
-  // empty for a mission that was not read. The writer keeps "xname" and "!name" (they
-  // tell the game how to read the rest of the file) as long as Vertigo is false.
-  std::string NameKey;
-
-  bool operator==(const MissionRecord&) const = default;
-};
-
-struct MissionExtrasRecord {
-  std::string Author, WebSite, Email, Date;
-  std::string CustomTextures, CustomRobots, CustomMusic;
-  std::string Normal, Anarchy, RoboAnarchy, Coop, CaptureFlag, Hoard;
-  std::string Editor, BuildTime, Revision, MultiAuthor, WantFeedback;
-
-  bool operator==(const MissionExtrasRecord&) const = default;
-};
-
-struct SecretLevelRecord {
-  std::string Name;
-  int16_t FromLevel = 0;  // 1-based number of the level the secret level is reached from
-
-  bool operator==(const SecretLevelRecord&) const = default;
-};
 
 // The open archive's table (HogTable) and the mission beside it, with what the commands
 // keep between them.
@@ -72,19 +36,8 @@ struct AppState : HogTable {
   int LockWaitMs = 10000;
 
   // The mission beside it.
-  MissionRecord Mission;
-  MissionExtrasRecord MissionExtras;
-  std::vector<std::string> MissionLevels;
-  std::vector<SecretLevelRecord> MissionSecrets;
-  // The lines of the mission file that the fields above do not hold (comments, keys of
-  // other tools, the game's "!" directives), as read and in their order; written back
-  // after the fixed layout so that a save loses none of them.
-  std::vector<std::string> MissionKeptLines;
+  MissionDocument Mission;
   std::string MissionIndicator = "No";  // the main window's "Mission file:" label
-  // The mission file beside the archive could not be read whole. Saving the archive then
-  // leaves it alone (rewriting it from the part that was read would lose the rest) until
-  // the mission editor's Okay stores a mission the user has seen.
-  bool MissionIncomplete = false;
 
   // Hand-over values of the modal windows.
   std::string PickerText;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/hog_commands.h"
-#include "mission/mission_file.h"
+#include "app/mission_commands.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -296,7 +296,7 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
 
   // The mission file beside the archive is rewritten once the archive is complete; a
   // failure there is reported and leaves the saved archive as it is.
-  if (MissionToWrite(state) && !WriteMissionFile(state, ui, path) && problems)
+  if (MissionToWrite(state.Mission) && !WriteMissionFile(state, ui, path) && problems)
     problems->push_back("the mission file beside " + path + " was not rewritten");
 
   Reload(state, ui, leftOut, written);
@@ -404,7 +404,7 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
 
     // The mission file beside the archive is rewritten once the archive is complete; a
     // failure there is reported and leaves the saved archive as it is.
-    if (MissionToWrite(state) && !WriteMissionFile(state, ui, target) && problems)
+    if (MissionToWrite(state.Mission) && !WriteMissionFile(state, ui, target) && problems)
       problems->push_back("the mission file beside " + target + " was not rewritten");
 
     Reload(state, ui, leftOut, written);

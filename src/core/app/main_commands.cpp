@@ -10,7 +10,7 @@
 #include "app/multi_entry_ops.h"
 #include "app/text_commands.h"
 #include "archive/safe_names.h"
-#include "mission/mission_lookup.h"
+#include "app/mission_commands.h"
 #include "platform/association.h"
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"

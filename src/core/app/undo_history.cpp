@@ -16,20 +16,14 @@ std::string PlaceKey(const HogEntry& e) {
 }  // namespace
 
 TableState TakeTableState(const AppState& state) {
-  return {state.Entries,       state.SourceStamps,   state.Mission,
-          state.MissionExtras, state.MissionLevels,  state.MissionSecrets,
-          state.MissionIndicator, state.MissionIncomplete};
+  return {state.Entries, state.SourceStamps, state.Mission, state.MissionIndicator};
 }
 
 void PutTableState(AppState& state, const TableState& table) {
   state.Entries = table.Entries;
   state.SourceStamps = table.SourceStamps;
   state.Mission = table.Mission;
-  state.MissionExtras = table.MissionExtras;
-  state.MissionLevels = table.MissionLevels;
-  state.MissionSecrets = table.MissionSecrets;
   state.MissionIndicator = table.MissionIndicator;
-  state.MissionIncomplete = table.MissionIncomplete;
 }
 
 void UndoHistory::Reset(const AppState& state) {

@@ -25,12 +25,8 @@ namespace zaltro {
 struct TableState {
   std::vector<HogEntry> Entries;
   std::map<std::string, FileStamp> SourceStamps;
-  MissionRecord Mission;
-  MissionExtrasRecord MissionExtras;
-  std::vector<std::string> MissionLevels;
-  std::vector<SecretLevelRecord> MissionSecrets;
+  MissionDocument Mission;
   std::string MissionIndicator;
-  bool MissionIncomplete = false;
 
   bool operator==(const TableState&) const = default;
 };

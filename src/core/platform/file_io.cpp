@@ -510,6 +510,26 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
   return file_.Close();
 }
 
+std::error_code ReplaceFile(const std::string& path, std::string_view contents,
+                            mode_t newFileMode) {
+  std::error_code error;
+  ReplacementFile file = ReplacementFile::Create(FolderPart(path), error);
+  if (error) return error;
+  struct stat old {};
+  mode_t mode;
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = newFileMode & ~mask;
+  }
+  if (::fchmod(file.File().Fd(), mode) != 0) return LastError();
+  if (!WriteAt(file.File(), 0, contents.data(), static_cast<int64_t>(contents.size()), error))
+    return error;
+  return file.Commit(path, true, "");
+}
+
 int64_t ReadCache::Read(const FileHandle& file, int64_t offset, char* to, int64_t count,
                         std::error_code& error) {
   int64_t done = 0;

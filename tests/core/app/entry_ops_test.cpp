@@ -370,8 +370,8 @@ TEST_F(EntryOps, RenameOfAnEntryTheMissionNamesAsksAboutTheMission) {
       SCOPED_TRACE(std::string(c.entry) + (answer == mb::IdYes ? " Yes" : " No"));
       Load(Put("M.HOG", MakeHog({{c.entry, "x"}, {"LEVEL2.RDL", "y"}})));
       state.Mission.Present = true;
-      state.MissionLevels = {"LEVEL1.RDL", "LEVEL2.RDL"};
-      state.MissionSecrets = {{"SECRET.RDL", 1}};
+      state.Mission.Levels = {"LEVEL1.RDL", "LEVEL2.RDL"};
+      state.Mission.Secrets = {{"SECRET.RDL", 1}};
       state.Mission.Briefing = "BRIEF";
       state.Mission.Ending = "brief.txb";
       state.HogChanged = false;
@@ -394,8 +394,8 @@ TEST_F(EntryOps, RenameOfAnEntryTheMissionNamesAsksAboutTheMission) {
                                         std::string(c.uses) != "a level"
                                     ? "LEVEL1.RDL"
                                     : c.typed;
-      EXPECT_EQ(state.MissionLevels, (std::vector<std::string>{level, "LEVEL2.RDL"}));
-      EXPECT_EQ(state.MissionSecrets[0].Name,
+      EXPECT_EQ(state.Mission.Levels, (std::vector<std::string>{level, "LEVEL2.RDL"}));
+      EXPECT_EQ(state.Mission.Secrets[0].Name,
                 yes && std::string(c.uses) == "a secret level" ? c.typed : "SECRET.RDL");
       const bool texts = yes && std::string(c.entry) == "BRIEF.TXB";
       EXPECT_EQ(state.Mission.Briefing, texts ? "INTRO" : "BRIEF");  // the form it had
@@ -405,13 +405,13 @@ TEST_F(EntryOps, RenameOfAnEntryTheMissionNamesAsksAboutTheMission) {
   // A mission that is not written with the archive is not asked about.
   Load(Put("M.HOG", MakeHog({{"LEVEL1.RDL", "x"}})));
   state.Mission.Present = false;
-  state.MissionLevels = {"LEVEL1.RDL"};
+  state.Mission.Levels = {"LEVEL1.RDL"};
   ui.Messages.clear();
   ui.Selected = 0;
   ui.InputAnswers.push_back("FIRST.RDL");
   ASSERT_TRUE(RenameFile(state, ui));
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
-  EXPECT_EQ(state.MissionLevels, std::vector<std::string>{"LEVEL1.RDL"});
+  EXPECT_EQ(state.Mission.Levels, std::vector<std::string>{"LEVEL1.RDL"});
 }
 
 TEST_F(EntryOps, SortAnswers) {

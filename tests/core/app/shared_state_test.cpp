@@ -6,7 +6,7 @@
 
 #include "app/entry_ops.h"
 #include "app/hog_commands.h"
-#include "mission/mission_editor.h"
+#include "app/mission_commands.h"
 #include "scripted_ui.h"
 #include "app/app_state.h"
 #include "temp_home.h"

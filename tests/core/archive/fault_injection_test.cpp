@@ -24,6 +24,7 @@
 #include "child_process.h"
 #include "hog_fixture.h"
 #include "mission/mission_file.h"
+#include "app/mission_commands.h"
 
 namespace zaltro::test {
 namespace {
@@ -179,7 +180,7 @@ class RefusedWrite : public FaultTest,
     // A mission file in a layout of its own, so that a rewrite would show.
     Put("MINE.mn2", "name=Mine\ntype=normal\nnum_levels=1\nA.DAT\n");
     Load(path);
-    ASSERT_FALSE(LoadMissionFile(state, Path("MINE.mn2")));
+    ASSERT_FALSE(LoadMissionFile(state.Mission, Path("MINE.mn2")));
     added = Put("C.DAT", Pattern(5000, 3));
     ASSERT_EQ(AddOrReplaceEntry(state, ui, "C.DAT", added), 2);
     ASSERT_EQ(HogSize(state), kWholeSize);

@@ -36,18 +36,18 @@ TEST(MissionReaderLimits, LevelNumbersAreSixteenBitCountsAreNotNegative) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::WriteFile(path, c.text);
-    AppState state;
-    const std::error_code error = LoadMissionFile(state, path.string());
+    MissionDocument mission;
+    const std::error_code error = LoadMissionFile(mission, path.string());
     if (c.error)
       EXPECT_EQ(error, make_error_code(*c.error));
     else
       EXPECT_FALSE(error) << error.message();
-    EXPECT_EQ(state.Mission.NumSecrets, c.numSecrets);
+    EXPECT_EQ(mission.NumSecrets, c.numSecrets);
     if (c.numSecrets > 0) {
-      ASSERT_EQ(state.MissionSecrets.size(), static_cast<size_t>(c.numSecrets));
-      EXPECT_EQ(state.MissionSecrets[0].FromLevel, c.fromLevel);
+      ASSERT_EQ(mission.Secrets.size(), static_cast<size_t>(c.numSecrets));
+      EXPECT_EQ(mission.Secrets[0].FromLevel, c.fromLevel);
     }
-    EXPECT_EQ(state.Mission.Name, c.name);
+    EXPECT_EQ(mission.Name, c.name);
   }
 }
 
