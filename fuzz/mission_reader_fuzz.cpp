@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteWhole(first, data, size);
 
   zaltro::MissionDocument state;
-  if (LoadMissionFile(state, first)) return 0;
+  if (ReadMissionFile(state, first)) return 0;
   if (state.Version != 2) Fail("an .mn2 file did not set version 2");
   const std::string written = zaltro::MissionFileText(state);
 
   WriteWhole(second, reinterpret_cast<const uint8_t*>(written.data()), written.size());
   zaltro::MissionDocument again;
-  if (LoadMissionFile(again, second)) Fail("the writer's own text did not read cleanly");
+  if (ReadMissionFile(again, second)) Fail("the writer's own text did not read cleanly");
   if (zaltro::MissionFileText(again) != written) Fail("read-then-write changed the text");
   if (again.Levels != state.Levels) Fail("the level list changed");
   if (again.Secrets.size() != state.Secrets.size())

@@ -284,7 +284,7 @@ int LoadMissionBeside(Context& c) {
   // The reader's messages are about the mission file.
   const std::string about = c.Ui.About;
   c.Ui.About = path;
-  const bool whole = ReadFoundMissionFile(c.State, c.Ui);
+  const bool whole = LoadMissionBeside(c.State, c.Ui);
   c.Ui.About = about;
   if (!whole) {
     c.Ui.Say("the mission file " + path + " is left as it is");
@@ -383,7 +383,7 @@ bool EntryToOutput(Context& c, const FileHandle& source, const HogEntry& entry, 
     const int64_t want = std::min<int64_t>(static_cast<int64_t>(block.size()), entry.Size - done);
     const int64_t got = ReadAt(source, entry.DataOffset + done, block.data(), want, error);
     if (got < 0 || error) {
-      outcome.AddProblem(MessageName(entry) + ": " + error.message());
+      outcome.AddProblem(NameText(entry) + ": " + error.message());
       return false;
     }
     if (got == 0) break;
@@ -774,7 +774,7 @@ int ExportCommand(Context& c, const std::string& archive, const std::string& ent
     if (output.empty()) return ExitProblems;
   } else {
     output = given.empty()
-                 ? JoinPath(here, ProposedFileName(BeforeLastDot(EntryListName(entry)) + ".txt"))
+                 ? JoinPath(here, ProposedFileName(BeforeLastDot(UnpaddedName(entry)) + ".txt"))
                  : given;
     if (!c.Force && NameTaken(output)) {
       c.Ui.Say(output + " already exists (--force replaces it)");
@@ -830,7 +830,7 @@ int MissionCommand(Context& c, const std::string& archive) {
   }
   const std::string name = c.State.Mission.FileName;  // the reader puts the path there
   c.Ui.About = JoinPath(PathOnly(path), name);
-  const bool whole = ReadMissionFile(c.State, c.Ui, c.Ui.About);
+  const bool whole = LoadMission(c.State, c.Ui, c.Ui.About);
   // The model in the layout of a mission file, headed by a comment naming the file read,
   // so that the output reads back as a mission file. Control bytes are escaped as list
   // escapes them, so that a value cannot move the terminal's cursor or end a line.

@@ -646,7 +646,7 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
     }
     if (cut)
       findings.push_back(Warning(fileName, "is larger than 1 MiB; only its first megabyte was checked"));
-    const std::error_code error = LoadMissionFile(state.Mission, missionPath);
+    const std::error_code error = ReadMissionFile(state.Mission, missionPath);
     if (error) {
       std::string why = MissionReadErrorText(error);
       std::replace(why.begin(), why.end(), '\r', ' ');

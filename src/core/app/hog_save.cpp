@@ -35,7 +35,7 @@ class WriteMessages : public WriteObserver {
         ui_.MsgBox("Could not allocate enough memory for procedure", mb::IconStop, "Memory Error");
         break;
       case WriteEvent::NotInArchive:
-        ui_.MsgBox("File " + MessageName(*entry) +
+        ui_.MsgBox("File " + NameText(*entry) +
                        " is listed as being\rin a Hog file that doesn't exist.\rSkipping file",
                    mb::IconExclamation, "Error");
         break;
@@ -209,7 +209,7 @@ int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destinatio
 }
 
 std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
-  return "The entry " + MessageName(entry) + " is cut short in the Hog file: it holds " +
+  return "The entry " + NameText(entry) + " is cut short in the Hog file: it holds " +
          FormatHogSize(copied) + " of its " + FormatHogSize(entry.Size) + " bytes" +
          "\rOnly what is there was written";
 }
@@ -296,7 +296,7 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
 
   // The mission file beside the archive is rewritten once the archive is complete; a
   // failure there is reported and leaves the saved archive as it is.
-  if (MissionToWrite(state.Mission) && !WriteMissionFile(state, ui, path) && problems)
+  if (MissionToWrite(state.Mission) && !SaveMission(state, ui, path) && problems)
     problems->push_back("the mission file beside " + path + " was not rewritten");
 
   Reload(state, ui, leftOut, written);
@@ -404,7 +404,7 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
 
     // The mission file beside the archive is rewritten once the archive is complete; a
     // failure there is reported and leaves the saved archive as it is.
-    if (MissionToWrite(state.Mission) && !WriteMissionFile(state, ui, target) && problems)
+    if (MissionToWrite(state.Mission) && !SaveMission(state, ui, target) && problems)
       problems->push_back("the mission file beside " + target + " was not rewritten");
 
     Reload(state, ui, leftOut, written);

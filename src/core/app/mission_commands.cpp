@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> EntryNames(const AppState& state) {
   std::vector<std::string> names;
   names.reserve(state.Entries.size());
-  for (const HogEntry& entry : state.Entries) names.push_back(EntryListName(entry));
+  for (const HogEntry& entry : state.Entries) names.push_back(UnpaddedName(entry));
   return names;
 }
 
@@ -49,14 +49,14 @@ bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
   return TakeFoundMissionFile(state.Mission, found, state.VersionAnswer);
 }
 
-bool ReadMissionFile(AppState& state, Ui& ui, const std::string& path) {
-  const std::error_code error = LoadMissionFile(state.Mission, path);
+bool LoadMission(AppState& state, Ui& ui, const std::string& path) {
+  const std::error_code error = ReadMissionFile(state.Mission, path);
   if (error) ShowReadError(ui, error);
   return !error;
 }
 
-bool ReadFoundMissionFile(AppState& state, Ui& ui) {
-  const std::error_code error = LoadFoundMissionFile(state.Mission, state.HogPath);
+bool LoadMissionBeside(AppState& state, Ui& ui) {
+  const std::error_code error = ReadMissionFileBeside(state.Mission, state.HogPath);
   if (error) ShowReadError(ui, error);
   return !error;
 }
@@ -74,13 +74,13 @@ void LookForMission(AppState& state, Ui& ui) {
     state.MissionIndicator = "No";
   } else {
     state.MissionIndicator = "Yes";
-    ReadFoundMissionFile(state, ui);
+    LoadMissionBeside(state, ui);
   }
   ui.TableChanged();
 }
 
-bool WriteMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
-  const std::error_code error = StoreMissionFile(state.Mission, hogPath);
+bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath) {
+  const std::error_code error = WriteMissionFile(state.Mission, hogPath);
   if (!error) return true;
   ui.MsgBox(MissionSaveErrorText(error), mb::Ok, "Save error");
   return false;

@@ -35,21 +35,21 @@ std::string MissionSaveErrorText(const std::error_code& error);
 // neither exists (FileName "", Present false, Version unchanged).
 bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath);
 
-// LoadMissionFile, showing "File read error" on a failure. True when it read cleanly.
-bool ReadMissionFile(AppState& state, Ui& ui, const std::string& path);
+// ReadMissionFile, showing "File read error" on a failure. True when it read cleanly.
+bool LoadMission(AppState& state, Ui& ui, const std::string& path);
 // Reads the mission file FindMissionFile found beside the open archive
-// (LoadFoundMissionFile: one read only in part is Incomplete), showing "File read error"
+// (ReadMissionFileBeside: one read only in part is Incomplete), showing "File read error"
 // on a failure. True when it read cleanly. The editor and zaltro-cli both read it so.
-bool ReadFoundMissionFile(AppState& state, Ui& ui);
+bool LoadMissionBeside(AppState& state, Ui& ui);
 
 // For the archive at state.HogPath: the notice (title "Notice") for one of the game's own
-// archives while LockoutOn holds, otherwise FindMissionFile and ReadFoundMissionFile, or
+// archives while LockoutOn holds, otherwise FindMissionFile and LoadMissionBeside, or
 // NoMissionText (title "File Open") when there is no mission file. Sets
 // MissionIndicator to "Yes" or "No" and ends with Ui::TableChanged().
 void LookForMission(AppState& state, Ui& ui);
 
-// StoreMissionFile, showing "Save error" on a failure. True when the file was written.
-bool WriteMissionFile(AppState& state, Ui& ui, const std::string& hogPath);
+// WriteMissionFile, showing "Save error" on a failure. True when the file was written.
+bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath);
 
 // The mission editor over the session: it opens from the model or, for a new mission,
 // from the archive's entries.

@@ -201,7 +201,7 @@ bool ExportToTxt(AppState& state, Ui& ui) {
     return false;
   }
   const auto output =
-      AskOutputFile(ui, TextFilesFilter, BeforeLastDot(EntryListName(entry)) + ".txt");
+      AskOutputFile(ui, TextFilesFilter, BeforeLastDot(UnpaddedName(entry)) + ".txt");
   if (!output) return false;
   return ExportEntryText(state, ui, index, *output).IsDone();
 }

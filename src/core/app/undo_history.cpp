@@ -75,7 +75,7 @@ void UndoHistory::Saved(const AppState& state) {
   for (size_t i = 0; same && i < written.Entries.size(); ++i) {
     const HogEntry& a = written.Entries[i];
     const HogEntry& b = readBack.Entries[i];
-    same = a.Size == b.Size && EntryListName(a) == EntryListName(b) &&
+    same = a.Size == b.Size && UnpaddedName(a) == UnpaddedName(b) &&
            b.Source == InsideHogMarker;
   }
   if (!same) {

@@ -71,7 +71,7 @@ void AdoptWrittenTable(HogTable& table, const std::vector<LeftOutEntry>& leftOut
     digest = AddToDigest(digest, header, HogHeaderSize);
     e.DataOffset = offset + HogHeaderSize;
     e.Source = InsideHogMarker;
-    e.Listed = DisplayName(e.Name);
+    e.Listed = NameText(e.Name);
     offset += HogHeaderSize + static_cast<int64_t>(e.Size);
     if (kept != i) table.Entries[kept] = std::move(e);
     ++kept;
@@ -153,7 +153,7 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
       entry.Size = size;
       entry.DataOffset = pos + HogHeaderSize;
       entry.Source = InsideHogMarker;
-      entry.Listed = DisplayName(entry.Name);
+      entry.Listed = NameText(entry.Name);
       scan.Entries.push_back(std::move(entry));
     }
     ++count;
@@ -193,15 +193,15 @@ EntryName NameFromText(const std::string& text) {
   return name;
 }
 
-std::string DisplayName(const EntryName& name) {
+std::string NameText(const EntryName& name) {
   const auto end = std::find(name.begin(), name.end(), '\0');
   return std::string(name.begin(), end);
 }
 
-std::string MessageName(const HogEntry& entry) { return DisplayName(entry.Name); }
+std::string NameText(const HogEntry& entry) { return NameText(entry.Name); }
 
-std::string EntryListName(const HogEntry& entry) {
-  std::string name = DisplayName(entry.Name);
+std::string UnpaddedName(const HogEntry& entry) {
+  std::string name = NameText(entry.Name);
   // A name the program set is padded with spaces, which the writer turns into NULs.
   const auto last = name.find_last_not_of(' ');
   name.resize(last == std::string::npos ? 0 : last + 1);

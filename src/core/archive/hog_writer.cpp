@@ -251,7 +251,7 @@ void NulPadEntryNames(HogTable& table) {
   for (HogEntry& e : table.Entries) {
     // A name read from an archive is written back byte for byte, spaces and all; only a
     // name the program set is padded with spaces.
-    if (e.Listed == DisplayName(e.Name)) continue;
+    if (e.Listed == NameText(e.Name)) continue;
     std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
   }
 }
@@ -295,7 +295,7 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
     if (e.Source == InsideHogMarker) {
       if (!source) {
         if (!writer.Tell(WriteEvent::NotInArchive, e)) return false;
-        leaveOut(MessageName(e) + " is not in a Hog file that exists; it was left out");
+        leaveOut(NameText(e) + " is not in a Hog file that exists; it was left out");
         continue;
       }
       if (!sourceAsked) {
@@ -305,7 +305,7 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
       if (!LiesWithin(e, sourceLength)) {
         // The entry cut off by the damage the reader reported: not copied, as was said.
         if (table.HogDamagedAfter >= 0) {
-          leaveOut(MessageName(e) + " lies after the damage; it was left out");
+          leaveOut(NameText(e) + " lies after the damage; it was left out");
           continue;
         }
         return writer.ReadFailed(e);
@@ -318,7 +318,7 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
       const bool gone = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
       if (gone || (now.Valid && !now.Regular)) {
         if (!writer.Tell(WriteEvent::SourceMissing, e)) return false;
-        leaveOut(e.Source + " is not there; " + MessageName(e) + " was left out");
+        leaveOut(e.Source + " is not there; " + NameText(e) + " was left out");
         continue;
       }
       if (!outside.IsOpen() || !now.Valid) return writer.ReadFailed(e);

@@ -287,7 +287,7 @@ bool TakeFoundMissionFile(MissionRecord& m, const MissionFilesFound& found, int 
   return true;
 }
 
-std::error_code LoadMissionFile(MissionDocument& m, const std::string& path) {
+std::error_code ReadMissionFile(MissionDocument& m, const std::string& path) {
   const std::string fileName = FileNameOnly(path);
   const auto dot = fileName.find('.');
   if (dot != std::string::npos) {
@@ -406,10 +406,10 @@ std::error_code LoadMissionFile(MissionDocument& m, const std::string& path) {
   return reader.Error();
 }
 
-std::error_code LoadFoundMissionFile(MissionDocument& mission, const std::string& hogPath) {
+std::error_code ReadMissionFileBeside(MissionDocument& mission, const std::string& hogPath) {
   // The found name is bare; it is read from the archive's folder, not from wherever the
   // process happens to stand.
-  const std::error_code error = LoadMissionFile(mission, PathOnly(hogPath) + mission.FileName);
+  const std::error_code error = ReadMissionFile(mission, PathOnly(hogPath) + mission.FileName);
   mission.Incomplete = static_cast<bool>(error);
   return error;
 }
@@ -461,7 +461,7 @@ std::string MissionFilePath(const MissionRecord& mission, const std::string& hog
   return folder + (listed.empty() ? wanted : listed);
 }
 
-std::error_code StoreMissionFile(const MissionDocument& mission, const std::string& hogPath) {
+std::error_code WriteMissionFile(const MissionDocument& mission, const std::string& hogPath) {
   const std::string target = MissionFilePath(mission, hogPath);
   if (target.empty()) return make_error_code(MissionError::NoGameVersion);
   return ReplaceFile(target, MissionFileText(mission));

@@ -89,20 +89,20 @@ bool TakeFoundMissionFile(MissionRecord& mission, const MissionFilesFound& found
 // level 0. On a failure (cannot open, the file ends inside counted lines, a count that is
 // negative or exceeds 16 bits) the reading stops, what was read stays in the model, and
 // the error is returned.
-std::error_code LoadMissionFile(MissionDocument& mission, const std::string& path);
+std::error_code ReadMissionFile(MissionDocument& mission, const std::string& path);
 // Reads the file the lookup found (mission.FileName, in the folder of the archive at
-// hogPath) with LoadMissionFile. One that cannot be read whole stays in the model as far
+// hogPath) with ReadMissionFile. One that cannot be read whole stays in the model as far
 // as it was read, to be shown, and is marked Incomplete, so that a save leaves it alone.
-std::error_code LoadFoundMissionFile(MissionDocument& mission, const std::string& hogPath);
+std::error_code ReadMissionFileBeside(MissionDocument& mission, const std::string& hogPath);
 
 // The extended block of the layout (from the blank line before "author" to the
 // "want_feedback" line), appended to out with CR LF line ends.
 void WriteMissionExtras(const MissionExtrasRecord& extras, std::string& out);
-// The whole file as StoreMissionFile writes it: the fixed layout, then, after a blank
+// The whole file as WriteMissionFile writes it: the fixed layout, then, after a blank
 // line, the kept lines in their order.
 std::string MissionFileText(const MissionDocument& mission);
 
-// The path StoreMissionFile writes for hogPath: in the archive's folder, the existing
+// The path WriteMissionFile writes for hogPath: in the archive's folder, the existing
 // file whose name matches the archive's name plus the version's extension ignoring
 // letter case (the one named by mission.FileName when several do), otherwise that
 // name as built. "" when the model has no game version.
@@ -111,7 +111,7 @@ std::string MissionFilePath(const MissionRecord& mission, const std::string& hog
 // Writes the model to the mission file beside hogPath (MissionFilePath) with ReplaceFile:
 // a failure leaves the old file intact, and a link under the name is replaced, never
 // written through. The mission file of the other game version is never touched.
-std::error_code StoreMissionFile(const MissionDocument& mission, const std::string& hogPath);
+std::error_code WriteMissionFile(const MissionDocument& mission, const std::string& hogPath);
 // Whether saving the archive writes the mission file: there is a mission, and it is not
 // one that was read only in part.
 bool MissionToWrite(const MissionDocument& mission);

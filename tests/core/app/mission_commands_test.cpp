@@ -199,7 +199,7 @@ TEST_F(LookForMissionTest, AFileThatEndsTooEarlyIsShownButNotRewritten) {
 
 // ---------------------------------------------------------------- writing beside the archive
 
-TEST(WriteMissionFile, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
+TEST(SaveMission, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
   TempHome home;
   struct Case {
     const char* What;
@@ -223,7 +223,7 @@ TEST(WriteMissionFile, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
     state.Mission.Present = true;
     state.Mission.Version = static_cast<int16_t>(c.Version);
     ScriptedUi ui;
-    EXPECT_FALSE(WriteMissionFile(state, ui, (dir / "foo.hog").string()));
+    EXPECT_FALSE(SaveMission(state, ui, (dir / "foo.hog").string()));
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0],
               (RecordedMessage{"Error saving mission file\r" + c.Detail, mb::Ok, "Save error"}));
@@ -232,7 +232,7 @@ TEST(WriteMissionFile, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
   }
 }
 
-TEST(ReadMissionFile, ShowsTheReadErrorMessage) {
+TEST(LoadMission, ShowsTheReadErrorMessage) {
   TempHome home;
   const auto dir = home.Dir("errors");
   WriteFile(dir / "short.msn", "name = Kept\r\nnum_levels = 2\r\nonly.rdl\r\n");
@@ -246,7 +246,7 @@ TEST(ReadMissionFile, ShowsTheReadErrorMessage) {
     SCOPED_TRACE(name);
     AppState state;
     ScriptedUi ui;
-    EXPECT_FALSE(ReadMissionFile(state, ui, (dir / name).string()));
+    EXPECT_FALSE(LoadMission(state, ui, (dir / name).string()));
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0], (test::RecordedMessage{"Error reading MSN/MN2 file\r" + detail,
                                                          mb::Ok, "File read error"}));

@@ -180,7 +180,7 @@ class RefusedWrite : public FaultTest,
     // A mission file in a layout of its own, so that a rewrite would show.
     Put("MINE.mn2", "name=Mine\ntype=normal\nnum_levels=1\nA.DAT\n");
     Load(path);
-    ASSERT_FALSE(LoadMissionFile(state.Mission, Path("MINE.mn2")));
+    ASSERT_FALSE(ReadMissionFile(state.Mission, Path("MINE.mn2")));
     added = Put("C.DAT", Pattern(5000, 3));
     ASSERT_EQ(AddOrReplaceEntry(state, ui, "C.DAT", added), 2);
     ASSERT_EQ(HogSize(state), kWholeSize);

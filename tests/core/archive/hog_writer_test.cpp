@@ -77,7 +77,7 @@ TEST_F(HogWriter, NulPadEntryNamesPadsOnlyTheNamesTheProgramSet) {
   const auto read = [this](const std::string& bytes) {
     HogEntry e;
     std::copy(bytes.begin(), bytes.end(), e.Name.begin());
-    e.Listed = DisplayName(e.Name);
+    e.Listed = NameText(e.Name);
     state.Entries.push_back(e);
   };
   set("NEW.TXB");

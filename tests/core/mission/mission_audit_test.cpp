@@ -37,7 +37,7 @@ TEST(MissionReaderLimits, LevelNumbersAreSixteenBitCountsAreNotNegative) {
     SCOPED_TRACE(c.what);
     test::WriteFile(path, c.text);
     MissionDocument mission;
-    const std::error_code error = LoadMissionFile(mission, path.string());
+    const std::error_code error = ReadMissionFile(mission, path.string());
     if (c.error)
       EXPECT_EQ(error, make_error_code(*c.error));
     else

@@ -26,7 +26,7 @@ using test::WriteFile;
 // A file read only in part is incomplete, and only such a file: the rule the editor and
 // zaltro-cli share. The found name is read from the archive's folder, wherever the process
 // stands.
-TEST(LoadFoundMissionFile, AFileReadOnlyInPartIsIncomplete) {
+TEST(ReadMissionFileBeside, AFileReadOnlyInPartIsIncomplete) {
   const struct {
     const char* What;
     const char* Text;  // nullptr: no file under the found name
@@ -47,7 +47,7 @@ TEST(LoadFoundMissionFile, AFileReadOnlyInPartIsIncomplete) {
     MissionDocument mission;
     mission.FileName = "found.msn";
     mission.Incomplete = !c.Incomplete;
-    const std::error_code error = LoadFoundMissionFile(mission, (dir / "found.hog").string());
+    const std::error_code error = ReadMissionFileBeside(mission, (dir / "found.hog").string());
     EXPECT_EQ(static_cast<bool>(error), c.Incomplete) << error.message();
     EXPECT_EQ(mission.Incomplete, c.Incomplete);
     EXPECT_EQ(MissionToWrite(mission), !c.Incomplete);
@@ -73,7 +73,7 @@ struct StoreCase {
   std::string Written;              // the file that must hold the new text
 };
 
-TEST(StoreMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
+TEST(WriteMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
   const std::vector<StoreCase> cases = {
       {"new file", {}, 1, "", "FOO.msn"},
       {"new Descent 2 file", {}, 2, "", "FOO.mn2"},
@@ -94,7 +94,7 @@ TEST(StoreMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
     state.FileName = c.FoundName;
     const std::string hog = (dir / "FOO.HOG").string();
     EXPECT_EQ(MissionFilePath(state, hog), (dir / c.Written).string());
-    EXPECT_FALSE(StoreMissionFile(state, hog));
+    EXPECT_FALSE(WriteMissionFile(state, hog));
 
     std::set<std::string> expected(c.Before.begin(), c.Before.end());
     expected.insert("FOO.HOG");
@@ -109,31 +109,31 @@ TEST(StoreMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
   }
 }
 
-TEST(StoreMissionFile, ReplacesALinkInsteadOfWritingThroughIt) {
+TEST(WriteMissionFile, ReplacesALinkInsteadOfWritingThroughIt) {
   TempHome home;
   const fs::path dir = home.Dir("link");
   WriteFile(home.Root() / "outside.txt", "precious");
   fs::create_symlink(home.Root() / "outside.txt", dir / "foo.msn");
   MissionDocument state = MissionState(1, "Linked");
-  EXPECT_FALSE(StoreMissionFile(state, (dir / "foo.hog").string()));
+  EXPECT_FALSE(WriteMissionFile(state, (dir / "foo.hog").string()));
   EXPECT_EQ(ReadFile(home.Root() / "outside.txt"), "precious");
   EXPECT_FALSE(fs::is_symlink(dir / "foo.msn"));
   EXPECT_EQ(ReadFile(dir / "foo.msn"), MissionFileText(state));
 }
 
-TEST(StoreMissionFile, KeepsTheReplacedFilesPermissions) {
+TEST(WriteMissionFile, KeepsTheReplacedFilesPermissions) {
   TempHome home;
   const fs::path dir = home.Dir("perm");
   WriteFile(dir / "foo.msn", "old");
   ASSERT_EQ(::chmod((dir / "foo.msn").c_str(), 0640), 0);
   MissionDocument state = MissionState(1, "Perm");
-  ASSERT_FALSE(StoreMissionFile(state, (dir / "foo.hog").string()));
+  ASSERT_FALSE(WriteMissionFile(state, (dir / "foo.hog").string()));
   struct stat st {};
   ASSERT_EQ(::stat((dir / "foo.msn").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST(StoreMissionFile, AShortWriteKeepsTheOldFile) {
+TEST(WriteMissionFile, AShortWriteKeepsTheOldFile) {
   TempHome home;
   const fs::path dir = home.Dir("full");
   WriteFile(dir / "foo.msn", "old mission");
@@ -141,7 +141,7 @@ TEST(StoreMissionFile, AShortWriteKeepsTheOldFile) {
   // The size limit applies to the child only; it makes the write stop short.
   // The size limit applies to the child only; it makes the write stop short.
   const int code = test::RunWithFileSizeLimit(1024, [&] {
-    return StoreMissionFile(state, (dir / "foo.hog").string()).value() & 0xff;
+    return WriteMissionFile(state, (dir / "foo.hog").string()).value() & 0xff;
   });
   ASSERT_GE(code, 0) << "the child did not exit";
   EXPECT_EQ(code, EFBIG);

@@ -157,10 +157,10 @@ struct ReadCase {
 std::error_code ReadText(TempHome& home, MissionDocument& state, const std::string& text) {
   const auto path = home.Dir("read") / "case.msn";
   WriteFile(path, text);
-  return LoadMissionFile(state, path.string());
+  return ReadMissionFile(state, path.string());
 }
 
-TEST(LoadMissionFile, FillsTheModelFromSmallTexts) {
+TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
   const std::vector<ReadCase> cases = {
       {"name alone", "name=Foo", {.Name = "Foo"}, {}},
       {"empty file", "", {}, {}},
@@ -239,7 +239,7 @@ TEST(LoadMissionFile, FillsTheModelFromSmallTexts) {
   }
 }
 
-TEST(LoadMissionFile, ReadsTheExtendedKeysOverTheirDefaults) {
+TEST(ReadMissionFile, ReadsTheExtendedKeysOverTheirDefaults) {
   TempHome home;
   MissionDocument state = StaleState();
   ASSERT_FALSE(ReadText(home, state,
@@ -286,7 +286,7 @@ TEST(TodayDate, IsMonthDayYear) {
   EXPECT_EQ(std::stoi(date.substr(0, 2)), local.tm_mon + 1);
 }
 
-TEST(LoadMissionFile, TakesTheVersionFromTheExtension) {
+TEST(ReadMissionFile, TakesTheVersionFromTheExtension) {
   const std::vector<std::tuple<std::string, int, int>> cases = {
       // file name, version before, version after
       {"a.msn", 2, 1}, {"A.MN2", 1, 2}, {"b.Msn", 0, 1}, {"c.msnold", 2, 1},
@@ -298,13 +298,13 @@ TEST(LoadMissionFile, TakesTheVersionFromTheExtension) {
     WriteFile(path, "name = v\r\n");
     MissionDocument state;
     state.Version = static_cast<int16_t>(before);
-    EXPECT_FALSE(LoadMissionFile(state, path.string()));
+    EXPECT_FALSE(ReadMissionFile(state, path.string()));
     EXPECT_EQ(state.Version, after) << name;
     EXPECT_EQ(state.FileName, path.string());
   }
 }
 
-TEST(LoadMissionFile, SurvivesHostileInput) {
+TEST(ReadMissionFile, SurvivesHostileInput) {
   TempHome home;
   // Binary noise (with NULs, "=", ";", "," and every line end) and a 100,000-byte line.
   std::string noise;
@@ -427,7 +427,7 @@ TEST(MissionFileText, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(MissionFileText(second), text);
 }
 
-TEST(LoadMissionFile, KeepsTheNameKeyAndTheLinesTheLayoutDoesNotHold) {
+TEST(ReadMissionFile, KeepsTheNameKeyAndTheLinesTheLayoutDoesNotHold) {
   const struct {
     const char* what;
     std::string text;
