@@ -315,7 +315,7 @@ void MainWindow::ShowLabels() {
   Lbl_HogName->setText(Readable(state_.HogPath));
   ShowEntryCount();
   Lbl_HogSize->setText(QString::fromStdString(HogSizeText(state_)));
-  Lbl_MsnExist->setText(Latin1(state_.MissionIndicator));
+  Lbl_MsnExist->setText(Latin1(MissionIndicatorText(state_)));
   ShowCaption();
 }
 

@@ -67,7 +67,7 @@ AppState Descent1Mission() {
   s.Mission.NumLevels = 3;
   s.Mission.Levels = {"one.rdl", "two.rdl", "three.rdl"};
   ResetMissionExtras(s.Mission.Extras);
-  s.MissionIndicator = "Yes";
+  s.Mission.Present = true;
   s.Entries = {Entry("one.rdl"), Entry("brief.txb"), Entry("brief.txt"), Entry("x.rdl")};
   return s;
 }
@@ -553,7 +553,7 @@ TEST(MissionWindow, OkayStoresAndCancelLeavesEverything) {
   for (const How how : {Okay, Cancel, Esc, CloseBox}) {
     SCOPED_TRACE(how);
     AppState state = ArchiveOf({"a.rl2", "b.rl2"});
-    state.MissionIndicator = "No";
+    state.Mission.Present = false;
     Editor ed(state);
     auto* name = ed.Get<QLineEdit>("Txt_Name");
     name->selectAll();
@@ -572,7 +572,7 @@ TEST(MissionWindow, OkayStoresAndCancelLeavesEverything) {
       EXPECT_EQ(ed.window.result(), QDialog::Accepted);
       EXPECT_TRUE(state.HogChanged);
       EXPECT_TRUE(state.Mission.Present);
-      EXPECT_EQ(state.MissionIndicator, "Yes");
+      EXPECT_EQ(MissionIndicatorText(state), "Yes");
       EXPECT_EQ(ed.ui.TableChanges, 1);
       EXPECT_EQ(state.Mission.Name, "Mine");
       EXPECT_TRUE(state.Mission.Vertigo);
@@ -585,7 +585,7 @@ TEST(MissionWindow, OkayStoresAndCancelLeavesEverything) {
       EXPECT_EQ(ed.window.result(), QDialog::Rejected);
       EXPECT_FALSE(state.HogChanged);
       EXPECT_FALSE(state.Mission.Present);
-      EXPECT_EQ(state.MissionIndicator, "No");
+      EXPECT_EQ(MissionIndicatorText(state), "No");
       EXPECT_EQ(ed.ui.TableChanges, 0);
       EXPECT_EQ(state.Mission.Name, "");
       EXPECT_TRUE(state.Mission.Levels.empty());
@@ -705,7 +705,7 @@ TEST(MissionWindowEndToEnd, OpenEditSaveReadBack) {
   ScriptedUi ui;
   ASSERT_TRUE(LoadHog(state, ui, hog)) << ui.Transcript();
   LookForMission(state, ui);
-  EXPECT_EQ(state.MissionIndicator, "No");
+  EXPECT_EQ(MissionIndicatorText(state), "No");
   ui.Messages.clear();
 
   {
@@ -764,7 +764,7 @@ TEST(MissionWindowEndToEnd, OpenEditSaveReadBack) {
   AppState again;
   ASSERT_TRUE(LoadHog(again, ui, hog)) << ui.Transcript();
   LookForMission(again, ui);
-  EXPECT_EQ(again.MissionIndicator, "Yes");
+  EXPECT_EQ(MissionIndicatorText(again), "Yes");
   Editor ed(again);
   EXPECT_EQ(ed.Text("Txt_Name"), "My Mission");
   EXPECT_TRUE(ed.Checked("Opt_Version_1"));

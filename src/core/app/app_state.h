@@ -37,7 +37,6 @@ struct AppState : HogTable {
 
   // The mission beside it.
   MissionDocument Mission;
-  std::string MissionIndicator = "No";  // the main window's "Mission file:" label
 
   // Hand-over values of the modal windows.
   std::string PickerText;

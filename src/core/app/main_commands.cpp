@@ -47,7 +47,6 @@ bool AskAboutChanges(AppState& state, Ui& ui, ChangesQuestion which) {
 bool StartUp(AppState& state, Ui& ui, const std::string& programDir,
              const std::vector<std::string>& args, Preferences& prefs, const StartupSteps& steps) {
   ClearHog(state);
-  state.MissionIndicator = "No";
   ui.TableChanged();
 
   prefs = LoadPreferences(SettingsFilePath(programDir), prefs, programDir);
@@ -79,7 +78,6 @@ void NewHog(AppState& state, Ui& ui) {
   if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return;
   ClearHog(state);
   state.Mission.Present = false;
-  state.MissionIndicator = "No";
   state.HogChanged = false;
   ui.TableChanged();
 }

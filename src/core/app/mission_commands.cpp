@@ -68,15 +68,16 @@ void LookForMission(AppState& state, Ui& ui) {
     // No lookup for the game's own archives, and no mission of an earlier archive may be
     // written beside this one.
     state.Mission.Present = false;
-    state.MissionIndicator = "No";
   } else if (!FindMissionFile(state, ui, state.HogPath)) {
     ui.MsgBox(NoMissionText, mb::Ok | mb::IconInformation, "File Open");
-    state.MissionIndicator = "No";
   } else {
-    state.MissionIndicator = "Yes";
     LoadMissionBeside(state, ui);
   }
   ui.TableChanged();
+}
+
+std::string MissionIndicatorText(const AppState& state) {
+  return state.Mission.Present ? "Yes" : "No";
 }
 
 bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath) {
@@ -94,7 +95,7 @@ MissionEditorState OpenMissionEditor(const AppState& state, const std::string& t
 void StoreMissionEditor(const MissionEditorState& editor, AppState& state) {
   StoreMissionEditor(editor, state.Mission);
   state.HogChanged = true;
-  state.MissionIndicator = "Yes";
+  state.Mission.Present = true;
 }
 
 void WarnIfGameRefuses(const AppState& state, Ui& ui) {

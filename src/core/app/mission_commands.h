@@ -44,9 +44,12 @@ bool LoadMissionBeside(AppState& state, Ui& ui);
 
 // For the archive at state.HogPath: the notice (title "Notice") for one of the game's own
 // archives while LockoutOn holds, otherwise FindMissionFile and LoadMissionBeside, or
-// NoMissionText (title "File Open") when there is no mission file. Sets
-// MissionIndicator to "Yes" or "No" and ends with Ui::TableChanged().
+// NoMissionText (title "File Open") when there is no mission file; Mission.Present says
+// which. Ends with Ui::TableChanged().
 void LookForMission(AppState& state, Ui& ui);
+
+// The main window's "Mission file:" label: "Yes" while the archive has a mission, else "No".
+std::string MissionIndicatorText(const AppState& state);
 
 // WriteMissionFile, showing "Save error" on a failure. True when the file was written.
 bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath);

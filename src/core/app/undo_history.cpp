@@ -16,14 +16,13 @@ std::string PlaceKey(const HogEntry& e) {
 }  // namespace
 
 TableState TakeTableState(const AppState& state) {
-  return {state.Entries, state.SourceStamps, state.Mission, state.MissionIndicator};
+  return {state.Entries, state.SourceStamps, state.Mission};
 }
 
 void PutTableState(AppState& state, const TableState& table) {
   state.Entries = table.Entries;
   state.SourceStamps = table.SourceStamps;
   state.Mission = table.Mission;
-  state.MissionIndicator = table.MissionIndicator;
 }
 
 void UndoHistory::Reset(const AppState& state) {

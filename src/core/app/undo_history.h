@@ -26,7 +26,6 @@ struct TableState {
   std::vector<HogEntry> Entries;
   std::map<std::string, FileStamp> SourceStamps;
   MissionDocument Mission;
-  std::string MissionIndicator;
 
   bool operator==(const TableState&) const = default;
 };

@@ -96,7 +96,7 @@ class LookForMissionTest : public ::testing::Test {
     WriteFile(state.HogPath, "DHF");
     state.Mission.Present = true;  // left from an earlier archive
     state.Mission.Name = "earlier";
-    state.MissionIndicator = "Yes";
+    state.Mission.Present = true;
     return state;
   }
   TempHome home_;
@@ -109,7 +109,7 @@ TEST_F(LookForMissionTest, ReadsTheFoundFile) {
   ScriptedUi ui;
   LookForMission(state, ui);
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
-  EXPECT_EQ(state.MissionIndicator, "Yes");
+  EXPECT_EQ(MissionIndicatorText(state), "Yes");
   EXPECT_TRUE(state.Mission.Present);
   EXPECT_EQ(state.Mission.Version, 1);
   EXPECT_EQ(state.Mission.Name, "Mine");
@@ -130,7 +130,7 @@ TEST_F(LookForMissionTest, BothFilesAskWhichGame) {
     EXPECT_EQ(state.Mission.Version, answer);
     EXPECT_EQ(state.Mission.Name, answer == 1 ? "For one" : "For two");
     EXPECT_EQ(state.Mission.Vertigo, answer == 2);
-    EXPECT_EQ(state.MissionIndicator, "Yes");
+    EXPECT_EQ(MissionIndicatorText(state), "Yes");
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(LookForMissionTest, NoMissionFileSaysSo) {
   EXPECT_EQ(ui.Messages[0],
             (RecordedMessage{"No mission file found\rSelect edit mission to create one",
                              mb::IconInformation, "File Open"}));
-  EXPECT_EQ(state.MissionIndicator, "No");
+  EXPECT_EQ(MissionIndicatorText(state), "No");
   EXPECT_FALSE(state.Mission.Present);
   EXPECT_EQ(ui.TableChanges, 1);
 }
@@ -161,7 +161,7 @@ TEST_F(LookForMissionTest, TheGamesOwnArchivesAreOnlyWarnedAboutWhileLocked) {
     LookForMission(locked, ui);
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0], (RecordedMessage{notice, mb::IconInformation, "Notice"}));
-    EXPECT_EQ(locked.MissionIndicator, "No");
+    EXPECT_EQ(MissionIndicatorText(locked), "No");
     EXPECT_FALSE(locked.Mission.Present);  // the earlier archive's mission is not saved here
     EXPECT_EQ(locked.Mission.Name, "earlier");
     EXPECT_EQ(ui.TableChanges, 1);
@@ -172,7 +172,7 @@ TEST_F(LookForMissionTest, TheGamesOwnArchivesAreOnlyWarnedAboutWhileLocked) {
     LookForMission(unlocked, ui2);
     EXPECT_TRUE(ui2.Messages.empty()) << ui2.Transcript();
     EXPECT_EQ(unlocked.Mission.Name, "Own");
-    EXPECT_EQ(unlocked.MissionIndicator, "Yes");
+    EXPECT_EQ(MissionIndicatorText(unlocked), "Yes");
   }
   // Only the exact lower-case names are the game's own.
   WriteFile(dir_ / "DESCENT.msn", "name = Upper\r\n");
@@ -189,7 +189,7 @@ TEST_F(LookForMissionTest, AFileThatEndsTooEarlyIsShownButNotRewritten) {
   LookForMission(state, ui);
   ASSERT_EQ(ui.Messages.size(), 1u);
   EXPECT_EQ(ui.Messages[0].Title, "File read error");
-  EXPECT_EQ(state.MissionIndicator, "Yes");
+  EXPECT_EQ(MissionIndicatorText(state), "Yes");
   EXPECT_TRUE(state.Mission.Present);
   EXPECT_TRUE(state.Mission.Incomplete);
   EXPECT_FALSE(MissionToWrite(state.Mission));  // a save leaves the file as it is

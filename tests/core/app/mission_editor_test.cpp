@@ -364,14 +364,14 @@ TEST(MissionEditorStore, EditorTextRule) {
 
 TEST(MissionEditorStore, NewDescent2MissionFromDefaults) {
   AppState s = ArchiveOf({"a.rl2", "b.rdl"});
-  s.MissionIndicator = "No";
+  s.Mission.Present = false;
   MissionEditorState e = OpenMissionEditor(s, "05-06-2027");
   e.VertigoChecked = true;
   StoreMissionEditor(e, s);
   const MissionRecord& m = s.Mission;
   EXPECT_TRUE(m.Present);
   EXPECT_TRUE(s.HogChanged);
-  EXPECT_EQ(s.MissionIndicator, "Yes");
+  EXPECT_EQ(MissionIndicatorText(s), "Yes");
   EXPECT_EQ(m.Version, 2);
   EXPECT_TRUE(m.Vertigo);
   EXPECT_EQ(m.Name, "Untitled Mission");
