@@ -136,10 +136,9 @@ bool ConvertOnDisk(AppState& state, Ui& ui, const char* inputFilter, const char*
 
 bool FindUnencodableByte(const std::string& textPath, UnencodableByte& found) {
   // Never waits on a FIFO or reads a device: only a regular file is looked at.
-  FileHandle file(::open(textPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  std::error_code opened;
+  FileHandle file = OpenRegularForReading(textPath, opened);
   if (!file.IsOpen()) return false;
-  struct stat st {};
-  if (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::vector<char> block(1 << 16);
   int64_t line = 1, column = 0, offset = 0;
   bool afterCr = false;

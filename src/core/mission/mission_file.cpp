@@ -311,8 +311,9 @@ std::error_code ReadMissionFile(MissionDocument& m, const std::string& path) {
   m.KeptLines.clear();
   ResetMissionExtras(m.Extras);
 
-  FileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.IsOpen()) return LastError();
+  std::error_code opened;
+  FileHandle fd = OpenForReading(path, opened);
+  if (!fd.IsOpen()) return opened;
   LineReader reader(fd.Fd());
   const auto endInsideBlock = [&reader]() -> std::error_code {
     return reader.Error() ? reader.Error() : make_error_code(MissionError::PastEndOfFile);
