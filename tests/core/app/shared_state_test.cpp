@@ -25,7 +25,6 @@ TEST(SharedState, StartsEmptyAndUntitled) {
   EXPECT_EQ(state.PickerText, "");
   EXPECT_EQ(state.VersionAnswer, 0);
   EXPECT_EQ(state.OpenDialogDir, "");
-  EXPECT_EQ(state.OpenDialogFile, "");
 }
 
 TEST(SharedState, OneFileAddedToANewArchiveIsElementZero) {
