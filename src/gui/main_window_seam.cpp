@@ -168,7 +168,7 @@ void MainWindow::Btn_View_Click() {
     MsgBox("You need to select a file in the Hog before you can view it");
     return;
   }
-  OpenEntryViewer(this, state_, *this, index);
+  OpenViewerWindow(this, state_, *this, index);
 }
 
 }  // namespace zaltro

@@ -332,7 +332,7 @@ void ViewerWindow::resizeEvent(QResizeEvent* event) {
   if (kind_ == ViewKind::Image && zoom_ == Zoom::Fit) PlacePicture();
 }
 
-ViewerWindow* OpenEntryViewer(QWidget* parent, AppState& state, Ui& ui, int index) {
+ViewerWindow* OpenViewerWindow(QWidget* parent, AppState& state, Ui& ui, int index) {
   auto data = std::make_unique<EntryData>();
   if (!OpenEntryData(*data, state, ui, index)) return nullptr;
   auto* viewer = new ViewerWindow(std::move(data), parent);

@@ -85,6 +85,6 @@ class ViewerWindow : public QDialog {
 };
 
 // Opens a viewer for entry index of the table (after the data check's message, nothing).
-ViewerWindow* OpenEntryViewer(QWidget* parent, AppState& state, Ui& ui, int index);
+ViewerWindow* OpenViewerWindow(QWidget* parent, AppState& state, Ui& ui, int index);
 
 }  // namespace zaltro
