@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   zaltro::AppState state;
-  zaltro::frm_main window(state, zaltro::ProgramDir());
+  zaltro::MainWindow window(state, zaltro::ProgramDir());
   if (!window.Form_Load({argv[1]})) return 1;
   window.show();
   QApplication::processEvents();

@@ -8,18 +8,11 @@ set(ZALTRO_LIB_SUBDIR lib/zaltro)
 set(data ${PROJECT_SOURCE_DIR}/data)
 set(generated ${CMAKE_BINARY_DIR}/share)
 
-if(TARGET zaltro-cli)
-  install(TARGETS zaltro-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
-endif()
-if(TARGET zaltro)
+install(TARGETS zaltro-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
+install(TARGETS zaltro_companion LIBRARY DESTINATION ${ZALTRO_LIB_SUBDIR} NAMELINK_SKIP
+        COMPONENT cli)
+if(ZALTRO_GUI)
   install(TARGETS zaltro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT editor)
-endif()
-if(TARGET zaltro_companion)
-  get_target_property(companion_type zaltro_companion TYPE)
-  if(companion_type STREQUAL "SHARED_LIBRARY")
-    install(TARGETS zaltro_companion LIBRARY DESTINATION ${ZALTRO_LIB_SUBDIR} NAMELINK_SKIP
-            COMPONENT cli)
-  endif()
 endif()
 
 # Manual pages, compressed as Debian wants them (-n: no name or time stamp inside).
@@ -69,7 +62,7 @@ zaltro_package_docs(cli zaltro-cli)
 install(FILES ${generated}/man/man1/zaltro-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT cli)
 
-if(TARGET zaltro)
+if(ZALTRO_GUI)
   zaltro_package_docs(editor zaltro)
   install(FILES ${generated}/man/man1/zaltro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT editor)
@@ -111,7 +104,7 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL cli)
-if(TARGET zaltro)
+if(ZALTRO_GUI)
   list(APPEND CPACK_COMPONENTS_ALL editor)
 endif()
 set(CPACK_PACKAGE_NAME zaltro)

@@ -1,6 +1,5 @@
-// What every fuzz target needs: a seam that answers every question with No or Cancel and
-// counts the messages, and a private scratch folder (on tmpfs when there is one) for the
-// files the target writes each run.
+// What every fuzz target needs: a private scratch folder (on tmpfs when there is one) for
+// the files the target writes each run.
 #pragma once
 
 #include <cstdint>
@@ -11,33 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/ui.h"
-
 namespace zaltro::fuzz {
-
-class QuietUi : public Ui {
- public:
-  int MessageCount = 0;
-
-  std::optional<std::string> CommonDialog(const CommonDialogRequest&) override { return {}; }
-  FileWindowAnswer ShowFileWindow(const FileWindowRequest&) override { return {}; }
-  std::string ShowInputWindow(const std::string&, const std::string&,
-                              const std::string&) override {
-    return "";
-  }
-  std::string ShowSortWindow() override { return "0"; }
-  int ShowVersionWindow() override { return 1; }
-  void SetBusy(bool) override {}
-  int SelectedIndex() override { return -1; }
-  void SelectIndex(int) override {}
-  void TableChanged() override {}
-
- protected:
-  int ShowMessage(const std::string&, int flags, const std::string&) override {
-    ++MessageCount;
-    return (flags & mb::ButtonMask) == mb::Ok ? mb::IdOk : mb::IdNo;
-  }
-};
 
 // The folder, made once per process.
 inline const std::string& ScratchDir() {

@@ -30,6 +30,33 @@
 using namespace zaltro::fuzz;
 
 namespace {
+
+// A seam that answers every question with No or Cancel and counts the messages.
+class QuietUi : public zaltro::Ui {
+ public:
+  int MessageCount = 0;
+
+  std::optional<std::string> CommonDialog(const zaltro::CommonDialogRequest&) override { return {}; }
+  zaltro::FileWindowAnswer ShowFileWindow(const zaltro::FileWindowRequest&) override { return {}; }
+  std::string ShowInputWindow(const std::string&, const std::string&,
+                              const std::string&) override {
+    return "";
+  }
+  std::string ShowSortWindow() override { return "0"; }
+  int ShowVersionWindow() override { return 1; }
+  void SetBusy(bool) override {}
+  int SelectedIndex() override { return -1; }
+  void SelectIndex(int) override {}
+  void TableChanged() override {}
+
+ protected:
+  int ShowMessage(const std::string&, int flags, const std::string&) override {
+    ++MessageCount;
+    namespace mb = zaltro::mb;
+    return (flags & mb::ButtonMask) == mb::Ok ? mb::IdOk : mb::IdNo;
+  }
+};
+
 // Entries past the end are copied (and fail) only when the writer's block for them stays
 // small; a huge declared size would only measure the allocator.
 constexpr int64_t kLargestTriedSize = 1 << 20;
@@ -148,38 +175,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CompareWithTheGame(input, data);
   if (!allInside && largest > kLargestTriedSize) return 0;
 
+  // An entry whose data runs past the end is the damage the reader reported: the writer
+  // leaves it out and writes the rest.
   std::string expected = "DHF";
-  if (allInside) {
-    for (const auto& e : state.Entries) {
-      std::string header(reinterpret_cast<const char*>(data) + e.DataOffset - zaltro::HogHeaderSize,
-                         zaltro::HogHeaderSize);
-      for (int i = 0; i < zaltro::HogNameSize; ++i)
-        if (header[i] == ' ') header[i] = '\0';
-      expected += header;
-      expected.append(reinterpret_cast<const char*>(data) + e.DataOffset, e.Size);
-    }
+  for (const auto& e : state.Entries) {
+    if (e.DataOffset + e.Size > fileSize) continue;
+    // Names read from an archive go back byte for byte, spaces and all.
+    expected.append(reinterpret_cast<const char*>(data) + e.DataOffset - zaltro::HogHeaderSize,
+                    zaltro::HogHeaderSize);
+    expected.append(reinterpret_cast<const char*>(data) + e.DataOffset, e.Size);
   }
+  if (!allInside && state.HogDamagedAfter < 0) Fail("an entry past the end is not reported as damage");
 
   std::error_code error;
   unlink(output.c_str());
   zaltro::FileHandle out = zaltro::CreateNewFile(output, error);
   zaltro::FileHandle source = zaltro::OpenForReading(input, error);
   if (!out.IsOpen() || !source.IsOpen()) Fail("cannot open the scratch files");
-  const int messagesBefore = ui.MessageCount;
-  const bool written = WriteHog(state, ui, out, &source);
+  if (!WriteHog(state, ui, out, &source)) Fail("writing what could be read failed");
   if (out.Close()) Fail("closing the written archive failed");
-  if (written != allInside) Fail("WriteHog's result disagrees with the entries' extent");
-  if (!written) {
-    if (ui.MessageCount == messagesBefore) Fail("a failed write said nothing");
-    return 0;
-  }
   std::string bytes;
   if (!ReadWhole(output, bytes) || bytes != expected) Fail("the written archive differs");
 
+  // What the writer wrote reads back whole: the entries that lay inside, in their order.
   zaltro::AppState again;
   if (!LoadHog(again, ui, output)) Fail("the written archive does not load");
-  if (again.Entries.size() != state.Entries.size()) Fail("the entry count changed");
-  for (size_t i = 0; i < again.Entries.size(); ++i)
-    if (again.Entries[i].Size != state.Entries[i].Size) Fail("an entry's size changed");
+  if (again.HogDamagedAfter >= 0) Fail("the written archive is damaged");
+  size_t kept = 0;
+  for (const auto& e : state.Entries) {
+    if (e.DataOffset + e.Size > fileSize) continue;
+    if (kept >= again.Entries.size() || again.Entries[kept].Size != e.Size)
+      Fail("an entry written is not read back as it was");
+    ++kept;
+  }
+  if (kept != again.Entries.size()) Fail("the entry count changed");
   return 0;
 }

@@ -16,17 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string second = ScratchDir() + "/again.mn2";
   WriteWhole(first, data, size);
 
-  zaltro::AppState state;
-  if (LoadMissionFile(state, first)) return 0;
-  if (state.Mission.Version != 2) Fail("an .mn2 file did not set version 2");
+  zaltro::MissionDocument state;
+  if (ReadMissionFile(state, first)) return 0;
+  if (state.Version != 2) Fail("an .mn2 file did not set version 2");
   const std::string written = zaltro::MissionFileText(state);
 
   WriteWhole(second, reinterpret_cast<const uint8_t*>(written.data()), written.size());
-  zaltro::AppState again;
-  if (LoadMissionFile(again, second)) Fail("the writer's own text did not read cleanly");
+  zaltro::MissionDocument again;
+  if (ReadMissionFile(again, second)) Fail("the writer's own text did not read cleanly");
   if (zaltro::MissionFileText(again) != written) Fail("read-then-write changed the text");
-  if (again.MissionLevels != state.MissionLevels) Fail("the level list changed");
-  if (again.MissionSecrets.size() != state.MissionSecrets.size())
+  if (again.Levels != state.Levels) Fail("the level list changed");
+  if (again.Secrets.size() != state.Secrets.size())
     Fail("the secret level count changed");
   return 0;
 }

@@ -45,7 +45,8 @@ bash scripts/install-deps.sh
 build=${ZALTRO_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZALTRO_TESTS=OFF -DZALTRO_BENCH=ON >/dev/null
 targets=(zaltro-cli zaltro_companion header_scan make_data physfs_list extract_floor)
-if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then targets+=(editor_open editor_filter); fi
+gui=0  # the editor's rows, when the build has the editor
+if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then gui=1 targets+=(editor_open editor_filter); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 bin=$root/$build/bin
 
@@ -231,7 +232,7 @@ row "remove the first entry of a $mib MiB archive" "zaltro-cli remove" cli_remov
 row "add one file to a $mib MiB archive" "zaltro-cli add" cli_add \
   "cp of the archive, then sync of the copy" cp_archive_sync "<= 1.3" \
   "cp of the archive" cp_archive "-"
-if [ -x "$bin/editor_open" ]; then
+if [ $gui -eq 1 ]; then
   for n in "${editor_counts[@]}"; do
     row "open $(group "$n") entries in the editor" "editor (offscreen)" "editor_open_$n" \
       "(a) header_scan" "scan_editor_$n" "<= 2" \
@@ -261,7 +262,7 @@ row "rename one of $(group "$sort_count") small entries" "zaltro-cli rename" cli
 
 # The filter box, typed into key by key with the archive open: the slowest key, from its
 # press until the list is painted again, against 50 ms (well below a pause a user sees).
-if [ -x "$bin/editor_filter" ]; then
+if [ $gui -eq 1 ]; then
   for n in "${editor_counts[@]}"; do
     wanted "filter $(group "$n") entries as you type" || continue
     echo "  filter $(group "$n") entries as you type" >&2

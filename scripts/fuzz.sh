@@ -19,7 +19,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZALTRO_GUI=OFF -DZALTRO_TESTS=OFF -DZALTRO_FUZZ=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
-# Absolute from here on: the archive reader makes the archive's folder current.
+# Absolute from here on, whatever folder a target runs in.
 build=$(cd "$build" && pwd)
 
 seeds="$build/seeds"
@@ -90,5 +90,5 @@ for i in "${!targets[@]}"; do
   cover=$(grep -o 'cov: [0-9]*' "$build/logs/$target.log" | tail -1 || true)
   printf '%-22s %6ss  %10s runs  %-10s %s\n' "$target" "$seconds" "${runs:-?}" "${cover:-}" "$result"
 done
-ls "$build/findings" 2>/dev/null | sed 's/^/  kept: /' || true
+ls "$build/findings" | sed 's/^/  kept: /'
 exit $status

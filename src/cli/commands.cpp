@@ -20,7 +20,7 @@
 #include "app/hog_save.h"
 #include "archive/safe_names.h"
 #include "app/text_commands.h"
-#include "mission/mission_file.h"
+#include "app/mission_commands.h"
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"
 #include "platform/paths.h"
@@ -277,8 +277,8 @@ int LoadForWriting(Context& c, const std::string& archive) {
 
 // The mission beside the archive, read the way the editor reads it after opening, so that
 // a save rewrites it; --no-mission leaves it unread and so unwritten. One that cannot be
-// read whole is left alone: rewriting it from the part that was read would lose the rest.
-// ExitProblems when it is left alone for that reason.
+// read whole is incomplete, as in the editor, and so left alone: rewriting it from the
+// part that was read would lose the rest. ExitProblems when it is left alone for that reason.
 int LoadMissionBeside(Context& c) {
   if (c.NoMission) return ExitDone;
   if (!FindMissionFile(c.State, c.Ui, c.State.HogPath)) return ExitDone;
@@ -286,10 +286,9 @@ int LoadMissionBeside(Context& c) {
   // The reader's messages are about the mission file.
   const std::string about = c.Ui.About;
   c.Ui.About = path;
-  const bool whole = ReadMissionFile(c.State, c.Ui, path);
+  const bool whole = LoadMissionBeside(c.State, c.Ui);
   c.Ui.About = about;
   if (!whole) {
-    c.State.Mission.Present = false;
     c.Ui.Say("the mission file " + path + " is left as it is");
     return ExitProblems;
   }
@@ -398,7 +397,7 @@ bool EntryToOutput(Context& c, const FileHandle& source, const HogEntry& entry, 
     const int64_t want = std::min<int64_t>(static_cast<int64_t>(block.size()), entry.Size - done);
     const int64_t got = ReadAt(source, entry.DataOffset + done, block.data(), want, error);
     if (got < 0 || error) {
-      outcome.AddProblem(MessageName(entry) + ": " + error.message());
+      outcome.AddProblem(NameText(entry) + ": " + error.message());
       return false;
     }
     if (got == 0) break;
@@ -811,7 +810,7 @@ int ExportCommand(Context& c, const std::string& archive, const std::string& ent
     if (output.empty()) return ExitProblems;
   } else {
     output = given.empty()
-                 ? JoinPath(here, ProposedFileName(StripExtension(EntryListName(entry)) + ".txt"))
+                 ? JoinPath(here, ProposedFileName(BeforeLastDot(UnpaddedName(entry)) + ".txt"))
                  : given;
     if (!c.Force && NameTaken(output)) {
       c.Ui.Say(output + " already exists (--force replaces it)");
@@ -867,12 +866,12 @@ int MissionCommand(Context& c, const std::string& archive) {
   }
   const std::string name = c.State.Mission.FileName;  // the reader puts the path there
   c.Ui.About = JoinPath(PathOnly(path), name);
-  const bool whole = ReadMissionFile(c.State, c.Ui, c.Ui.About);
+  const bool whole = LoadMission(c.State, c.Ui, c.Ui.About);
   // The model in the layout of a mission file, headed by a comment naming the file read,
   // so that the output reads back as a mission file. Control bytes are escaped as list
   // escapes them, so that a value cannot move the terminal's cursor or end a line.
   const bool utf8 = c.OutFd >= 0 && ::isatty(c.OutFd);
-  const std::string text = MissionFileText(c.State);
+  const std::string text = MissionFileText(c.State.Mission);
   std::string lines = "; " + ListingName(name, utf8) + "\n";
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {

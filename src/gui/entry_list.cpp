@@ -69,7 +69,7 @@ QMimeData* EntryListModel::mimeData(const QModelIndexList& indexes) const {
   return mime;
 }
 
-void frm_main::BuildDragOut() {
+void MainWindow::BuildDragOut() {
   model_->MakeDragFiles = [this](const std::vector<int>& entries) {
     return dragOut_.Prepare(state_, *this, entries);
   };
@@ -78,14 +78,14 @@ void frm_main::BuildDragOut() {
   lst_hog->setDefaultDropAction(Qt::CopyAction);
 }
 
-void frm_main::BuildFilter() {
+void MainWindow::BuildFilter() {
   // Between the name strip and the list, as wide as the list.
   txt_filter = new QLineEdit(this);
   txt_filter->setObjectName("txt_filter");
   txt_filter->setGeometry(FromTwips(300, 435, 1515, 255));
   txt_filter->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
   txt_filter->setClearButtonEnabled(true);
-  connect(txt_filter, &QLineEdit::textChanged, this, &frm_main::FilterChanged);
+  connect(txt_filter, &QLineEdit::textChanged, this, &MainWindow::FilterChanged);
 
   auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
   find->setObjectName("key_filter");
@@ -112,7 +112,7 @@ void frm_main::BuildFilter() {
       countDesign_.push_back(label->geometry());
 }
 
-void frm_main::FilterChanged(const QString& text) {
+void MainWindow::FilterChanged(const QString& text) {
   // The selected entries that stay shown stay selected.
   const std::vector<int> selected = SelectedIndexes();
   const int current = model_->EntryOf(lst_hog->selectionModel()->currentIndex().row());
@@ -145,7 +145,7 @@ void frm_main::FilterChanged(const QString& text) {
   Pic_Info->update();
 }
 
-void frm_main::ShowEntryCount() {
+void MainWindow::ShowEntryCount() {
   const bool filtered = model_->Filtered();
   const QString text = QString::fromStdString(
       filtered ? FilteredCountText(static_cast<size_t>(model_->rowCount()), state_.Entries.size())

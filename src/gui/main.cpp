@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   splash->repaint();
   QApplication::processEvents();
 
-  zaltro::frm_main window(state, zaltro::ProgramDir());
+  zaltro::MainWindow window(state, zaltro::ProgramDir());
   if (splash) {
     splash->SetMainWindow(&window);
     window.SetStartupSplash(splash);

@@ -30,7 +30,7 @@
 #include "app/hog_save.h"
 #include "app/multi_entry_ops.h"
 #include "app/text_commands.h"
-#include "mission/mission_lookup.h"
+#include "app/mission_commands.h"
 #include "gui/mission_window.h"
 #include "gui/version_window.h"
 #include "app/caption.h"
@@ -110,7 +110,7 @@ void EntryListModel::Reset() {
   endResetModel();
 }
 
-frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
+MainWindow::MainWindow(AppState& state, std::string programDir, QWidget* parent)
     : QWidget(parent), state_(state), programDir_(std::move(programDir)) {
   setObjectName("frm_main");
   setWindowTitle(QLatin1String(MainCaption));
@@ -140,9 +140,9 @@ frm_main::frm_main(AppState& state, std::string programDir, QWidget* parent)
   ShowLabels();
 }
 
-frm_main::~frm_main() = default;
+MainWindow::~MainWindow() = default;
 
-QLabel* frm_main::Label(QWidget* parent, const char* name, const char* caption, int left, int top,
+QLabel* MainWindow::Label(QWidget* parent, const char* name, const char* caption, int left, int top,
                         int width, int height) {
   auto* label = new QLabel(QString::fromLatin1(caption), parent);
   label->setObjectName(name);
@@ -150,7 +150,7 @@ QLabel* frm_main::Label(QWidget* parent, const char* name, const char* caption, 
   return label;
 }
 
-QPushButton* frm_main::Button(const char* name, const char* caption, int left, int top, int width,
+QPushButton* MainWindow::Button(const char* name, const char* caption, int left, int top, int width,
                               int height) {
   auto* button = new QPushButton(QString::fromLatin1(caption), this);
   button->setObjectName(name);
@@ -158,7 +158,7 @@ QPushButton* frm_main::Button(const char* name, const char* caption, int left, i
   return button;
 }
 
-QWidget* frm_main::Shape(const char* name, int left, int top, int width, int height) {
+QWidget* MainWindow::Shape(const char* name, int left, int top, int width, int height) {
   // A frame shape only marks where a groove is drawn; it takes no clicks.
   auto* shape = new QWidget(this);
   shape->setObjectName(name);
@@ -168,7 +168,7 @@ QWidget* frm_main::Shape(const char* name, int left, int top, int width, int hei
   return shape;
 }
 
-void frm_main::Build() {
+void MainWindow::Build() {
   auto* status = new PictureBox(this);
   Pic_Status = status;
   Pic_Status->setObjectName("Pic_Status");
@@ -207,57 +207,57 @@ void frm_main::Build() {
   Label(this, "Label2", "Edit Contents", 2340, 540, 1455);
   Shp_Edit = Shape("Shp_Edit", 2340, 780, 1455, 2115);
   connect(Button("Btn_Extract", "&Extract File", 2400, 840), &QPushButton::clicked, this,
-          &frm_main::Btn_Extract_Click);
+          &MainWindow::Btn_Extract_Click);
   connect(Button("Btn_Add", "&Add File", 2400, 1260), &QPushButton::clicked, this,
-          &frm_main::Btn_Add_Click);
+          &MainWindow::Btn_Add_Click);
   connect(Button("Btn_Remove", "&Delete File", 2400, 1680), &QPushButton::clicked, this,
-          &frm_main::Btn_Remove_Click);
+          &MainWindow::Btn_Remove_Click);
   connect(Button("Btn_Rename", "&Rename File", 2400, 2100), &QPushButton::clicked, this,
-          &frm_main::Btn_Rename_Click);
+          &MainWindow::Btn_Rename_Click);
   connect(Button("btn_sort", "Sort Files", 2400, 2520), &QPushButton::clicked, this,
-          &frm_main::btn_sort_Click);
+          &MainWindow::btn_sort_Click);
 
   Shp_Mission = Shape("Shp_Mission", 2340, 3000, 1455, 675);
   Label(this, "Label6", "Mission file:", 2400, 3060, 885);
   Lbl_MsnExist = Label(this, "Lbl_MsnExist", "No", 3300, 3060, 375);
   Lbl_MsnExist->setAlignment(Qt::AlignCenter);
   connect(Button("Btn_EditMission", "Edit &Mission", 2400, 3300), &QPushButton::clicked, this,
-          &frm_main::Btn_EditMission_Click);
+          &MainWindow::Btn_EditMission_Click);
 
   Label(this, "Label3", "Hog File", 4140, 540, 1455);
   Shp_File = Shape("Shp_File", 4140, 780, 1455, 2895);
   connect(Button("Btn_NEw", "&New Hog", 4200, 840), &QPushButton::clicked, this,
-          &frm_main::Btn_NEw_Click);
+          &MainWindow::Btn_NEw_Click);
   connect(Button("Btn_Open", "&Open Hog", 4200, 1260), &QPushButton::clicked, this,
-          &frm_main::Btn_Open_Click);
+          &MainWindow::Btn_Open_Click);
   connect(Button("Btn_Save", "&Save Hog", 4200, 1680), &QPushButton::clicked, this,
-          &frm_main::Btn_Save_Click);
+          &MainWindow::Btn_Save_Click);
   connect(Button("Btn_SaveAs", "Save Hog As", 4200, 2100), &QPushButton::clicked, this,
-          &frm_main::Btn_SaveAs_Click);
+          &MainWindow::Btn_SaveAs_Click);
   connect(Button("Btn_About", "About...", 4200, 2820), &QPushButton::clicked, this,
-          &frm_main::Btn_About_Click);
+          &MainWindow::Btn_About_Click);
   Btn_Exit = Button("Btn_Exit", "E&xit", 4260, 3240, 1215, 315);
-  connect(Btn_Exit, &QPushButton::clicked, this, &frm_main::Btn_Exit_Click);
+  connect(Btn_Exit, &QPushButton::clicked, this, &MainWindow::Btn_Exit_Click);
 
   Label(this, "Label8", "TXB files", 5940, 540, 1515);
   Shp_txb = Shape("Shp_txb", 5940, 780, 1515, 1095);
   Label(this, "Label9", "Files inside Hog", 6000, 840, 1395);
   connect(Button("Btn_ImportTxt", "Import from Txt", 6000, 1080, 1395), &QPushButton::clicked,
-          this, &frm_main::Btn_ImportTxt_Click);
+          this, &MainWindow::Btn_ImportTxt_Click);
   connect(Button("Btn_ExportTxt", "Export to Txt", 6000, 1500, 1395), &QPushButton::clicked, this,
-          &frm_main::Btn_ExportTxt_Click);
+          &MainWindow::Btn_ExportTxt_Click);
   shp_externTxb = Shape("shp_externTxb", 5940, 2100, 1515, 1095);
   Label(this, "Label10", "Files outside Hog", 6000, 2160, 1395);
   connect(Button("Btn_TxtToTxb", "Txt to Txb", 6000, 2400, 1395), &QPushButton::clicked, this,
-          &frm_main::Btn_TxtToTxb_Click);
+          &MainWindow::Btn_TxtToTxb_Click);
   connect(Button("Btn_TxbToTxt", "Txb to Txt", 6000, 2820, 1395), &QPushButton::clicked, this,
-          &frm_main::Btn_TxbToTxt_Click);
+          &MainWindow::Btn_TxbToTxt_Click);
 
   chk_tiled = new QCheckBox(QStringLiteral("Tiled background"), this);
   chk_tiled->setObjectName("chk_tiled");
   chk_tiled->setGeometry(FromTwips(5940, 3420, 1515, 195));
   chk_tiled->setChecked(true);
-  connect(chk_tiled, &QCheckBox::clicked, this, &frm_main::chk_tiled_Click);
+  connect(chk_tiled, &QCheckBox::clicked, this, &MainWindow::chk_tiled_Click);
 
   auto* info = new PictureBox(this);
   Pic_Info = info;
@@ -278,11 +278,11 @@ void frm_main::Build() {
   };
 }
 
-bool frm_main::Form_Load(const std::vector<std::string>& args) {
+bool MainWindow::Form_Load(const std::vector<std::string>& args) {
   return Form_Load(args, StartupSteps{});
 }
 
-bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupSteps& given) {
+bool MainWindow::Form_Load(const std::vector<std::string>& args, const StartupSteps& given) {
   setWindowTitle(QLatin1String(MainCaption) + QLatin1Char(' ') + QLatin1String(ProgramVersion));
   captionShowsArchive_ = true;
   settingsFile_ = SettingsFilePath(programDir_);
@@ -301,7 +301,7 @@ bool frm_main::Form_Load(const std::vector<std::string>& args, const StartupStep
   return started;
 }
 
-void frm_main::ApplyPreferences(const Preferences& p) {
+void MainWindow::ApplyPreferences(const Preferences& p) {
   // A saved place can lie on a monitor that is gone, and a saved size can be larger than
   // this screen: the window comes where it can be seen, with its buttons in reach.
   PlaceSaved(this, QPoint(p.X / TwipsPerPixel, p.Y / TwipsPerPixel),
@@ -309,21 +309,21 @@ void frm_main::ApplyPreferences(const Preferences& p) {
   chk_tiled->setChecked(p.Tiled);
 }
 
-bool frm_main::Tiled() const { return chk_tiled->isChecked(); }
+bool MainWindow::Tiled() const { return chk_tiled->isChecked(); }
 
-void frm_main::ShowLabels() {
+void MainWindow::ShowLabels() {
   Lbl_HogName->setText(Readable(state_.HogPath));
   ShowEntryCount();
   Lbl_HogSize->setText(QString::fromStdString(HogSizeText(state_)));
-  Lbl_MsnExist->setText(Latin1(state_.MissionIndicator));
+  Lbl_MsnExist->setText(Latin1(MissionIndicatorText(state_)));
   ShowCaption();
 }
 
-void frm_main::ShowCaption() {
+void MainWindow::ShowCaption() {
   if (captionShowsArchive_) setWindowTitle(Latin1(MainWindowCaption(state_)));
 }
 
-void frm_main::Grow() {
+void MainWindow::Grow() {
   using Rule = GrowLayout::Rule;
   layout_ = std::make_unique<GrowLayout>(minimumSize());
   for (QObject* child : children()) {
@@ -346,32 +346,32 @@ void frm_main::Grow() {
   // Whatever a command did to the table, to the archive's name or to its changed flag,
   // the title says so once the command is over.
   for (QPushButton* b : findChildren<QPushButton*>())
-    connect(b, &QPushButton::clicked, this, &frm_main::ShowCaption);
+    connect(b, &QPushButton::clicked, this, &MainWindow::ShowCaption);
 }
 
-void frm_main::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (layout_) layout_->Apply(size());
 }
 
 // ---- the seam ----
 
-QWidget* frm_main::DialogParent() const {
+QWidget* MainWindow::DialogParent() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (!isVisible() && splash_ && splash_->isVisible()) return splash_;
-  return const_cast<frm_main*>(this);
+  return const_cast<MainWindow*>(this);
 }
 
-void frm_main::HoldProgressForQuestion() {
+void MainWindow::HoldProgressForQuestion() {
   if (progress_ && !progress_->isVisible()) delete progress_.data();
 }
 
-int frm_main::ShowMessage(const std::string& text, int flags, const std::string& title) {
+int MainWindow::ShowMessage(const std::string& text, int flags, const std::string& title) {
   HoldProgressForQuestion();
   return RunMessageBox(DialogParent(), Readable(text), flags, Readable(title));
 }
 
-int frm_main::AskChoice(const std::string& text, const std::string& title,
+int MainWindow::AskChoice(const std::string& text, const std::string& title,
                         const std::vector<std::string>& buttons) {
   HoldProgressForQuestion();
   QStringList captions;
@@ -379,7 +379,7 @@ int frm_main::AskChoice(const std::string& text, const std::string& title,
   return RunChoiceBox(DialogParent(), Readable(text), Readable(title), captions);
 }
 
-QStringList frm_main::DialogFilters(const std::string& filter) {
+QStringList MainWindow::DialogFilters(const std::string& filter) {
   QStringList out;
   const QStringList parts = QString::fromLatin1(filter).split(QLatin1Char('|'));
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -401,13 +401,13 @@ QStringList frm_main::DialogFilters(const std::string& filter) {
   return out;
 }
 
-std::string frm_main::WorkingFolder() const {
+std::string MainWindow::WorkingFolder() const {
   if (!state_.CurrentFolder.empty()) return state_.CurrentFolder;
   std::error_code ec;
   return std::filesystem::current_path(ec).string();
 }
 
-std::optional<std::string> frm_main::CommonDialog(const CommonDialogRequest& request) {
+std::optional<std::string> MainWindow::CommonDialog(const CommonDialogRequest& request) {
   QFileDialog dialog(DialogParent(), Readable(request.Title));
   dialog.setObjectName("CMDialog");
   dialog.setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
@@ -435,18 +435,18 @@ std::optional<std::string> frm_main::CommonDialog(const CommonDialogRequest& req
   return chosen;
 }
 
-FileWindowAnswer frm_main::ShowFileWindow(const FileWindowRequest& request) {
+FileWindowAnswer MainWindow::ShowFileWindow(const FileWindowRequest& request) {
   return RunFileWindow(DialogParent(), request);
 }
 
-std::string frm_main::ShowInputWindow(const std::string& prompt, const std::string& title,
+std::string MainWindow::ShowInputWindow(const std::string& prompt, const std::string& title,
                                       const std::string& defaultAnswer) {
   return RunInputWindow(DialogParent(), prompt, title, defaultAnswer);
 }
 
-std::string frm_main::ShowSortWindow() { return RunSortWindow(DialogParent()); }
+std::string MainWindow::ShowSortWindow() { return RunSortWindow(DialogParent()); }
 
-int frm_main::ShowVersionWindow() {
+int MainWindow::ShowVersionWindow() {
   // Asked for the archive just read: name the two files that were found beside it.
   const MissionFilesFound found = FindMissionFilesBeside(state_.HogPath);
   QString files;
@@ -456,7 +456,7 @@ int frm_main::ShowVersionWindow() {
   return RunVersionWindow(DialogParent(), files);
 }
 
-void frm_main::SetBusy(bool busy) {
+void MainWindow::SetBusy(bool busy) {
   busyDepth_ += busy ? 1 : -1;
   if (busyDepth_ < 0) busyDepth_ = 0;
   if (busyDepth_ > 0)
@@ -465,13 +465,13 @@ void frm_main::SetBusy(bool busy) {
     unsetCursor();
 }
 
-int frm_main::SelectedIndex() {
+int MainWindow::SelectedIndex() {
   const QModelIndex current = lst_hog->selectionModel()->currentIndex();
   if (!current.isValid() || !lst_hog->selectionModel()->isSelected(current)) return -1;
   return model_->EntryOf(current.row());
 }
 
-void frm_main::SelectIndex(int entry) {
+void MainWindow::SelectIndex(int entry) {
   QItemSelectionModel* selection = lst_hog->selectionModel();
   const int row = model_->RowOf(entry);
   if (row < 0 || row >= model_->rowCount()) {
@@ -483,7 +483,7 @@ void frm_main::SelectIndex(int entry) {
   lst_hog->scrollTo(index);
 }
 
-void frm_main::TableChanged() {
+void MainWindow::TableChanged() {
   // A change that keeps the number of rows (a rename) keeps the selected row; any other
   // leaves nothing selected, as a list filled anew does.
   const int selected = SelectedIndex();
@@ -494,11 +494,11 @@ void frm_main::TableChanged() {
   update();
 }
 
-void frm_main::Repaint() { update(); }
+void MainWindow::Repaint() { update(); }
 
 // ---- painting ----
 
-void frm_main::paintEvent(QPaintEvent*) {
+void MainWindow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (chk_tiled->isChecked()) TileForm(p, rect());
   DDDCtrl(p, lst_hog, DDD_INSET, 2);
@@ -513,7 +513,7 @@ void frm_main::paintEvent(QPaintEvent*) {
 
 // ---- closing ----
 
-void frm_main::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (unloaded_) {
     event->accept();
     return;
@@ -526,7 +526,7 @@ void frm_main::closeEvent(QCloseEvent* event) {
   Form_Unload();
 }
 
-void frm_main::Form_Unload() {
+void MainWindow::Form_Unload() {
   if (unloaded_) return;
   unloaded_ = true;
   prefs_.X = x() * TwipsPerPixel;
@@ -543,18 +543,18 @@ void frm_main::Form_Unload() {
 
 // ---- drag and drop ----
 
-void frm_main::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
-void frm_main::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
   const std::vector<std::string> files = LocalFiles(event->mimeData());
   if (files.empty()) return;
   event->acceptProposedAction();
   DropLater(files);
 }
 
-void frm_main::DropLater(const std::vector<std::string>& files) {
+void MainWindow::DropLater(const std::vector<std::string>& files) {
   // The program the files came from waits until the drop returns: the questions and the
   // work come once it has.
   QTimer::singleShot(0, this, [this, files] {
@@ -574,7 +574,7 @@ void frm_main::DropLater(const std::vector<std::string>& files) {
   });
 }
 
-bool frm_main::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lst_hog->viewport()) {
     switch (event->type()) {
       case QEvent::DragEnter:
@@ -608,19 +608,19 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
 // ---- commands ----
 
 // The file-size label shows the selected entry: an archive begun or opened anew has none.
-void frm_main::Btn_NEw_Click() {
+void MainWindow::Btn_NEw_Click() {
   NewHog(state_, *this);
   lst_hog_Click();
 }
-void frm_main::Btn_Open_Click() {
+void MainWindow::Btn_Open_Click() {
   OpenHogCommand(state_, *this);
   lst_hog_Click();
 }
-void frm_main::Btn_Save_Click() { SaveHog(state_, *this); }
-void frm_main::Btn_SaveAs_Click() { SaveHogAs(state_, *this); }
-void frm_main::Btn_Exit_Click() { close(); }
+void MainWindow::Btn_Save_Click() { SaveHog(state_, *this); }
+void MainWindow::Btn_SaveAs_Click() { SaveHogAs(state_, *this); }
+void MainWindow::Btn_Exit_Click() { close(); }
 
-void frm_main::Btn_About_Click() {
+void MainWindow::Btn_About_Click() {
   // There is one about window: pressing again brings the one that is open forward.
   if (!about_) about_ = new SplashWindow(SplashRole::About, this);
   about_->show();
@@ -628,26 +628,26 @@ void frm_main::Btn_About_Click() {
   about_->activateWindow();
 }
 
-void frm_main::Btn_Add_Click() { AddFile(state_, *this); }
-void frm_main::Btn_Extract_Click() { ExtractSelected(state_, *this); }
-void frm_main::Btn_Remove_Click() { DeleteSelected(state_, *this); }
-void frm_main::Btn_Rename_Click() { RenameFile(state_, *this); }
-void frm_main::btn_sort_Click() { SortFiles(state_, *this); }
+void MainWindow::Btn_Add_Click() { AddFile(state_, *this); }
+void MainWindow::Btn_Extract_Click() { ExtractSelected(state_, *this); }
+void MainWindow::Btn_Remove_Click() { DeleteSelected(state_, *this); }
+void MainWindow::Btn_Rename_Click() { RenameFile(state_, *this); }
+void MainWindow::btn_sort_Click() { SortFiles(state_, *this); }
 
-void frm_main::Btn_EditMission_Click() {
+void MainWindow::Btn_EditMission_Click() {
   if (EditMissionRefused(state_, *this)) return;
   RunMissionEditor(this, state_, *this, chk_tiled->isChecked());
   ShowLabels();  // "Okay" turns the indicator to "Yes"
 }
 
-void frm_main::Btn_ImportTxt_Click() { ImportFromTxt(state_, *this); }
-void frm_main::Btn_ExportTxt_Click() { ExportSelectedToTxt(state_, *this); }
-void frm_main::Btn_TxtToTxb_Click() { ConvertTxtToTxb(state_, *this); }
-void frm_main::Btn_TxbToTxt_Click() { ConvertTxbToTxt(state_, *this); }
+void MainWindow::Btn_ImportTxt_Click() { ImportFromTxt(state_, *this); }
+void MainWindow::Btn_ExportTxt_Click() { ExportSelectedToTxt(state_, *this); }
+void MainWindow::Btn_TxtToTxb_Click() { ConvertTxtToTxb(state_, *this); }
+void MainWindow::Btn_TxbToTxt_Click() { ConvertTxbToTxt(state_, *this); }
 
-void frm_main::chk_tiled_Click() { update(); }
+void MainWindow::chk_tiled_Click() { update(); }
 
-void frm_main::lst_hog_Click() {  // ShowFileSize
+void MainWindow::lst_hog_Click() {  // ShowFileSize
   const std::vector<int> rows = SelectedIndexes();
   if (rows.size() > 1) {  // several rows: what they hold together
     Lbl_FileSize->setText(QString::fromStdString(SelectionSizeText(state_, rows)));

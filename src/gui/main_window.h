@@ -1,4 +1,4 @@
-// frm_main, the editor's working window: the open archive's entry list, its name, count
+// MainWindow, the editor's working window: the open archive's entry list, its name, count
 // and sizes, and one button per command. It is also the Qt side of the seam: real
 // message boxes, the common file dialog, the program's own windows, the busy pointer and
 // the list's selection. Every rule lives in core functions; the handlers only forward.
@@ -66,12 +66,12 @@ class EntryListModel : public QAbstractListModel {
   std::vector<int> shown_;  // the shown entries while filtered
 };
 
-class frm_main : public QWidget, public Ui {
+class MainWindow : public QWidget, public Ui {
   Q_OBJECT
 
  public:
-  frm_main(AppState& state, std::string programDir, QWidget* parent = nullptr);
-  ~frm_main() override;
+  MainWindow(AppState& state, std::string programDir, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Form_Load: caption, then the start-up sequence with args (the command line after Qt
   // took its options). False when the program is to end at once.

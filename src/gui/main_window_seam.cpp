@@ -33,7 +33,7 @@ QString Shown(const std::string& bytes) {
 
 }  // namespace
 
-std::vector<int> frm_main::SelectedIndexes() {
+std::vector<int> MainWindow::SelectedIndexes() {
   std::vector<int> rows;
   for (const QModelIndex& index : lst_hog->selectionModel()->selectedRows())
     if (const int entry = model_->EntryOf(index.row()); entry >= 0) rows.push_back(entry);
@@ -41,7 +41,7 @@ std::vector<int> frm_main::SelectedIndexes() {
   return rows;
 }
 
-std::optional<std::string> frm_main::AskFolder(const std::string& title,
+std::optional<std::string> MainWindow::AskFolder(const std::string& title,
                                                const std::string& initialDir) {
   QFileDialog dialog(this, Shown(title));
   dialog.setObjectName("FolderDialog");
@@ -58,7 +58,7 @@ std::optional<std::string> frm_main::AskFolder(const std::string& title,
   return std::string(chosen.constData(), static_cast<size_t>(chosen.size()));
 }
 
-OverwriteAnswer frm_main::AskOverwrite(const std::string& text, const std::string& title) {
+OverwriteAnswer MainWindow::AskOverwrite(const std::string& text, const std::string& title) {
   HoldProgressForQuestion();
   QString body = Shown(text);
   body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -81,7 +81,7 @@ OverwriteAnswer frm_main::AskOverwrite(const std::string& text, const std::strin
   }
 }
 
-bool frm_main::Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
+bool MainWindow::Progress(const std::string& title, int64_t item, int64_t items, int64_t bytes,
                         int64_t totalBytes) {
   if (!progress_) {
     progress_ = new QProgressDialog(this);
@@ -105,14 +105,14 @@ bool frm_main::Progress(const std::string& title, int64_t item, int64_t items, i
   return !progress_->wasCanceled();
 }
 
-void frm_main::ProgressDone() {
+void MainWindow::ProgressDone() {
   if (!progress_) return;
   progress_->close();
   progress_->deleteLater();
   progress_ = nullptr;
 }
 
-std::vector<std::string> frm_main::AskOpenFiles(const std::string& title,
+std::vector<std::string> MainWindow::AskOpenFiles(const std::string& title,
                                                 const std::string& initialDir) {
   QFileDialog dialog(this, Shown(title));
   dialog.setObjectName("FilesDialog");
@@ -132,43 +132,43 @@ std::vector<std::string> frm_main::AskOpenFiles(const std::string& title,
   return paths;
 }
 
-void frm_main::BuildAddFiles() {
+void MainWindow::BuildAddFiles() {
   auto* add = findChild<QPushButton*>("Btn_Add");
   if (!add) return;
   add->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(add, &QWidget::customContextMenuRequested, this, [this, add] {
     QMenu menu(this);
     menu.setObjectName("Mnu_Add");
-    menu.addAction(QStringLiteral("Add Several Files..."), this, &frm_main::AddSeveralFiles);
+    menu.addAction(QStringLiteral("Add Several Files..."), this, &MainWindow::AddSeveralFiles);
     menu.exec(add->mapToGlobal(add->rect().bottomLeft()));
   });
   auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
   key->setObjectName("key_add_files");
-  connect(key, &QShortcut::activated, this, &frm_main::AddSeveralFiles);
+  connect(key, &QShortcut::activated, this, &MainWindow::AddSeveralFiles);
 }
 
-void frm_main::AddSeveralFiles() {
+void MainWindow::AddSeveralFiles() {
   AddFiles(state_, *this);
   RecordChange();
   ShowCaption();
 }
 
-void frm_main::BuildView() {
+void MainWindow::BuildView() {
   auto* view = new QPushButton(QStringLiteral("&View File"), this);
   view->setObjectName("Btn_View");
   view->setGeometry(FromTwips(300, 3540, 1515, 315));
-  connect(view, &QPushButton::clicked, this, &frm_main::Btn_View_Click);
+  connect(view, &QPushButton::clicked, this, &MainWindow::Btn_View_Click);
   // Enter on a row, or a double click.
-  connect(lst_hog, &QListView::activated, this, &frm_main::Btn_View_Click);
+  connect(lst_hog, &QListView::activated, this, &MainWindow::Btn_View_Click);
 }
 
-void frm_main::Btn_View_Click() {
+void MainWindow::Btn_View_Click() {
   const int index = SelectedIndex();
   if (index < 0 || index > state_.LastEntry()) {
     MsgBox("You need to select a file in the Hog before you can view it");
     return;
   }
-  OpenEntryViewer(this, state_, *this, index);
+  OpenViewerWindow(this, state_, *this, index);
 }
 
 }  // namespace zaltro

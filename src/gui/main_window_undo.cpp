@@ -7,7 +7,7 @@
 
 namespace zaltro {
 
-void frm_main::BuildUndo() {
+void MainWindow::BuildUndo() {
   // Connected after each button's own handler, so they run once the command is over.
   const char* const changing[] = {"Btn_Add",       "Btn_Remove",      "Btn_Rename",
                                   "btn_sort",      "Btn_ImportTxt",   "Btn_EditMission",
@@ -15,33 +15,33 @@ void frm_main::BuildUndo() {
                                   "Btn_TxbToTxt"};
   for (const char* name : changing)
     if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
-      connect(b, &QPushButton::clicked, this, &frm_main::RecordChange);
+      connect(b, &QPushButton::clicked, this, &MainWindow::RecordChange);
   for (const char* name : {"Btn_NEw", "Btn_Open"})
     if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
-      connect(b, &QPushButton::clicked, this, &frm_main::AfterOpen);
+      connect(b, &QPushButton::clicked, this, &MainWindow::AfterOpen);
   for (const char* name : {"Btn_Save", "Btn_SaveAs"})
     if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
-      connect(b, &QPushButton::clicked, this, &frm_main::AfterSave);
+      connect(b, &QPushButton::clicked, this, &MainWindow::AfterSave);
 
   auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
   undo->setObjectName("key_undo");
-  connect(undo, &QShortcut::activated, this, &frm_main::Undo);
+  connect(undo, &QShortcut::activated, this, &MainWindow::Undo);
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                   QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
     auto* redo = new QShortcut(keys, this);
     redo->setObjectName("key_redo");
-    connect(redo, &QShortcut::activated, this, &frm_main::Redo);
+    connect(redo, &QShortcut::activated, this, &MainWindow::Redo);
   }
 }
 
-void frm_main::RememberArchive() {
+void MainWindow::RememberArchive() {
   undoPath_ = state_.HogPath;
   undoStamp_ = state_.HogStamp;
 }
 
-void frm_main::RecordChange() { undo_.Record(state_); }
+void MainWindow::RecordChange() { undo_.Record(state_); }
 
-void frm_main::AfterOpen() {
+void MainWindow::AfterOpen() {
   // Cancelled, the command left the table as it was; otherwise what is shown now was read
   // anew (or made new) and the steps of the one before do not apply to it.
   if (state_.HogPath == undoPath_ && state_.HogStamp == undoStamp_ &&
@@ -52,21 +52,21 @@ void frm_main::AfterOpen() {
   NoteRecent();
 }
 
-void frm_main::AfterSave() {
+void MainWindow::AfterSave() {
   if (state_.HogPath == undoPath_ && state_.HogStamp == undoStamp_) return;  // nothing written
   undo_.Saved(state_);
   RememberArchive();
   NoteRecent();  // Save As: the new name
 }
 
-bool frm_main::Undo() {
+bool MainWindow::Undo() {
   if (!undo_.Undo(state_)) return false;
   SelectIndex(-1);
   TableChanged();
   return true;
 }
 
-bool frm_main::Redo() {
+bool MainWindow::Redo() {
   if (!undo_.Redo(state_)) return false;
   SelectIndex(-1);
   TableChanged();

@@ -84,7 +84,7 @@ void ShowDisabledGrey(QWidget* window) {
   window->setPalette(palette);
 }
 
-Frm_Mission::Frm_Mission(QWidget* parent, AppState& state, Ui& ui, bool tiled,
+MissionWindow::MissionWindow(QWidget* parent, AppState& state, Ui& ui, bool tiled,
                          ChooserWindow chooser, SecretEditWindow secretWindow)
     : QDialog(parent),
       state_(state),
@@ -112,7 +112,7 @@ Frm_Mission::Frm_Mission(QWidget* parent, AppState& state, Ui& ui, bool tiled,
   Refresh();
 }
 
-QWidget* Frm_Mission::Shape(const char* name, int x, int y, int w, int h) {
+QWidget* MissionWindow::Shape(const char* name, int x, int y, int w, int h) {
   // A shape only marks where a frame goes; it must not take the clicks of what lies in it.
   QWidget* shape = new QWidget(this);
   shape->setObjectName(name);
@@ -122,7 +122,7 @@ QWidget* Frm_Mission::Shape(const char* name, int x, int y, int w, int h) {
   return shape;
 }
 
-QLineEdit* Frm_Mission::TextBox(const char* name, const char* caption, const char* labelName,
+QLineEdit* MissionWindow::TextBox(const char* name, const char* caption, const char* labelName,
                                 int x, int y, int labelWidth, int boxWidth, std::string& field,
                                 int limit) {
   QLabel* label = new QLabel(caption, this);
@@ -143,7 +143,7 @@ QLineEdit* Frm_Mission::TextBox(const char* name, const char* caption, const cha
   return box;
 }
 
-QCheckBox* Frm_Mission::CheckBox(QWidget* parent, const char* name, const char* caption, int x,
+QCheckBox* MissionWindow::CheckBox(QWidget* parent, const char* name, const char* caption, int x,
                                  int y, int width, bool& field) {
   QCheckBox* box = new QCheckBox(caption, parent);
   box->setObjectName(name);
@@ -156,7 +156,7 @@ QCheckBox* Frm_Mission::CheckBox(QWidget* parent, const char* name, const char* 
   return box;
 }
 
-void Frm_Mission::Build() {
+void MissionWindow::Build() {
   constexpr int L = 12;   // left edge of the left half
   constexpr int LW = 292; // its width
 
@@ -254,7 +254,7 @@ void Frm_Mission::Build() {
         Refresh();
       });
     } else {
-      connect(button, &QPushButton::clicked, this, &Frm_Mission::Btn_Add_Click);
+      connect(button, &QPushButton::clicked, this, &MissionWindow::Btn_Add_Click);
     }
   }
   connect(lstLevels_, &QListWidget::itemSelectionChanged, this, [this] {
@@ -275,7 +275,7 @@ void Frm_Mission::Build() {
   edit->setObjectName("Btn_Edit");
   edit->setAutoDefault(false);
   edit->setGeometry(L + 208, 286, 80, 22);
-  connect(edit, &QPushButton::clicked, this, &Frm_Mission::Btn_Edit_Click);
+  connect(edit, &QPushButton::clicked, this, &MissionWindow::Btn_Edit_Click);
   connect(lstSecret_, &QListWidget::itemSelectionChanged, this, [this] {
     if (!refreshing_) editor_.SecretSelected = SelectedRow(lstSecret_);
   });
@@ -334,26 +334,24 @@ void Frm_Mission::Build() {
   Opaque(lblMnx);
   shpMnx_ = Shape("shp_mnx", R, 26, 292, 318);
 
+  // The window places each extended key's control; its object name, caption, limit and
+  // the editor's member are the key's own (mission/extended_keys.h).
+  const auto key = [](const char* name) -> const ExtendedKey& { return *FindExtendedKey(name); };
   const struct {
     QLineEdit** box;
-    const char* name;
-    const char* caption;
+    const char* key;
     const char* labelName;
-    std::string* field;
-    int limit;
   } texts[] = {
-      {&txtAuthor_, "txt_author", "Author", "Label6", &editor_.Author, ExtraTextLimit},
-      {&txtEmail_, "Txt_email", "E-Mail", "Label8", &editor_.Email, ExtraTextLimit},
-      {&txtWebSite_, "txt_web_site", "Web Site", "Label7", &editor_.WebSite, WebSiteTextLimit},
-      {&txtDate_, "Txt_date", "Date", "Label9", &editor_.Date, ExtraTextLimit},
-      {&txtEditor_, "txt_editor", "Editors used", "Label10", &editor_.Editor, ExtraTextLimit},
-      {&txtBuildTime_, "txt_build_time", "Build Time", "Label11", &editor_.BuildTime,
-       ExtraTextLimit},
-      {&txtRevision_, "txt_revision", "Revision", "Label12", &editor_.Revision, ExtraTextLimit},
+      {&txtAuthor_, "author", "Label6"},       {&txtEmail_, "email", "Label8"},
+      {&txtWebSite_, "web_site", "Label7"},    {&txtDate_, "date", "Label9"},
+      {&txtEditor_, "editor", "Label10"},      {&txtBuildTime_, "build_time", "Label11"},
+      {&txtRevision_, "revision", "Label12"},
   };
   int ty = 36;
   for (const auto& t : texts) {
-    *t.box = TextBox(t.name, t.caption, t.labelName, R + 10, ty, 72, 194, *t.field, t.limit);
+    const ExtendedKey& k = key(t.key);
+    *t.box = TextBox(k.ControlName, k.Caption, t.labelName, R + 10, ty, 72, 194,
+                     editor_.*k.EditorText, k.TextLimit);
     ty += 25;
   }
 
@@ -362,53 +360,35 @@ void Frm_Mission::Build() {
   label13->setGeometry(R + 10, 214, 120, 14);
   Opaque(label13);
   shpPlay_ = Shape("shp_play", R + 10, 230, 132, 106);
-  const struct {
-    const char* name;
-    const char* caption;
-    bool* field;
-  } modes[] = {
-      {"chk_normal", "Normal", &editor_.Normal},
-      {"chk_anarchy", "Anarchy", &editor_.AnarchyMode},
-      {"Chk_ranarchy", "Robo-Anarchy", &editor_.RoboAnarchy},
-      {"chk_coop", "Coop", &editor_.Coop},
-      {"chk_flag", "Capture the Flag", &editor_.CaptureFlag},
-      {"Chk_hoard", "Hoard", &editor_.Hoard},
+  const auto flag = [this, &key](const char* name, int x, int y, int width) {
+    const ExtendedKey& k = key(name);
+    CheckBox(this, k.ControlName, k.Caption, x, y, width, editor_.*k.EditorFlag);
   };
   int my = 233;
-  for (const auto& m : modes) {
-    CheckBox(this, m.name, m.caption, R + 14, my, 124, *m.field);
+  for (const char* mode : {"normal", "anarchy", "robo_anarchy", "coop", "capture_flag", "hoard"}) {
+    flag(mode, R + 14, my, 124);
     my += 17;
   }
 
   shpCusts_ = Shape("shp_custs", R + 156, 230, 126, 55);
   const struct {
-    const char* name;
-    const char* caption;
-    bool* field;
-  } customs[] = {
-      {"chk_textures", "Custom Textures", &editor_.CustomTextures},
-      {"chk_robots", "Custom Robots", &editor_.CustomRobots},
-      {"chk_music", "Custom Music", &editor_.CustomMusic},
-  };
-  int cy = 233;
-  for (const auto& c : customs) {
-    CheckBox(this, c.name, c.caption, R + 160, cy, 118, *c.field);
-    cy += 17;
-  }
-  CheckBox(this, "chk_multi", "Mulitple Authors", R + 160, 298, 118, editor_.MultiAuthor);
-  CheckBox(this, "Chk_feedback", "Want Feedback", R + 160, 317, 118, editor_.WantFeedback);
+    const char* key;
+    int y;
+  } others[] = {{"custom_textures", 233}, {"custom_robots", 250}, {"custom_music", 267},
+                {"multi_author", 298},    {"want_feedback", 317}};
+  for (const auto& o : others) flag(o.key, R + 160, o.y, 118);
 
   // Okay and Cancel, bottom right. Enter in a text box presses no button; Esc cancels.
   auto* okay = new QPushButton("Okay", this);
   okay->setObjectName("Btn_Okay");
   okay->setAutoDefault(false);
   okay->setGeometry(R + 100, 362, 90, 28);
-  connect(okay, &QPushButton::clicked, this, &Frm_Mission::Btn_Okay_Click);
+  connect(okay, &QPushButton::clicked, this, &MissionWindow::Btn_Okay_Click);
   auto* cancel = new QPushButton("Cancel", this);
   cancel->setObjectName("Btn_Cancel");
   cancel->setAutoDefault(false);
   cancel->setGeometry(R + 202, 362, 90, 28);
-  connect(cancel, &QPushButton::clicked, this, &Frm_Mission::reject);
+  connect(cancel, &QPushButton::clicked, this, &MissionWindow::reject);
 
   setTabOrder(txtName_, optDescent1_);
   // No button is the default (Enter in a text box presses none), but a focused one is
@@ -416,7 +396,7 @@ void Frm_Mission::Build() {
   EnterPressesFocusedButton(this);
 }
 
-void Frm_Mission::Refresh() {
+void MissionWindow::Refresh() {
   refreshing_ = true;
   // An exclusive group cannot show "neither", which the window never has once open.
   if (editor_.Version == 1) optDescent1_->setChecked(true);
@@ -439,7 +419,7 @@ void Frm_Mission::Refresh() {
   refreshing_ = false;
 }
 
-void Frm_Mission::showEvent(QShowEvent* event) {
+void MissionWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!centred_) {
     CenterForm(this);
@@ -448,7 +428,7 @@ void Frm_Mission::showEvent(QShowEvent* event) {
   }
 }
 
-void Frm_Mission::paintEvent(QPaintEvent*) {
+void MissionWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (tiled_) TileForm(painter, rect());
   for (const QWidget* w :
@@ -462,7 +442,7 @@ void Frm_Mission::paintEvent(QPaintEvent*) {
   DDDCtrl(painter, shpMnx_, DDD_GROOVE, 4);
 }
 
-bool Frm_Mission::eventFilter(QObject* watched, QEvent* event) {
+bool MissionWindow::eventFilter(QObject* watched, QEvent* event) {
   const bool click = event->type() == QEvent::MouseButtonRelease &&
                      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
   const auto key = [event] {
@@ -481,29 +461,29 @@ bool Frm_Mission::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void Frm_Mission::Btn_Add_Click() {
+void MissionWindow::Btn_Add_Click() {
   AddLevel(editor_, state_, chooser_);
   Refresh();
 }
 
-void Frm_Mission::Btn_Edit_Click() {
+void MissionWindow::Btn_Edit_Click() {
   EditSecretLevel(editor_, ui_, secretWindow_);
   Refresh();
 }
 
-void Frm_Mission::Lst_Levels_DblClick(int row) {
+void MissionWindow::Lst_Levels_DblClick(int row) {
   editor_.LevelSelected = row;
   MakeLevelSecret(editor_, ui_);
   Refresh();
 }
 
-void Frm_Mission::Lst_Secret_DblClick(int row) {
+void MissionWindow::Lst_Secret_DblClick(int row) {
   editor_.SecretSelected = row;
   PutSecretLevelBack(editor_);
   Refresh();
 }
 
-void Frm_Mission::Btn_Okay_Click() {
+void MissionWindow::Btn_Okay_Click() {
   StoreMissionEditor(editor_, state_);
   WarnIfGameRefuses(state_, ui_);
   ui_.TableChanged();  // the main window shows the mission indicator anew
@@ -511,7 +491,7 @@ void Frm_Mission::Btn_Okay_Click() {
 }
 
 void RunMissionEditor(QWidget* parent, AppState& state, Ui& ui, bool tiled) {
-  Frm_Mission window(parent, state, ui, tiled);
+  MissionWindow window(parent, state, ui, tiled);
   window.exec();
 }
 

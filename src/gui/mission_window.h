@@ -1,4 +1,4 @@
-// Frm_Mission, the mission editor: a mirror of one MissionEditorState. Every event hands
+// MissionWindow, the mission editor: a mirror of one MissionEditorState. Every event hands
 // the control's new value to the state or runs the matching rule, then the controls are
 // shown anew from the state. "Okay" stores the state into the model; Cancel, Esc and the
 // close box leave the model as it was.
@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "mission/mission_editor.h"
+#include "app/mission_commands.h"
 #include "app/app_state.h"
 #include "app/ui.h"
 
@@ -21,13 +21,13 @@ class QRadioButton;
 
 namespace zaltro {
 
-class Frm_Mission : public QDialog {
+class MissionWindow : public QDialog {
   Q_OBJECT
 
  public:
   // chooser and secretWindow show the level/text chooser and "Edit Secret Level"; they
   // default to the real windows.
-  Frm_Mission(QWidget* parent, AppState& state, Ui& ui, bool tiled,
+  MissionWindow(QWidget* parent, AppState& state, Ui& ui, bool tiled,
               ChooserWindow chooser = nullptr, SecretEditWindow secretWindow = nullptr);
 
   const MissionEditorState& Editor() const { return editor_; }

@@ -22,17 +22,17 @@ QString PathText(const std::string& bytes) {
 }
 }  // namespace
 
-void frm_main::BuildRecent() {
+void MainWindow::BuildRecent() {
   auto* open = findChild<QPushButton*>("Btn_Open");
   if (!open) return;
   open->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(open, &QWidget::customContextMenuRequested, this, &frm_main::ShowRecentMenu);
+  connect(open, &QWidget::customContextMenuRequested, this, &MainWindow::ShowRecentMenu);
   auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
   key->setObjectName("key_recent");
-  connect(key, &QShortcut::activated, this, &frm_main::ShowRecentMenu);
+  connect(key, &QShortcut::activated, this, &MainWindow::ShowRecentMenu);
 }
 
-void frm_main::NoteRecent() {
+void MainWindow::NoteRecent() {
   if (state_.HogPath == UntitledName || settingsFile_.empty()) return;
   struct stat st {};
   if (::stat(state_.HogPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
@@ -41,7 +41,7 @@ void frm_main::NoteRecent() {
   SaveRecentArchives(settingsFile_, recent_);  // quietly, as the other settings
 }
 
-void frm_main::ShowRecentMenu() {
+void MainWindow::ShowRecentMenu() {
   auto* open = findChild<QPushButton*>("Btn_Open");
   QMenu menu(this);
   menu.setObjectName("Mnu_Recent");

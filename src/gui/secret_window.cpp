@@ -13,7 +13,7 @@
 
 namespace zaltro {
 
-Frm_EditSecret::Frm_EditSecret(QWidget* parent, const std::string& levelName,
+SecretLevelWindow::SecretLevelWindow(QWidget* parent, const std::string& levelName,
                                const std::string& position, Check check)
     : QDialog(parent), oldPosition_(Latin1(position)), check_(std::move(check)) {
   setObjectName("Frm_EditSecret");
@@ -66,19 +66,19 @@ Frm_EditSecret::Frm_EditSecret(QWidget* parent, const std::string& levelName,
   cancel_->setGeometry(FromTwips(3435, 525, 1365, 330));
   cancel_->setAutoDefault(false);
 
-  connect(okay_, &QPushButton::clicked, this, &Frm_EditSecret::Btn_Okay_Click);
-  connect(cancel_, &QPushButton::clicked, this, &Frm_EditSecret::reject);
+  connect(okay_, &QPushButton::clicked, this, &SecretLevelWindow::Btn_Okay_Click);
+  connect(cancel_, &QPushButton::clicked, this, &SecretLevelWindow::reject);
   EnterPressesFocusedButton(this);
 }
 
-SecretEditAnswer Frm_EditSecret::Answer() const {
+SecretEditAnswer SecretLevelWindow::Answer() const {
   SecretEditAnswer answer;
   answer.Canceled = marker_ == "canceled";
   if (!answer.Canceled) answer.Position = Bytes(position_->text());
   return answer;
 }
 
-void Frm_EditSecret::showEvent(QShowEvent* event) {
+void SecretLevelWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!centred_) {
     CenterForm(this);
@@ -88,7 +88,7 @@ void Frm_EditSecret::showEvent(QShowEvent* event) {
   position_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void Frm_EditSecret::paintEvent(QPaintEvent*) {
+void SecretLevelWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   DDDForm(painter, size(), DDD_RAISED, 3);
   DDDCtrl(painter, position_, DDD_INSET, 2);
@@ -96,7 +96,7 @@ void Frm_EditSecret::paintEvent(QPaintEvent*) {
   DDDCtrl(painter, frame_, DDD_GROOVE, 4);
 }
 
-void Frm_EditSecret::Btn_Okay_Click() {
+void SecretLevelWindow::Btn_Okay_Click() {
   if (check_ && !check_(Bytes(position_->text()))) {
     // Asked again, from the item's old values.
     position_->setText(oldPosition_);
@@ -108,14 +108,14 @@ void Frm_EditSecret::Btn_Okay_Click() {
   accept();
 }
 
-void Frm_EditSecret::reject() {
+void SecretLevelWindow::reject() {
   marker_ = "canceled";
   QDialog::reject();
 }
 
 SecretEditAnswer RunEditSecret(QWidget* parent, const std::string& levelName,
-                               const std::string& position, Frm_EditSecret::Check check) {
-  Frm_EditSecret window(parent, levelName, position, std::move(check));
+                               const std::string& position, SecretLevelWindow::Check check) {
+  SecretLevelWindow window(parent, levelName, position, std::move(check));
   window.exec();
   return window.Answer();
 }

@@ -1,4 +1,4 @@
-// Frm_EditSecret: the number of the level from which a secret level is reached. The
+// SecretLevelWindow: the number of the level from which a secret level is reached. The
 // mission editor shows it once per try; the rules of a try are EditSecretLevel's.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "mission/mission_editor.h"
+#include "app/mission_commands.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,14 +16,14 @@ class QPushButton;
 
 namespace zaltro {
 
-class Frm_EditSecret : public QDialog {
+class SecretLevelWindow : public QDialog {
   Q_OBJECT
 
  public:
   // check, when given, decides at Okay whether the typed number can be taken (it says why
   // not, over this window); when it cannot, the window stays with the old number shown.
   using Check = std::function<bool(const std::string& typed)>;
-  Frm_EditSecret(QWidget* parent, const std::string& levelName, const std::string& position,
+  SecretLevelWindow(QWidget* parent, const std::string& levelName, const std::string& position,
                  Check check = nullptr);
 
   // "" after Okay, "canceled" after Cancel, Esc or the close box.
@@ -55,6 +55,6 @@ class Frm_EditSecret : public QDialog {
 
 // One showing of the window, modally.
 SecretEditAnswer RunEditSecret(QWidget* parent, const std::string& levelName,
-                               const std::string& position, Frm_EditSecret::Check check = nullptr);
+                               const std::string& position, SecretLevelWindow::Check check = nullptr);
 
 }  // namespace zaltro

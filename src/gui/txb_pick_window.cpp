@@ -5,14 +5,14 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "mission/mission_editor.h"
+#include "app/mission_commands.h"
 #include "gui/center.h"
 #include "gui/dialog_look.h"
 #include "gui/frames.h"
 
 namespace zaltro {
 
-Frm_TxbPick::Frm_TxbPick(QWidget* parent, AppState& state, const std::string& prompt)
+TxbPickWindow::TxbPickWindow(QWidget* parent, AppState& state, const std::string& prompt)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       state_(state),
       items_(ChooserItems(state)) {
@@ -51,14 +51,14 @@ Frm_TxbPick::Frm_TxbPick(QWidget* parent, AppState& state, const std::string& pr
   cancel_->setGeometry(FromTwips(2520, 900, 1005, 330));
   cancel_->setAutoDefault(false);
 
-  connect(okay_, &QPushButton::clicked, this, &Frm_TxbPick::Btn_Okay_Click);
-  connect(cancel_, &QPushButton::clicked, this, &Frm_TxbPick::Btn_Cancel_Click);
+  connect(okay_, &QPushButton::clicked, this, &TxbPickWindow::Btn_Okay_Click);
+  connect(cancel_, &QPushButton::clicked, this, &TxbPickWindow::Btn_Cancel_Click);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Btn_Okay_Click(); });
   list_->setFocus();
   EnterPressesFocusedButton(this);
 }
 
-void Frm_TxbPick::showEvent(QShowEvent* event) {
+void TxbPickWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!centred_) {
     CenterForm(this);
@@ -66,26 +66,26 @@ void Frm_TxbPick::showEvent(QShowEvent* event) {
   }
 }
 
-void Frm_TxbPick::paintEvent(QPaintEvent*) {
+void TxbPickWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   DDDForm(painter, size(), DDD_RAISED, 3);
   DDDCtrl(painter, list_, DDD_INSET, 3);
   DDDCtrl(painter, frame_, DDD_GROOVE, 2);
 }
 
-void Frm_TxbPick::Btn_Okay_Click() {
+void TxbPickWindow::Btn_Okay_Click() {
   if (ChooserOkay(state_, items_, SelectedRow(list_))) accept();
 }
 
-void Frm_TxbPick::Btn_Cancel_Click() { reject(); }
+void TxbPickWindow::Btn_Cancel_Click() { reject(); }
 
-void Frm_TxbPick::reject() {
+void TxbPickWindow::reject() {
   ChooserCancel(state_);
   QDialog::reject();
 }
 
 void RunTxbPick(QWidget* parent, AppState& state, const std::string& prompt) {
-  Frm_TxbPick window(parent, state, prompt);
+  TxbPickWindow window(parent, state, prompt);
   window.exec();
 }
 

@@ -1,4 +1,4 @@
-// Frm_TxbPick: picks one entry of the open archive, a level file ("Levels" mode) or a
+// TxbPickWindow: picks one entry of the open archive, a level file ("Levels" mode) or a
 // text file (any other mode), and hands the name back through AppState::PickerText.
 #pragma once
 
@@ -15,12 +15,12 @@ class QPushButton;
 
 namespace zaltro {
 
-class Frm_TxbPick : public QDialog {
+class TxbPickWindow : public QDialog {
   Q_OBJECT
 
  public:
   // Fills the list from state's entries in the mode state.PickerText holds.
-  Frm_TxbPick(QWidget* parent, AppState& state, const std::string& prompt);
+  TxbPickWindow(QWidget* parent, AppState& state, const std::string& prompt);
 
   void reject() override;  // Cancel, Esc and the window manager's close all cancel
 

@@ -146,7 +146,7 @@ void HexView::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-struct EntryViewer::Views {
+struct ViewerWindow::Views {
   QLabel* title = nullptr;
   QComboBox* as = nullptr;
   QToolButton* one = nullptr;
@@ -163,7 +163,7 @@ struct EntryViewer::Views {
   bool imageTried = false;
 };
 
-EntryViewer::EntryViewer(std::unique_ptr<EntryData> data, QWidget* parent)
+ViewerWindow::ViewerWindow(std::unique_ptr<EntryData> data, QWidget* parent)
     : QDialog(parent), data_(std::move(data)), v_(std::make_unique<Views>()) {
   setObjectName("Frm_View");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -240,11 +240,11 @@ EntryViewer::EntryViewer(std::unique_ptr<EntryData> data, QWidget* parent)
   ShowAs(natural);
 }
 
-EntryViewer::~EntryViewer() = default;
+ViewerWindow::~ViewerWindow() = default;
 
-const QImage& EntryViewer::Picture() const { return v_->image; }
+const QImage& ViewerWindow::Picture() const { return v_->image; }
 
-void EntryViewer::ShowAs(ViewKind kind) {
+void ViewerWindow::ShowAs(ViewKind kind) {
   kind_ = kind;
   const int item = v_->as->findData(static_cast<int>(kind));
   if (item >= 0) v_->as->setCurrentIndex(item);
@@ -258,7 +258,7 @@ void EntryViewer::ShowAs(ViewKind kind) {
   }
 }
 
-void EntryViewer::ShowText(bool txb) {
+void ViewerWindow::ShowText(bool txb) {
   const int64_t shown = std::min(data_->Size(), TextLimit);
   std::string bytes = data_->Read(0, shown);
   if (txb) bytes = DecodeTxb(bytes);
@@ -271,9 +271,9 @@ void EntryViewer::ShowText(bool txb) {
   v_->stack->setCurrentWidget(v_->text);
 }
 
-void EntryViewer::ShowHex() { v_->stack->setCurrentWidget(v_->hex); }
+void ViewerWindow::ShowHex() { v_->stack->setCurrentWidget(v_->hex); }
 
-void EntryViewer::ShowPicture() {
+void ViewerWindow::ShowPicture() {
   if (!v_->imageTried) {
     v_->imageTried = true;
     std::string error;
@@ -296,12 +296,12 @@ void EntryViewer::ShowPicture() {
   PlacePicture();
 }
 
-void EntryViewer::SetZoom(Zoom zoom) {
+void ViewerWindow::SetZoom(Zoom zoom) {
   zoom_ = zoom;
   if (kind_ == ViewKind::Image) PlacePicture();
 }
 
-void EntryViewer::PlacePicture() {
+void ViewerWindow::PlacePicture() {
   v_->one->setChecked(zoom_ == Zoom::One);
   v_->two->setChecked(zoom_ == Zoom::Two);
   v_->fit->setChecked(zoom_ == Zoom::Fit);
@@ -314,7 +314,7 @@ void EntryViewer::PlacePicture() {
   v_->picture->resize(size);
 }
 
-void EntryViewer::ShowPalette() {
+void ViewerWindow::ShowPalette() {
   const auto colours = DecodePalette(data_->Read(0, 768));
   if (!colours) {
     v_->pictureNote->setText(QStringLiteral("A palette holds 768 bytes of colours; this entry is shorter"));
@@ -327,15 +327,15 @@ void EntryViewer::ShowPalette() {
   v_->palette->update();
 }
 
-void EntryViewer::resizeEvent(QResizeEvent* event) {
+void ViewerWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   if (kind_ == ViewKind::Image && zoom_ == Zoom::Fit) PlacePicture();
 }
 
-EntryViewer* OpenEntryViewer(QWidget* parent, AppState& state, Ui& ui, int index) {
+ViewerWindow* OpenViewerWindow(QWidget* parent, AppState& state, Ui& ui, int index) {
   auto data = std::make_unique<EntryData>();
   if (!OpenEntryData(*data, state, ui, index)) return nullptr;
-  auto* viewer = new EntryViewer(std::move(data), parent);
+  auto* viewer = new ViewerWindow(std::move(data), parent);
   viewer->setWindowFlag(Qt::Window);
   viewer->show();
   return viewer;

@@ -49,15 +49,15 @@ class HexView : public QAbstractScrollArea {
   mutable std::list<int64_t> order_;
 };
 
-class EntryViewer : public QDialog {
+class ViewerWindow : public QDialog {
   Q_OBJECT
 
  public:
   // Text views hold at most this much of an entry; the hex view shows all of it.
   static constexpr int64_t TextLimit = 4 * 1024 * 1024;
 
-  EntryViewer(std::unique_ptr<EntryData> data, QWidget* parent = nullptr);
-  ~EntryViewer() override;
+  ViewerWindow(std::unique_ptr<EntryData> data, QWidget* parent = nullptr);
+  ~ViewerWindow() override;
 
   ViewKind Kind() const { return kind_; }
   // Shows the entry as kind (one of those the box offers for it).
@@ -85,6 +85,6 @@ class EntryViewer : public QDialog {
 };
 
 // Opens a viewer for entry index of the table (after the data check's message, nothing).
-EntryViewer* OpenEntryViewer(QWidget* parent, AppState& state, Ui& ui, int index);
+ViewerWindow* OpenViewerWindow(QWidget* parent, AppState& state, Ui& ui, int index);
 
 }  // namespace zaltro

@@ -8,7 +8,7 @@
 #include "cli_run.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -452,19 +452,36 @@ TEST_F(Cli, FilesOfOneNameAreSaidToReplaceEachOther) {
   EXPECT_EQ(Read("r.hog"), MakeHog({{"b", "1"}, {"B", "2"}}));
 }
 
+// Every command that saves the archive reads the mission beside it as the editor does: one
+// read only in part is incomplete and stays as it is, even when the command renames a level
+// the part that was read names.
 TEST_F(Cli, AMissionThatCannotBeReadWholeIsLeftAlone) {
-  Write("m.hog", MakeHog({{"A", "1"}}));
   const std::string mission = "name = Short\r\ntype = normal\r\nnum_levels = 3\r\nA\r\n; keep me\r\n";
-  Write("m.msn", mission);
   Write("x.txt", "x");
-  const CliResult r = Run({"add", "m.hog", "x.txt"});
-  EXPECT_EQ(r.Exit, 1);
-  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "m.msn").string() +
-                       ": Error reading MSN/MN2 file; Error #"),
-            std::string::npos)
-      << r.Err;
-  EXPECT_EQ(Read("m.hog"), MakeHog({{"A", "1"}, {"x.txt", "x"}}));
-  EXPECT_EQ(Read("m.msn"), mission);
+  const struct {
+    std::vector<std::string> Args;
+    std::string Hog;  // the archive afterwards
+  } cases[] = {
+      {{"add", "m.hog", "x.txt"}, MakeHog({{"A", "1"}, {"B", "2"}, {"x.txt", "x"}})},
+      {{"rename", "m.hog", "A", "C"}, MakeHog({{"C", "1"}, {"B", "2"}})},
+      {{"remove", "m.hog", "B"}, MakeHog({{"A", "1"}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    Write("m.hog", MakeHog({{"A", "1"}, {"B", "2"}}));
+    Write("m.msn", mission);
+    const CliResult r = Run(c.Args);
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "m.msn").string() +
+                         ": Error reading MSN/MN2 file; Error #"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("the mission file " + (work / "m.msn").string() + " is left as it is"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_EQ(Read("m.hog"), c.Hog);
+    EXPECT_EQ(Read("m.msn"), mission);
+  }
 }
 
 TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
@@ -512,4 +529,4 @@ TEST_F(Cli, ConvertsTxbAndTextThroughTheCompanionLibrary) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

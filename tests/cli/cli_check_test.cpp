@@ -9,7 +9,7 @@
 #include "cli_run.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 class CliCheck : public CliFolderTest {};
@@ -237,4 +237,4 @@ TEST_F(CliCheck, MissionShowsTheModel) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <physfs.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "cli_run.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -184,11 +184,7 @@ TEST_F(CliSaveFaults, AFileSizeLimitKillsTheRunAndLeavesEveryFileAsItWas) {
   MakeLarge();
   Write("BIG.BAK", "an older backup");
   const auto before = FilesIn(work);
-  const pid_t pid = StartCli({"add", "BIG.HOG", "NEW.DAT"}, work, [] {
-    std::signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{100 << 20, 100 << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  });
+  const pid_t pid = StartCli({"add", "BIG.HOG", "NEW.DAT"}, work, [] { LimitFileSize(100 << 20, PastTheLimit::ProcessKilled); });
   const CliEnd end = WaitCli(pid);
   EXPECT_TRUE(end.KilledBy(SIGXFSZ) || end.Exited(1)) << end.Status;
   EXPECT_TRUE(IsOld(work / "BIG.HOG"));
@@ -416,15 +412,11 @@ TEST_F(CliSaveFaults, AnExtractThatReplacesAFileNeverLeavesHalfOfIt) {
     EXPECT_TRUE(oldOrWhole());
     Write("out/BIG.DAT", "the old file");
   }
-  const CliEnd limited = WaitCli(StartCli({"extract", "--force", "X.HOG", "BIG.DAT", "-C", "out"}, work, [] {
-    std::signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{50 << 20, 50 << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }));
+  const CliEnd limited = WaitCli(StartCli({"extract", "--force", "X.HOG", "BIG.DAT", "-C", "out"}, work, [] { LimitFileSize(50 << 20, PastTheLimit::ProcessKilled); }));
   EXPECT_FALSE(limited.Exited(0));
   EXPECT_EQ(Read("out/BIG.DAT"), "the old file");
   EXPECT_EQ(FilesIn(work / "out"), (std::set<std::string>{"BIG.DAT"}));
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

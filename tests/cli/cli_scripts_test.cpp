@@ -15,7 +15,7 @@
 #include "cli_run.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -502,4 +502,4 @@ TEST_F(CliScripts, HelpListsGlobalOptionsAndFailsWhenItCannotBeWritten) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

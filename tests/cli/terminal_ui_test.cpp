@@ -10,7 +10,7 @@
 #include "cli/terminal_ui.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 using cli::TerminalUi;
@@ -162,4 +162,4 @@ TEST(TerminalUi, AnExtraMessageDoesNotChangeTheExitStatus) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

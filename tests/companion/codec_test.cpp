@@ -1,7 +1,5 @@
 // libzaltro.so as any program sees it: loaded with dlopen from the build's bin folder.
 #include <dlfcn.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,19 +7,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "companion/zaltro.h"
+#include "child_process.h"
 #include "temp_home.h"
 
 namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using test::FilesIn;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
 
 std::string Bytes(std::initializer_list<unsigned> values) {
   std::string out;
@@ -35,13 +36,6 @@ unsigned char GameDecode(unsigned char b) {
   b = static_cast<unsigned char>((b << 1) | (b >> 7));
   b ^= 0xD3;
   return static_cast<unsigned char>((b << 1) | (b >> 7));
-}
-
-std::vector<std::string> FilesIn(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class Companion : public ::testing::Test {
@@ -201,7 +195,7 @@ TEST_F(Companion, RefusesTheThreeBytesThatCannotBeEncoded) {
     EXPECT_EQ(txtToTxb_(in.c_str(), old.c_str()), 0);
     EXPECT_FALSE(fs::exists(fresh));
     EXPECT_EQ(ReadFile(old), "previous");
-    EXPECT_EQ(FilesIn(dir_), (std::vector<std::string>{"bad.txt", "old.txb"}));
+    EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"bad.txt", "old.txb"}));
     fs::remove(old);
   }
 }
@@ -216,7 +210,7 @@ TEST_F(Companion, ReplacesAnExistingOutputWhole) {
   EXPECT_EQ(ReadFile(out), Bytes({0xFB, 0xB0, 0xF2, 0xF2, 0x32, 0x0A}));
   EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(FilesIn(dir_), (std::vector<std::string>{"in.txt", "out.txb"}));
+  EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"in.txt", "out.txb"}));
 
   // Converting a file onto itself reads it all before it is replaced.
   ASSERT_NE(txbToTxt_(out.c_str(), out.c_str()), 0);
@@ -240,7 +234,7 @@ TEST_F(Companion, FailsWithoutTouchingAnything) {
   WriteFile(txb, Bytes({0xFB, 0x0A}));
   fs::create_directory(dir_ / "folder");
   WriteFile(dir_ / "folder" / "keep", "k");
-  const std::vector<std::string> before = FilesIn(dir_);
+  const std::set<std::string> before = FilesIn(dir_);
 
   struct Case {
     const char* what;
@@ -262,7 +256,7 @@ TEST_F(Companion, FailsWithoutTouchingAnything) {
   EXPECT_EQ(txtToTxb_(nullptr, (dir_ / "out").c_str()), 0);
   EXPECT_EQ(txbToTxt_(txb.c_str(), nullptr), 0);
   EXPECT_EQ(FilesIn(dir_), before);
-  EXPECT_EQ(FilesIn(dir_ / "folder"), std::vector<std::string>{"keep"});
+  EXPECT_EQ(FilesIn(dir_ / "folder"), std::set<std::string>{"keep"});
 }
 
 TEST_F(Companion, FailsInAReadOnlyFolder) {
@@ -284,20 +278,13 @@ TEST_F(Companion, AFailedWriteKeepsTheOldOutput) {
   WriteFile(out, "previous");
 
   for (auto convert : {txtToTxb_, txbToTxt_}) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {100000, 100000};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      _exit(convert(in.c_str(), out.c_str()) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the conversion reported success";
+    const int code = test::RunWithFileSizeLimit(100000, [&] {
+      return convert(in.c_str(), out.c_str()) == 0 ? 0 : 1;
+    });
+    ASSERT_GE(code, 0) << "the child did not exit";
+    EXPECT_EQ(code, 0) << "the conversion reported success";
     EXPECT_EQ(ReadFile(out), "previous");
-    EXPECT_EQ(FilesIn(dir_), (std::vector<std::string>{"big.txt", "out.txb"}));
+    EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"big.txt", "out.txb"}));
   }
 }
 
@@ -322,7 +309,7 @@ TEST_F(Companion, RefusesAnythingButARegularFileAtOnce) {
       EXPECT_FALSE(fs::exists(out));
     }
   }
-  EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"pipe"});
+  EXPECT_EQ(FilesIn(dir_), std::set<std::string>{"pipe"});
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,4 +103,4 @@ TEST(CompanionFaults, ConversionsRefuseWithTheCheckMessageAndArchiveCommandsGoOn
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

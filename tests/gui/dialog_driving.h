@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-namespace zaltro::gui_testing {
+namespace zaltro::gui_test {
 
 // Runs action on the next modal window of type T once it is on the screen, while the
 // returned driver lives. A window the action leaves open is closed afterwards, and a
@@ -186,4 +186,4 @@ inline ModalScript::Step PressCaption(std::vector<Shown>& shown, QStringList& ca
   };
 }
 
-}  // namespace zaltro::gui_testing
+}  // namespace zaltro::gui_test

@@ -26,22 +26,22 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using gui_testing::Child;
-using gui_testing::ModalDriver;
-using gui_testing::Press;
-using gui_testing::ScreenCentre;
-using testing::MakeHog;
-using testing::ReadFile;
-using testing::WriteFile;
+using gui_test::Child;
+using gui_test::ModalDriver;
+using gui_test::Press;
+using gui_test::ScreenCentre;
+using test::MakeHog;
+using test::ReadFile;
+using test::WriteFile;
 
 // One editor on a temporary home with an archive opened from the command line. A mission
 // file lies beside it, so opening asks nothing.
 struct Editor {
-  testing::TempHome home;
+  test::TempHome home;
   std::string prog = home.Dir("prog").string();
   fs::path data = fs::weakly_canonical(home.Dir("data"));
   AppState state;
-  frm_main window{state, prog};
+  MainWindow window{state, prog};
 
   void Open(std::initializer_list<std::pair<std::string, std::string>> entries) {
     WriteFile(data / "levels.hog", MakeHog(entries));
@@ -125,7 +125,7 @@ TEST(EditorWindows, ExtractWritesWhereTheFileWindowWasLeft) {
     auto* types = Child<QComboBox>(w, "Cmb_Types");
     ASSERT_EQ(types->count(), 2);
     EXPECT_EQ(types->itemText(0), "*.TXB");
-    gui_testing::DoubleClickItem(Child<QListWidget>(w, "Directory"), "out");
+    gui_test::DoubleClickItem(Child<QListWidget>(w, "Directory"), "out");
     EXPECT_EQ(Text(w, "Lbl_Directory"), (e.data / "out").string());
     // A typed name is the file written, whatever its length and extension.
     auto* name = Child<QLineEdit>(w, "Txt_FileName");
@@ -212,7 +212,7 @@ TEST(EditorWindows, TwoMissionFilesAskWhichDescent) {
     const char* file;
   } cases[] = {{"Btn_One", 1, "FOO.MSN"}, {"Btn_Two", 2, "FOO.MN2"}};
   for (const auto& c : cases) {
-    testing::TempHome home;
+    test::TempHome home;
     const fs::path data = fs::weakly_canonical(home.Dir("data"));
     WriteFile(data / "FOO.HOG", MakeHog({{"level01.rdl", "x"}}));
     WriteFile(data / "FOO.MSN",
@@ -220,7 +220,7 @@ TEST(EditorWindows, TwoMissionFilesAskWhichDescent) {
     WriteFile(data / "FOO.MN2",
               "name = For two\r\ntype = normal\r\nnum_levels = 1\r\nlevel01.rdl\r\n");
     AppState state;
-    frm_main window(state, home.Dir("prog").string());
+    MainWindow window(state, home.Dir("prog").string());
     StartupSteps steps;
     steps.CheckAssociation = [](const std::string&) {};
 

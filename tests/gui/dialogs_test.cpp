@@ -36,11 +36,11 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using gui_testing::Child;
-using gui_testing::ModalDriver;
-using gui_testing::Press;
-using gui_testing::ScreenCentre;
-using gui_testing::Screenshot;
+using gui_test::Child;
+using gui_test::ModalDriver;
+using gui_test::Press;
+using gui_test::ScreenCentre;
+using gui_test::Screenshot;
 
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Black = qRgb(0, 0, 0);
@@ -280,9 +280,9 @@ class FileWindowTest : public ::testing::Test {
   void SetUp() override {
     dir_ = home_.Dir("work");
     for (const char* name : {"A.TXB", "B.txt", "c.txb", "README", "\xE9t\xE9.txb"})
-      testing::WriteFile(dir_ / name, "x");
+      test::WriteFile(dir_ / name, "x");
     fs::create_directory(dir_ / "Sub");
-    testing::WriteFile(dir_ / "Sub" / "X.TXB", "x");
+    test::WriteFile(dir_ / "Sub" / "X.TXB", "x");
     fs::create_directory(dir_ / "Gone");
     fs::current_path(dir_);
   }
@@ -310,10 +310,10 @@ class FileWindowTest : public ::testing::Test {
     return items.empty() ? nullptr : items.front();
   }
   static void DoubleClick(QWidget* w, const char* list, const QString& text) {
-    gui_testing::DoubleClickItem(Child<QListWidget>(w, list), text);
+    gui_test::DoubleClickItem(Child<QListWidget>(w, list), text);
   }
 
-  testing::TempHome home_;
+  test::TempHome home_;
   fs::path dir_;
 };
 
@@ -536,7 +536,7 @@ TEST_F(FileWindowTest, AFolderThatCannotBeEnteredLeavesTheWindowWhereItWas) {
 
 TEST_F(FileWindowTest, DriveListMovesBetweenVolumesAndRestoresAfterAnError) {
   const fs::path volume = home_.Dir("volume");
-  testing::WriteFile(volume / "ON.VOL", "x");
+  test::WriteFile(volume / "ON.VOL", "x");
   const fs::path missing = home_.Root() / "unplugged";
   FileWindow w(nullptr, Request({"*.*"}), {"/", volume.string(), missing.string()});
   w.show();
@@ -576,7 +576,7 @@ TEST_F(FileWindowTest, DriveListMovesBetweenVolumesAndRestoresAfterAnError) {
 
 // The file window under the rules that use it: the save name adjustment and the check
 // that an opened file exists.
-class WindowUi : public testing::ScriptedUi {
+class WindowUi : public test::ScriptedUi {
  public:
   FileWindowAnswer ShowFileWindow(const FileWindowRequest& request) override {
     FileWindows.push_back(request);
@@ -626,7 +626,7 @@ TEST_F(FileWindowTest, OpenFindsTheFileOrSaysItIsMissing) {
   struct Case {
     const char* typed;
     std::string result;
-    std::vector<testing::RecordedMessage> messages;
+    std::vector<test::RecordedMessage> messages;
   } cases[] = {
       {"B.txt", (dir_ / "B.txt").string(), {}},
       {"NOPE.TXT",

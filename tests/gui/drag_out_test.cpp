@@ -8,9 +8,9 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::EditorOnHome;
-using gui_testing::Script;
-using testing::ReadFile;
+using gui_test::EditorOnHome;
+using gui_test::Script;
+using test::ReadFile;
 namespace fs = std::filesystem;
 
 TEST(DragOut, TheDragCarriesFilesHoldingTheSelectedEntries) {
@@ -38,7 +38,7 @@ TEST(DragOut, TheDragCarriesFilesHoldingTheSelectedEntries) {
     EXPECT_EQ(ReadFile(urls[1].toLocalFile().toStdString()), "CC");
     // In a folder of its own inside the temporary folder, which holds nothing else.
     EXPECT_EQ(first.parent_path().parent_path(), fs::path(std::getenv("TMPDIR")));
-    EXPECT_EQ(testing::FilesIn(first.parent_path()), (std::set<std::string>{"a.rdl", "c.txb"}));
+    EXPECT_EQ(test::FilesIn(first.parent_path()), (std::set<std::string>{"a.rdl", "c.txb"}));
     EXPECT_FALSE(fs::exists(first.parent_path().parent_path() / "up.rdl"));
     ASSERT_EQ(e.window.DragFolders().Folders(), std::vector<std::string>{first.parent_path().string()});
   }

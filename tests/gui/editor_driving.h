@@ -23,7 +23,7 @@
 #include "gui/main_window.h"
 #include "temp_home.h"
 
-namespace zaltro::gui_testing {
+namespace zaltro::gui_test {
 
 // The editor tests answer modal windows with the dialogs' own script.
 using ShownBox = Shown;
@@ -31,11 +31,11 @@ using Script = ModalScript;
 
 // One editor on a temporary home: its program folder holds the settings.
 struct EditorOnHome {
-  testing::TempHome home;
+  test::TempHome home;
   std::string prog = home.Dir("prog").string();
   std::string data = std::filesystem::weakly_canonical(home.Dir("data")).string();
   AppState state;
-  frm_main window{state, prog};
+  MainWindow window{state, prog};
 
   bool Load(const std::vector<std::string>& args) {
     StartupSteps steps;
@@ -46,7 +46,7 @@ struct EditorOnHome {
   std::string Open(const std::string& name,
                    std::initializer_list<std::pair<std::string, std::string>> entries) {
     const std::string path = data + "/" + name;
-    testing::WriteFile(path, testing::MakeHog(entries));
+    test::WriteFile(path, test::MakeHog(entries));
     {
       Script script;
       script.Message(QMessageBox::Ok);  // no mission file
@@ -79,4 +79,4 @@ struct EditorOnHome {
   void Click(const char* button) { QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton); }
 };
 
-}  // namespace zaltro::gui_testing
+}  // namespace zaltro::gui_test

@@ -180,5 +180,19 @@ TEST(Tile, PatternFollowsItsTableAndRepeatsFromTheCorner) {
       ASSERT_EQ(img.pixel(x, y), tile.pixel(x % 8, y % 8)) << x << "," << y;
 }
 
+// The background tile, every pixel of it: G light grey, D dark grey, W white.
+TEST(Tile, EveryPixelOfTheTile) {
+  const char* rows[8] = {"GGGGGGWD", "GGGGGWDG", "GGGGWDGG", "GGGGDGGG",
+                         "WGGGGGGG", "DWGGGGGG", "GDWGGGGG", "GGDGGGGG"};
+  const QImage& tile = TileImage();
+  ASSERT_EQ(tile.size(), QSize(8, 8));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const char c = rows[y][x];
+      const QRgb expected = c == 'W' ? W : c == 'D' ? qRgb(128, 128, 128) : qRgb(192, 192, 192);
+      EXPECT_EQ(tile.pixel(x, y), expected) << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace zaltro

@@ -9,11 +9,11 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::EditorOnHome;
-using gui_testing::Screenshot;
-using gui_testing::Script;
-using testing::FilesIn;
-using testing::ReadFile;
+using gui_test::EditorOnHome;
+using gui_test::Screenshot;
+using gui_test::Script;
+using test::FilesIn;
+using test::ReadFile;
 namespace fs = std::filesystem;
 
 struct Filtered : EditorOnHome {

@@ -11,11 +11,11 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::EditorOnHome;
-using gui_testing::Script;
-using gui_testing::Screenshot;
-using testing::ReadFile;
-using testing::WriteFile;
+using gui_test::EditorOnHome;
+using gui_test::Script;
+using gui_test::Screenshot;
+using test::ReadFile;
+using test::WriteFile;
 
 TEST(MainWindowGrows, TheListAndNameStripTakeTheRoomAndButtonsFollowTheRightEdge) {
   EditorOnHome e;
@@ -68,7 +68,7 @@ TEST(MainWindowGrows, TheSizeComesFromTheSettingsInTwipsAndIsWrittenBack) {
     QSize shown;
   };
   const Case cases[] = {
-      // (sizes that fit the test's screen; a larger one is made to fit, see windows_audit)
+      // (sizes that fit the test's screen; a larger one is made to fit, see main_window_test)
       {"Width=10500\nHeight=6600\n", {700, 440}},
       {"", {515, 288}},                          // a file of an older version
       {"Width=3000\nHeight=7995\n", {515, 533}},  // never narrower than the design

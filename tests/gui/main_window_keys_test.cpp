@@ -6,8 +6,8 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::EditorOnHome;
-using gui_testing::Script;
+using gui_test::EditorOnHome;
+using gui_test::Script;
 
 TEST(MainWindowKeys, EachShortcutPressesItsButton) {
   struct Case {
@@ -48,7 +48,7 @@ TEST(MainWindowKeys, EachShortcutPressesItsButton) {
 TEST(MainWindowKeys, CtrlQClosesWithTheCloseQuestion) {
   EditorOnHome e;
   e.Open("q.hog", {{"a.rdl", "1"}});
-  testing::WriteFile(e.data + "/b.rdl", "2");
+  test::WriteFile(e.data + "/b.rdl", "2");
   ASSERT_EQ(AddDroppedFiles(e.state, e.window, {e.data + "/b.rdl"}), 1);
   {
     Script script;

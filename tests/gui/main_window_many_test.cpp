@@ -9,11 +9,11 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::EditorOnHome;
-using gui_testing::Script;
-using testing::FilesIn;
-using testing::ReadFile;
-using testing::WriteFile;
+using gui_test::EditorOnHome;
+using gui_test::Script;
+using test::FilesIn;
+using test::ReadFile;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 QString FileSize(EditorOnHome& e) { return e.Get<QLabel>("Lbl_FileSize")->text(); }
@@ -120,11 +120,11 @@ namespace zaltro {
 namespace {
 
 TEST(MainWindowMany, CtrlShiftDAddsSeveralFilesFromTheFileDialog) {
-  gui_testing::EditorOnHome e;
+  gui_test::EditorOnHome e;
   e.Open("add.hog", {{"a.rdl", "1"}});
-  testing::WriteFile(e.data + "/x.rdl", "xx");
-  testing::WriteFile(e.data + "/y.txb", "yyy");
-  gui_testing::Script script;
+  test::WriteFile(e.data + "/x.rdl", "xx");
+  test::WriteFile(e.data + "/y.txb", "yyy");
+  gui_test::Script script;
   script.Then([&](QWidget* w) {
     auto* dialog = qobject_cast<QFileDialog*>(w);
     ASSERT_NE(dialog, nullptr);
@@ -143,12 +143,12 @@ TEST(MainWindowMany, CtrlShiftDAddsSeveralFilesFromTheFileDialog) {
 // A name the game would read as another (more than 12 characters, a space) is refused as
 // "&Add File" refuses it, each named; the others go in.
 TEST(MainWindowMany, AddingSeveralFilesRefusesNamesTheGameCannotRead) {
-  gui_testing::EditorOnHome e;
+  gui_test::EditorOnHome e;
   e.Open("add.hog", {{"a.rdl", "1"}});
-  testing::WriteFile(e.data + "/level_thirteen.rdl", "13");
-  testing::WriteFile(e.data + "/two words.rdl", "2");
-  testing::WriteFile(e.data + "/ok.rdl", "ok");
-  gui_testing::Script script;
+  test::WriteFile(e.data + "/level_thirteen.rdl", "13");
+  test::WriteFile(e.data + "/two words.rdl", "2");
+  test::WriteFile(e.data + "/ok.rdl", "ok");
+  gui_test::Script script;
   script.Then([&](QWidget* w) {
     auto* dialog = qobject_cast<QFileDialog*>(w);
     ASSERT_NE(dialog, nullptr);

@@ -1,7 +1,8 @@
 // The main window driven as a user would, on the offscreen platform: start-up with an
 // archive or the lock switch, New and Open with each answer, the close question, drops,
 // the Delete key, the background switch, the message and dialog mapping of the seam, the
-// splash and about roles. Set ZALTRO_SCREENSHOT_DIR to keep the pictures it takes.
+// splash and about roles, the first run's place and a saved place or size the screen
+// cannot hold. Set ZALTRO_SCREENSHOT_DIR to keep the pictures it takes.
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -10,12 +11,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -25,6 +29,9 @@
 #include "app/main_commands.h"
 #include "gui/main_window.h"
 #include "dialog_driving.h"
+#include "editor_driving.h"
+#include "gui/dialog_look.h"
+#include "scripted_ui.h"
 #include "temp_home.h"
 #include "gui/splash_window.h"
 #include "gui/tile.h"
@@ -32,23 +39,18 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::Screenshot;
-using testing::MakeHog;
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using gui_test::Screenshot;
+using test::MakeHog;
+using test::ReadFile;
+using test::ScriptedUi;
+using test::TempHome;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
-using gui_testing::ModalScript;
-using gui_testing::PressCaption;
-using gui_testing::Shown;
-
-template <typename T>
-T* Child(QWidget* w, const char* name) {
-  T* child = w->findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(child, nullptr) << name;
-  return child;
-}
+using gui_test::Child;
+using gui_test::ModalScript;
+using gui_test::PressCaption;
+using gui_test::Shown;
 
 QString Text(QWidget* w, const char* label) { return Child<QLabel>(w, label)->text(); }
 
@@ -56,31 +58,13 @@ void Click(QWidget* w, const char* button) {
   QTest::mouseClick(Child<QPushButton>(w, button), Qt::LeftButton);
 }
 
-// One editor on a temporary home: its program folder holds the settings.
-struct Editor {
-  TempHome home;
-  std::string prog = home.Dir("prog").string();
-  std::string data = fs::weakly_canonical(home.Dir("data")).string();
-  AppState state;
-  frm_main window{state, prog};
-
-  bool Load(const std::vector<std::string>& args) {
-    StartupSteps steps;
-    steps.CheckAssociation = [](const std::string&) {};
-    return window.Form_Load(args, steps);
-  }
+// One editor on a temporary home, with archives written but not yet opened.
+struct Editor : gui_test::EditorOnHome {
   std::string Hog(const std::string& name,
                   std::initializer_list<std::pair<std::string, std::string>> entries) {
     const std::string path = data + "/" + name;
     WriteFile(path, MakeHog(entries));
     return path;
-  }
-  QListView* List() { return Child<QListView>(&window, "lst_hog"); }
-  QString Row(int i) { return window.Model()->data(window.Model()->index(i), Qt::DisplayRole).toString(); }
-  void ClickRow(int i) {
-    QListView* list = List();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(window.Model()->index(i)).center());
   }
   void MakeChanged() {
     WriteFile(data + "/added.rdl", "new level");
@@ -429,7 +413,7 @@ TEST(MainWindow, DialogFiltersBecomeQtsListInBothLetterCases) {
       {"", {}},
       {"Dangling description", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(frm_main::DialogFilters(c.filter), c.expected) << c.filter;
+  for (const Case& c : cases) EXPECT_EQ(MainWindow::DialogFilters(c.filter), c.expected) << c.filter;
 }
 
 TEST(MainWindow, TheCommonDialogKeepsItsLastFileName) {
@@ -542,7 +526,7 @@ TEST(MainWindow, EditMissionShowsTheEditorAndOkayMarksTheMission) {
   EXPECT_EQ(shown, "Frm_Mission");
   EXPECT_EQ(Text(&e.window, "Lbl_MsnExist"), "Yes");
   EXPECT_TRUE(e.state.HogChanged);
-  EXPECT_EQ(e.state.MissionLevels, std::vector<std::string>{"level01.rdl"});
+  EXPECT_EQ(e.state.Mission.Levels, std::vector<std::string>{"level01.rdl"});
 }
 
 TEST(MainWindow, TxtToTxbConvertsAFileOnDiskThroughTheCompanionLibrary) {
@@ -626,6 +610,218 @@ TEST(MainWindow, AboutShowsTheSplashWithoutItsTimer) {
   QTest::mouseClick(about, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<SplashWindow*>(w), nullptr);
+}
+
+TEST(Splash, LabelsStandAtTheirPlacesInDarkYellow) {
+  SplashWindow splash(SplashRole::About);
+  splash.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+  EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+  const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+  EXPECT_LE((splash.frameGeometry().center() - centre).manhattanLength(), 2);
+  struct Place {
+    const char* name;
+    int top, height;  // twips; every label spans the window
+    const char* text;
+  };
+  const Place places[] = {
+      {"Lbl_Version", 1860, 255, "Version 1.3"},
+      {"Lbl_Intro", 2100, 255, "For Descent 1 and 2"},
+      {"Label1", 2400, 315, "Click to Continue"},
+      {"Lbl_Copyright", 3000, 255, nullptr},
+      {"Lbl_rights", 3240, 255, "All rights reserved"},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    auto* label = splash.findChild<QLabel*>(p.name);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->geometry(), FromTwips(0, p.top, 6255, p.height));
+    if (p.text) {
+      EXPECT_EQ(label->text(), QLatin1String(p.text));
+    }
+    EXPECT_FALSE(label->text().isEmpty());
+    EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(128, 128, 0));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+  }
+  auto* logo = splash.findChild<QLabel*>("Image1");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->size(), QSize(300, 100));
+  EXPECT_EQ(logo->pos(), QPoint((splash.width() - 300) / 2, FromTwips(0, 420, 0, 0).y()));
+}
+
+TEST(Splash, AClickOnAnyPartAtStartUpShowsTheMainWindowAtOnce) {
+  for (const char* target : {"", "Image1", "Lbl_Version", "Lbl_Intro", "Lbl_Copyright",
+                             "Lbl_rights"}) {
+    SCOPED_TRACE(*target ? target : "the window itself");
+    QWidget main;
+    QPointer<SplashWindow> splash = new SplashWindow(SplashRole::Startup, &main);
+    splash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    QWidget* on = *target ? splash->findChild<QWidget*>(target) : splash.data();
+    ASSERT_NE(on, nullptr);
+    // Near a corner of the part, where no other part lies over it.
+    QTest::mouseClick(on, Qt::LeftButton, {}, *target ? QPoint(on->width() / 2, 2) : QPoint(3, 3));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+    EXPECT_TRUE(main.isVisible());
+    if (splash) delete splash.data();
+  }
+}
+
+int VisibleSplashWindows() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<SplashWindow*>(w) && w->isVisible()) ++n;
+  return n;
+}
+
+TEST(MainWindow, AboutPressedAgainShowsTheOneAboutWindow) {
+  test::TempHome home;
+  AppState state;
+  MainWindow window(state, home.Dir("prog").string());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* about = window.findChild<QPushButton*>("Btn_About");
+  ASSERT_NE(about, nullptr);
+  QTest::mouseClick(about, Qt::LeftButton);
+  QTest::mouseClick(about, Qt::LeftButton);
+  EXPECT_EQ(VisibleSplashWindows(), 1);
+  // One click on it ends it; nothing of it is left behind.
+  SplashWindow* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<SplashWindow*>(w); s && s->isVisible()) shown = s;
+  ASSERT_NE(shown, nullptr);
+  QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(3, 3));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(VisibleSplashWindows(), 0);
+  // And the next press makes a fresh one, in its about role.
+  QTest::mouseClick(about, Qt::LeftButton);
+  EXPECT_EQ(VisibleSplashWindows(), 1);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<SplashWindow*>(w); s && s->isVisible()) {
+      EXPECT_EQ(s->Role(), SplashRole::About);
+      EXPECT_FALSE(s->Timer1().isActive());
+      s->close();
+    }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(MainWindow, NewClearsTheFileSizeLabel) {
+  test::TempHome home;
+  AppState state;
+  MainWindow window(state, home.Dir("prog").string());
+  const std::string hog = home.Dir("data").string() + "/n.hog";
+  test::WriteFile(hog, test::MakeHog({{"one.rdl", std::string(1234, 'x')}}));
+  ScriptedUi quiet;
+  ASSERT_TRUE(LoadHog(state, quiet, hog));
+  window.TableChanged();
+  window.SelectIndex(0);
+  auto* size = window.findChild<QLabel*>("Lbl_FileSize");
+  ASSERT_NE(size, nullptr);
+  ASSERT_EQ(size->text(), "1,234");
+  QTest::mouseClick(window.findChild<QPushButton*>("Btn_NEw"), Qt::LeftButton);
+  EXPECT_EQ(window.findChild<QLabel*>("Lbl_NumFiles")->text(), "0");
+  EXPECT_EQ(window.findChild<QLabel*>("Lbl_HogName")->text(), "Untitled.Hog");
+  EXPECT_EQ(size->text(), "");  // no entry is selected in the empty archive
+}
+
+// The start-up splash ends itself by its timer. The interval is shortened so the test
+// does not sit out three seconds; what is checked is that the timer's firing ends the
+// splash and shows the main window, not how long it takes.
+TEST(Splash, TheStartUpTimerEndsTheSplashAndShowsTheMainWindow) {
+  QWidget main;
+  QPointer<SplashWindow> splash = new SplashWindow(SplashRole::Startup, &main);
+  splash->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+  ASSERT_TRUE(splash->Timer1().isActive());
+  const_cast<QTimer&>(splash->Timer1()).setInterval(1);
+  for (int i = 0; i < 1000 && splash; ++i) QTest::qWait(10);
+  EXPECT_TRUE(splash.isNull());
+  EXPECT_TRUE(main.isVisible());
+}
+
+// A folder or file may be named with "<" and ">": the name label shows the path as it is,
+// never as markup that would hide part of it.
+TEST(MainWindow, TheNameLabelShowsAPathWithMarkupAsPlainText) {
+  test::TempHome home;
+  AppState state;
+  MainWindow window(state, home.Dir("prog").string());
+  state.HogPath = "/games/<b>odd</b>/a&amp;b.hog";
+  window.TableChanged();
+  auto* name = window.findChild<QLabel*>("Lbl_HogName");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), "/games/<b>odd</b>/a&amp;b.hog");
+  EXPECT_EQ(name->textFormat(), Qt::PlainText);
+}
+
+// First run, no settings file: the window stands at its built-in place (1905, 2040
+// twips) with the tiled background on, and both dialogs start in the program's folder.
+TEST(MainWindow, FirstRunUsesTheBuiltInPlaceAndTheProgramsFolder) {
+  test::TempHome home;
+  AppState state;
+  const std::string prog = home.Dir("prog").string();
+  MainWindow window(state, prog);
+  window.move(0, 0);
+  StartupSteps steps;
+  steps.CheckAssociation = [](const std::string&) {};
+  steps.CheckCompanion = [](Ui&) { return true; };
+  ASSERT_TRUE(window.Form_Load({}, steps));
+  EXPECT_EQ(window.pos(), QPoint(1905 / 15, 2040 / 15));
+  EXPECT_TRUE(window.findChild<QCheckBox*>("chk_tiled")->isChecked());
+  EXPECT_EQ(state.OpenPath, prog);
+  EXPECT_EQ(state.SavePath, prog);
+  EXPECT_EQ(window.windowTitle(), "Zaltro Hog Editor 1.3");
+}
+
+// A saved place on a monitor that is gone (X=40000, Y=30000 twips, far beyond this screen):
+// the window comes up on the screen, wholly when it fits.
+// The main window started with these settings in its program folder, and no questions.
+struct StartedWith {
+  explicit StartedWith(const std::string& ini) {
+    test::WriteFile(prog + "/ZALTRO.INI", ini);
+    StartupSteps steps;
+    steps.CheckAssociation = [](const std::string&) {};
+    steps.CheckCompanion = [](Ui&) { return true; };
+    loaded = window.Form_Load({}, steps);
+  }
+  test::TempHome home;
+  AppState state;
+  const std::string prog = home.Dir("prog").string();
+  MainWindow window{state, prog};
+  bool loaded = false;
+};
+
+TEST(MainWindow, ASavedPlaceOffTheScreensIsMovedOntoOne) {
+  StartedWith started("[Preferences]\nX=40000\nY=30000\n");
+  ASSERT_TRUE(started.loaded);
+  MainWindow& window = started.window;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(screen.right(), 40000 / 15) << "the test needs a screen smaller than the place";
+  EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << screen.width() << "x"
+                                                                   << screen.height();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(screen.intersects(window.frameGeometry()));
+}
+
+// A size saved on a larger monitor (40000 x 30000 twips): the window is no larger than
+// this screen, so the buttons that follow its right edge and the strip along its bottom
+// are in reach.
+TEST(MainWindow, ASavedSizeLargerThanTheScreenIsMadeToFit) {
+  StartedWith started("[Preferences]\nX=0\nY=0\nWidth=40000\nHeight=30000\n");
+  ASSERT_TRUE(started.loaded);
+  MainWindow& window = started.window;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(screen.width(), 40000 / 15) << "the test needs a screen smaller than the size";
+  EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << window.width() << "x"
+                                                                   << window.height();
+  EXPECT_GT(window.width(), 515);  // as large as the screen, not the design size
+  for (const char* name : {"Btn_Exit", "Btn_Open", "Btn_TxbToTxt", "Pic_Info"}) {
+    auto* w = window.findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_TRUE(window.rect().contains(w->geometry())) << name;
+  }
 }
 
 }  // namespace

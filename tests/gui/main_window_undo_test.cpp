@@ -9,11 +9,11 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::EditorOnHome;
-using gui_testing::Script;
-using testing::MakeHog;
-using testing::ReadFile;
-using testing::WriteFile;
+using gui_test::EditorOnHome;
+using gui_test::Script;
+using test::MakeHog;
+using test::ReadFile;
+using test::WriteFile;
 
 // A window shortcut, once the window is active again after the last modal window.
 void Key(EditorOnHome& e, Qt::Key key, Qt::KeyboardModifiers with) {
@@ -49,7 +49,7 @@ TEST(MainWindowUndo, TheOpenArchiveDroppedAndOpenedAnewStartsANewHistory) {
   }
   ASSERT_TRUE(e.window.History().CanUndo());
   // Another program writes the archive anew, its data at other places.
-  WriteFile(hog, testing::MakeHog({{"new.rdl", "0123456789"}, {"a.rdl", "X"}, {"b.rdl", "YY"}}));
+  WriteFile(hog, test::MakeHog({{"new.rdl", "0123456789"}, {"a.rdl", "X"}, {"b.rdl", "YY"}}));
   {
     Script script;
     script.Then([](QWidget* w) {  // Open, Add or Cancel: Open

@@ -1,5 +1,6 @@
 // The mission editor, the secret level window and the chooser as a user drives them:
 // clicks, double clicks and typing on the offscreen platform.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,9 +20,10 @@
 
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
+#include "mission/extended_keys.h"
 #include "mission/mission_editor.h"
 #include "mission/mission_file.h"
-#include "mission/mission_lookup.h"
+#include "app/mission_commands.h"
 #include "gui/mission_window.h"
 #include "gui/secret_window.h"
 #include "gui/txb_pick_window.h"
@@ -33,10 +35,10 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::Child;
-using gui_testing::Screenshot;
-using testing::RecordedMessage;
-using testing::ScriptedUi;
+using gui_test::Child;
+using gui_test::Screenshot;
+using test::RecordedMessage;
+using test::ScriptedUi;
 using Strings = std::vector<std::string>;
 
 HogEntry Entry(const std::string& name) {
@@ -63,9 +65,9 @@ AppState Descent1Mission() {
   s.Mission.Briefing = "brief";
   s.Mission.Ending = "endit";
   s.Mission.NumLevels = 3;
-  s.MissionLevels = {"one.rdl", "two.rdl", "three.rdl"};
-  ResetMissionExtras(s);
-  s.MissionIndicator = "Yes";
+  s.Mission.Levels = {"one.rdl", "two.rdl", "three.rdl"};
+  ResetMissionExtras(s.Mission.Extras);
+  s.Mission.Present = true;
   s.Entries = {Entry("one.rdl"), Entry("brief.txb"), Entry("brief.txt"), Entry("x.rdl")};
   return s;
 }
@@ -125,7 +127,7 @@ struct Editor {
   }
   ScriptedUi ui;
   Strings picks, prompts, modes;
-  Frm_Mission window;
+  MissionWindow window;
 
   template <typename T>
   T* Get(const char* name) { return Child<T>(&window, name); }
@@ -168,6 +170,36 @@ TEST(MissionWindow, NewMissionDefaults) {
     const bool on = std::string(name) == "chk_normal" || std::string(name) == "chk_anarchy" ||
                     std::string(name) == "Chk_feedback";
     EXPECT_EQ(ed.Checked(name), on) << name;
+  }
+}
+
+// Every extended key has its control, named, captioned and limited as its line of the key
+// list says, and the control edits that key's member of the editor: a key added to the list
+// without a place in the window fails here.
+TEST(MissionWindow, EveryExtendedKeyHasItsControl) {
+  AppState state = ArchiveOf({"a.rdl"});
+  Editor ed(state);
+  std::vector<QString> captions;
+  for (const QLabel* label : ed.window.findChildren<QLabel*>()) captions.push_back(label->text());
+  for (const ExtendedKey& k : ExtendedKeys()) {
+    SCOPED_TRACE(k.Key);
+    if (k.Kind == ExtendedKeyKind::Flag) {
+      auto* box = ed.Get<QCheckBox>(k.ControlName);
+      EXPECT_EQ(box->text(), k.Caption);
+      const bool before = ed.window.Editor().*k.EditorFlag;
+      box->click();
+      EXPECT_EQ(ed.window.Editor().*k.EditorFlag, !before);
+      EXPECT_EQ(box->isChecked(), !before);
+    } else {
+      auto* box = ed.Get<QLineEdit>(k.ControlName);
+      EXPECT_NE(std::find(captions.begin(), captions.end(), QString(k.Caption)), captions.end());
+      EXPECT_EQ(box->maxLength(), k.TextLimit);
+      box->setFocus();
+      box->end(false);
+      QTest::keyClicks(box, "Q");
+      EXPECT_EQ(ed.window.Editor().*k.EditorText, box->text().toStdString());
+      EXPECT_EQ(box->text().right(1), "Q");
+    }
   }
 }
 
@@ -270,11 +302,11 @@ TEST(MissionWindow, BriefingAndEndingFromTheKeyboard) {
 TEST(MissionWindow, BriefingPickedInTheRealChooser) {
   AppState state = Descent1Mission();
   ScriptedUi ui;
-  Frm_Mission window(nullptr, state, ui, false);
+  MissionWindow window(nullptr, state, ui, false);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   Strings offered;
-  WhenModal<Frm_TxbPick>([&offered](Frm_TxbPick* pick) {
+  WhenModal<TxbPickWindow>([&offered](TxbPickWindow* pick) {
     auto* list = pick->findChild<QListWidget*>("Lst_Txb");
     offered = Items(list);
     EXPECT_EQ(pick->findChild<QLabel*>("Lbl_Caption")->text(), "Pick a TXB for your briefing");
@@ -312,7 +344,7 @@ TEST(MissionWindow, EditorTextRule) {
       QTest::keyClicks(box, c.typed);
     }
     Click(&ed.window, "Btn_Okay");
-    EXPECT_EQ(state.MissionExtras.Editor, c.stored);
+    EXPECT_EQ(state.Mission.Extras.Editor, c.stored);
   }
 }
 
@@ -327,7 +359,7 @@ TEST(MissionWindow, SemicolonsAreDiscardedInEveryTextBox) {
     EXPECT_EQ(box->text(), "ab") << name;
   }
   Click(&ed.window, "Btn_Okay");
-  const MissionExtrasRecord& x = state.MissionExtras;
+  const MissionExtrasRecord& x = state.Mission.Extras;
   EXPECT_EQ(state.Mission.Name, "ab");
   EXPECT_EQ(x.Author + x.WebSite + x.Email + x.Date + x.BuildTime + x.Revision, "abababababab");
   EXPECT_EQ(x.Editor, "ab, Zaltro");
@@ -336,7 +368,7 @@ TEST(MissionWindow, SemicolonsAreDiscardedInEveryTextBox) {
 TEST(MissionWindow, TypingStopsAtTheLimitButReadTextIsKept) {
   AppState state = Descent1Mission();
   const std::string longAuthor(75, 'a');
-  state.MissionExtras.Author = longAuthor;
+  state.Mission.Extras.Author = longAuthor;
   Editor ed(state);
   EXPECT_EQ(ed.Text("txt_author"), longAuthor);
   auto* email = ed.Get<QLineEdit>("Txt_email");
@@ -346,18 +378,18 @@ TEST(MissionWindow, TypingStopsAtTheLimitButReadTextIsKept) {
   QTest::keyClicks(web, QString(80, 'w'));
   EXPECT_EQ(web->text().size(), 69);
   Click(&ed.window, "Btn_Okay");
-  EXPECT_EQ(state.MissionExtras.Author, longAuthor);
+  EXPECT_EQ(state.Mission.Extras.Author, longAuthor);
 }
 
 TEST(MissionWindow, EightBitTextSurvives) {
   AppState state = Descent1Mission();
   state.Mission.Name = "Caf\xe9 \xff\x80";
-  state.MissionLevels[0] = "l\xe9vel.rdl";
+  state.Mission.Levels[0] = "l\xe9vel.rdl";
   Editor ed(state);
   EXPECT_EQ(ed.Get<QLineEdit>("Txt_Name")->text(), QString::fromUtf8("Caf\u00e9 \u00ff\u0080"));
   Click(&ed.window, "Btn_Okay");
   EXPECT_EQ(state.Mission.Name, "Caf\xe9 \xff\x80");
-  EXPECT_EQ(state.MissionLevels[0], "l\xe9vel.rdl");
+  EXPECT_EQ(state.Mission.Levels[0], "l\xe9vel.rdl");
 }
 
 TEST(MissionWindow, CoopTypeIsShownAndStoredAsNormal) {
@@ -438,17 +470,17 @@ TEST(MissionWindow, Descent1SecretLevelWithThreeLevels) {
   DoubleClickRow(levels, 1);
   Click(&ed.window, "Btn_Okay");
   ASSERT_EQ(state.Mission.NumSecrets, 1);
-  EXPECT_EQ(state.MissionSecrets[0].Name, "two.rdl");
-  EXPECT_EQ(state.MissionSecrets[0].FromLevel, 1);
-  EXPECT_EQ(state.MissionLevels, (Strings{"one.rdl", "three.rdl"}));
+  EXPECT_EQ(state.Mission.Secrets[0].Name, "two.rdl");
+  EXPECT_EQ(state.Mission.Secrets[0].FromLevel, 1);
+  EXPECT_EQ(state.Mission.Levels, (Strings{"one.rdl", "three.rdl"}));
 }
 
 TEST(MissionWindow, EditReportsTheUsedNumberAndAsksAgain) {
   AppState state = Descent1Mission();
   state.Mission.NumSecrets = 2;
-  state.MissionSecrets = {{"s1.rdl", 2}, {"s2.rdl", 5}};
+  state.Mission.Secrets = {{"s1.rdl", 2}, {"s2.rdl", 5}};
   ScriptedUi ui;
-  Frm_Mission window(nullptr, state, ui, false);
+  MissionWindow window(nullptr, state, ui, false);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   auto* secrets = window.findChild<QListWidget*>("Lst_Secret");
@@ -456,10 +488,10 @@ TEST(MissionWindow, EditReportsTheUsedNumberAndAsksAgain) {
 
   // Shown: "s1.rdl" from 2. Okay unchanged (its own number), then 5 (the other's), then 3.
   std::vector<std::pair<QString, QString>> shown;
-  std::function<void(Frm_EditSecret*)> answer;
+  std::function<void(SecretLevelWindow*)> answer;
   const QString typed[] = {"", "5", "3"};
   int step = 0;
-  answer = [&](Frm_EditSecret* w) {
+  answer = [&](SecretLevelWindow* w) {
     shown.emplace_back(w->findChild<QLabel*>("Lbl_LevelName")->text(),
                        w->findChild<QLineEdit*>("Txt_Position")->text());
     auto* box = w->findChild<QLineEdit*>("Txt_Position");
@@ -468,10 +500,10 @@ TEST(MissionWindow, EditReportsTheUsedNumberAndAsksAgain) {
       QTest::keyClicks(box, typed[step]);
     }
     ++step;
-    if (step < 3) WhenModal<Frm_EditSecret>(answer);
+    if (step < 3) WhenModal<SecretLevelWindow>(answer);
     QTest::keyClick(box, Qt::Key_Return);  // Okay is the default button
   };
-  WhenModal<Frm_EditSecret>(answer);
+  WhenModal<SecretLevelWindow>(answer);
   Click(&window, "Btn_Edit");
   EXPECT_EQ(step, 3);
   const std::pair<QString, QString> old{"s1.rdl", "2"};
@@ -486,13 +518,13 @@ TEST(MissionWindow, EditCancelledByEscOrCloseBox) {
     SCOPED_TRACE(closeBox ? "close box" : "Esc");
     AppState state = Descent1Mission();
     state.Mission.NumSecrets = 1;
-    state.MissionSecrets = {{"s1.rdl", 2}};
+    state.Mission.Secrets = {{"s1.rdl", 2}};
     ScriptedUi ui;
-    Frm_Mission window(nullptr, state, ui, false);
+    MissionWindow window(nullptr, state, ui, false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ClickRow(window.findChild<QListWidget*>("Lst_Secret"), 0);
-    WhenModal<Frm_EditSecret>([closeBox](Frm_EditSecret* w) {
+    WhenModal<SecretLevelWindow>([closeBox](SecretLevelWindow* w) {
       auto* box = w->findChild<QLineEdit*>("Txt_Position");
       box->selectAll();
       QTest::keyClicks(box, "9");
@@ -521,7 +553,7 @@ TEST(MissionWindow, OkayStoresAndCancelLeavesEverything) {
   for (const How how : {Okay, Cancel, Esc, CloseBox}) {
     SCOPED_TRACE(how);
     AppState state = ArchiveOf({"a.rl2", "b.rl2"});
-    state.MissionIndicator = "No";
+    state.Mission.Present = false;
     Editor ed(state);
     auto* name = ed.Get<QLineEdit>("Txt_Name");
     name->selectAll();
@@ -540,24 +572,24 @@ TEST(MissionWindow, OkayStoresAndCancelLeavesEverything) {
       EXPECT_EQ(ed.window.result(), QDialog::Accepted);
       EXPECT_TRUE(state.HogChanged);
       EXPECT_TRUE(state.Mission.Present);
-      EXPECT_EQ(state.MissionIndicator, "Yes");
+      EXPECT_EQ(MissionIndicatorText(state), "Yes");
       EXPECT_EQ(ed.ui.TableChanges, 1);
       EXPECT_EQ(state.Mission.Name, "Mine");
       EXPECT_TRUE(state.Mission.Vertigo);
-      EXPECT_EQ(state.MissionExtras.Hoard, "yes");
-      EXPECT_EQ(state.MissionLevels, (Strings{"a.rl2"}));
-      ASSERT_EQ(state.MissionSecrets.size(), 1u);
-      EXPECT_EQ(state.MissionSecrets[0].Name, "b.rl2");
-      EXPECT_EQ(state.MissionSecrets[0].FromLevel, 1);
+      EXPECT_EQ(state.Mission.Extras.Hoard, "yes");
+      EXPECT_EQ(state.Mission.Levels, (Strings{"a.rl2"}));
+      ASSERT_EQ(state.Mission.Secrets.size(), 1u);
+      EXPECT_EQ(state.Mission.Secrets[0].Name, "b.rl2");
+      EXPECT_EQ(state.Mission.Secrets[0].FromLevel, 1);
     } else {
       EXPECT_EQ(ed.window.result(), QDialog::Rejected);
       EXPECT_FALSE(state.HogChanged);
       EXPECT_FALSE(state.Mission.Present);
-      EXPECT_EQ(state.MissionIndicator, "No");
+      EXPECT_EQ(MissionIndicatorText(state), "No");
       EXPECT_EQ(ed.ui.TableChanges, 0);
       EXPECT_EQ(state.Mission.Name, "");
-      EXPECT_TRUE(state.MissionLevels.empty());
-      EXPECT_EQ(state.MissionExtras.Hoard, "");
+      EXPECT_TRUE(state.Mission.Levels.empty());
+      EXPECT_EQ(state.Mission.Extras.Hoard, "");
     }
   }
 }
@@ -592,7 +624,7 @@ TEST(TxbPickWindow, ListsOkayDoubleClickAndCancel) {
   AppState state = ArchiveOf({"a.RDL", "b.rl2", "c.txb", "txtfile"});
   {
     state.PickerText = "Levels";
-    Frm_TxbPick pick(nullptr, state, "Pick a level to add");
+    TxbPickWindow pick(nullptr, state, "Pick a level to add");
     pick.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pick));
     EXPECT_EQ(pick.windowTitle(), "Mission Editor");
@@ -613,7 +645,7 @@ TEST(TxbPickWindow, ListsOkayDoubleClickAndCancel) {
   }
   {
     state.PickerText = "TXB";
-    Frm_TxbPick pick(nullptr, state, "Pick a TXB for your ending");
+    TxbPickWindow pick(nullptr, state, "Pick a TXB for your ending");
     pick.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pick));
     auto* list = pick.findChild<QListWidget*>("Lst_Txb");
@@ -624,7 +656,7 @@ TEST(TxbPickWindow, ListsOkayDoubleClickAndCancel) {
   }
   for (const bool esc : {false, true}) {
     state.PickerText = "TXB";
-    Frm_TxbPick pick(nullptr, state, "Pick a TXB for your briefing");
+    TxbPickWindow pick(nullptr, state, "Pick a TXB for your briefing");
     pick.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pick));
     ClickRow(pick.findChild<QListWidget*>("Lst_Txb"), 0);
@@ -641,7 +673,7 @@ TEST(EditSecretWindow, MarkerAndAnswer) {
   enum How { Okay, Cancel, CloseBox };
   for (const How how : {Okay, Cancel, CloseBox}) {
     SCOPED_TRACE(how);
-    Frm_EditSecret w(nullptr, "lev\xe9.rdl", " 4");
+    SecretLevelWindow w(nullptr, "lev\xe9.rdl", " 4");
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.windowTitle(), "Edit Secret Level");
@@ -664,16 +696,16 @@ TEST(EditSecretWindow, MarkerAndAnswer) {
 // ---- end to end -----------------------------------------------------------------------
 
 TEST(MissionWindowEndToEnd, OpenEditSaveReadBack) {
-  testing::TempHome home;
+  test::TempHome home;
   const auto dir = home.Dir("game");
   const std::string hog = (dir / "mine.hog").string();
-  testing::WriteFile(hog, testing::MakeHog({{"a.rl2", "AAAA"}, {"b.rl2", "BB"}, {"c.rl2", "C"},
+  test::WriteFile(hog, test::MakeHog({{"a.rl2", "AAAA"}, {"b.rl2", "BB"}, {"c.rl2", "C"},
                                             {"end.txb", "E"}}));
   AppState state;
   ScriptedUi ui;
   ASSERT_TRUE(LoadHog(state, ui, hog)) << ui.Transcript();
   LookForMission(state, ui);
-  EXPECT_EQ(state.MissionIndicator, "No");
+  EXPECT_EQ(MissionIndicatorText(state), "No");
   ui.Messages.clear();
 
   {
@@ -725,14 +757,14 @@ TEST(MissionWindowEndToEnd, OpenEditSaveReadBack) {
       "revision = \r\n"
       "multi_author = no\r\n"
       "want_feedback = yes\r\n";
-  EXPECT_EQ(testing::ReadFile(dir / "mine.mn2"), expected);
+  EXPECT_EQ(test::ReadFile(dir / "mine.mn2"), expected);
   EXPECT_FALSE(std::filesystem::exists(dir / "mine.msn"));
 
   // Read back, the editor shows what was stored.
   AppState again;
   ASSERT_TRUE(LoadHog(again, ui, hog)) << ui.Transcript();
   LookForMission(again, ui);
-  EXPECT_EQ(again.MissionIndicator, "Yes");
+  EXPECT_EQ(MissionIndicatorText(again), "Yes");
   Editor ed(again);
   EXPECT_EQ(ed.Text("Txt_Name"), "My Mission");
   EXPECT_TRUE(ed.Checked("Opt_Version_1"));

@@ -9,8 +9,8 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::EditorOnHome;
-using gui_testing::Screenshot;
+using gui_test::EditorOnHome;
+using gui_test::Screenshot;
 
 TEST(ProgressWindow, ShowsTheEntryAndBytesAndCancelStops) {
   EditorOnHome e;

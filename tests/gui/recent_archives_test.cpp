@@ -8,10 +8,10 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::EditorOnHome;
-using gui_testing::Script;
-using testing::MakeHog;
-using testing::WriteFile;
+using gui_test::EditorOnHome;
+using gui_test::Script;
+using test::MakeHog;
+using test::WriteFile;
 
 // Chooses the item of the next popup menu whose text is choice ("" closes it), and gives
 // the items it showed.

@@ -17,33 +17,33 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::EditorOnHome;
-using gui_testing::Screenshot;
-using gui_testing::Script;
+using gui_test::EditorOnHome;
+using gui_test::Screenshot;
+using gui_test::Script;
 namespace fs = std::filesystem;
 
 const std::string kTxb = "\xFB\xB0\xF2\xF2\x32\x0A\x3C\x32\x75\xF2\xF0\x0A";  // Hello / World
 
-EntryViewer* OpenViewer() {
+ViewerWindow* OpenViewer() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = qobject_cast<EntryViewer*>(w); v && v->isVisible()) return v;
+    if (auto* v = qobject_cast<ViewerWindow*>(w); v && v->isVisible()) return v;
   return nullptr;
 }
 
 void CloseViewers() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (qobject_cast<EntryViewer*>(w)) w->close();
+    if (qobject_cast<ViewerWindow*>(w)) w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(Viewer, EachKindOfEntryShowsAsItsKindAsks) {
   EditorOnHome e;
-  const testing::PictureFixture pcx = testing::MakePcx();
+  const test::PictureFixture pcx = test::MakePcx();
   e.Open("v.hog", {{"BRIEF.TXB", kTxb},
                    {"MISSION.MSN", "name = Test\r\ntype = normal\r\n"},
                    {"level01.rdl", std::string("LVLP\x01\x00\x02", 7)},
                    {"TITLE.PCX", pcx.Bytes},
-                   {"GROUPA.256", testing::MakePalette256()}});
+                   {"GROUPA.256", test::MakePalette256()}});
   struct Case {
     int row;
     ViewKind kind;
@@ -61,7 +61,7 @@ TEST(Viewer, EachKindOfEntryShowsAsItsKindAsks) {
     SCOPED_TRACE(c.row);
     e.ClickRow(c.row);
     QTest::keyClick(e.List(), Qt::Key_Return);  // Enter opens it
-    EntryViewer* v = OpenViewer();
+    ViewerWindow* v = OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->Kind(), c.kind);
     auto* stack = v->findChild<QStackedWidget*>();
@@ -86,7 +86,7 @@ TEST(Viewer, EnterOnTheFocusedViewButtonOpensIt) {
   view->setFocus();
   ASSERT_TRUE(view->hasFocus());
   QTest::keyClick(view, Qt::Key_Return);
-  EntryViewer* v = OpenViewer();
+  ViewerWindow* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Kind(), ViewKind::Txb);
   CloseViewers();
@@ -94,11 +94,11 @@ TEST(Viewer, EnterOnTheFocusedViewButtonOpensIt) {
 
 TEST(Viewer, APictureShowsAtOneTwoAndTheWindowsSize) {
   EditorOnHome e;
-  const testing::PictureFixture pcx = testing::MakePcx();
+  const test::PictureFixture pcx = test::MakePcx();
   e.Open("p.hog", {{"TITLE.PCX", pcx.Bytes}});
   e.ClickRow(0);
   e.Click("Btn_View");
-  EntryViewer* v = OpenViewer();
+  ViewerWindow* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   const QImage& picture = v->Picture();
   ASSERT_EQ(picture.size(), QSize(3, 2));
@@ -130,7 +130,7 @@ TEST(Viewer, AGibibyteEntryOpensAtOnceInHexAndPages) {
   header.resize(13, '\0');
   for (int i = 0; i < 4; ++i) header += static_cast<char>((size >> (8 * i)) & 0xff);
   const std::string hog = e.data + "/BIG.HOG";
-  testing::WriteFile(hog, "DHF" + header);
+  test::WriteFile(hog, "DHF" + header);
   const int fd = ::open(hog.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::pwrite(fd, "THE END!", 8, 20 + size - 8), 8);
@@ -145,7 +145,7 @@ TEST(Viewer, AGibibyteEntryOpensAtOnceInHexAndPages) {
   e.ClickRow(0);
   QTest::mouseDClick(e.List()->viewport(), Qt::LeftButton, {},
                      e.List()->visualRect(e.window.Model()->index(0)).center());
-  EntryViewer* v = OpenViewer();
+  ViewerWindow* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Kind(), ViewKind::Hex);
   auto* hex = v->findChild<HexView*>("Lst_Hex");

@@ -44,12 +44,12 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using gui_testing::Child;
-using gui_testing::ModalDriver;
-using gui_testing::ModalScript;
-using testing::MakeHog;
-using testing::ScriptedUi;
-using testing::WriteFile;
+using gui_test::Child;
+using gui_test::ModalDriver;
+using gui_test::ModalScript;
+using test::MakeHog;
+using test::ScriptedUi;
+using test::WriteFile;
 
 void PressEnterOn(QWidget* window, const char* button) {
   auto* b = Child<QPushButton>(window, button);
@@ -71,13 +71,13 @@ StartupSteps QuietStart() {
 // In every window Enter presses the button that has the focus, as Space does, also when
 // another button is the window's default.
 TEST(EnterOnAFocusedButton, PressesThatButtonInEveryWindow) {
-  testing::TempHome home;
+  test::TempHome home;
   const fs::path data = home.Dir("data");
   fs::current_path(data);
 
   {  // main window: New on an unchanged archive empties it
     AppState state;
-    frm_main window(state, home.Dir("prog").string());
+    MainWindow window(state, home.Dir("prog").string());
     const std::string hog = (data / "a.hog").string();
     WriteFile(hog, MakeHog({{"x.rdl", "1"}}));
     WriteFile(data / "a.msn", "name = A\r\ntype = normal\r\nnum_levels = 0\r\n");
@@ -93,9 +93,9 @@ TEST(EnterOnAFocusedButton, PressesThatButtonInEveryWindow) {
     state.Mission.Present = true;
     state.Mission.Version = 1;
     state.Mission.NumLevels = 2;
-    state.MissionLevels = {"one.rdl", "two.rdl"};
+    state.Mission.Levels = {"one.rdl", "two.rdl"};
     ScriptedUi ui;
-    Frm_Mission window(nullptr, state, ui, false);
+    MissionWindow window(nullptr, state, ui, false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     Child<QListWidget>(&window, "Lst_Levels")->setCurrentRow(0);
@@ -107,7 +107,7 @@ TEST(EnterOnAFocusedButton, PressesThatButtonInEveryWindow) {
     EXPECT_EQ(window.Editor().Levels, std::vector<std::string>{"two.rdl"});
   }
   {  // secret level editor: Cancel, not the default Okay
-    Frm_EditSecret window(nullptr, "s.rdl", "2");
+    SecretLevelWindow window(nullptr, "s.rdl", "2");
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     PressEnterOn(&window, "Btn_Cancel");
@@ -120,7 +120,7 @@ TEST(EnterOnAFocusedButton, PressesThatButtonInEveryWindow) {
     state.Entries[0].Listed = "a.rdl";
     state.Entries[0].Name = {'a', '.', 'r', 'd', 'l'};
     state.PickerText = "Levels";
-    Frm_TxbPick window(nullptr, state, "Pick a level to add");
+    TxbPickWindow window(nullptr, state, "Pick a level to add");
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     PressEnterOn(&window, "Btn_Cancel");
@@ -164,10 +164,10 @@ TEST(EnterOnAFocusedButton, PressesThatButtonInEveryWindow) {
 
 // A main window whose archive has a Descent 1 mission with levels and a secret level.
 struct Editor {
-  testing::TempHome home;
+  test::TempHome home;
   fs::path data = fs::weakly_canonical(home.Dir("data"));
   AppState state;
-  frm_main window{state, home.Dir("prog").string()};
+  MainWindow window{state, home.Dir("prog").string()};
 
   void Open() {
     WriteFile(data / "m.hog", MakeHog({{"one.rdl", "1"}, {"two.rdl", "2"}, {"s.rdl", "3"}}));
@@ -202,7 +202,7 @@ TEST(BoxParents, TheEditorsBoxesBelongToTheEditors) {
     auto* levels = Child<QListWidget>(mission, "Lst_Levels");
     levels->setCurrentRow(0);
     QTimer::singleShot(0, [levels] {
-      gui_testing::DoubleClickItem(levels, "one.rdl");
+      gui_test::DoubleClickItem(levels, "one.rdl");
     });
   });
   script.Then([&](QWidget* box) {
@@ -247,11 +247,11 @@ TEST(BoxParents, TheEditorsBoxesBelongToTheEditors) {
 // splash's child: shown over it, never hidden behind it. Once the main window is up, its
 // boxes are its own.
 TEST(BoxParents, AStartUpBoxShowsOverTheSplash) {
-  testing::TempHome home;
+  test::TempHome home;
   const fs::path data = home.Dir("data");
   WriteFile(data / "lonely.hog", MakeHog({{"x.rdl", "1"}}));  // no mission file beside it
   AppState state;
-  frm_main window(state, home.Dir("prog").string());
+  MainWindow window(state, home.Dir("prog").string());
   QPointer<SplashWindow> splash = new SplashWindow(SplashRole::Startup, &window);
   splash->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
@@ -296,7 +296,7 @@ TEST(RenameInMission, TheQuestionBothWays) {
     EXPECT_EQ(script.messages[0].icon, QMessageBox::Question);
     EXPECT_EQ(e.state.Entries[0].Listed, "first.rdl");
     EXPECT_TRUE(e.state.HogChanged);
-    EXPECT_EQ(e.state.MissionLevels[0], press == QMessageBox::Yes ? "first.rdl" : "one.rdl");
+    EXPECT_EQ(e.state.Mission.Levels[0], press == QMessageBox::Yes ? "first.rdl" : "one.rdl");
   }
 }
 
@@ -334,7 +334,7 @@ class FileWindowPaths : public ::testing::Test {
     WriteFile(dir_ / "Sub" / "in.txt", "x");
     fs::current_path(dir_);
   }
-  testing::TempHome home_;
+  test::TempHome home_;
   fs::path dir_;
 };
 
@@ -407,13 +407,13 @@ TEST_F(FileWindowPaths, ATypedPathIsTakenAsAPath) {
 // ---- "Which Descent?", the chooser, long texts ------------------------------------------
 
 TEST(WhichDescent, NamesBothFilesAndHasNoCloseBox) {
-  testing::TempHome home;
+  test::TempHome home;
   const fs::path data = fs::weakly_canonical(home.Dir("data"));
   WriteFile(data / "both.hog", MakeHog({{"a.rdl", "1"}}));
   WriteFile(data / "BOTH.MSN", "name = D1\r\nnum_levels = 0\r\n");
   WriteFile(data / "both.mn2", "name = D2\r\nnum_levels = 0\r\n");
   AppState state;
-  frm_main window(state, home.Dir("prog").string());
+  MainWindow window(state, home.Dir("prog").string());
   QString files;
   bool closeBox = true;
   ModalScript script;
@@ -421,7 +421,7 @@ TEST(WhichDescent, NamesBothFilesAndHasNoCloseBox) {
     ASSERT_EQ(w->objectName(), "Frm_AskForVersion");
     files = Child<QLabel>(w, "Lbl_Files")->text();
     closeBox = w->windowFlags().testFlag(Qt::WindowCloseButtonHint);
-    gui_testing::Screenshot(w, "which-descent");
+    gui_test::Screenshot(w, "which-descent");
     QTest::mouseClick(Child<QPushButton>(w, "Btn_Two"), Qt::LeftButton);
   });
   ASSERT_TRUE(window.Form_Load({(data / "both.hog").string()}, QuietStart()));
@@ -440,7 +440,7 @@ TEST(TxbChooser, TheFirstRowIsSelectedAndEnterTakesIt) {
     state.Entries.push_back(entry);
   }
   state.PickerText = "Levels";
-  Frm_TxbPick pick(nullptr, state, "Pick a level to add");
+  TxbPickWindow pick(nullptr, state, "Pick a level to add");
   pick.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&pick));
   EXPECT_EQ(SelectedRow(Child<QListWidget>(&pick, "Lst_Txb")), 0);
@@ -465,9 +465,9 @@ TEST(LongTexts, AreElidedInTheMiddleWithTheWholeTextAsTooltip) {
     EXPECT_LE(caption->fontMetrics().horizontalAdvance(word), caption->contentsRect().width());
   caption->repaint();
   EXPECT_EQ(caption->toolTip(), caption->text());
-  gui_testing::Screenshot(&input, "rename-long");
+  gui_test::Screenshot(&input, "rename-long");
 
-  testing::TempHome home;
+  test::TempHome home;
   const fs::path deep = home.Dir("a/rather/deep/folder/with/many/levels/of/names/inside");
   fs::current_path(deep);
   FileWindow files(nullptr, {"Open", "Open", {"*.*"}, "", ""}, {"/"});
@@ -480,7 +480,7 @@ TEST(LongTexts, AreElidedInTheMiddleWithTheWholeTextAsTooltip) {
   EXPECT_TRUE(folder->ShownText().endsWith("inside"));
   folder->repaint();
   EXPECT_EQ(folder->toolTip(), folder->text());
-  gui_testing::Screenshot(&files, "file-window-deep");
+  gui_test::Screenshot(&files, "file-window-deep");
 }
 
 }  // namespace

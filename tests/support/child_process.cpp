@@ -1,11 +1,12 @@
 #include "child_process.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 std::string RunInChild(const std::function<std::string()>& body) {
   int channel[2];
@@ -34,4 +35,22 @@ std::string RunInChild(const std::function<std::string()>& body) {
   return report == "ok" ? "" : report;
 }
 
-}  // namespace zaltro::testing
+bool LimitFileSize(rlim_t bytes, PastTheLimit past) {
+  std::signal(SIGXFSZ, past == PastTheLimit::WriteFails ? SIG_IGN : SIG_DFL);
+  const rlimit limit{bytes, bytes};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+int RunWithFileSizeLimit(rlim_t bytes, const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!LimitFileSize(bytes)) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+}  // namespace zaltro::test

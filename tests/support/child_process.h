@@ -5,10 +5,24 @@
 #include <functional>
 #include <string>
 
-namespace zaltro::testing {
+#include <sys/resource.h>
+
+namespace zaltro::test {
 
 // Runs body in a forked child; body answers "" when every check inside it held, or says
 // what did not. A child that hangs is killed by an alarm after 20 s; one that dies says how.
 std::string RunInChild(const std::function<std::string()>& body);
 
-}  // namespace zaltro::testing
+// What a write past the file-size limit meets: it fails with EFBIG (SIGXFSZ ignored), or
+// the kernel ends the process with SIGXFSZ, as it ends a program run under "ulimit -f".
+enum class PastTheLimit { WriteFails, ProcessKilled };
+
+// In a child process only: no file may grow past bytes. False when the limit cannot be set.
+bool LimitFileSize(rlim_t bytes, PastTheLimit past = PastTheLimit::WriteFails);
+
+// Runs body in a forked child under LimitFileSize(bytes) and returns the child's exit code,
+// body's answer; 100 when the limit could not be set, -1 when no child could be made or
+// waited for, -2 when a signal ended it.
+int RunWithFileSizeLimit(rlim_t bytes, const std::function<int()>& body);
+
+}  // namespace zaltro::test

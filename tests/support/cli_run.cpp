@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 namespace {
 
@@ -162,4 +162,4 @@ CliEnd WaitCli(pid_t pid) {
   return end;
 }
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -13,7 +13,7 @@
 
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 struct CliResult {
   int Exit = -1;  // the exit status; -1 when the program did not exit normally
@@ -60,4 +60,4 @@ class CliFolderTest : public ::testing::Test {
   }
 };
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -14,7 +14,7 @@
 #include "app/app_state.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 // A 17-byte header: nameBytes as given (NUL-padded to 13, cut at 13), then size.
 inline std::string RawHeader(const std::string& nameBytes, int32_t size) {
@@ -48,6 +48,11 @@ class HogTest : public ::testing::Test {
     ASSERT_TRUE(LoadHog(state, ui, path)) << ui.Transcript();
   }
   std::string Listed(int i) const { return state.Entries.at(static_cast<size_t>(i)).Listed; }
+  // The one message the command showed.
+  void ExpectOnlyMessage(const RecordedMessage& m) {
+    ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();
+    EXPECT_EQ(ui.Messages[0], m);
+  }
 };
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

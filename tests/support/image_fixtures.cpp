@@ -1,6 +1,6 @@
 #include "image_fixtures.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::string MakePalette256() {
   return p;
 }
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 struct PictureFixture {
   std::string Bytes;
@@ -29,4 +29,4 @@ PictureFixture MakePbm(int width = 16);
 // fade tables of 256 bytes.
 std::string MakePalette256();
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 namespace {
 template <typename T>
@@ -91,4 +91,4 @@ std::string ScriptedUi::Transcript() const {
   return out;
 }
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -10,7 +10,7 @@
 
 #include "app/ui.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 struct RecordedMessage {
   std::string Text;
@@ -82,4 +82,4 @@ class ScriptedUi : public Ui {
   int ShowMessage(const std::string& text, int flags, const std::string& title) override;
 };
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

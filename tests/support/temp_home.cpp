@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 namespace {
 // The last two keep what is installed on the machine and the desktop session out of the
@@ -100,4 +100,4 @@ std::string MakeHog(std::initializer_list<std::pair<std::string, std::string>> e
   return out;
 }
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zaltro::testing {
+namespace zaltro::test {
 
 class TempHome {
  public:
@@ -38,4 +38,4 @@ std::set<std::string> FilesIn(const std::filesystem::path& dir);
 // A HOG image from (name, data) pairs; names are NUL-padded to 13 bytes.
 std::string MakeHog(std::initializer_list<std::pair<std::string, std::string>> entries);
 
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

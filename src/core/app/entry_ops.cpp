@@ -59,24 +59,24 @@ bool IsEncodedText(const std::string& name) {
 bool TextNames(const std::string& value, const std::string& name) {
   if (value.empty()) return false;
   return EqualsIgnoreCase(value, name) ||
-         (IsEncodedText(name) && EqualsIgnoreCase(value, StripExtension(name)));
+         (IsEncodedText(name) && EqualsIgnoreCase(value, BeforeLastDot(name)));
 }
 
 // The value after the rename, in the form it had: whole name, or without the extension.
 std::string RenamedText(const std::string& value, const std::string& from, const std::string& to) {
   if (EqualsIgnoreCase(value, from) || !IsEncodedText(to)) return to;
-  return StripExtension(to);
+  return BeforeLastDot(to);
 }
 
 // What the mission (when it is written with the archive) calls the entry name: "a level",
 // "the briefing", ... joined with " and "; "" when nothing.
 std::string MissionUses(const AppState& state, const std::string& name) {
-  if (!MissionToWrite(state)) return "";
+  if (!MissionToWrite(state.Mission)) return "";
   std::vector<std::string> uses;
-  if (std::any_of(state.MissionLevels.begin(), state.MissionLevels.end(),
+  if (std::any_of(state.Mission.Levels.begin(), state.Mission.Levels.end(),
                   [&](const std::string& l) { return EqualsIgnoreCase(l, name); }))
     uses.push_back("a level");
-  if (std::any_of(state.MissionSecrets.begin(), state.MissionSecrets.end(),
+  if (std::any_of(state.Mission.Secrets.begin(), state.Mission.Secrets.end(),
                   [&](const SecretLevelRecord& s) { return EqualsIgnoreCase(s.Name, name); }))
     uses.push_back("a secret level");
   if (TextNames(state.Mission.Briefing, name)) uses.push_back("the briefing");
@@ -87,9 +87,9 @@ std::string MissionUses(const AppState& state, const std::string& name) {
 }
 
 void RenameInMission(AppState& state, const std::string& from, const std::string& to) {
-  for (std::string& level : state.MissionLevels)
+  for (std::string& level : state.Mission.Levels)
     if (EqualsIgnoreCase(level, from)) level = to;
-  for (SecretLevelRecord& secret : state.MissionSecrets)
+  for (SecretLevelRecord& secret : state.Mission.Secrets)
     if (EqualsIgnoreCase(secret.Name, from)) secret.Name = to;
   for (std::string* text : {&state.Mission.Briefing, &state.Mission.Ending})
     if (TextNames(*text, from)) *text = RenamedText(*text, from, to);

@@ -8,16 +8,15 @@ namespace zaltro {
 namespace {
 
 // Shows the file window, starting in the session's current folder, which then follows
-// the folder the window showed last, and keeps its answer in the hand-over values. False
-// after Cancel.
-bool ShowFileWindowFor(AppState& state, Ui& ui, FileWindowRequest request) {
+// the folder the window showed last: the path confirmed (its folder remembered in
+// OpenDialogDir), or "" after Cancel.
+std::string AskThroughFileWindow(AppState& state, Ui& ui, FileWindowRequest request) {
   request.Folder = state.CurrentFolder;
   const FileWindowAnswer answer = ui.ShowFileWindow(request);
   if (!answer.Dir.empty()) state.CurrentFolder = answer.Dir;
-  state.OpenDialogFile = answer.File;
-  if (answer.File.empty()) return false;
+  if (answer.File.empty()) return "";
   state.OpenDialogDir = answer.Dir;
-  return true;
+  return JoinPath(answer.Dir, answer.File);
 }
 
 }  // namespace
@@ -36,8 +35,8 @@ std::string AskOpenFile(AppState& state, Ui& ui, const std::string& extensions) 
   request.Caption = "Open";
   request.ConfirmCaption = "Open";
   request.Patterns = SetFileTypes(extensions);
-  if (!ShowFileWindowFor(state, ui, request)) return "";
-  const std::string path = JoinPath(state.OpenDialogDir, state.OpenDialogFile);
+  const std::string path = AskThroughFileWindow(state, ui, request);
+  if (path.empty()) return "";
   if (!RegularFileExists(path)) {
     ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
     return "";
@@ -52,8 +51,7 @@ std::string AskSaveFile(AppState& state, Ui& ui, const std::string& defaultName,
   request.ConfirmCaption = "Save";
   request.Patterns = SetFileTypes(extensions);
   request.InitialName = defaultName;
-  if (!ShowFileWindowFor(state, ui, request)) return "";
-  return JoinPath(state.OpenDialogDir, state.OpenDialogFile);
+  return AskThroughFileWindow(state, ui, request);
 }
 
 std::string AskInput(Ui& ui, const std::string& prompt, const std::string& title,

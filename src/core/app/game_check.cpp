@@ -12,7 +12,7 @@
 
 #include "app/hog_commands.h"
 #include "archive/safe_names.h"
-#include "mission/mission_file.h"
+#include "app/mission_commands.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -365,7 +365,8 @@ std::vector<Finding> CheckMissionText(const std::string& fileName, int version,
 
 std::vector<std::string> GameRefusals(const AppState& state) {
   std::vector<std::string> reasons;
-  for (const Finding& f : CheckMissionText("", state.Mission.Version, MissionFileText(state)))
+  const std::string text = MissionFileText(state.Mission);
+  for (const Finding& f : CheckMissionText("", state.Mission.Version, text))
     if (f.Refusal) reasons.push_back(f.Text);
   return reasons;
 }
@@ -564,12 +565,12 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
   // Levels the count promises but the file has no line for: said once, not once each (a
   // count of 9999 with one line is one fault, not 9998).
   size_t missing = 0;
-  for (size_t i = 0; i < state.MissionLevels.size(); ++i) {
-    if (i >= at.Levels.size() && state.MissionLevels[i].empty()) {
+  for (size_t i = 0; i < state.Mission.Levels.size(); ++i) {
+    if (i >= at.Levels.size() && state.Mission.Levels[i].empty()) {
       ++missing;
       continue;
     }
-    CheckLevelName(held, "level " + std::to_string(i + 1), state.MissionLevels[i],
+    CheckLevelName(held, "level " + std::to_string(i + 1), state.Mission.Levels[i],
                    LineWhere(fileName, LineOf(at.Levels, i)), out);
   }
   if (missing > 0) {
@@ -578,8 +579,8 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
                           std::to_string(missing) + (missing == 1 ? " level line" : " level lines") +
                               " missing after line " + std::to_string(after)));
   }
-  for (size_t i = 0; i < state.MissionSecrets.size(); ++i) {
-    const SecretLevelRecord& s = state.MissionSecrets[i];
+  for (size_t i = 0; i < state.Mission.Secrets.size(); ++i) {
+    const SecretLevelRecord& s = state.Mission.Secrets[i];
     const std::string what = "secret level " + std::to_string(i + 1);
     const std::string where = LineWhere(fileName, LineOf(at.Secrets, i));
     CheckLevelName(held, what, s.Name, where, out);
@@ -645,7 +646,7 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
     }
     if (cut)
       findings.push_back(Warning(fileName, "is larger than 1 MiB; only its first megabyte was checked"));
-    const std::error_code error = LoadMissionFile(state, missionPath);
+    const std::error_code error = ReadMissionFile(state.Mission, missionPath);
     if (error) {
       std::string why = MissionReadErrorText(error);
       std::replace(why.begin(), why.end(), '\r', ' ');

@@ -57,7 +57,7 @@ FileHandle OpenHog(Ui& ui, const std::string& path) {
   return file;
 }
 
-bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
+bool LoadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
   state.HogStamp = StampOf(file);
   HeaderScan scan = ScanHeaders(file, true);
   state.Entries = std::move(scan.Entries);
@@ -95,7 +95,7 @@ bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
   }
   state.HogPath = full;
   state.SourceStamps.clear();
-  ReadEntries(state, ui, file, full);
+  LoadEntries(state, ui, file, full);
   state.HogChanged = false;
   // A list filled anew has no selected row; one kept from before would name another entry.
   ui.SelectIndex(-1);

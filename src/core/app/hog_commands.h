@@ -25,7 +25,7 @@ FileHandle OpenHog(Ui& ui, const std::string& path);
 // last entry read whole; an entry whose data runs past the end is listed and reported. Does not touch
 // HogPath or HogChanged and does not call TableChanged. Returns false when the file was
 // damaged (the entries before the damage are kept).
-bool ReadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path);
+bool LoadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path);
 
 // Open sequence: path made absolute, its folder made current, file opened, signature
 // checked ("Not a valid Descent HOG file", title "Error", table untouched on failure),

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/hog_commands.h"
-#include "mission/mission_file.h"
+#include "app/mission_commands.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -35,7 +35,7 @@ class WriteMessages : public WriteObserver {
         ui_.MsgBox("Could not allocate enough memory for procedure", mb::IconStop, "Memory Error");
         break;
       case WriteEvent::NotInArchive:
-        ui_.MsgBox("File " + MessageName(*entry) +
+        ui_.MsgBox("File " + NameText(*entry) +
                        " is listed as being\rin a Hog file that doesn't exist.\rSkipping file",
                    mb::IconExclamation, "Error");
         break;
@@ -168,7 +168,9 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
               "Write Error");
     return false;
   }
-  if (mode != 0) SetFileMode(output.File(), mode);  // keep the old file's mode
+  // The old file's mode is kept where it can be; a new file that keeps other bits is no
+  // failure of the save.
+  if (mode != 0) (void)SetFileMode(output.File(), mode);
   if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &leftOut))
     return false;
   error = output.Commit(target, replace, backup);
@@ -214,7 +216,7 @@ int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destinatio
 }
 
 std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
-  return "The entry " + MessageName(entry) + " is cut short in the Hog file: it holds " +
+  return "The entry " + NameText(entry) + " is cut short in the Hog file: it holds " +
          FormatHogSize(copied) + " of its " + FormatHogSize(entry.Size) + " bytes" +
          "\rOnly what is there was written";
 }
@@ -301,7 +303,7 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
 
   // The mission file beside the archive is rewritten once the archive is complete; a
   // failure there is reported and leaves the saved archive as it is.
-  if (MissionToWrite(state) && !WriteMissionFile(state, ui, path) && problems)
+  if (MissionToWrite(state.Mission) && !SaveMission(state, ui, path) && problems)
     problems->push_back("the mission file beside " + path + " was not rewritten");
 
   Reload(state, ui, leftOut, written);
@@ -409,7 +411,7 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
 
     // The mission file beside the archive is rewritten once the archive is complete; a
     // failure there is reported and leaves the saved archive as it is.
-    if (MissionToWrite(state) && !WriteMissionFile(state, ui, target) && problems)
+    if (MissionToWrite(state.Mission) && !SaveMission(state, ui, target) && problems)
       problems->push_back("the mission file beside " + target + " was not rewritten");
 
     Reload(state, ui, leftOut, written);

@@ -10,7 +10,7 @@
 #include "app/multi_entry_ops.h"
 #include "app/text_commands.h"
 #include "archive/safe_names.h"
-#include "mission/mission_lookup.h"
+#include "app/mission_commands.h"
 #include "platform/association.h"
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"
@@ -47,7 +47,6 @@ bool AskAboutChanges(AppState& state, Ui& ui, ChangesQuestion which) {
 bool StartUp(AppState& state, Ui& ui, const std::string& programDir,
              const std::vector<std::string>& args, Preferences& prefs, const StartupSteps& steps) {
   ClearHog(state);
-  state.MissionIndicator = "No";
   ui.TableChanged();
 
   prefs = LoadPreferences(SettingsFilePath(programDir), prefs, programDir);
@@ -79,7 +78,6 @@ void NewHog(AppState& state, Ui& ui) {
   if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return;
   ClearHog(state);
   state.Mission.Present = false;
-  state.MissionIndicator = "No";
   state.HogChanged = false;
   ui.TableChanged();
 }

@@ -211,7 +211,7 @@ bool ExportEntriesToTxt(AppState& state, Ui& ui, const std::vector<int>& indexes
                            PrintableName(entry.Listed) + "\" is not exported: it is not a TXB file");
       continue;
     }
-    named.push_back({index, StripExtension(EntryListName(entry)) + ".txt"});
+    named.push_back({index, BeforeLastDot(UnpaddedName(entry)) + ".txt"});
   }
   if (named.empty()) {
     ui.MsgBox("None of the selected files has a TXB extension", mb::IconExclamation, ExportTitle);

@@ -127,7 +127,7 @@ bool ConvertOnDisk(AppState& state, Ui& ui, const char* inputFilter, const char*
                    const char* failure) {
   const auto input = AskInputFile(ui, inputFilter);
   if (!input) return false;
-  const auto output = AskOutputFile(ui, outputFilter, StripFileExtension(*input) + outputExtension);
+  const auto output = AskOutputFile(ui, outputFilter, BeforeLastDotInFileName(*input) + outputExtension);
   if (!output) return false;
   return ConvertOnDiskTo(state, ui, *input, *output, convert, failure).IsDone();
 }
@@ -136,10 +136,9 @@ bool ConvertOnDisk(AppState& state, Ui& ui, const char* inputFilter, const char*
 
 bool FindUnencodableByte(const std::string& textPath, UnencodableByte& found) {
   // Never waits on a FIFO or reads a device: only a regular file is looked at.
-  FileHandle file(::open(textPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  std::error_code opened;
+  FileHandle file = OpenRegularForReading(textPath, opened);
   if (!file.IsOpen()) return false;
-  struct stat st {};
-  if (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::vector<char> block(1 << 16);
   int64_t line = 1, column = 0, offset = 0;
   bool afterCr = false;
@@ -185,7 +184,7 @@ std::string UnencodableByteText(const UnencodableByte& found) {
 }
 
 std::string ImportedEntryName(const std::string& textPath) {
-  return StripExtension(FileNameOnly(textPath)) + ".txb";
+  return BeforeLastDot(FileNameOnly(textPath)) + ".txb";
 }
 
 bool ExportToTxt(AppState& state, Ui& ui) {
@@ -201,7 +200,7 @@ bool ExportToTxt(AppState& state, Ui& ui) {
     return false;
   }
   const auto output =
-      AskOutputFile(ui, TextFilesFilter, StripExtension(EntryListName(entry)) + ".txt");
+      AskOutputFile(ui, TextFilesFilter, BeforeLastDot(UnpaddedName(entry)) + ".txt");
   if (!output) return false;
   return ExportEntryText(state, ui, index, *output).IsDone();
 }

@@ -16,20 +16,13 @@ std::string PlaceKey(const HogEntry& e) {
 }  // namespace
 
 TableState TakeTableState(const AppState& state) {
-  return {state.Entries,       state.SourceStamps,   state.Mission,
-          state.MissionExtras, state.MissionLevels,  state.MissionSecrets,
-          state.MissionIndicator, state.MissionIncomplete};
+  return {state.Entries, state.SourceStamps, state.Mission};
 }
 
 void PutTableState(AppState& state, const TableState& table) {
   state.Entries = table.Entries;
   state.SourceStamps = table.SourceStamps;
   state.Mission = table.Mission;
-  state.MissionExtras = table.MissionExtras;
-  state.MissionLevels = table.MissionLevels;
-  state.MissionSecrets = table.MissionSecrets;
-  state.MissionIndicator = table.MissionIndicator;
-  state.MissionIncomplete = table.MissionIncomplete;
 }
 
 void UndoHistory::Reset(const AppState& state) {
@@ -81,7 +74,7 @@ void UndoHistory::Saved(const AppState& state) {
   for (size_t i = 0; same && i < written.Entries.size(); ++i) {
     const HogEntry& a = written.Entries[i];
     const HogEntry& b = readBack.Entries[i];
-    same = a.Size == b.Size && EntryListName(a) == EntryListName(b) &&
+    same = a.Size == b.Size && UnpaddedName(a) == UnpaddedName(b) &&
            b.Source == InsideHogMarker;
   }
   if (!same) {

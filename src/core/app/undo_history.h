@@ -25,12 +25,7 @@ namespace zaltro {
 struct TableState {
   std::vector<HogEntry> Entries;
   std::map<std::string, FileStamp> SourceStamps;
-  MissionRecord Mission;
-  MissionExtrasRecord MissionExtras;
-  std::vector<std::string> MissionLevels;
-  std::vector<SecretLevelRecord> MissionSecrets;
-  std::string MissionIndicator;
-  bool MissionIncomplete = false;
+  MissionDocument Mission;
 
   bool operator==(const TableState&) const = default;
 };

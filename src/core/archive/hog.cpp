@@ -74,6 +74,12 @@ uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
   return digest;
 }
 
+void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
+  std::memcpy(header, e.Name.data(), HogNameSize);
+  const auto size = static_cast<uint32_t>(e.Size);
+  for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
+}
+
 void AdoptWrittenTable(HogTable& table, const std::vector<LeftOutEntry>& leftOut,
                        const FileStamp& written) {
   auto next = leftOut.begin();
@@ -87,13 +93,11 @@ void AdoptWrittenTable(HogTable& table, const std::vector<LeftOutEntry>& leftOut
     }
     HogEntry& e = table.Entries[i];
     char header[HogHeaderSize];
-    std::memcpy(header, e.Name.data(), HogNameSize);
-    const auto size = static_cast<uint32_t>(e.Size);
-    for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
+    EncodeHeader(e, header);
     digest = AddToDigest(digest, header, HogHeaderSize);
     e.DataOffset = offset + HogHeaderSize;
     e.Source = InsideHogMarker;
-    e.Listed = DisplayName(e.Name);
+    e.Listed = NameText(e.Name);
     offset += HogHeaderSize + static_cast<int64_t>(e.Size);
     if (kept != i) table.Entries[kept] = std::move(e);
     ++kept;
@@ -215,15 +219,15 @@ EntryName NameFromText(const std::string& text) {
   return name;
 }
 
-std::string DisplayName(const EntryName& name) {
+std::string NameText(const EntryName& name) {
   const auto end = std::find(name.begin(), name.end(), '\0');
   return std::string(name.begin(), end);
 }
 
-std::string MessageName(const HogEntry& entry) { return DisplayName(entry.Name); }
+std::string NameText(const HogEntry& entry) { return NameText(entry.Name); }
 
-std::string EntryListName(const HogEntry& entry) {
-  std::string name = DisplayName(entry.Name);
+std::string UnpaddedName(const HogEntry& entry) {
+  std::string name = NameText(entry.Name);
   // A name the program set is padded with spaces, which the writer turns into NULs.
   const auto last = name.find_last_not_of(' ');
   name.resize(last == std::string::npos ? 0 : last + 1);

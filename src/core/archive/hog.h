@@ -46,6 +46,10 @@ struct LeftOutEntry {
   std::string Why;
 };
 
+// The 17 header bytes of e as the writer writes them: its 13 name bytes, then its size,
+// 32-bit little-endian.
+void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]);
+
 // After the writer wrote the table (its names NUL-padded) to the file of stamp written,
 // leaving out the entries in leftOut (in table order): the table becomes what reading that
 // file back gives (offsets, sources, listed names, stamp and digest), without reading it.
@@ -61,14 +65,14 @@ EntryName NameFromText(const std::string& text);
 
 // What the list shows for a name read from a file: the bytes up to the first NUL (all 13
 // when there is none).
-std::string DisplayName(const EntryName& name);
+std::string NameText(const EntryName& name);
 
-// The entry's name for messages: its 13 bytes up to the first NUL.
-std::string MessageName(const HogEntry& entry);
+// The same for an entry: how messages name it.
+std::string NameText(const HogEntry& entry);
 
 // The name a list or a proposed file name starts from: the 13 name bytes up to the first
 // NUL, without the space padding of a name the program set.
-std::string EntryListName(const HogEntry& entry);
+std::string UnpaddedName(const HogEntry& entry);
 
 // Lets the outside file at path (whose stat is st) supply entry index, or a new entry named
 // name at the end when index is -1, and records the file's stamp. Returns the index.

@@ -54,12 +54,6 @@ constexpr int32_t KernelCopyMinimum = 64 * 1024;
 // page; otherwise every page is split in two and a copy through memory is faster.
 constexpr int64_t PageSize = 4096;
 
-void MakeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
-  std::memcpy(header, e.Name.data(), HogNameSize);
-  const auto size = static_cast<uint32_t>(e.Size);
-  for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
-}
-
 // What a write puts after the signature, in output order: headers and entries gathered in
 // memory, and runs of large archive entries that stand in the source exactly as they go
 // into the output (headers and all), copied by the kernel in one piece. Whatever is pending
@@ -114,7 +108,7 @@ class EntryWriter {
   // source is the archive, open until the writer is flushed for the last time.
   bool Append(const HogEntry& e, const FileHandle& source, CopyBuffer& block, bool archive) {
     char header[HogHeaderSize];
-    MakeHeader(e, header);
+    EncodeHeader(e, header);
     bool continues = false;
     if (archive && JoinsRun(e, source, header, continues)) {
       if (!continues) {
@@ -197,7 +191,7 @@ class EntryWriter {
       const int64_t at = start_ + (e->DataOffset - HogHeaderSize - runFrom_);
       if (at + HogHeaderSize + e->Size <= reached) continue;
       char header[HogHeaderSize];
-      MakeHeader(*e, header);
+      EncodeHeader(*e, header);
       if (!WriteAt(output_, at, header, HogHeaderSize, error)) {
         observer_.Tell(WriteEvent::WriteFailed, nullptr);
         return false;
@@ -257,7 +251,7 @@ void NulPadEntryNames(HogTable& table) {
   for (HogEntry& e : table.Entries) {
     // A name read from an archive is written back byte for byte, spaces and all; only a
     // name the program set is padded with spaces.
-    if (e.Listed == DisplayName(e.Name)) continue;
+    if (e.Listed == NameText(e.Name)) continue;
     std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
   }
 }
@@ -301,7 +295,7 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
     if (e.Source == InsideHogMarker) {
       if (!source) {
         if (!writer.Tell(WriteEvent::NotInArchive, e)) return false;
-        leaveOut(MessageName(e) + " is not in a Hog file that exists; it was left out");
+        leaveOut(NameText(e) + " is not in a Hog file that exists; it was left out");
         continue;
       }
       if (!sourceAsked) {
@@ -311,7 +305,7 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
       if (!LiesWithin(e, sourceLength)) {
         // The entry cut off by the damage the reader reported: not copied, as was said.
         if (table.HogDamagedAfter >= 0) {
-          leaveOut(MessageName(e) + " lies after the damage; it was left out");
+          leaveOut(NameText(e) + " lies after the damage; it was left out");
           continue;
         }
         return writer.ReadFailed(e);
@@ -324,7 +318,7 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
       const bool gone = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
       if (gone || (now.Valid && !now.Regular)) {
         if (!writer.Tell(WriteEvent::SourceMissing, e)) return false;
-        leaveOut(e.Source + " is not there; " + MessageName(e) + " was left out");
+        leaveOut(e.Source + " is not there; " + NameText(e) + " was left out");
         continue;
       }
       if (!outside.IsOpen() || !now.Valid) return writer.ReadFailed(e);
@@ -390,6 +384,6 @@ int64_t CopyBytes(const FileHandle& source, const FileHandle& destination, int64
   return done;
 }
 
-std::string DamagedKeepPath(const std::string& path) { return StripFileExtension(path) + ".DAMAGED"; }
+std::string DamagedKeepPath(const std::string& path) { return BeforeLastDotInFileName(path) + ".DAMAGED"; }
 
 }  // namespace zaltro

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "app/game_check.h"
-#include "archive/hog.h"
+#include "mission/extended_keys.h"
 #include "mission/mission_file.h"
 #include "platform/paths.h"
 
@@ -30,13 +29,7 @@ int ClampedNumber(const std::string& text) {
   return static_cast<int>(std::clamp<long long>(MissionNumber(text), INT32_MIN, INT32_MAX));
 }
 
-void SplitSecretItem(const std::string& item, std::string& name, std::string& level) {
-  std::string line = item;
-  ParseSecretLine(line, name, level);
-}
-
-void FillFromModel(MissionEditorState& editor, const AppState& state) {
-  const MissionRecord& m = state.Mission;
+void FillFromModel(MissionEditorState& editor, const MissionDocument& m) {
   // A model without a known version (it cannot come from a read file) opens as Descent 2,
   // the version "Okay" stores when "Descent 1" is not selected.
   SelectVersion(editor, m.Version == 1 ? 1 : 2);
@@ -53,42 +46,28 @@ void FillFromModel(MissionEditorState& editor, const AppState& state) {
   editor.Name = m.Name;
   if (m.Vertigo) editor.VertigoChecked = true;
 
-  const size_t levels = std::min<size_t>(std::max<int>(m.NumLevels, 0), state.MissionLevels.size());
-  editor.Levels.assign(state.MissionLevels.begin(), state.MissionLevels.begin() + levels);
-  const size_t secrets =
-      std::min<size_t>(std::max<int>(m.NumSecrets, 0), state.MissionSecrets.size());
+  const size_t levels = std::min<size_t>(std::max<int>(m.NumLevels, 0), m.Levels.size());
+  editor.Levels.assign(m.Levels.begin(), m.Levels.begin() + levels);
+  const size_t secrets = std::min<size_t>(std::max<int>(m.NumSecrets, 0), m.Secrets.size());
   for (size_t i = 0; i < secrets; ++i) {
-    const SecretLevelRecord& s = state.MissionSecrets[i];
+    const SecretLevelRecord& s = m.Secrets[i];
     editor.Secrets.push_back(s.Name + "," + std::to_string(s.FromLevel));
   }
 
-  const MissionExtrasRecord& x = state.MissionExtras;
-  editor.Author = x.Author;
-  editor.WebSite = x.WebSite;
-  editor.Email = x.Email;
-  editor.Date = x.Date;
-  editor.Editor = x.Editor;
-  editor.BuildTime = x.BuildTime;
-  editor.Revision = x.Revision;
-  editor.Normal = IsYes(x.Normal);
-  editor.AnarchyMode = IsYes(x.Anarchy);
-  editor.RoboAnarchy = IsYes(x.RoboAnarchy);
-  editor.Coop = IsYes(x.Coop);
-  editor.CaptureFlag = IsYes(x.CaptureFlag);
-  editor.Hoard = IsYes(x.Hoard);
-  editor.CustomTextures = IsYes(x.CustomTextures);
-  editor.CustomRobots = IsYes(x.CustomRobots);
-  editor.CustomMusic = IsYes(x.CustomMusic);
-  editor.MultiAuthor = IsYes(x.MultiAuthor);
-  editor.WantFeedback = IsYes(x.WantFeedback);
+  for (const ExtendedKey& k : ExtendedKeys()) {
+    const std::string& value = m.Extras.*k.Value;
+    if (k.Kind == ExtendedKeyKind::Flag)
+      editor.*k.EditorFlag = IsYes(value);
+    else
+      editor.*k.EditorText = value;
+  }
 }
 
-void FillNewMission(MissionEditorState& editor, const AppState& state, const std::string& today) {
+void FillNewMission(MissionEditorState& editor, const std::vector<std::string>& entryNames,
+                    const std::string& program, const std::string& today) {
   editor.Name = UntitledMissionName;
-  for (const HogEntry& entry : state.Entries) {
-    std::string name = EntryListName(entry);
-    if (IsLevelName(name)) editor.Levels.push_back(std::move(name));
-  }
+  for (const std::string& name : entryNames)
+    if (IsLevelName(name)) editor.Levels.push_back(name);
   const bool descent1 =
       !editor.Levels.empty() && EqualsIgnoreCase(GetExtension(editor.Levels.front()), "rdl");
   SelectVersion(editor, descent1 ? 1 : 2);
@@ -96,19 +75,10 @@ void FillNewMission(MissionEditorState& editor, const AppState& state, const std
   SetEndingChecked(editor, false);
 
   editor.Date = today;
-  editor.Editor = std::string("Zaltro v") + ProgramVersion;
+  editor.Editor = program;
   editor.Normal = true;
   editor.AnarchyMode = true;
   editor.WantFeedback = true;
-}
-
-void PickTextFile(TextFilePick& pick, AppState& state, const ChooserWindow& chooser,
-                  const char* prompt) {
-  if (!pick.LabelEnabled) return;
-  state.PickerText = PickerModeTxb;
-  chooser(state, prompt);
-  if (state.PickerText.empty()) return;
-  pick.File = BriefingNameFromPick(state.PickerText);
 }
 
 }  // namespace
@@ -122,12 +92,14 @@ std::string EndingLabel(const MissionEditorState& editor) {
 }
 
 
-MissionEditorState OpenMissionEditor(const AppState& state, const std::string& today) {
+MissionEditorState OpenMissionEditor(const MissionDocument& mission,
+                                     const std::vector<std::string>& entryNames,
+                                     const std::string& program, const std::string& today) {
   MissionEditorState editor;
-  if (state.Mission.Present)
-    FillFromModel(editor, state);
+  if (mission.Present)
+    FillFromModel(editor, mission);
   else
-    FillNewMission(editor, state, today);
+    FillNewMission(editor, entryNames, program, today);
   editor.VertigoEnabled = editor.Version == 2;
   return editor;
 }
@@ -157,21 +129,7 @@ void SetEndingChecked(MissionEditorState& editor, bool checked) {
 
 std::string BriefingNameFromPick(const std::string& picked) {
   if (EqualsIgnoreCase(GetExtension(picked), "txt")) return picked;
-  return StripExtension(picked);
-}
-
-void PickBriefing(MissionEditorState& editor, AppState& state, const ChooserWindow& chooser) {
-  PickTextFile(editor.Briefing, state, chooser, PickBriefingPrompt);
-}
-
-void PickEnding(MissionEditorState& editor, AppState& state, const ChooserWindow& chooser) {
-  PickTextFile(editor.Ending, state, chooser, PickEndingPrompt);
-}
-
-void AddLevel(MissionEditorState& editor, AppState& state, const ChooserWindow& chooser) {
-  state.PickerText = PickerModeLevels;
-  chooser(state, PickLevelPrompt);
-  if (!state.PickerText.empty()) editor.Levels.push_back(state.PickerText);
+  return BeforeLastDot(picked);
 }
 
 void RemoveLevel(MissionEditorState& editor) {
@@ -209,17 +167,16 @@ std::string StoredEditorText(const std::string& text) {
   return text + ", Zaltro";
 }
 
-void StoreMissionEditor(const MissionEditorState& editor, AppState& state) {
-  MissionRecord& m = state.Mission;
+void StoreMissionEditor(const MissionEditorState& editor, MissionDocument& m) {
   const bool wasPresent = m.Present;
   const bool wasVertigo = m.Vertigo;
   if (!wasPresent) {
     // A new mission: nothing of a mission file read for an earlier archive belongs to it.
     m.NameKey.clear();
-    state.MissionKeptLines.clear();
+    m.KeptLines.clear();
   }
   m.Present = true;
-  state.MissionIncomplete = false;
+  m.Incomplete = false;
   m.Version = editor.Version == 1 ? 1 : 2;
   m.Type = editor.Anarchy ? MissionTypeAnarchy : MissionTypeNormal;
   // A box checked without a chosen file stores no file: the placeholder is no name.
@@ -234,37 +191,26 @@ void StoreMissionEditor(const MissionEditorState& editor, AppState& state) {
     m.NameKey = m.Vertigo ? "zname" : "name";
 
   m.NumLevels = static_cast<int16_t>(editor.Levels.size());
-  state.MissionLevels = editor.Levels;
+  m.Levels = editor.Levels;
   m.NumSecrets = static_cast<int16_t>(editor.Secrets.size());
-  state.MissionSecrets.clear();
+  m.Secrets.clear();
   for (const std::string& item : editor.Secrets) {
     std::string name, level;
     SplitSecretItem(item, name, level);
-    state.MissionSecrets.push_back({name, static_cast<int16_t>(ClampedNumber(level))});
+    m.Secrets.push_back({name, static_cast<int16_t>(ClampedNumber(level))});
   }
 
-  MissionExtrasRecord& x = state.MissionExtras;
-  x.Author = editor.Author;
-  x.WebSite = editor.WebSite;
-  x.Email = editor.Email;
-  x.Date = editor.Date;
-  x.BuildTime = editor.BuildTime;
-  x.Revision = editor.Revision;
-  x.Editor = StoredEditorText(editor.Editor);
-  x.Normal = YesNo(editor.Normal);
-  x.Anarchy = YesNo(editor.AnarchyMode);
-  x.RoboAnarchy = YesNo(editor.RoboAnarchy);
-  x.Coop = YesNo(editor.Coop);
-  x.CaptureFlag = YesNo(editor.CaptureFlag);
-  x.Hoard = YesNo(editor.Hoard);
-  x.CustomTextures = YesNo(editor.CustomTextures);
-  x.CustomRobots = YesNo(editor.CustomRobots);
-  x.CustomMusic = YesNo(editor.CustomMusic);
-  x.MultiAuthor = YesNo(editor.MultiAuthor);
-  x.WantFeedback = YesNo(editor.WantFeedback);
+  for (const ExtendedKey& k : ExtendedKeys())
+    m.Extras.*k.Value =
+        k.Kind == ExtendedKeyKind::Flag ? YesNo(editor.*k.EditorFlag) : editor.*k.EditorText;
+  m.Extras.Editor = StoredEditorText(editor.Editor);
+}
 
-  state.HogChanged = true;
-  state.MissionIndicator = "Yes";
+void SplitSecretItem(const std::string& item, std::string& name, std::string& level) {
+  name.clear();
+  level.clear();
+  std::string line = item;
+  ParseSecretLine(line, name, level);
 }
 
 int SecretItemNumber(const std::string& item) {
@@ -279,23 +225,16 @@ bool SecretPositionUsed(const MissionEditorState& editor, int number) {
   return false;
 }
 
-void MakeLevelSecret(MissionEditorState& editor, Ui& ui) {
+MakeSecretResult MakeLevelSecret(MissionEditorState& editor) {
   const int sel = editor.LevelSelected;
   const int count = static_cast<int>(editor.Levels.size());
-  if (sel < 0 || sel >= count) return;
-  if (count < 2 && editor.Version == 2) {
-    ui.MsgBox("You need at least one level to access the secret level from in Descent 2", mb::Ok,
-              "Too Few Levels");
-    return;
-  }
-  if (count < 3 && editor.Version == 1) {
-    ui.MsgBox("You need at least two normal levels to have a secret level in Descent 1", mb::Ok,
-              "Too Few Levels");
-    return;
-  }
+  if (sel < 0 || sel >= count) return MakeSecretResult::NoSelection;
+  if (count < 2 && editor.Version == 2) return MakeSecretResult::TooFewLevelsDescent2;
+  if (count < 3 && editor.Version == 1) return MakeSecretResult::TooFewLevelsDescent1;
   editor.Secrets.push_back(editor.Levels[sel] + ", " + std::to_string(sel));
   editor.Levels.erase(editor.Levels.begin() + sel);
   editor.LevelSelected = -1;
+  return MakeSecretResult::Made;
 }
 
 void PutSecretLevelBack(MissionEditorState& editor) {
@@ -312,15 +251,6 @@ void PutSecretLevelBack(MissionEditorState& editor) {
   // The level put back is the one selected: a row number kept from before would now mark
   // another level, which a following Remove would take.
   editor.LevelSelected = at;
-}
-
-void WarnIfGameRefuses(const AppState& state, Ui& ui) {
-  const std::vector<std::string> reasons = GameRefusals(state);
-  if (reasons.empty()) return;
-  std::string text = "The game will not load this mission:";
-  for (const std::string& reason : reasons) text += "\r" + reason;
-  text += "\rIt is stored as it is.";
-  ui.MsgBox(text, mb::Ok | mb::IconExclamation, "Mission Editor");
 }
 
 bool ParseSecretPosition(const std::string& text, int& number) {
@@ -341,61 +271,21 @@ bool ParseSecretPosition(const std::string& text, int& number) {
   return true;
 }
 
-bool SecretPositionAccepted(const MissionEditorState& editor, Ui& ui, const std::string& typed) {
+SecretPositionProblem CheckSecretPosition(const MissionEditorState& editor,
+                                          const std::string& typed) {
   int number = 0;
-  if (!ParseSecretPosition(typed, number)) {
-    // Any whole number is taken (as always), but the one to type is a level's.
-    const std::size_t levels = editor.Levels.size();
-    ui.MsgBox(levels > 0 ? "The number must be a level number from 1 to " + std::to_string(levels)
-                         : std::string("The number must be a level number (the mission has no "
-                                       "levels yet)"),
-              mb::Ok, "Error");
-    return false;
-  }
-  if (SecretPositionUsed(editor, number)) {
-    ui.MsgBox("Secret level is already accessed from that level", mb::Ok, "Error");
-    return false;
-  }
-  return true;
+  if (!ParseSecretPosition(typed, number)) return SecretPositionProblem::NotALevelNumber;
+  if (SecretPositionUsed(editor, number)) return SecretPositionProblem::Used;
+  return SecretPositionProblem::None;
 }
 
-void EditSecretLevel(MissionEditorState& editor, Ui& ui, const SecretEditWindow& window) {
-  if (editor.Secrets.empty()) {
-    ui.MsgBox(
-        "No secret levels to edit\rDouble click on a level in the levels list box\rto add it as "
-        "a secret level",
-        mb::IconInformation, "No Levels to Edit");
-    return;
-  }
-  const int sel = editor.SecretSelected;
-  if (sel < 0 || sel >= static_cast<int>(editor.Secrets.size())) return;
-  std::string name, level;
-  SplitSecretItem(editor.Secrets[sel], name, level);
-  for (;;) {
-    const SecretEditAnswer answer = window(name, level);
-    if (answer.Canceled) return;
-    if (!SecretPositionAccepted(editor, ui, answer.Position)) continue;
-    editor.Secrets[sel] = name + "," + answer.Position;
-    return;
-  }
-}
-
-std::vector<std::string> ChooserItems(const AppState& state) {
-  const bool levels = EqualsIgnoreCase(state.PickerText, PickerModeLevels);
+std::vector<std::string> ChooserItems(const std::string& mode,
+                                      const std::vector<std::string>& names) {
+  const bool levels = EqualsIgnoreCase(mode, PickerModeLevels);
   std::vector<std::string> items;
-  for (const HogEntry& entry : state.Entries) {
-    std::string name = EntryListName(entry);
-    if (levels ? IsLevelName(name) : IsTextName(name)) items.push_back(std::move(name));
-  }
+  for (const std::string& name : names)
+    if (levels ? IsLevelName(name) : IsTextName(name)) items.push_back(name);
   return items;
 }
-
-bool ChooserOkay(AppState& state, const std::vector<std::string>& items, int selected) {
-  if (selected < 0 || selected >= static_cast<int>(items.size())) return false;
-  state.PickerText = TrimSpaces(items[selected]);
-  return true;
-}
-
-void ChooserCancel(AppState& state) { state.PickerText.clear(); }
 
 }  // namespace zaltro

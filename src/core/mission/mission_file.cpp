@@ -1,7 +1,6 @@
 #include "mission/mission_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "mission/extended_keys.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
@@ -30,36 +30,6 @@ class MissionErrorCategoryImpl : public std::error_category {
     }
     return "Unknown mission file error";
   }
-};
-
-// The eighteen extended keys in the order the layout writes them. A blank line goes
-// before the first key of each group.
-struct ExtraKey {
-  const char* Key;
-  std::string MissionExtrasRecord::*Field;
-  const char* Default;  // nullptr: today's date
-  bool BlankBefore;
-};
-
-constexpr ExtraKey kExtraKeys[] = {
-    {"author", &MissionExtrasRecord::Author, "", true},
-    {"web_site", &MissionExtrasRecord::WebSite, "", false},
-    {"email", &MissionExtrasRecord::Email, "", false},
-    {"date", &MissionExtrasRecord::Date, nullptr, false},
-    {"custom_textures", &MissionExtrasRecord::CustomTextures, "no", true},
-    {"custom_robots", &MissionExtrasRecord::CustomRobots, "no", false},
-    {"custom_music", &MissionExtrasRecord::CustomMusic, "no", false},
-    {"normal", &MissionExtrasRecord::Normal, "no", true},
-    {"anarchy", &MissionExtrasRecord::Anarchy, "no", false},
-    {"robo_anarchy", &MissionExtrasRecord::RoboAnarchy, "no", false},
-    {"coop", &MissionExtrasRecord::Coop, "no", false},
-    {"capture_flag", &MissionExtrasRecord::CaptureFlag, "no", false},
-    {"hoard", &MissionExtrasRecord::Hoard, "no", false},
-    {"editor", &MissionExtrasRecord::Editor, MissionEditorDefault, true},
-    {"build_time", &MissionExtrasRecord::BuildTime, "", false},
-    {"revision", &MissionExtrasRecord::Revision, "", false},
-    {"multi_author", &MissionExtrasRecord::MultiAuthor, "no", false},
-    {"want_feedback", &MissionExtrasRecord::WantFeedback, "yes", false},
 };
 
 constexpr const char* kCrLf = "\r\n";
@@ -195,7 +165,7 @@ std::string ListedName(const std::string& folder, const std::string& wanted,
 // mission file out of the archive's folder.
 void SplitArchivePath(const std::string& hogPath, std::string& folder, std::string& stem) {
   folder = PathOnly(hogPath);
-  stem = FileNameOnly(StripFileExtension(hogPath));
+  stem = FileNameOnly(BeforeLastDotInFileName(hogPath));
 }
 
 }  // namespace
@@ -257,9 +227,9 @@ long long MissionNumber(const std::string& text) {
   return negative ? -rounded : rounded;
 }
 
-void ResetMissionExtras(AppState& state) {
-  for (const auto& k : kExtraKeys)
-    state.MissionExtras.*k.Field = k.Default ? std::string(k.Default) : TodayDate();
+void ResetMissionExtras(MissionExtrasRecord& extras) {
+  for (const ExtendedKey& k : ExtendedKeys())
+    extras.*k.Value = k.Default ? std::string(k.Default) : TodayDate();
 }
 
 bool ParseMissionLine(std::string& line, std::string& key, std::string& value) {
@@ -291,25 +261,23 @@ void ParseSecretLine(std::string& line, std::string& name, std::string& levelTex
   levelText = TrimSpaces(work.substr(comma + 1));
 }
 
-bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
+MissionFilesFound FindMissionFilesBeside(const std::string& hogPath) {
   std::string folder, stem;
   SplitArchivePath(hogPath, folder, stem);
-  const std::string msn = ListedName(folder, stem + MissionExtensionD1, "");
-  const std::string mn2 = ListedName(folder, stem + MissionExtensionD2, "");
-  MissionRecord& m = state.Mission;
+  return {ListedName(folder, stem + MissionExtensionD1, ""),
+          ListedName(folder, stem + MissionExtensionD2, "")};
+}
+
+bool TakeFoundMissionFile(MissionRecord& m, const MissionFilesFound& found, int bothVersion) {
   m.Present = true;
-  if (!msn.empty() && !mn2.empty()) {
-    const int answer = ui.ShowVersionWindow();
-    if (answer == 1 || answer == 2) state.VersionAnswer = static_cast<int16_t>(answer);
-    // Without an answer take the earlier one, and Descent 1 before any: the found
-    // mission must never keep the name of another archive's file.
-    m.Version = state.VersionAnswer == 2 ? 2 : 1;
-    m.FileName = m.Version == 1 ? msn : mn2;
-  } else if (!msn.empty()) {
-    m.FileName = msn;
+  if (!found.Descent1.empty() && !found.Descent2.empty()) {
+    m.Version = bothVersion == 2 ? 2 : 1;
+    m.FileName = m.Version == 1 ? found.Descent1 : found.Descent2;
+  } else if (!found.Descent1.empty()) {
+    m.FileName = found.Descent1;
     m.Version = 1;
-  } else if (!mn2.empty()) {
-    m.FileName = mn2;
+  } else if (!found.Descent2.empty()) {
+    m.FileName = found.Descent2;
     m.Version = 2;
   } else {
     m.FileName.clear();
@@ -319,8 +287,7 @@ bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
   return true;
 }
 
-std::error_code LoadMissionFile(AppState& state, const std::string& path) {
-  MissionRecord& m = state.Mission;
+std::error_code ReadMissionFile(MissionDocument& m, const std::string& path) {
   const std::string fileName = FileNameOnly(path);
   const auto dot = fileName.find('.');
   if (dot != std::string::npos) {
@@ -339,13 +306,14 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
   m.NumLevels = 0;
   m.Briefing.clear();
   m.Ending.clear();
-  state.MissionLevels.clear();
-  state.MissionSecrets.clear();
-  state.MissionKeptLines.clear();
-  ResetMissionExtras(state);
+  m.Levels.clear();
+  m.Secrets.clear();
+  m.KeptLines.clear();
+  ResetMissionExtras(m.Extras);
 
-  FileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.IsOpen()) return LastError();
+  std::error_code opened;
+  FileHandle fd = OpenForReading(path, opened);
+  if (!fd.IsOpen()) return opened;
   LineReader reader(fd.Fd());
   const auto endInsideBlock = [&reader]() -> std::error_code {
     return reader.Error() ? reader.Error() : make_error_code(MissionError::PastEndOfFile);
@@ -353,8 +321,8 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
 
   // What the fixed layout does not hold is kept as it stands in the file; only lines of
   // nothing but blanks go, since the layout has blank lines of its own.
-  const auto keep = [&state](const std::string& raw) {
-    if (raw.find_first_not_of(" \t") != std::string::npos) state.MissionKeptLines.push_back(raw);
+  const auto keep = [&m](const std::string& raw) {
+    if (raw.find_first_not_of(" \t") != std::string::npos) m.KeptLines.push_back(raw);
   };
 
   // The game takes the name from line 1 and the type from line 2 only: a mission that has
@@ -404,8 +372,8 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
       const long long n = MissionNumber(value);
       if (!FitsInt16(n)) return make_error_code(MissionError::NumberOutOfRange);
       m.NumLevels = static_cast<int16_t>(n);
-      state.MissionLevels.assign(static_cast<size_t>(n), std::string());
-      for (auto& level : state.MissionLevels) {
+      m.Levels.assign(static_cast<size_t>(n), std::string());
+      for (auto& level : m.Levels) {
         if (!reader.Next(line)) return endInsideBlock();
         level = FirstWord(line);
       }
@@ -413,8 +381,8 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
       const long long n = MissionNumber(value);
       if (!FitsInt16(n)) return make_error_code(MissionError::NumberOutOfRange);
       m.NumSecrets = static_cast<int16_t>(n);
-      state.MissionSecrets.assign(static_cast<size_t>(n), SecretLevelRecord{});
-      for (auto& secret : state.MissionSecrets) {
+      m.Secrets.assign(static_cast<size_t>(n), SecretLevelRecord{});
+      for (auto& secret : m.Secrets) {
         if (!reader.Next(line)) return endInsideBlock();
         // A line without "," keeps its whole text as the name, level 0: the game reads
         // no level number from it either, and the name is not lost.
@@ -430,42 +398,34 @@ std::error_code LoadMissionFile(AppState& state, const std::string& path) {
         if (!FitsSigned16(from)) return make_error_code(MissionError::NumberOutOfRange);
         secret.FromLevel = static_cast<int16_t>(from);
       }
+    } else if (const ExtendedKey* extra = FindExtendedKey(k)) {
+      m.Extras.*extra->Value = value;
     } else {
-      bool known = false;
-      for (const auto& extra : kExtraKeys) {
-        if (k != extra.Key) continue;
-        state.MissionExtras.*extra.Field = value;
-        known = true;
-      }
-      if (!known) keep(raw);
+      keep(raw);
     }
   }
   return reader.Error();
 }
 
-std::string MissionReadErrorText(const std::error_code& error) {
-  return "Error reading MSN/MN2 file\r" + ErrorNumberText(error);
-}
-
-bool ReadMissionFile(AppState& state, Ui& ui, const std::string& path) {
-  const std::error_code error = LoadMissionFile(state, path);
-  if (!error) return true;
-  ui.MsgBox(MissionReadErrorText(error), mb::Ok, "File read error");
-  return false;
+std::error_code ReadMissionFileBeside(MissionDocument& mission, const std::string& hogPath) {
+  // The found name is bare; it is read from the archive's folder, not from wherever the
+  // process happens to stand.
+  const std::error_code error = ReadMissionFile(mission, PathOnly(hogPath) + mission.FileName);
+  mission.Incomplete = static_cast<bool>(error);
+  return error;
 }
 
 void WriteMissionExtras(const MissionExtrasRecord& extras, std::string& out) {
-  for (const auto& k : kExtraKeys) {
+  for (const ExtendedKey& k : ExtendedKeys()) {
     if (k.BlankBefore) out += kCrLf;
     out += k.Key;
     out += " = ";
-    out += extras.*k.Field;
+    out += extras.*k.Value;
     out += kCrLf;
   }
 }
 
-std::string MissionFileText(const AppState& state) {
-  const MissionRecord& m = state.Mission;
+std::string MissionFileText(const MissionDocument& m) {
   std::string out;
   const auto line = [&out](const std::string& text) { out += text + kCrLf; };
   line(MissionNameKey(m) + " = " + m.Name);
@@ -475,81 +435,41 @@ std::string MissionFileText(const AppState& state) {
   line("num_levels = " + std::to_string(m.NumLevels));
   // The count always matches the lines that follow it, even when the list is short.
   for (int i = 0; i < m.NumLevels; ++i)
-    line(static_cast<size_t>(i) < state.MissionLevels.size() ? state.MissionLevels[i] : "");
+    line(static_cast<size_t>(i) < m.Levels.size() ? m.Levels[i] : "");
   if (m.NumSecrets > 0) {
     line("num_secrets = " + std::to_string(m.NumSecrets));
     for (int i = 0; i < m.NumSecrets; ++i) {
-      const SecretLevelRecord s = static_cast<size_t>(i) < state.MissionSecrets.size()
-                                      ? state.MissionSecrets[i]
-                                      : SecretLevelRecord{};
+      const SecretLevelRecord s =
+          static_cast<size_t>(i) < m.Secrets.size() ? m.Secrets[i] : SecretLevelRecord{};
       line(s.Name + "," + std::to_string(s.FromLevel));
     }
   }
-  WriteMissionExtras(state.MissionExtras, out);
-  if (!state.MissionKeptLines.empty()) {
+  WriteMissionExtras(m.Extras, out);
+  if (!m.KeptLines.empty()) {
     out += kCrLf;
-    for (const std::string& kept : state.MissionKeptLines) line(kept);
+    for (const std::string& kept : m.KeptLines) line(kept);
   }
   return out;
 }
 
-std::string MissionFilePath(const AppState& state, const std::string& hogPath) {
-  const std::string ext = MissionExtension(state.Mission.Version);
+std::string MissionFilePath(const MissionRecord& mission, const std::string& hogPath) {
+  const std::string ext = MissionExtension(mission.Version);
   if (ext.empty()) return {};
   std::string folder, stem;
   SplitArchivePath(hogPath, folder, stem);
   const std::string wanted = stem + ext;
-  const std::string listed = ListedName(folder, wanted, FileNameOnly(state.Mission.FileName));
+  const std::string listed = ListedName(folder, wanted, FileNameOnly(mission.FileName));
   return folder + (listed.empty() ? wanted : listed);
 }
 
-std::error_code StoreMissionFile(const AppState& state, const std::string& hogPath) {
-  const std::string target = MissionFilePath(state, hogPath);
+std::error_code WriteMissionFile(const MissionDocument& mission, const std::string& hogPath) {
+  const std::string target = MissionFilePath(mission, hogPath);
   if (target.empty()) return make_error_code(MissionError::NoGameVersion);
-  const std::string text = MissionFileText(state);
-
-  // The fresh file lies in the target's folder so that the rename cannot cross file systems.
-  std::string scratch = PathOnly(target) + ".zaltro-mission-XXXXXX";
-  FileHandle fd(::mkstemp(scratch.data()));
-  if (!fd.IsOpen()) return LastError();
-  const auto fail = [&scratch](std::error_code error) {
-    ::unlink(scratch.c_str());
-    return error;
-  };
-
-  // A replaced file keeps its permissions; a new one gets the usual ones.
-  struct stat old {};
-  mode_t mode;
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(fd.Fd(), mode) != 0) return fail(LastError());
-
-  std::error_code error;
-  if (!WriteAt(fd, 0, text.data(), static_cast<int64_t>(text.size()), error)) return fail(error);
-  if (::fsync(fd.Fd()) != 0) return fail(LastError());
-  if ((error = fd.Close())) return fail(error);
-  if (::rename(scratch.c_str(), target.c_str()) != 0) return fail(LastError());
-  return {};
+  return ReplaceFile(target, MissionFileText(mission));
 }
 
-std::string MissionSaveErrorText(const std::error_code& error) {
-  return "Error saving mission file\r" + ErrorNumberText(error);
-}
-
-bool WriteMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
-  const std::error_code error = StoreMissionFile(state, hogPath);
-  if (!error) return true;
-  ui.MsgBox(MissionSaveErrorText(error), mb::Ok, "Save error");
-  return false;
-}
-
-bool MissionToWrite(const AppState& state) {
-  return state.Mission.Present && !state.MissionIncomplete;
+bool MissionToWrite(const MissionDocument& mission) {
+  return mission.Present && !mission.Incomplete;
 }
 
 }  // namespace zaltro

@@ -1,7 +1,7 @@
 // The mission file beside an archive (".msn" for Descent 1, ".mn2" for Descent 2): the
 // lookup of the file that belongs to an archive, the tolerant reader and the writer of
-// the one fixed layout. The model itself lives in AppState (Mission, MissionExtras,
-// MissionLevels, MissionSecrets).
+// the one fixed layout. They return what happened; the messages are the app's
+// (app/mission_commands.h).
 #pragma once
 
 #include <cstddef>
@@ -9,14 +9,12 @@
 #include <string>
 #include <system_error>
 
-#include "app/app_state.h"
-#include "app/ui.h"
+#include "mission/mission_model.h"
 
 namespace zaltro {
 
 inline constexpr const char* MissionExtensionD1 = ".msn";
 inline constexpr const char* MissionExtensionD2 = ".mn2";
-inline constexpr const char* MissionEditorDefault = "Zaltro";  // "editor" before a read
 
 // Failures of our own that have no errno: their numbers and descriptions appear after
 // "Error #" in the read and save messages.
@@ -52,8 +50,8 @@ std::string TodayDate();
 // number at all gives 0. Values beyond the range of long long saturate.
 long long MissionNumber(const std::string& text);
 
-// Sets MissionExtras to the values a mission has before its file is read.
-void ResetMissionExtras(AppState& state);
+// Sets extras to the values a mission has before its file is read.
+void ResetMissionExtras(MissionExtrasRecord& extras);
 
 // Splits a "key = value" line. Replaces the line's tabs by spaces in place, drops a
 // ";" comment. True when a key line was found (key and value set, both trimmed),
@@ -72,49 +70,50 @@ std::string MissionNameKey(const MissionRecord& mission);
 // without "," leaves both outputs as they were.
 void ParseSecretLine(std::string& line, std::string& name, std::string& levelText);
 
-// Looks for hogPath's mission file in the archive's own folder: the archive's name
-// without extension plus ".msn" or ".mn2", compared ignoring ASCII letter case. When
-// both exist the user is asked which game (VersionAnswer). Fills Mission.FileName (the
-// bare name as listed in the folder), Mission.Version and Mission.Present; false when
-// neither exists (FileName "", Present false, Version unchanged).
-bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath);
+// The names, as listed in the archive's own folder, of the Descent 1 and Descent 2 mission
+// files beside the archive at hogPath: the archive's name without extension plus ".msn"
+// or ".mn2", compared ignoring ASCII letter case ("" for one that is not there). Among
+// several spellings, the exact one, then the first in byte order.
+struct MissionFilesFound {
+  std::string Descent1, Descent2;
+};
+MissionFilesFound FindMissionFilesBeside(const std::string& hogPath);
+// Takes the found file into the record: FileName (the bare name as listed),
+// Version and Present. When both exist, bothVersion (1 or 2) chooses. False when neither
+// exists (FileName "", Present false, Version unchanged).
+bool TakeFoundMissionFile(MissionRecord& mission, const MissionFilesFound& found, int bothVersion);
 
 // Resets the model and reads the file at path into it. Lines the fixed layout does not
 // hold (comments, unknown keys, "!" directives, other lines without "=") are kept in
-// MissionKeptLines as they stand; a secret-level line without "," keeps its text as the
-// name, level 0. On a failure (cannot open, the
-// file ends inside counted lines, a count that is negative or exceeds 16 bits) the
-// reading stops, what was read stays in the model, and the error is returned.
-std::error_code LoadMissionFile(AppState& state, const std::string& path);
-// LoadMissionFile, showing "File read error" on a failure. True when it read cleanly.
-bool ReadMissionFile(AppState& state, Ui& ui, const std::string& path);
-// "Error reading MSN/MN2 file" CR "Error #" number ", " description.
-std::string MissionReadErrorText(const std::error_code& error);
+// KeptLines as they stand; a secret-level line without "," keeps its text as the name,
+// level 0. On a failure (cannot open, the file ends inside counted lines, a count that is
+// negative or exceeds 16 bits) the reading stops, what was read stays in the model, and
+// the error is returned.
+std::error_code ReadMissionFile(MissionDocument& mission, const std::string& path);
+// Reads the file the lookup found (mission.FileName, in the folder of the archive at
+// hogPath) with ReadMissionFile. One that cannot be read whole stays in the model as far
+// as it was read, to be shown, and is marked Incomplete, so that a save leaves it alone.
+std::error_code ReadMissionFileBeside(MissionDocument& mission, const std::string& hogPath);
 
 // The extended block of the layout (from the blank line before "author" to the
 // "want_feedback" line), appended to out with CR LF line ends.
 void WriteMissionExtras(const MissionExtrasRecord& extras, std::string& out);
 // The whole file as WriteMissionFile writes it: the fixed layout, then, after a blank
 // line, the kept lines in their order.
-std::string MissionFileText(const AppState& state);
+std::string MissionFileText(const MissionDocument& mission);
 
 // The path WriteMissionFile writes for hogPath: in the archive's folder, the existing
 // file whose name matches the archive's name plus the version's extension ignoring
-// letter case (the one named by Mission.FileName when several do), otherwise that
+// letter case (the one named by mission.FileName when several do), otherwise that
 // name as built. "" when the model has no game version.
-std::string MissionFilePath(const AppState& state, const std::string& hogPath);
+std::string MissionFilePath(const MissionRecord& mission, const std::string& hogPath);
 
-// Writes the model to the mission file beside hogPath (MissionFilePath). The new
-// content goes to a fresh file in the same folder that then replaces the old one, so a
-// failure leaves the old file intact and a link under the name is replaced, never
+// Writes the model to the mission file beside hogPath (MissionFilePath) with ReplaceFile:
+// a failure leaves the old file intact, and a link under the name is replaced, never
 // written through. The mission file of the other game version is never touched.
-std::error_code StoreMissionFile(const AppState& state, const std::string& hogPath);
-// StoreMissionFile, showing "Save error" on a failure. True when the file was written.
-bool WriteMissionFile(AppState& state, Ui& ui, const std::string& hogPath);
+std::error_code WriteMissionFile(const MissionDocument& mission, const std::string& hogPath);
 // Whether saving the archive writes the mission file: there is a mission, and it is not
 // one that was read only in part.
-bool MissionToWrite(const AppState& state);
-// "Error saving mission file" CR "Error #" number ", " description.
-std::string MissionSaveErrorText(const std::error_code& error);
+bool MissionToWrite(const MissionDocument& mission);
 
 }  // namespace zaltro

@@ -139,15 +139,7 @@ void RunTools(bool mime, bool desktop) {
 bool WriteWhole(const std::string& path, const std::string& text) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string temp = path + ".new";
-  FileHandle file = CreateNewFile(temp, ec);
-  bool ok = file.IsOpen() && WriteAt(file, 0, text.data(), static_cast<int64_t>(text.size()), ec);
-  if (file.Close()) ok = false;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return !ReplaceFile(path, text, 0644);
 }
 
 std::string MimePackageXml() {

@@ -27,9 +27,9 @@ std::string DesktopEntryText(const std::string& execValue);
 // that format reserves, followed by " %f".
 std::string ExecValue(const std::string& programDir);
 
-// Writes the whole text through path + ".new" (created afresh, never through a link) and
-// renames it over path, so that a failed write never leaves half a file; makes the
-// folder first. False when the file could not be written.
+// Makes the folder, then puts the whole text in place of path with ReplaceFile (file_io.h):
+// a failed write never leaves half a file, and a link is never written through. A new
+// file gets mode 0644 less the umask. False when the file could not be written.
 bool WriteWhole(const std::string& path, const std::string& text);
 
 // Where the three files go, below DataHome() and ConfigHome().

@@ -144,8 +144,9 @@ unsigned FileMode(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0;
 }
 
-void SetFileMode(const FileHandle& file, unsigned mode) {
-  if (::fchmod(file.Fd(), static_cast<mode_t>(mode)) != 0) errno = 0;
+std::error_code SetFileMode(const FileHandle& file, unsigned mode) {
+  if (::fchmod(file.Fd(), static_cast<mode_t>(mode)) != 0) return LastError();
+  return {};
 }
 
 bool WritableOrAbsent(const std::string& path) {
@@ -507,6 +508,26 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
   if (::fstat(file_.Fd(), &written_) != 0) written_ = {};
   if (sync) SyncFolderOf(target);
   return file_.Close();
+}
+
+std::error_code ReplaceFile(const std::string& path, std::string_view contents,
+                            mode_t newFileMode) {
+  std::error_code error;
+  ReplacementFile file = ReplacementFile::Create(FolderPart(path), error);
+  if (error) return error;
+  struct stat old {};
+  mode_t mode;
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = newFileMode & ~mask;
+  }
+  if (::fchmod(file.File().Fd(), mode) != 0) return LastError();
+  if (!WriteAt(file.File(), 0, contents.data(), static_cast<int64_t>(contents.size()), error))
+    return error;
+  return file.Commit(path, true, "");
 }
 
 int64_t ReadCache::Read(const FileHandle& file, int64_t offset, char* to, int64_t count,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -87,9 +88,9 @@ int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& out
 void StartWriteBack(const FileHandle& file, int64_t offset, int64_t count);
 
 // The permission bits of the file at path (0 when it cannot be asked), and setting them on
-// an open file (quietly: a file that keeps other bits is no failure of a write).
+// an open file.
 unsigned FileMode(const std::string& path);
-void SetFileMode(const FileHandle& file, unsigned mode);
+std::error_code SetFileMode(const FileHandle& file, unsigned mode);
 
 // False when the file at path exists and is read-only: no owner write bit, or this process
 // may not write it.
@@ -180,6 +181,15 @@ class ReplacementFile {
   bool backupFailed_ = false;
   struct stat written_ {};
 };
+
+// Puts contents in place of the file at path in one step, through a ReplacementFile: the
+// new file is written in path's folder, synced, renamed over path, and the folder synced.
+// A failure at any point leaves the old file as it was and no scratch file behind. A link
+// under the name is replaced by the new file, never written through. The new file keeps
+// the permissions of the one it replaces (a link's target's, when the link leads to a
+// file); a new name gets newFileMode less the umask.
+std::error_code ReplaceFile(const std::string& path, std::string_view contents,
+                            mode_t newFileMode = 0666);
 
 // One file's bytes read 64 KiB at a time and kept (32 MiB at most): many small pieces
 // that stand together in the file, taken in any order (the entries of an archive after a

@@ -28,9 +28,9 @@ std::string FileNameOnly(const std::string& path) {
   return p == std::string::npos ? path : path.substr(p + 1);
 }
 
-std::string StripExtension(const std::string& name) {
-  const auto p = name.rfind('.');
-  return p == std::string::npos ? name : name.substr(0, p);
+std::string BeforeLastDot(const std::string& text) {
+  const auto p = text.rfind('.');
+  return p == std::string::npos ? text : text.substr(0, p);
 }
 
 std::string GetExtension(const std::string& name) {
@@ -57,21 +57,12 @@ std::string TrimSpaces(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string StripFileExtension(const std::string& path) {
-  return PathOnly(path) + StripExtension(FileNameOnly(path));
+std::string BeforeLastDotInFileName(const std::string& path) {
+  return PathOnly(path) + BeforeLastDot(FileNameOnly(path));
 }
 
 // A dot in a folder name must not move the backup out of the archive's folder.
-std::string BackupPath(const std::string& path) { return StripFileExtension(path) + ".BAK"; }
-
-std::string MakeBackup(const std::string& path) {
-  const std::string backup = BackupPath(path);
-  // rename() replaces an older backup in one step and never writes through a link
-  // that may stand under the backup's name.
-  if (std::rename(path.c_str(), backup.c_str()) != 0)
-    throw std::system_error(errno, std::generic_category(), "MakeBackup " + path);
-  return backup;
-}
+std::string BackupPath(const std::string& path) { return BeforeLastDotInFileName(path) + ".BAK"; }
 
 std::string ToLowerAscii(std::string text) {
   for (char& c : text) c = ToLowerAscii(c);

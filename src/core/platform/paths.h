@@ -19,7 +19,7 @@ std::string FolderOnly(const std::string& path);
 // After the last separator; the whole path when there is none.
 std::string FileNameOnly(const std::string& path);
 // Before the last "." anywhere in the text (a dot in a folder name counts); whole text without one.
-std::string StripExtension(const std::string& name);
+std::string BeforeLastDot(const std::string& text);
 // Up to three characters after the first "."; the first three characters when there is no ".".
 std::string GetExtension(const std::string& name);
 // Every tab becomes one space, in place.
@@ -30,12 +30,9 @@ std::string FirstWord(std::string& text);
 std::string TrimSpaces(const std::string& text);
 // The path without the extension of its file name: a dot in a folder name does not count
 // ("/my.dir/README" stays "/my.dir/README"), so the result names a file in the same folder.
-std::string StripFileExtension(const std::string& path);
-// Where a file's backup goes, beside it: StripFileExtension(path) + ".BAK".
+std::string BeforeLastDotInFileName(const std::string& path);
+// Where a file's backup goes, beside it: BeforeLastDotInFileName(path) + ".BAK".
 std::string BackupPath(const std::string& path);
-// Renames the file to BackupPath(path), replacing an older backup, and returns the
-// backup's path. Throws std::system_error when the file cannot be moved.
-std::string MakeBackup(const std::string& path);
 
 // Whether folder lists at least one file (a regular file, or a link to one); a folder
 // that cannot be read holds none. The one test of whether a remembered folder is where

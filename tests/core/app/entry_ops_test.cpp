@@ -1,16 +1,18 @@
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "app/entry_ops.h"
 #include "app/hog_commands.h"
+#include "app/hog_save.h"
 #include "archive/safe_names.h"
 #include "hog_fixture.h"
 #include "platform/paths.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,10 +25,6 @@ class EntryOps : public HogTest {
     ui.TableChanges = 0;
   }
   void AnswerFile(const std::string& name) { ui.FileWindowAnswers.push_back({dir.string(), name}); }
-  void ExpectOnlyMessage(const RecordedMessage& m) {
-    ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();
-    EXPECT_EQ(ui.Messages[0], m);
-  }
 };
 
 TEST_F(EntryOps, CommandsNeedASelection) {
@@ -372,8 +370,8 @@ TEST_F(EntryOps, RenameOfAnEntryTheMissionNamesAsksAboutTheMission) {
       SCOPED_TRACE(std::string(c.entry) + (answer == mb::IdYes ? " Yes" : " No"));
       Load(Put("M.HOG", MakeHog({{c.entry, "x"}, {"LEVEL2.RDL", "y"}})));
       state.Mission.Present = true;
-      state.MissionLevels = {"LEVEL1.RDL", "LEVEL2.RDL"};
-      state.MissionSecrets = {{"SECRET.RDL", 1}};
+      state.Mission.Levels = {"LEVEL1.RDL", "LEVEL2.RDL"};
+      state.Mission.Secrets = {{"SECRET.RDL", 1}};
       state.Mission.Briefing = "BRIEF";
       state.Mission.Ending = "brief.txb";
       state.HogChanged = false;
@@ -396,8 +394,8 @@ TEST_F(EntryOps, RenameOfAnEntryTheMissionNamesAsksAboutTheMission) {
                                         std::string(c.uses) != "a level"
                                     ? "LEVEL1.RDL"
                                     : c.typed;
-      EXPECT_EQ(state.MissionLevels, (std::vector<std::string>{level, "LEVEL2.RDL"}));
-      EXPECT_EQ(state.MissionSecrets[0].Name,
+      EXPECT_EQ(state.Mission.Levels, (std::vector<std::string>{level, "LEVEL2.RDL"}));
+      EXPECT_EQ(state.Mission.Secrets[0].Name,
                 yes && std::string(c.uses) == "a secret level" ? c.typed : "SECRET.RDL");
       const bool texts = yes && std::string(c.entry) == "BRIEF.TXB";
       EXPECT_EQ(state.Mission.Briefing, texts ? "INTRO" : "BRIEF");  // the form it had
@@ -407,13 +405,13 @@ TEST_F(EntryOps, RenameOfAnEntryTheMissionNamesAsksAboutTheMission) {
   // A mission that is not written with the archive is not asked about.
   Load(Put("M.HOG", MakeHog({{"LEVEL1.RDL", "x"}})));
   state.Mission.Present = false;
-  state.MissionLevels = {"LEVEL1.RDL"};
+  state.Mission.Levels = {"LEVEL1.RDL"};
   ui.Messages.clear();
   ui.Selected = 0;
   ui.InputAnswers.push_back("FIRST.RDL");
   ASSERT_TRUE(RenameFile(state, ui));
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
-  EXPECT_EQ(state.MissionLevels, std::vector<std::string>{"LEVEL1.RDL"});
+  EXPECT_EQ(state.Mission.Levels, std::vector<std::string>{"LEVEL1.RDL"});
 }
 
 TEST_F(EntryOps, SortAnswers) {
@@ -522,5 +520,55 @@ TEST(SortKeys, StableSortOrdersLikeTheInsertionSort) {
   EXPECT_GT(repeats, 50);
 }
 
+// Which row the commands leave selected.
+using EntrySelection = HogTest;
+
+// A completed sort fills the list anew, so the selected row would name another entry;
+// a cancelled one changes nothing.
+TEST_F(EntrySelection, SortLeavesNothingSelectedUnlessCancelled) {
+  const struct {
+    std::string answer;
+    int selectedAfter;
+  } cases[] = {{"1", -1}, {"2", -1}, {"0", 0}, {"", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("answer '" + c.answer + "'");
+    ui = ScriptedUi{};
+    Load(Put("S.HOG", MakeHog({{"Z.TXT", "z"}, {"A.RDL", "a"}})));
+    ui.Selected = 0;
+    ui.SortAnswers.push_back(c.answer);
+    SortFiles(state, ui);
+    EXPECT_EQ(ui.Selected, c.selectedAfter);
+  }
+}
+
+// Opening an archive and saving one fill the list anew from a file: no row stays selected,
+// as none would name the entry that was picked before. A refused open keeps it.
+TEST_F(EntrySelection, AReadTableHasNoSelection) {
+  const std::string first = Put("A.HOG", MakeHog({{"A1", "1"}, {"A2", "2"}}));
+  const std::string second = Put("B.HOG", MakeHog({{"B1", "1"}, {"B2", "2"}}));
+  const struct {
+    const char* what;
+    std::function<bool()> command;
+    int selectedAfter;
+  } cases[] = {
+      {"open another archive", [&] { return LoadHog(state, ui, second); }, -1},
+      {"save", [&] { return SaveHog(state, ui); }, -1},
+      {"save as", [&] {
+         ui.DialogAnswers.push_back(Path("C.HOG"));
+         return SaveHogAs(state, ui);
+       }, -1},
+      {"open what is not an archive", [&] { return !LoadHog(state, ui, Put("X.HOG", "XYZ")); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui = ScriptedUi{};
+    Load(first);
+    state.HogChanged = true;
+    ui.Selected = 1;
+    ASSERT_TRUE(c.command()) << ui.Transcript();
+    EXPECT_EQ(ui.Selected, c.selectedAfter);
+  }
+}
+
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

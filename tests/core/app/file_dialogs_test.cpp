@@ -7,7 +7,7 @@
 #include "scripted_ui.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,7 +45,6 @@ TEST_F(AskFile, AskOpenFileReturnsAnExistingFile) {
   EXPECT_EQ(ui.FileWindows[0].Patterns, (std::vector<std::string>{"*.rdl", "*.*"}));
   EXPECT_EQ(ui.FileWindows[0].InitialName, "");
   EXPECT_EQ(state.OpenDialogDir, dir.string());
-  EXPECT_EQ(state.OpenDialogFile, "LEVEL.RDL");
   EXPECT_TRUE(ui.Messages.empty());
 }
 
@@ -67,7 +66,6 @@ TEST_F(AskFile, CancelGivesEmptyAndKeepsTheFolder) {
   EXPECT_EQ(AskOpenFile(state, ui, ""), "");
   ui.FileWindowAnswers.push_back({dir.string(), ""});
   EXPECT_EQ(AskSaveFile(state, ui, "A.TXT", "TXT"), "");
-  EXPECT_EQ(state.OpenDialogFile, "");
   EXPECT_EQ(state.OpenDialogDir, "/earlier");
   EXPECT_TRUE(ui.Messages.empty());
 }
@@ -90,7 +88,6 @@ TEST_F(AskFile, AskSaveFileUsesTheConfirmedNameAsItStands) {
     EXPECT_EQ(ui.FileWindows[0].Caption, "Save file");
     EXPECT_EQ(ui.FileWindows[0].ConfirmCaption, "Save");
     EXPECT_EQ(ui.FileWindows[0].InitialName, "BRIEF.TXB");
-    EXPECT_EQ(state.OpenDialogFile, c.confirmed);
   }
   // No existence test: a name that is not there is fine for writing.
   EXPECT_FALSE(fs::exists(dir / "my_final_level.rdl"));
@@ -105,4 +102,4 @@ TEST_F(AskFile, AskInputHandsBackTheTypedText) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

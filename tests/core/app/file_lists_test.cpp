@@ -53,13 +53,13 @@ TEST(FileLists, IsFilePattern) {
 }
 
 TEST(FileLists, ListFolderSortsHidesDotNamesAndSplitsFilesFromFolders) {
-  testing::TempHome home;
+  test::TempHome home;
   const auto dir = home.Dir("list");
-  testing::WriteFile(dir / "b.txt", "1");
-  testing::WriteFile(dir / "A.TXT", "1");
-  testing::WriteFile(dir / "a.txt", "1");
-  testing::WriteFile(dir / ".hidden", "1");
-  testing::WriteFile(dir / "\xE9t\xE9.hog", "1");
+  test::WriteFile(dir / "b.txt", "1");
+  test::WriteFile(dir / "A.TXT", "1");
+  test::WriteFile(dir / "a.txt", "1");
+  test::WriteFile(dir / ".hidden", "1");
+  test::WriteFile(dir / "\xE9t\xE9.hog", "1");
   std::filesystem::create_directory(dir / "Sub");
   std::filesystem::create_directory(dir / "apple");
   std::filesystem::create_directory(dir / ".git");
@@ -77,13 +77,13 @@ TEST(FileLists, ListFolderSortsHidesDotNamesAndSplitsFilesFromFolders) {
 }
 
 TEST(FileLists, ListFolderReportsAFolderThatCannotBeRead) {
-  testing::TempHome home;
+  test::TempHome home;
   const auto missing = home.Root() / "not-there";
   const auto listing = ListFolder(missing.string());
   EXPECT_EQ(listing.Error, std::errc::no_such_file_or_directory);
   EXPECT_TRUE(listing.Files.empty());
 
-  testing::WriteFile(home.Root() / "plain", "x");
+  test::WriteFile(home.Root() / "plain", "x");
   EXPECT_EQ(ListFolder((home.Root() / "plain").string()).Error, std::errc::not_a_directory);
 }
 

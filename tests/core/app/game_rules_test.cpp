@@ -17,7 +17,7 @@ void PrintTo(const Finding& finding, std::ostream* out) {
 }
 }  // namespace zaltro
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,8 +157,8 @@ TEST(GameCheck, LevelCountsAgainstTheGamesLimits) {
     state.Mission.Version = static_cast<int16_t>(c.version);
     state.Mission.NumLevels = static_cast<int16_t>(c.levels);
     state.Mission.NumSecrets = static_cast<int16_t>(c.secrets);
-    state.MissionLevels.assign(static_cast<size_t>(c.levels), "l.rdl");
-    state.MissionSecrets.assign(static_cast<size_t>(c.secrets), SecretLevelRecord{"l.rdl", 1});
+    state.Mission.Levels.assign(static_cast<size_t>(c.levels), "l.rdl");
+    state.Mission.Secrets.assign(static_cast<size_t>(c.secrets), SecretLevelRecord{"l.rdl", 1});
     // One level line in the text: the game reads a level, so only the model's counts speak.
     EXPECT_EQ(CheckMission(state, "M", "name = x\r\ntype = normal\r\nnum_levels = 1\r\nl.rdl\r\n"),
               c.expected)
@@ -172,7 +172,7 @@ TEST(GameCheck, MissionLinesFollowTheReader) {
   AppState state = TableOf({"a.rdl"});
   state.Mission.Version = 2;
   state.Mission.NumLevels = 2;
-  state.MissionLevels = {"a.rdl", ";"};
+  state.Mission.Levels = {"a.rdl", ";"};
   const std::string text =
       "zname = x\ntype = normal\rnum_levels = 1\r\nold.rdl\r\nnum_levels = 2\r\na.rdl\r\n; gone\r\n";
   EXPECT_EQ(CheckMission(state, "M.MN2", text),
@@ -275,7 +275,7 @@ TEST(GameCheck, RefusalsOfTheModel) {
                 "no level can be read; the game refuses the mission (\"Failed to parse mission file\")"}));
   state.Mission.Name = "Named";
   state.Mission.NumLevels = 1;
-  state.MissionLevels = {"l.rl2"};
+  state.Mission.Levels = {"l.rl2"};
   EXPECT_EQ(GameRefusals(state), std::vector<std::string>{});
   // A Descent 1 file read with "xname" keeps it when saved, and is refused as before.
   state.Mission.Version = 1;
@@ -286,4 +286,4 @@ TEST(GameCheck, RefusalsOfTheModel) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

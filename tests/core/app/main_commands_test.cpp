@@ -1,3 +1,4 @@
+#include "app/mission_commands.h"
 #include "app/main_commands.h"
 
 #include <filesystem>
@@ -11,12 +12,12 @@
 namespace zaltro {
 namespace {
 
-using testing::MakeHog;
-using testing::ReadFile;
-using testing::RecordedMessage;
-using testing::ScriptedUi;
-using testing::TempHome;
-using testing::WriteFile;
+using test::MakeHog;
+using test::ReadFile;
+using test::RecordedMessage;
+using test::ScriptedUi;
+using test::TempHome;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 const RecordedMessage NoMission{"No mission file found\rSelect edit mission to create one",
@@ -161,7 +162,7 @@ TEST(NewHog, EachAnswerOfTheQuestion) {
     SCOPED_TRACE(c.answer);
     Started s;
     MakeChanged(s);
-    s.state.MissionIndicator = "Yes";
+    s.state.Mission.Present = true;
     s.state.Mission.Present = true;
     s.ui.MessageAnswers = {c.answer};
     if (c.saveRuns) s.ui.DialogAnswers = {std::nullopt};  // the Save As dialog, cancelled
@@ -171,7 +172,7 @@ TEST(NewHog, EachAnswerOfTheQuestion) {
     EXPECT_EQ(s.state.Entries.empty(), c.goesOn);
     EXPECT_EQ(s.state.HogChanged, !c.goesOn);
     EXPECT_EQ(s.state.Mission.Present, !c.goesOn);
-    EXPECT_EQ(s.state.MissionIndicator, c.goesOn ? "No" : "Yes");
+    EXPECT_EQ(MissionIndicatorText(s.state), c.goesOn ? "No" : "Yes");
   }
 }
 

@@ -19,7 +19,7 @@
 #include "cli_run.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 // What the game takes from a mission file.
@@ -265,4 +265,4 @@ TEST_F(MissionGameView, LinesTheLayoutDoesNotHoldAreKeptInTheirOrder) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

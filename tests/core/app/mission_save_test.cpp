@@ -9,7 +9,7 @@
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
 #include "mission/mission_file.h"
-#include "mission/mission_lookup.h"
+#include "app/mission_commands.h"
 #include "scripted_ui.h"
 #include "temp_home.h"
 
@@ -17,13 +17,13 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::MakeHog;
-using testing::FilesIn;
-using testing::ReadFile;
-using testing::RecordedMessage;
-using testing::ScriptedUi;
-using testing::TempHome;
-using testing::WriteFile;
+using test::MakeHog;
+using test::FilesIn;
+using test::ReadFile;
+using test::RecordedMessage;
+using test::ScriptedUi;
+using test::TempHome;
+using test::WriteFile;
 
 class MissionSaveTest : public ::testing::Test {
  protected:
@@ -52,7 +52,7 @@ TEST_F(MissionSaveTest, SaveRewritesTheFoundFileInItsOwnCase) {
   ASSERT_TRUE(SaveHog(state_, ui_)) << ui_.Transcript();
   EXPECT_TRUE(ui_.Messages.empty()) << ui_.Transcript();
   EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"FOO.HOG", "FOO.BAK", "Foo.Msn"}));
-  EXPECT_EQ(ReadFile(dir_ / "Foo.Msn"), MissionFileText(state_));
+  EXPECT_EQ(ReadFile(dir_ / "Foo.Msn"), MissionFileText(state_.Mission));
   EXPECT_NE(ReadFile(dir_ / "Foo.Msn").find("name = After\r\n"), std::string::npos);
   EXPECT_EQ(ReadFile(dir_ / "FOO.HOG"), hogBytes_);
 }
@@ -78,7 +78,7 @@ TEST_F(MissionSaveTest, SaveAsWritesTheMissionBesideTheNewName) {
     ASSERT_TRUE(SaveHogAs(state_, ui_)) << ui_.Transcript();
     EXPECT_TRUE(ui_.Messages.empty()) << ui_.Transcript();
     EXPECT_EQ(state_.HogPath, target.string());
-    EXPECT_EQ(ReadFile(home_.Root() / c.Written), MissionFileText(state_));
+    EXPECT_EQ(ReadFile(home_.Root() / c.Written), MissionFileText(state_.Mission));
     std::set<std::string> expected = {target.filename().string(),
                                       fs::path(c.Written).filename().string()};
     if (target.parent_path() == dir_) expected.insert({"FOO.HOG", "Foo.Msn"});
@@ -140,9 +140,9 @@ TEST(MissionSave, AFileReadOnlyInPartIsLeftAloneUntilTheEditorStoresIt) {
   ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
   EXPECT_EQ(ReadFile(dir / "CUT.MSN"), cut);
 
-  state.MissionIncomplete = false;  // what the editor's Okay does
+  state.Mission.Incomplete = false;  // what the editor's Okay does
   ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
-  EXPECT_EQ(ReadFile(dir / "CUT.MSN"), MissionFileText(state));
+  EXPECT_EQ(ReadFile(dir / "CUT.MSN"), MissionFileText(state.Mission));
 }
 
 }  // namespace

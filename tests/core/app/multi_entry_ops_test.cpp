@@ -11,7 +11,7 @@
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -214,9 +214,9 @@ TEST_F(ManyEntries, ExportWritesEachTxbEntryAsTextAndNamesTheOthers) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 TEST_F(ManyEntries, AddTakesSeveralFilesAtOnceAndACancelPutsTheTableBack) {
@@ -249,4 +249,4 @@ TEST_F(ManyEntries, AddTakesSeveralFilesAtOnceAndACancelPutsTheTableBack) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

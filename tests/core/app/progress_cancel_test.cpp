@@ -7,7 +7,7 @@
 #include "app/multi_entry_ops.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,4 +72,4 @@ TEST_F(ProgressCancel, ACancelledExtractKeepsTheFilesBeforeAndWritesNoMore) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -8,9 +8,9 @@
 namespace zaltro {
 namespace {
 
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
 
 TEST(RecentArchives, NewestFirstOnceAndTheOldestFallOff) {
   std::vector<std::string> list;

@@ -13,7 +13,7 @@
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -561,4 +561,4 @@ TEST_F(TextCommands, ExportOfAnEntryCutShortSaysSo) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

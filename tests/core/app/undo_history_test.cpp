@@ -1,5 +1,6 @@
 // Undo and redo of the table with the changed flag, across saves: the archive written after
 // undoing holds, byte for byte, the entries of the step undone to.
+#include "app/mission_commands.h"
 #include "app/undo_history.h"
 
 #include <filesystem>
@@ -12,7 +13,7 @@
 #include "scripted_ui.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,16 +177,16 @@ TEST(Undo, TheMissionComesBackWithTheTable) {
   Session s;
   s.state.Mission.Present = true;
   s.state.Mission.Name = "My mission";
-  s.state.MissionIndicator = "Yes";
+  s.state.Mission.Present = true;
   s.state.HogChanged = true;
   EXPECT_TRUE(s.history.Record(s.state));
   ASSERT_TRUE(s.history.Undo(s.state));
   EXPECT_FALSE(s.state.Mission.Present);
-  EXPECT_EQ(s.state.MissionIndicator, "No");
+  EXPECT_EQ(MissionIndicatorText(s.state), "No");
   EXPECT_FALSE(s.state.HogChanged);
   ASSERT_TRUE(s.history.Redo(s.state));
   EXPECT_EQ(s.state.Mission.Name, "My mission");
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -11,7 +11,7 @@
 #include "image_fixtures.h"
 #include "app/hog_commands.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 TEST(EntryView, TheKindComesFromTheNameThenFromTheBytes) {
@@ -176,4 +176,4 @@ TEST_F(EntryDataTest, AGibibyteEntryOpensAtOnceAndReadsAnywhere) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -25,8 +24,9 @@
 #include "child_process.h"
 #include "hog_fixture.h"
 #include "mission/mission_file.h"
+#include "app/mission_commands.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,11 +86,7 @@ std::string InChild(const std::function<std::string()>& setup,
 // In the child: no file may grow past limit bytes; a write beyond fails with EFBIG
 // instead of killing the process.
 std::function<std::string()> FileSizeLimit(rlim_t limit) {
-  return [limit]() -> std::string {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit rl{limit, limit};
-    return setrlimit(RLIMIT_FSIZE, &rl) == 0 ? "" : "setrlimit failed";
-  };
+  return [limit]() -> std::string { return LimitFileSize(limit) ? "" : "setrlimit failed"; };
 }
 
 constexpr uid_t kNobody = 65534;
@@ -184,7 +180,7 @@ class RefusedWrite : public FaultTest,
     // A mission file in a layout of its own, so that a rewrite would show.
     Put("MINE.mn2", "name=Mine\ntype=normal\nnum_levels=1\nA.DAT\n");
     Load(path);
-    ASSERT_FALSE(LoadMissionFile(state, Path("MINE.mn2")));
+    ASSERT_FALSE(ReadMissionFile(state.Mission, Path("MINE.mn2")));
     added = Put("C.DAT", Pattern(5000, 3));
     ASSERT_EQ(AddOrReplaceEntry(state, ui, "C.DAT", added), 2);
     ASSERT_EQ(HogSize(state), kWholeSize);
@@ -533,4 +529,4 @@ TEST_F(FaultTest, FoldersUnderTheNamesASaveWritesAreLeftAlone) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -8,7 +8,7 @@
 #include "app/hog_commands.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,21 +210,21 @@ TEST(HogNames, NameFromTextAndDisplayName) {
   EXPECT_EQ(std::string(NameFromText("").data(), 13), std::string(13, ' '));
   EntryName raw{};
   std::memcpy(raw.data(), "AB\0CD", 5);
-  EXPECT_EQ(DisplayName(raw), "AB");
+  EXPECT_EQ(NameText(raw), "AB");
   raw.fill('Z');
-  EXPECT_EQ(DisplayName(raw), std::string(13, 'Z'));
+  EXPECT_EQ(NameText(raw), std::string(13, 'Z'));
 }
 
 TEST(HogNames, EntryListNameDropsOnlyThePadding) {
   HogEntry e;
   e.Name = NameFromText("NEW.TXB");
-  EXPECT_EQ(EntryListName(e), "NEW.TXB");
+  EXPECT_EQ(UnpaddedName(e), "NEW.TXB");
   e.Name = NameFromText("A B");
-  EXPECT_EQ(EntryListName(e), "A B");
+  EXPECT_EQ(UnpaddedName(e), "A B");
   e.Name = NameFromText("");
-  EXPECT_EQ(EntryListName(e), "");
+  EXPECT_EQ(UnpaddedName(e), "");
   std::memcpy(e.Name.data(), "AB \0CD  ", 8);
-  EXPECT_EQ(EntryListName(e), "AB");
+  EXPECT_EQ(UnpaddedName(e), "AB");
 }
 
 TEST(HogFormats, GroupsDigitsInThrees) {
@@ -293,7 +293,7 @@ TEST_F(HogAdd, ReplacesTheEntryOfThatNameOrAppends) {
   EXPECT_EQ(AddOrReplaceEntry(state, ui, "LEVEL1.RDL", level), 0);
   ASSERT_EQ(state.Entries.size(), 2u);
   EXPECT_EQ(Listed(0), "level1.rdl");
-  EXPECT_EQ(DisplayName(state.Entries[0].Name), "level1.rdl");
+  EXPECT_EQ(NameText(state.Entries[0].Name), "level1.rdl");
   EXPECT_EQ(state.Entries[0].Size, 9);
   EXPECT_EQ(state.Entries[0].DataOffset, 0);
   EXPECT_EQ(state.Entries[0].Source, level);
@@ -430,4 +430,4 @@ TEST_F(HogStampTest, HoldsTableDataNamesTheArchiveAndOutsideSources) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

@@ -1,39 +1,22 @@
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/entry_ops.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
+#include "child_process.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs body in a child process in which no file may grow past limit bytes (SIGXFSZ
-// ignored, so a write past it fails with EFBIG instead of killing the child). Returns
-// the child's exit code: body's answer.
-int RunWithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit rl{limit, limit};
-    if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(100);
-    _exit(body());
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
 
 class HogWriter : public HogTest {
  protected:
@@ -45,9 +28,8 @@ class HogWriter : public HogTest {
            RawHeader("dup", 1) + "2" + RawHeader("EMPTY", 0);
   }
   void AnswerSaveAs(const std::string& path) { ui.DialogAnswers.push_back(path); }
-  void ExpectOnlyMessage(const RecordedMessage& m) {
-    ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();
-    EXPECT_EQ(ui.Messages[0], m);
+  void Add(const std::string& name, const std::string& data) {
+    ASSERT_GE(AddOrReplaceEntry(state, ui, name, Put(name, data)), 0) << ui.Transcript();
   }
 };
 
@@ -95,7 +77,7 @@ TEST_F(HogWriter, NulPadEntryNamesPadsOnlyTheNamesTheProgramSet) {
   const auto read = [this](const std::string& bytes) {
     HogEntry e;
     std::copy(bytes.begin(), bytes.end(), e.Name.begin());
-    e.Listed = DisplayName(e.Name);
+    e.Listed = NameText(e.Name);
     state.Entries.push_back(e);
   };
   set("NEW.TXB");
@@ -549,5 +531,113 @@ TEST_F(HogWriter, CopyBlockReportsAFailedWrite) {
   ExpectOnlyMessage({"Error writing file", mb::IconExclamation, "Error"});
 }
 
+// An entry whose outside file is the open archive itself (added by name, through a link or
+// a hard link): Save would read it from the new file it is writing under that name.
+TEST_F(HogWriter, SaveRefusesAnEntryThatReadsTheArchiveItself) {
+  const struct {
+    const char* how;
+    std::string (*sourceOf)(const fs::path& dir, const std::string& archive);
+  } cases[] = {
+      {"the archive's own path", [](const fs::path&, const std::string& a) { return a; }},
+      {"a link to it",
+       [](const fs::path& d, const std::string& a) {
+         fs::create_symlink(a, d / "LINK.HOG");
+         return (d / "LINK.HOG").string();
+       }},
+      {"a hard link to it",
+       [](const fs::path& d, const std::string& a) {
+         fs::create_hard_link(a, d / "HARD.HOG");
+         return (d / "HARD.HOG").string();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ui = ScriptedUi{};
+    const std::string old = MakeHog({{"A.TXT", "0123456789"}});
+    const std::string path = Put("SELF.HOG", old);
+    Load(path);
+    AddOrReplaceEntry(state, ui, "B.DAT", Put("B.DAT", std::string(50, 'b')));
+    ASSERT_EQ(AddOrReplaceEntry(state, ui, "COPY.HOG", c.sourceOf(dir, path)), 2);
+
+    EXPECT_FALSE(SaveHog(state, ui));
+    ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();
+    EXPECT_EQ(ui.Messages[0],
+              (RecordedMessage{"The file " + path + " holds data of entries in this Hog\r" +
+                                   "It would be replaced before they are copied, so nothing was written",
+                               mb::IconExclamation, "Error"}));
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_FALSE(fs::exists(Path("SELF.BAK")));
+    EXPECT_TRUE(state.HogChanged);
+    EXPECT_EQ(state.Entries.size(), 3u);
+
+    // Save As writes to another name while the archive stays as it was, so the entry
+    // gets the old archive's bytes.
+    ui.Messages.clear();
+    ui.DialogAnswers.push_back(Path("OUT.HOG"));
+    ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
+    EXPECT_EQ(ReadFile(Path("OUT.HOG")),
+              MakeHog({{"A.TXT", "0123456789"}, {"B.DAT", std::string(50, 'b')}, {"COPY.HOG", old}}));
+  }
+}
+
+
+// What a command leaves in the table is what the written file holds, and what the table
+// shows after it was read back.
+TEST_F(HogWriter, CommandsReachTheWrittenFile) {
+  const std::string longName = "A_RATHER_LONG_NAME.TXT";  // 22 characters, no space
+  const struct {
+    const char* what;
+    bool untitled;  // start from a new archive (Save then asks for a name)
+    std::function<void()> change;
+    std::string expected;              // the written archive
+    std::vector<std::string> listed;   // the table after the reload
+  } cases[] = {
+      {"a long added name keeps its first 13 characters, without a NUL", false,
+       [&] { Add(longName, "long"); },
+       "DHF" + RawHeader("OLD.RDL", 3) + "old" + RawHeader(longName.substr(0, 13), 4) + "long",
+       {"OLD.RDL", longName.substr(0, 13)}},
+      {"a rename to another entry's name gives two entries of that name", false,
+       [&] {
+         Add("NEW.TXB", "brief");
+         ui.Selected = 1;
+         ui.InputAnswers.push_back("OLD.RDL");
+         ASSERT_TRUE(RenameFile(state, ui));
+       },
+       MakeHog({{"OLD.RDL", "old"}, {"OLD.RDL", "brief"}}), {"OLD.RDL", "OLD.RDL"}},
+      {"a new archive of outside files only writes them all", true,
+       [&] {
+         Add("ONE.TXT", "1");
+         Add("TWO.TXT", "");
+         Add("THREE.TXT", "333");
+       },
+       MakeHog({{"ONE.TXT", "1"}, {"TWO.TXT", ""}, {"THREE.TXT", "333"}}),
+       {"ONE.TXT", "TWO.TXT", "THREE.TXT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ui = ScriptedUi{};
+    state = AppState{};
+    const std::string path = Path("OUT.HOG");
+    if (!c.untitled) Load(Put("OUT.HOG", MakeHog({{"OLD.RDL", "old"}})));
+    c.change();
+    if (c.untitled) ui.DialogAnswers.push_back(path);
+    ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
+    EXPECT_EQ(ReadFile(path), c.expected);
+    std::vector<std::string> listed;
+    for (const HogEntry& e : state.Entries) {
+      listed.push_back(e.Listed);
+      EXPECT_EQ(e.Source, InsideHogMarker);
+    }
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(HogSize(state), static_cast<int64_t>(c.expected.size()));
+    EXPECT_FALSE(state.HogChanged);
+  }
+}
+
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

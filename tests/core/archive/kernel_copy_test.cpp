@@ -26,7 +26,7 @@
 #include "child_process.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 const char kNoFilter[] = "this system cannot filter syscalls";
@@ -123,4 +123,4 @@ TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

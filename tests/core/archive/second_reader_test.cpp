@@ -21,7 +21,7 @@
 #include "cli_run.h"
 #include "hog_fixture.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -333,4 +333,4 @@ TEST_F(SecondReader, TheCheckCallsAnArchiveUnreadableExactlyWhenTheGameCannotMou
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

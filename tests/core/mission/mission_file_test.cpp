@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <functional>
@@ -14,16 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "scripted_ui.h"
 #include "temp_home.h"
 
 namespace zaltro {
 namespace {
 
-using testing::ReadFile;
-using testing::ScriptedUi;
-using testing::TempHome;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
 
 // ---------------------------------------------------------------- line splitting
 
@@ -119,11 +116,11 @@ std::ostream& operator<<(std::ostream& out, const Model& m) {
   return out << "]}";
 }
 
-Model ModelOf(const AppState& s) {
-  Model m{s.Mission.Name,     s.Mission.Vertigo,   s.Mission.Type,
-          s.Mission.Briefing, s.Mission.Ending,    s.Mission.NumLevels,
-          s.MissionLevels,    s.Mission.NumSecrets, {}};
-  for (const auto& secret : s.MissionSecrets) m.Secrets.emplace_back(secret.Name, secret.FromLevel);
+Model ModelOf(const MissionDocument& s) {
+  Model m{s.Name,     s.Vertigo,   s.Type,
+          s.Briefing, s.Ending,    s.NumLevels,
+          s.Levels,    s.NumSecrets, {}};
+  for (const auto& secret : s.Secrets) m.Secrets.emplace_back(secret.Name, secret.FromLevel);
   return m;
 }
 
@@ -134,19 +131,19 @@ std::vector<std::string> Padded(std::vector<std::string> names, size_t size) {
 
 // A state that still holds another mission, so that every case also shows what a read
 // resets.
-AppState StaleState() {
-  AppState s;
-  s.Mission.Name = "Old mission";
-  s.Mission.Vertigo = true;
-  s.Mission.Type = "anarchy";
-  s.Mission.Briefing = "old.txb";
-  s.Mission.Ending = "oldend.txb";
-  s.Mission.NumLevels = 1;
-  s.MissionLevels = {"old.rdl"};
-  s.Mission.NumSecrets = 1;
-  s.MissionSecrets = {{"oldsec.rdl", 1}};
-  s.MissionExtras.Author = "old author";
-  s.MissionExtras.Hoard = "yes";
+MissionDocument StaleState() {
+  MissionDocument s;
+  s.Name = "Old mission";
+  s.Vertigo = true;
+  s.Type = "anarchy";
+  s.Briefing = "old.txb";
+  s.Ending = "oldend.txb";
+  s.NumLevels = 1;
+  s.Levels = {"old.rdl"};
+  s.NumSecrets = 1;
+  s.Secrets = {{"oldsec.rdl", 1}};
+  s.Extras.Author = "old author";
+  s.Extras.Hoard = "yes";
   return s;
 }
 
@@ -157,10 +154,10 @@ struct ReadCase {
   std::optional<MissionError> Error;  // nothing: a clean read
 };
 
-std::error_code ReadText(TempHome& home, AppState& state, const std::string& text) {
+std::error_code ReadText(TempHome& home, MissionDocument& state, const std::string& text) {
   const auto path = home.Dir("read") / "case.msn";
   WriteFile(path, text);
-  return LoadMissionFile(state, path.string());
+  return ReadMissionFile(state, path.string());
 }
 
 TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
@@ -230,25 +227,25 @@ TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
   TempHome home;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    AppState state = StaleState();
+    MissionDocument state = StaleState();
     const std::error_code error = ReadText(home, state, c.Text);
     EXPECT_EQ(ModelOf(state), c.Expected);
     if (c.Error)
       EXPECT_EQ(error, make_error_code(*c.Error));
     else
       EXPECT_FALSE(error) << error.message();
-    EXPECT_TRUE(state.Mission.Present);
-    EXPECT_EQ(state.Mission.Version, 1);  // from ".msn"
+    EXPECT_TRUE(state.Present);
+    EXPECT_EQ(state.Version, 1);  // from ".msn"
   }
 }
 
 TEST(ReadMissionFile, ReadsTheExtendedKeysOverTheirDefaults) {
   TempHome home;
-  AppState state = StaleState();
+  MissionDocument state = StaleState();
   ASSERT_FALSE(ReadText(home, state,
                         "AUTHOR = Me\r\nWant_Feedback = no\r\ndate = 01-02-1999\r\n"
                         "hoard=YES\r\nweb_site = http://x/?a=b\r\nfoo = bar\r\n"));
-  const MissionExtrasRecord& x = state.MissionExtras;
+  const MissionExtrasRecord& x = state.Extras;
   EXPECT_EQ(x.Author, "Me");
   EXPECT_EQ(x.WantFeedback, "no");
   EXPECT_EQ(x.Date, "01-02-1999");
@@ -262,9 +259,9 @@ TEST(ReadMissionFile, ReadsTheExtendedKeysOverTheirDefaults) {
 }
 
 TEST(ResetMissionExtras, SetsEveryDefault) {
-  AppState state = StaleState();
-  ResetMissionExtras(state);
-  const MissionExtrasRecord& x = state.MissionExtras;
+  MissionDocument state = StaleState();
+  ResetMissionExtras(state.Extras);
+  const MissionExtrasRecord& x = state.Extras;
   for (const std::string* empty : {&x.Author, &x.WebSite, &x.Email, &x.BuildTime, &x.Revision})
     EXPECT_EQ(*empty, "");
   for (const std::string* no : {&x.CustomTextures, &x.CustomRobots, &x.CustomMusic, &x.Normal,
@@ -299,33 +296,54 @@ TEST(ReadMissionFile, TakesTheVersionFromTheExtension) {
   for (const auto& [name, before, after] : cases) {
     const auto path = home.Dir("ver") / name;
     WriteFile(path, "name = v\r\n");
-    AppState state;
-    state.Mission.Version = static_cast<int16_t>(before);
-    EXPECT_FALSE(LoadMissionFile(state, path.string()));
-    EXPECT_EQ(state.Mission.Version, after) << name;
-    EXPECT_EQ(state.Mission.FileName, path.string());
+    MissionDocument state;
+    state.Version = static_cast<int16_t>(before);
+    EXPECT_FALSE(ReadMissionFile(state, path.string()));
+    EXPECT_EQ(state.Version, after) << name;
+    EXPECT_EQ(state.FileName, path.string());
   }
 }
 
-TEST(ReadMissionFile, ShowsTheReadErrorMessage) {
-  TempHome home;
-  const auto dir = home.Dir("errors");
-  WriteFile(dir / "short.msn", "name = Kept\r\nnum_levels = 2\r\nonly.rdl\r\n");
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"short.msn", "Error #62, Input past end of file"},
-      {"missing.msn", "Error #" + std::to_string(ENOENT) + ", " +
-                          std::generic_category().message(ENOENT)},
-      {"", "Error #" + std::to_string(EISDIR) + ", " + std::generic_category().message(EISDIR)},
+// The reader's number limits: a count must be 0 .. 32767, a secret level's number any
+// 16-bit value. A value outside them stops the read; one inside lets it go on.
+TEST(MissionReaderLimits, LevelNumbersAreSixteenBitCountsAreNotNegative) {
+  const struct {
+    const char* what;
+    std::string text;
+    int numSecrets;
+    int fromLevel;       // of the first secret level
+    std::string name;    // the name key after the secret block
+    std::optional<MissionError> error;
+  } cases[] = {
+      {"negative level number", "num_secrets = 1\r\ns.rdl,-1\r\nname = after\r\n", 1, -1, "after", {}},
+      {"lowest level number", "num_secrets = 1\r\ns.rdl,-32768\r\nname = after\r\n", 1, -32768,
+       "after", {}},
+      {"highest level number", "num_secrets = 1\r\ns.rdl,32767\r\nname = after\r\n", 1, 32767,
+       "after", {}},
+      {"below 16 bits", "num_secrets = 1\r\ns.rdl,-32769\r\nname = after\r\n", 1, 0, "",
+       MissionError::NumberOutOfRange},
+      {"above 16 bits", "num_secrets = 1\r\ns.rdl,32768\r\nname = after\r\n", 1, 0, "",
+       MissionError::NumberOutOfRange},
+      {"negative count", "num_secrets = -1\r\nname = after\r\n", 0, 0, "",
+       MissionError::NumberOutOfRange},
   };
-  for (const auto& [name, detail] : cases) {
-    SCOPED_TRACE(name);
-    AppState state;
-    ScriptedUi ui;
-    EXPECT_FALSE(ReadMissionFile(state, ui, (dir / name).string()));
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0], (testing::RecordedMessage{"Error reading MSN/MN2 file\r" + detail,
-                                                         mb::Ok, "File read error"}));
-    EXPECT_TRUE(state.Mission.Present);
+  test::TempHome home;
+  const auto path = home.Dir("limits") / "case.mn2";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFile(path, c.text);
+    MissionDocument mission;
+    const std::error_code error = ReadMissionFile(mission, path.string());
+    if (c.error)
+      EXPECT_EQ(error, make_error_code(*c.error));
+    else
+      EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(mission.NumSecrets, c.numSecrets);
+    if (c.numSecrets > 0) {
+      ASSERT_EQ(mission.Secrets.size(), static_cast<size_t>(c.numSecrets));
+      EXPECT_EQ(mission.Secrets[0].FromLevel, c.fromLevel);
+    }
+    EXPECT_EQ(mission.Name, c.name);
   }
 }
 
@@ -339,17 +357,17 @@ TEST(ReadMissionFile, SurvivesHostileInput) {
     noise += static_cast<char>(seed >> 24);
   }
   const std::string longValue(100000, 'x');
-  AppState state;
+  MissionDocument state;
   const std::error_code noiseError = ReadText(home, state, noise);
   EXPECT_TRUE(!noiseError || noiseError.category() == MissionErrorCategory()) << noiseError.message();
-  EXPECT_EQ(state.MissionLevels.size(), static_cast<size_t>(state.Mission.NumLevels));
-  EXPECT_EQ(state.MissionSecrets.size(), static_cast<size_t>(state.Mission.NumSecrets));
+  EXPECT_EQ(state.Levels.size(), static_cast<size_t>(state.NumLevels));
+  EXPECT_EQ(state.Secrets.size(), static_cast<size_t>(state.NumSecrets));
 
   EXPECT_FALSE(ReadText(home, state, std::string("na\0me = x\r\n", 11) + "name = " + longValue +
                                          "\r\nnum_levels = 1\r\n" + longValue + "\r\ntype = t"));
-  EXPECT_EQ(state.Mission.Name, longValue);
-  EXPECT_EQ(state.MissionLevels, std::vector<std::string>{longValue});
-  EXPECT_EQ(state.Mission.Type, "t");
+  EXPECT_EQ(state.Name, longValue);
+  EXPECT_EQ(state.Levels, std::vector<std::string>{longValue});
+  EXPECT_EQ(state.Type, "t");
 }
 
 // ---------------------------------------------------------------- the writer
@@ -363,71 +381,71 @@ std::string Extras(const std::string& date) {
          "want_feedback = yes\r\n";
 }
 
-TEST(WriteMissionFile, NameAloneGivesTheFullFixedLayout) {
+TEST(MissionFileText, NameAloneGivesTheFullFixedLayout) {
   TempHome home;
-  AppState state;
+  MissionDocument state;
   ASSERT_FALSE(ReadText(home, state, "name=Foo"));
   EXPECT_EQ(MissionFileText(state),
             "name = Foo\r\ntype = normal\r\nnum_levels = 0\r\n" + Extras(TodayDate()));
 }
 
-TEST(WriteMissionFile, WritesEachLineOfTheModel) {
-  AppState state;
-  ResetMissionExtras(state);
-  state.MissionExtras.Date = "12-31-1999";
-  MissionRecord& m = state.Mission;
+TEST(MissionFileText, WritesEachLineOfTheModel) {
+  MissionDocument state;
+  ResetMissionExtras(state.Extras);
+  state.Extras.Date = "12-31-1999";
+  MissionRecord& m = state;
   m.Version = 2;
   m.Type = "anarchy";
   const std::string extras = Extras("12-31-1999");
   struct Case {
     const char* What;
-    std::function<void(AppState&)> Change;
+    std::function<void(MissionDocument&)> Change;
     std::string Expected;
   };
   const std::vector<Case> cases = {
       {"vertigo writes zname only",
-       [](AppState& s) { s.Mission.Name = "Deep"; s.Mission.Vertigo = true; },
+       [](MissionDocument& s) { s.Name = "Deep"; s.Vertigo = true; },
        "zname = Deep\r\ntype = anarchy\r\nnum_levels = 0\r\n" + extras},
       {"briefing and ending, levels and secrets",
-       [](AppState& s) {
-         s.Mission.Name = "Full";
-         s.Mission.Briefing = "brief.txb";
-         s.Mission.Ending = "end.txb";
-         s.Mission.NumLevels = 2;
-         s.MissionLevels = {"level01.rdl", "level02.rdl"};
-         s.Mission.NumSecrets = 2;
-         s.MissionSecrets = {{"levels1.rdl", 3}, {"levels2.rdl", 1}};
+       [](MissionDocument& s) {
+         s.Name = "Full";
+         s.Briefing = "brief.txb";
+         s.Ending = "end.txb";
+         s.NumLevels = 2;
+         s.Levels = {"level01.rdl", "level02.rdl"};
+         s.NumSecrets = 2;
+         s.Secrets = {{"levels1.rdl", 3}, {"levels2.rdl", 1}};
        },
        "name = Full\r\ntype = anarchy\r\nbriefing = brief.txb\r\nending = end.txb\r\n"
        "num_levels = 2\r\nlevel01.rdl\r\nlevel02.rdl\r\n"
        "num_secrets = 2\r\nlevels1.rdl,3\r\nlevels2.rdl,1\r\n" + extras},
-      {"only an ending", [](AppState& s) { s.Mission.Name = "E"; s.Mission.Ending = "e.txb"; },
+      {"only an ending", [](MissionDocument& s) { s.Name = "E"; s.Ending = "e.txb"; },
        "name = E\r\ntype = anarchy\r\nending = e.txb\r\nnum_levels = 0\r\n" + extras},
       {"a list shorter than its count still gets its lines",
-       [](AppState& s) {
-         s.Mission.NumLevels = 3;
-         s.MissionLevels = {"one.rdl"};
-         s.Mission.NumSecrets = 1;
+       [](MissionDocument& s) {
+         s.NumLevels = 3;
+         s.Levels = {"one.rdl"};
+         s.NumSecrets = 1;
        },
        "name = \r\ntype = anarchy\r\nnum_levels = 3\r\none.rdl\r\n\r\n\r\n"
        "num_secrets = 1\r\n,0\r\n" + extras},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    AppState copy = state;
+    MissionDocument copy = state;
     c.Change(copy);
     EXPECT_EQ(MissionFileText(copy), c.Expected);
   }
 }
 
-TEST(WriteMissionFile, ExtendedValuesAreWrittenAsHeld) {
-  AppState state;
-  ResetMissionExtras(state);
-  state.MissionExtras.Author = "A. Uthor";
-  state.MissionExtras.Hoard = "YES";
-  state.MissionExtras.Revision = "2 = two";
+TEST(MissionFileText, ExtendedValuesAreWrittenAsHeld) {
+  MissionDocument state;
+  ResetMissionExtras(state.Extras);
+  state.Extras.Author = "A. Uthor";
+  state.Extras.Hoard = "YES";
+  state.Extras.Revision = "2 = two";
   std::string out;
-  WriteMissionExtras(state.MissionExtras, out);
+  WriteMissionExtras(state.Extras, out);
   EXPECT_NE(out.find("\r\nauthor = A. Uthor\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\r\nhoard = YES\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\r\nrevision = 2 = two\r\n"), std::string::npos) << out;
@@ -435,20 +453,20 @@ TEST(WriteMissionFile, ExtendedValuesAreWrittenAsHeld) {
   EXPECT_EQ(out.substr(out.size() - 21), "want_feedback = yes\r\n");
 }
 
-TEST(WriteMissionFile, WhatIsWrittenReadsBackTheSame) {
+TEST(MissionFileText, WhatIsWrittenReadsBackTheSame) {
   TempHome home;
-  AppState first;
+  MissionDocument first;
   ASSERT_FALSE(ReadText(home, first,
                         "; a comment\r\nzname = Round trip\r\ntype = anarchy\r\nbriefing = b.txb\r\n"
                         "num_levels = 3\r\na.rdl\r\nb.rdl\r\nc.rdl\r\nnum_secrets = 1\r\ns.rdl, 2\r\n"
                         "author = Me\r\ncoop = yes\r\nbuild_time = 10h\r\n"));
   const std::string text = MissionFileText(first);
-  AppState second = StaleState();
+  MissionDocument second = StaleState();
   ASSERT_FALSE(ReadText(home, second, text));
   EXPECT_EQ(ModelOf(second), ModelOf(first));
-  EXPECT_EQ(second.MissionExtras.Author, "Me");
-  EXPECT_EQ(second.MissionExtras.Coop, "yes");
-  EXPECT_EQ(second.MissionExtras.BuildTime, "10h");
+  EXPECT_EQ(second.Extras.Author, "Me");
+  EXPECT_EQ(second.Extras.Coop, "yes");
+  EXPECT_EQ(second.Extras.BuildTime, "10h");
   EXPECT_EQ(MissionFileText(second), text);
 }
 
@@ -473,11 +491,11 @@ TEST(ReadMissionFile, KeepsTheNameKeyAndTheLinesTheLayoutDoesNotHold) {
   TempHome home;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    AppState state = StaleState();
-    state.MissionKeptLines = {"stale"};
+    MissionDocument state = StaleState();
+    state.KeptLines = {"stale"};
     ASSERT_FALSE(ReadText(home, state, c.text));
-    EXPECT_EQ(MissionNameKey(state.Mission), c.key);
-    EXPECT_EQ(state.MissionKeptLines, c.kept);
+    EXPECT_EQ(MissionNameKey(state), c.key);
+    EXPECT_EQ(state.KeptLines, c.kept);
     const std::string text = MissionFileText(state);
     EXPECT_EQ(text.substr(0, c.key.size() + 3), c.key + " = ");
     std::string tail;

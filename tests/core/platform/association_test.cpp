@@ -10,9 +10,9 @@
 namespace zaltro {
 namespace {
 
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 TEST(Association, ExecValueQuotesOnlyWhatTheDesktopFormatReserves) {
@@ -254,14 +254,22 @@ TEST(Association, WriteWholeReplacesTheFileAndNeverWritesThroughALink) {
   EXPECT_TRUE(WriteWhole(target.string(), "first"));
   EXPECT_EQ(ReadFile(target), "first");
 
-  // A link planted under the scratch name is replaced, not followed.
+  // Links planted under scratch names (the old one beside the file, the one a replacement
+  // takes first) are never followed, and a link under the name itself is replaced.
   const fs::path victim = home.Root() / "victim";
   WriteFile(victim, "keep");
-  fs::create_symlink(victim, target.string() + ".new");
+  const fs::path planted[] = {target.string() + ".new", target.parent_path() / "ZALTRO.TMP"};
+  for (const fs::path& link : planted) fs::create_symlink(victim, link);
   EXPECT_TRUE(WriteWhole(target.string(), "second"));
   EXPECT_EQ(ReadFile(target), "second");
   EXPECT_EQ(ReadFile(victim), "keep");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(target.string() + ".new")));
+  for (const fs::path& link : planted) EXPECT_TRUE(fs::is_symlink(link)) << link;
+  fs::remove(target);
+  fs::create_symlink(victim, target);
+  EXPECT_TRUE(WriteWhole(target.string(), "third"));
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(ReadFile(target), "third");
+  EXPECT_EQ(ReadFile(victim), "keep");
 
   WriteFile(home.Root() / "blocked", "x");
   EXPECT_FALSE(WriteWhole((home.Root() / "blocked" / "file.txt").string(), "x"));

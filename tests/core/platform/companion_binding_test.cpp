@@ -15,10 +15,10 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ScriptedUi;
-using testing::TempHome;
-using testing::WriteFile;
+using test::ReadFile;
+using test::ScriptedUi;
+using test::TempHome;
+using test::WriteFile;
 
 const std::string kVariants = ZALTRO_COMPANION_VARIANTS_DIR;
 const std::string kTooOld =
@@ -86,7 +86,7 @@ TEST_F(CompanionBinding, VersionRuleAndMissingPieces) {
     if (c.message.empty()) {
       EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
     } else {
-      EXPECT_EQ(ui.Messages, (std::vector<testing::RecordedMessage>{
+      EXPECT_EQ(ui.Messages, (std::vector<test::RecordedMessage>{
                                  {c.message, mb::Ok, "System Error"}}));
     }
     const CompanionCheck check = BindCompanionLibrary();

@@ -1,6 +1,11 @@
 #include "platform/file_io.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +18,9 @@ namespace fs = std::filesystem;
 
 // What stands under a name, as the existence questions of saving and extracting see it.
 TEST(FileIo, WhatStandsUnderAName) {
-  testing::TempHome home;
+  test::TempHome home;
   const fs::path dir = home.Dir("x");
-  testing::WriteFile(dir / "file", "data");
+  test::WriteFile(dir / "file", "data");
   fs::create_symlink(dir / "file", dir / "link");
   fs::create_symlink(dir / "gone", dir / "dangling");
   fs::create_directory(dir / "folder");
@@ -39,6 +44,62 @@ TEST(FileIo, WhatStandsUnderAName) {
   EXPECT_FALSE(SameFile((dir / "file").string(), (dir / "folder").string()));
   EXPECT_FALSE(SameFile((dir / "missing").string(), (dir / "missing").string()));
   EXPECT_FALSE(SameFile((dir / "dangling").string(), (dir / "dangling").string()));
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// ReplaceFile on what may stand under the name: the new text lands under the name, the
+// permissions are the replaced file's, a link is replaced and its file left alone, and a
+// failure leaves the folder as it was.
+TEST(ReplaceFile, PutsTheTextInPlaceOrLeavesEverythingAsItWas) {
+  test::TempHome home;
+  const mode_t mask = ::umask(022);
+  enum class Before { Nothing, File0600, LinkToFile0640, Folder };
+  const struct {
+    const char* what;
+    Before before;
+    int error;    // 0: replaced
+    mode_t mode;  // of the file under the name afterwards
+  } cases[] = {
+      {"new name", Before::Nothing, 0, 0640},
+      {"a file keeps its permissions", Before::File0600, 0, 0600},
+      {"a link is replaced, its file's permissions taken", Before::LinkToFile0640, 0, 0640},
+      {"a folder in the way", Before::Folder, EISDIR, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = home.Dir("replace" + std::to_string(n++));
+    const fs::path target = dir / "file.txt";
+    const fs::path outside = home.Root() / ("outside" + std::to_string(n));
+    test::WriteFile(outside, "outside");
+    ASSERT_EQ(::chmod(outside.c_str(), 0640), 0);
+    if (c.before == Before::File0600) {
+      test::WriteFile(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    }
+    if (c.before == Before::LinkToFile0640) fs::create_symlink(outside, target);
+    if (c.before == Before::Folder) fs::create_directories(target / "inside");
+    const std::set<std::string> before = test::FilesIn(dir);
+
+    const std::error_code error = ReplaceFile(target.string(), "new text", 0640);
+    EXPECT_EQ(error.value(), c.error) << error.message();
+    EXPECT_EQ(test::ReadFile(outside), "outside");
+    if (c.error) {
+      EXPECT_EQ(test::FilesIn(dir), before);  // no scratch file left behind
+      EXPECT_TRUE(fs::is_directory(target / "inside"));
+      continue;
+    }
+    EXPECT_EQ(test::FilesIn(dir), std::set<std::string>{"file.txt"});
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(test::ReadFile(target), "new text");
+    EXPECT_EQ(ModeOf(target), c.mode);
+  }
+  EXPECT_EQ(ReplaceFile((home.Root() / "no such folder" / "f").string(), "x").value(), ENOENT);
+  ::umask(mask);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(Paths, SplittingTable) {
                         {"A.B.C", "A.B"},
                         {"/my.dir/README", "/my"},
                         {"README", "README"}};
-  for (const auto& c : strip) EXPECT_EQ(StripExtension(c.in), c.out) << c.in;
+  for (const auto& c : strip) EXPECT_EQ(BeforeLastDot(c.in), c.out) << c.in;
 
   const Case ext[] = {{"BRIEF.TXB", "TXB"}, {"A.B.C", "B.C"}, {"README", "REA"},
                       {"LEVEL.", ""},       {"AB", "AB"},     {"X.TOOLONG", "TOO"}};
@@ -61,40 +61,20 @@ TEST(Paths, TabsAndFirstWord) {
 TEST(Paths, BackupPath) {
   const Case cases[] = {
       {"/games/LEVEL.HOG", "/games/LEVEL.BAK"}, {"LEVEL", "LEVEL.BAK"}, {"a.b.hog", "a.b.BAK"},
+      // A dot in a folder name keeps the backup beside the file, not in the folder above.
+      {"/my.games/LEVEL", "/my.games/LEVEL.BAK"},
   };
   for (const auto& c : cases) EXPECT_EQ(BackupPath(c.in), c.out) << c.in;
 }
 
-TEST(Paths, MakeBackupReplacesOlderBackup) {
-  testing::TempHome home;
-  const auto dir = home.Dir("x");
-  testing::WriteFile(dir / "LEVEL.HOG", "new");
-  testing::WriteFile(dir / "LEVEL.BAK", "older backup");
-  EXPECT_EQ(MakeBackup((dir / "LEVEL.HOG").string()), (dir / "LEVEL.BAK").string());
-  EXPECT_FALSE(std::filesystem::exists(dir / "LEVEL.HOG"));
-  EXPECT_EQ(testing::ReadFile(dir / "LEVEL.BAK"), "new");
 
-  testing::WriteFile(dir / "LEVEL", "no extension");
-  EXPECT_EQ(MakeBackup((dir / "LEVEL").string()), (dir / "LEVEL.BAK").string());
-  EXPECT_EQ(testing::ReadFile(dir / "LEVEL.BAK"), "no extension");
-
-  EXPECT_THROW(MakeBackup((dir / "GONE.HOG").string()), std::system_error);
-
-  // A dot in a folder name keeps the backup beside the file, not in the folder above.
-  const auto dotted = home.Dir("my.games");
-  testing::WriteFile(dotted / "LEVEL", "in a dotted folder");
-  EXPECT_EQ(MakeBackup((dotted / "LEVEL").string()), (dotted / "LEVEL.BAK").string());
-  EXPECT_EQ(testing::ReadFile(dotted / "LEVEL.BAK"), "in a dotted folder");
-  EXPECT_FALSE(std::filesystem::exists(home.Root() / "my.BAK"));
-}
-
-TEST(Paths, StripFileExtension) {
+TEST(Paths, BeforeLastDotInFileName) {
   const Case cases[] = {{"/games/LEVEL.HOG", "/games/LEVEL"},
                         {"/my.dir/README", "/my.dir/README"},
                         {"/my.dir/A.B.C", "/my.dir/A.B"},
                         {"LEVEL.HOG", "LEVEL"},
                         {"/games/", "/games/"}};
-  for (const auto& c : cases) EXPECT_EQ(StripFileExtension(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(BeforeLastDotInFileName(c.in), c.out) << c.in;
 }
 
 TEST(Paths, CaseFolding) {

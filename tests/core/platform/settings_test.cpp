@@ -9,9 +9,9 @@
 namespace zaltro {
 namespace {
 
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
 
 TEST(Settings, FirstRunGivesTheDefaultsAndWritesTheKeysInOrder) {
   TempHome home;

@@ -17,9 +17,9 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
 
 // A scratch file that must be made.
 std::string Create(TempFileList& made, std::optional<unsigned> first = {}) {

@@ -1,20 +1,13 @@
-// The mission file on a real folder: finding it beside an archive whatever its letter
-// case, the main window's lookup after a load, and replacing it when it is written.
+// The mission flows on a real folder: finding the file beside an archive whatever its
+// letter case, the main window's lookup after a load, and the read and save messages.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <vector>
 
-#include "mission/mission_file.h"
-#include "mission/mission_lookup.h"
+#include "app/mission_commands.h"
 #include "platform/paths.h"
 #include "scripted_ui.h"
 #include "temp_home.h"
@@ -23,12 +16,12 @@ namespace zaltro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FilesIn;
-using testing::ReadFile;
-using testing::RecordedMessage;
-using testing::ScriptedUi;
-using testing::TempHome;
-using testing::WriteFile;
+using test::FilesIn;
+using test::ReadFile;
+using test::RecordedMessage;
+using test::ScriptedUi;
+using test::TempHome;
+using test::WriteFile;
 
 // ---------------------------------------------------------------- FindMissionFile
 
@@ -103,7 +96,7 @@ class LookForMissionTest : public ::testing::Test {
     WriteFile(state.HogPath, "DHF");
     state.Mission.Present = true;  // left from an earlier archive
     state.Mission.Name = "earlier";
-    state.MissionIndicator = "Yes";
+    state.Mission.Present = true;
     return state;
   }
   TempHome home_;
@@ -116,11 +109,11 @@ TEST_F(LookForMissionTest, ReadsTheFoundFile) {
   ScriptedUi ui;
   LookForMission(state, ui);
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
-  EXPECT_EQ(state.MissionIndicator, "Yes");
+  EXPECT_EQ(MissionIndicatorText(state), "Yes");
   EXPECT_TRUE(state.Mission.Present);
   EXPECT_EQ(state.Mission.Version, 1);
   EXPECT_EQ(state.Mission.Name, "Mine");
-  EXPECT_EQ(state.MissionLevels, std::vector<std::string>{"mine01.rdl"});
+  EXPECT_EQ(state.Mission.Levels, std::vector<std::string>{"mine01.rdl"});
   EXPECT_EQ(FileNameOnly(state.Mission.FileName), "Mine.MSN");
   EXPECT_EQ(ui.TableChanges, 1);
 }
@@ -137,7 +130,7 @@ TEST_F(LookForMissionTest, BothFilesAskWhichGame) {
     EXPECT_EQ(state.Mission.Version, answer);
     EXPECT_EQ(state.Mission.Name, answer == 1 ? "For one" : "For two");
     EXPECT_EQ(state.Mission.Vertigo, answer == 2);
-    EXPECT_EQ(state.MissionIndicator, "Yes");
+    EXPECT_EQ(MissionIndicatorText(state), "Yes");
   }
 }
 
@@ -149,7 +142,7 @@ TEST_F(LookForMissionTest, NoMissionFileSaysSo) {
   EXPECT_EQ(ui.Messages[0],
             (RecordedMessage{"No mission file found\rSelect edit mission to create one",
                              mb::IconInformation, "File Open"}));
-  EXPECT_EQ(state.MissionIndicator, "No");
+  EXPECT_EQ(MissionIndicatorText(state), "No");
   EXPECT_FALSE(state.Mission.Present);
   EXPECT_EQ(ui.TableChanges, 1);
 }
@@ -162,13 +155,13 @@ TEST_F(LookForMissionTest, TheGamesOwnArchivesAreOnlyWarnedAboutWhileLocked) {
       "Descent will use this file instead of the one in the Hog file";
   for (const char* name : {"descent.hog", "descent2.hog", "d2x.hog"}) {
     SCOPED_TRACE(name);
-    WriteFile(dir_ / (StripExtension(name) + ".msn"), "name = Own\r\n");
+    WriteFile(dir_ / (BeforeLastDot(name) + ".msn"), "name = Own\r\n");
     AppState locked = StateFor(name);
     ScriptedUi ui;
     LookForMission(locked, ui);
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0], (RecordedMessage{notice, mb::IconInformation, "Notice"}));
-    EXPECT_EQ(locked.MissionIndicator, "No");
+    EXPECT_EQ(MissionIndicatorText(locked), "No");
     EXPECT_FALSE(locked.Mission.Present);  // the earlier archive's mission is not saved here
     EXPECT_EQ(locked.Mission.Name, "earlier");
     EXPECT_EQ(ui.TableChanges, 1);
@@ -179,7 +172,7 @@ TEST_F(LookForMissionTest, TheGamesOwnArchivesAreOnlyWarnedAboutWhileLocked) {
     LookForMission(unlocked, ui2);
     EXPECT_TRUE(ui2.Messages.empty()) << ui2.Transcript();
     EXPECT_EQ(unlocked.Mission.Name, "Own");
-    EXPECT_EQ(unlocked.MissionIndicator, "Yes");
+    EXPECT_EQ(MissionIndicatorText(unlocked), "Yes");
   }
   // Only the exact lower-case names are the game's own.
   WriteFile(dir_ / "DESCENT.msn", "name = Upper\r\n");
@@ -196,98 +189,17 @@ TEST_F(LookForMissionTest, AFileThatEndsTooEarlyIsShownButNotRewritten) {
   LookForMission(state, ui);
   ASSERT_EQ(ui.Messages.size(), 1u);
   EXPECT_EQ(ui.Messages[0].Title, "File read error");
-  EXPECT_EQ(state.MissionIndicator, "Yes");
+  EXPECT_EQ(MissionIndicatorText(state), "Yes");
   EXPECT_TRUE(state.Mission.Present);
-  EXPECT_TRUE(state.MissionIncomplete);
-  EXPECT_FALSE(MissionToWrite(state));  // a save leaves the file as it is
+  EXPECT_TRUE(state.Mission.Incomplete);
+  EXPECT_FALSE(MissionToWrite(state.Mission));  // a save leaves the file as it is
   EXPECT_EQ(state.Mission.Name, "Cut");
   EXPECT_EQ(state.Mission.NumLevels, 2);
 }
 
 // ---------------------------------------------------------------- writing beside the archive
 
-AppState MissionState(int version, const std::string& name) {
-  AppState state;
-  ResetMissionExtras(state);
-  state.Mission.Present = true;
-  state.Mission.Version = static_cast<int16_t>(version);
-  state.Mission.Name = name;
-  state.Mission.Type = "normal";
-  return state;
-}
-
-struct StoreCase {
-  const char* What;
-  std::vector<std::string> Before;  // files beside FOO.HOG, each holding "old <name>"
-  int Version;
-  std::string FoundName;            // Mission.FileName from an earlier lookup
-  std::string Written;              // the file that must hold the new text
-};
-
-TEST(StoreMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
-  const std::vector<StoreCase> cases = {
-      {"new file", {}, 1, "", "FOO.msn"},
-      {"new Descent 2 file", {}, 2, "", "FOO.mn2"},
-      {"existing in other case", {"foo.MSN"}, 1, "", "foo.MSN"},
-      {"the other version's file stays", {"FOO.MSN"}, 2, "", "FOO.mn2"},
-      {"the found one among two spellings", {"foo.msn", "FOO.MSN"}, 1, "/old/place/FOO.MSN", "FOO.MSN"},
-      {"the exact spelling among two when none was found", {"FOO.msn", "foo.msn"}, 1, "", "FOO.msn"},
-      {"a mission of another archive's name", {"BAR.MSN"}, 1, "BAR.MSN", "FOO.msn"},
-  };
-  TempHome home;
-  int n = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.What);
-    const fs::path dir = home.Dir("store" + std::to_string(n++));
-    WriteFile(dir / "FOO.HOG", "DHF");
-    for (const auto& f : c.Before) WriteFile(dir / f, "old " + f);
-    AppState state = MissionState(c.Version, "New");
-    state.Mission.FileName = c.FoundName;
-    const std::string hog = (dir / "FOO.HOG").string();
-    EXPECT_EQ(MissionFilePath(state, hog), (dir / c.Written).string());
-    ScriptedUi ui;
-    EXPECT_TRUE(WriteMissionFile(state, ui, hog));
-    EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
-
-    std::set<std::string> expected(c.Before.begin(), c.Before.end());
-    expected.insert("FOO.HOG");
-    expected.insert(c.Written);
-    EXPECT_EQ(FilesIn(dir), expected);
-    EXPECT_EQ(ReadFile(dir / c.Written), MissionFileText(state));
-    for (const auto& f : c.Before) {
-      if (f != c.Written) {
-        EXPECT_EQ(ReadFile(dir / f), "old " + f) << f;
-      }
-    }
-  }
-}
-
-TEST(StoreMissionFile, ReplacesALinkInsteadOfWritingThroughIt) {
-  TempHome home;
-  const fs::path dir = home.Dir("link");
-  WriteFile(home.Root() / "outside.txt", "precious");
-  fs::create_symlink(home.Root() / "outside.txt", dir / "foo.msn");
-  AppState state = MissionState(1, "Linked");
-  ScriptedUi ui;
-  EXPECT_TRUE(WriteMissionFile(state, ui, (dir / "foo.hog").string()));
-  EXPECT_EQ(ReadFile(home.Root() / "outside.txt"), "precious");
-  EXPECT_FALSE(fs::is_symlink(dir / "foo.msn"));
-  EXPECT_EQ(ReadFile(dir / "foo.msn"), MissionFileText(state));
-}
-
-TEST(StoreMissionFile, KeepsTheReplacedFilesPermissions) {
-  TempHome home;
-  const fs::path dir = home.Dir("perm");
-  WriteFile(dir / "foo.msn", "old");
-  ASSERT_EQ(::chmod((dir / "foo.msn").c_str(), 0640), 0);
-  AppState state = MissionState(1, "Perm");
-  ASSERT_FALSE(StoreMissionFile(state, (dir / "foo.hog").string()));
-  struct stat st {};
-  ASSERT_EQ(::stat((dir / "foo.msn").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-}
-
-TEST(WriteMissionFile, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
+TEST(SaveMission, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
   TempHome home;
   struct Case {
     const char* What;
@@ -307,9 +219,11 @@ TEST(WriteMissionFile, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
     WriteFile(dir / "foo.hog", "DHF");
     if (c.FolderInTheWay) fs::create_directories(dir / "foo.msn" / "inside");
     const auto before = FilesIn(dir);
-    AppState state = MissionState(c.Version, "Fails");
+    AppState state;
+    state.Mission.Present = true;
+    state.Mission.Version = static_cast<int16_t>(c.Version);
     ScriptedUi ui;
-    EXPECT_FALSE(WriteMissionFile(state, ui, (dir / "foo.hog").string()));
+    EXPECT_FALSE(SaveMission(state, ui, (dir / "foo.hog").string()));
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0],
               (RecordedMessage{"Error saving mission file\r" + c.Detail, mb::Ok, "Save error"}));
@@ -318,27 +232,26 @@ TEST(WriteMissionFile, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
   }
 }
 
-TEST(StoreMissionFile, AShortWriteKeepsTheOldFile) {
+TEST(LoadMission, ShowsTheReadErrorMessage) {
   TempHome home;
-  const fs::path dir = home.Dir("full");
-  WriteFile(dir / "foo.msn", "old mission");
-  AppState state = MissionState(1, std::string(4000, 'n'));
-  // The size limit applies to the child only; it makes the write stop short.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1024, 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const std::error_code error = StoreMissionFile(state, (dir / "foo.hog").string());
-    ::_exit(error.value() & 0xff);
+  const auto dir = home.Dir("errors");
+  WriteFile(dir / "short.msn", "name = Kept\r\nnum_levels = 2\r\nonly.rdl\r\n");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"short.msn", "Error #62, Input past end of file"},
+      {"missing.msn", "Error #" + std::to_string(ENOENT) + ", " +
+                          std::generic_category().message(ENOENT)},
+      {"", "Error #" + std::to_string(EISDIR) + ", " + std::generic_category().message(EISDIR)},
+  };
+  for (const auto& [name, detail] : cases) {
+    SCOPED_TRACE(name);
+    AppState state;
+    ScriptedUi ui;
+    EXPECT_FALSE(LoadMission(state, ui, (dir / name).string()));
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0], (test::RecordedMessage{"Error reading MSN/MN2 file\r" + detail,
+                                                         mb::Ok, "File read error"}));
+    EXPECT_TRUE(state.Mission.Present);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), EFBIG);
-  EXPECT_EQ(ReadFile(dir / "foo.msn"), "old mission");
-  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"foo.msn"});
 }
 
 }  // namespace

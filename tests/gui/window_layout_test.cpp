@@ -1,6 +1,6 @@
 // Every window against its design, as tables: where each control stands and what it says,
-// the caption, size and placing of each window, the frames each paint step draws (style,
-// thickness, around which control) and the splash's click targets.
+// the caption, size and placing of each window, and the frames each paint step draws
+// (style, thickness, around which control).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -41,8 +41,8 @@
 namespace zaltro {
 namespace {
 
-using gui_testing::Child;
-using testing::ScriptedUi;
+using gui_test::Child;
+using test::ScriptedUi;
 
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Black = qRgb(0, 0, 0);
@@ -56,24 +56,24 @@ QString Caption(QWidget* w) {
 
 // Each window of the editor, made as its caller makes it, shown on the offscreen screen.
 struct Windows {
-  testing::TempHome home;
+  test::TempHome home;
   AppState state;
   ScriptedUi ui;
-  std::unique_ptr<frm_main> main;
-  std::unique_ptr<Frm_Mission> mission;
-  std::unique_ptr<Frm_EditSecret> secret;
-  std::unique_ptr<Frm_TxbPick> picker;
+  std::unique_ptr<MainWindow> main;
+  std::unique_ptr<MissionWindow> mission;
+  std::unique_ptr<SecretLevelWindow> secret;
+  std::unique_ptr<TxbPickWindow> picker;
   std::unique_ptr<VersionWindow> version;
   std::unique_ptr<InputWindow> input;
   std::unique_ptr<SortWindow> sort;
 
   Windows() {
-    main = std::make_unique<frm_main>(state, home.Dir("prog").string());
+    main = std::make_unique<MainWindow>(state, home.Dir("prog").string());
     main->findChild<QCheckBox*>("chk_tiled")->setChecked(false);  // frames on plain ground
-    mission = std::make_unique<Frm_Mission>(nullptr, state, ui, false);
-    secret = std::make_unique<Frm_EditSecret>(nullptr, "secret.rdl", "2");
+    mission = std::make_unique<MissionWindow>(nullptr, state, ui, false);
+    secret = std::make_unique<SecretLevelWindow>(nullptr, "secret.rdl", "2");
     state.PickerText = "Levels";
-    picker = std::make_unique<Frm_TxbPick>(nullptr, state, "Pick a level to add");
+    picker = std::make_unique<TxbPickWindow>(nullptr, state, "Pick a level to add");
     version = std::make_unique<VersionWindow>(nullptr);
     input = std::make_unique<InputWindow>(nullptr, "Rename file A.RDL", "Rename File", "A.RDL");
     sort = std::make_unique<SortWindow>(nullptr);
@@ -96,10 +96,10 @@ struct Windows {
 
 // ---- the main window's layout table ----------------------------------------------------
 
-TEST(MainWindowAudit, EveryControlOfTheLayoutTable) {
-  testing::TempHome home;
+TEST(MainWindowLayout, EveryControlOfTheLayoutTable) {
+  test::TempHome home;
   AppState state;
-  frm_main window(state, home.Dir("prog").string());
+  MainWindow window(state, home.Dir("prog").string());
   // Left, top, width, height in twips as designed; a width of -1 where the design gives
   // only the place. The parent is the picture box a control lies in.
   struct Place {
@@ -171,7 +171,7 @@ TEST(MainWindowAudit, EveryControlOfTheLayoutTable) {
 
 // ---- captions, sizes and placing of the other windows ----------------------------------
 
-TEST(WindowsAudit, CaptionSizeCentringAndDefaultButtons) {
+TEST(WindowLayout, CaptionSizeCentringAndDefaultButtons) {
   Windows all;
   struct Facts {
     const char* window;
@@ -210,7 +210,7 @@ TEST(WindowsAudit, CaptionSizeCentringAndDefaultButtons) {
   }
 }
 
-TEST(WindowsAudit, ControlsWithADesignedPlaceAndText) {
+TEST(WindowLayout, ControlsWithADesignedPlaceAndText) {
   Windows all;
   struct Place {
     const char* window;
@@ -356,7 +356,7 @@ void CheckFrame(const QImage& img, QRect r, int style, int thickness, const char
   }
 }
 
-TEST(WindowsAudit, EachPaintStepDrawsItsFrame) {
+TEST(WindowLayout, EachPaintStepDrawsItsFrame) {
   Windows all;
   for (const FrameStep& step : FrameSteps) {
     SCOPED_TRACE(::testing::PrintToString(step));
@@ -379,7 +379,7 @@ TEST(WindowsAudit, EachPaintStepDrawsItsFrame) {
   }
 }
 
-TEST(WindowsAudit, WindowsWithoutAnEdgeFrame) {
+TEST(WindowLayout, WindowsWithoutAnEdgeFrame) {
   Windows all;
   // The sort window, the main window and the mission editor draw nothing along their edge.
   for (const char* name : {"Frm_Sort", "frm_main", "Frm_Mission"}) {
@@ -391,264 +391,6 @@ TEST(WindowsAudit, WindowsWithoutAnEdgeFrame) {
     for (const QPoint p : {QPoint(0, midY), QPoint(w->width() - 1, midY)})
       EXPECT_EQ(img.pixel(p), Ground) << p.x();
   }
-}
-
-// ---- the splash ------------------------------------------------------------------------
-
-TEST(SplashAudit, LabelsStandAtTheirPlacesInDarkYellow) {
-  SplashWindow splash(SplashRole::About);
-  splash.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
-  EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
-  const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
-  EXPECT_LE((splash.frameGeometry().center() - centre).manhattanLength(), 2);
-  struct Place {
-    const char* name;
-    int top, height;  // twips; every label spans the window
-    const char* text;
-  };
-  const Place places[] = {
-      {"Lbl_Version", 1860, 255, "Version 1.3"},
-      {"Lbl_Intro", 2100, 255, "For Descent 1 and 2"},
-      {"Label1", 2400, 315, "Click to Continue"},
-      {"Lbl_Copyright", 3000, 255, nullptr},
-      {"Lbl_rights", 3240, 255, "All rights reserved"},
-  };
-  for (const Place& p : places) {
-    SCOPED_TRACE(p.name);
-    auto* label = splash.findChild<QLabel*>(p.name);
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->geometry(), FromTwips(0, p.top, 6255, p.height));
-    if (p.text) {
-      EXPECT_EQ(label->text(), QLatin1String(p.text));
-    }
-    EXPECT_FALSE(label->text().isEmpty());
-    EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(128, 128, 0));
-    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
-  }
-  auto* logo = splash.findChild<QLabel*>("Image1");
-  ASSERT_NE(logo, nullptr);
-  EXPECT_EQ(logo->size(), QSize(300, 100));
-  EXPECT_EQ(logo->pos(), QPoint((splash.width() - 300) / 2, FromTwips(0, 420, 0, 0).y()));
-}
-
-TEST(SplashAudit, AClickOnAnyPartAtStartUpShowsTheMainWindowAtOnce) {
-  for (const char* target : {"", "Image1", "Lbl_Version", "Lbl_Intro", "Lbl_Copyright",
-                             "Lbl_rights"}) {
-    SCOPED_TRACE(*target ? target : "the window itself");
-    QWidget main;
-    QPointer<SplashWindow> splash = new SplashWindow(SplashRole::Startup, &main);
-    splash->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
-    QWidget* on = *target ? splash->findChild<QWidget*>(target) : splash.data();
-    ASSERT_NE(on, nullptr);
-    // Near a corner of the part, where no other part lies over it.
-    QTest::mouseClick(on, Qt::LeftButton, {}, *target ? QPoint(on->width() / 2, 2) : QPoint(3, 3));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(splash.isNull());
-    EXPECT_TRUE(main.isVisible());
-    if (splash) delete splash.data();
-  }
-}
-
-}  // namespace
-}  // namespace zaltro
-
-namespace zaltro {
-namespace {
-
-int VisibleSplashWindows() {
-  int n = 0;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (qobject_cast<SplashWindow*>(w) && w->isVisible()) ++n;
-  return n;
-}
-
-TEST(MainWindowAudit, AboutPressedAgainShowsTheOneAboutWindow) {
-  testing::TempHome home;
-  AppState state;
-  frm_main window(state, home.Dir("prog").string());
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  auto* about = window.findChild<QPushButton*>("Btn_About");
-  ASSERT_NE(about, nullptr);
-  QTest::mouseClick(about, Qt::LeftButton);
-  QTest::mouseClick(about, Qt::LeftButton);
-  EXPECT_EQ(VisibleSplashWindows(), 1);
-  // One click on it ends it; nothing of it is left behind.
-  SplashWindow* shown = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* s = qobject_cast<SplashWindow*>(w); s && s->isVisible()) shown = s;
-  ASSERT_NE(shown, nullptr);
-  QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(3, 3));
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(VisibleSplashWindows(), 0);
-  // And the next press makes a fresh one, in its about role.
-  QTest::mouseClick(about, Qt::LeftButton);
-  EXPECT_EQ(VisibleSplashWindows(), 1);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* s = qobject_cast<SplashWindow*>(w); s && s->isVisible()) {
-      EXPECT_EQ(s->Role(), SplashRole::About);
-      EXPECT_FALSE(s->Timer1().isActive());
-      s->close();
-    }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-TEST(MainWindowAudit, NewClearsTheFileSizeLabel) {
-  testing::TempHome home;
-  AppState state;
-  frm_main window(state, home.Dir("prog").string());
-  const std::string hog = home.Dir("data").string() + "/n.hog";
-  testing::WriteFile(hog, testing::MakeHog({{"one.rdl", std::string(1234, 'x')}}));
-  ScriptedUi quiet;
-  ASSERT_TRUE(LoadHog(state, quiet, hog));
-  window.TableChanged();
-  window.SelectIndex(0);
-  auto* size = window.findChild<QLabel*>("Lbl_FileSize");
-  ASSERT_NE(size, nullptr);
-  ASSERT_EQ(size->text(), "1,234");
-  QTest::mouseClick(window.findChild<QPushButton*>("Btn_NEw"), Qt::LeftButton);
-  EXPECT_EQ(window.findChild<QLabel*>("Lbl_NumFiles")->text(), "0");
-  EXPECT_EQ(window.findChild<QLabel*>("Lbl_HogName")->text(), "Untitled.Hog");
-  EXPECT_EQ(size->text(), "");  // no entry is selected in the empty archive
-}
-
-}  // namespace
-}  // namespace zaltro
-
-namespace zaltro {
-namespace {
-
-// The start-up splash ends itself by its timer. The interval is shortened so the test
-// does not sit out three seconds; what is checked is that the timer's firing ends the
-// splash and shows the main window, not how long it takes.
-TEST(SplashAudit, TheStartUpTimerEndsTheSplashAndShowsTheMainWindow) {
-  QWidget main;
-  QPointer<SplashWindow> splash = new SplashWindow(SplashRole::Startup, &main);
-  splash->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
-  ASSERT_TRUE(splash->Timer1().isActive());
-  const_cast<QTimer&>(splash->Timer1()).setInterval(1);
-  for (int i = 0; i < 1000 && splash; ++i) QTest::qWait(10);
-  EXPECT_TRUE(splash.isNull());
-  EXPECT_TRUE(main.isVisible());
-}
-
-}  // namespace
-}  // namespace zaltro
-
-namespace zaltro {
-namespace {
-
-// A folder or file may be named with "<" and ">": the name label shows the path as it is,
-// never as markup that would hide part of it.
-TEST(MainWindowAudit, TheNameLabelShowsAPathWithMarkupAsPlainText) {
-  testing::TempHome home;
-  AppState state;
-  frm_main window(state, home.Dir("prog").string());
-  state.HogPath = "/games/<b>odd</b>/a&amp;b.hog";
-  window.TableChanged();
-  auto* name = window.findChild<QLabel*>("Lbl_HogName");
-  ASSERT_NE(name, nullptr);
-  EXPECT_EQ(name->text(), "/games/<b>odd</b>/a&amp;b.hog");
-  EXPECT_EQ(name->textFormat(), Qt::PlainText);
-}
-
-}  // namespace
-}  // namespace zaltro
-
-namespace zaltro {
-namespace {
-
-// First run, no settings file: the window stands at its built-in place (1905, 2040
-// twips) with the tiled background on, and both dialogs start in the program's folder.
-TEST(MainWindowAudit, FirstRunUsesTheBuiltInPlaceAndTheProgramsFolder) {
-  testing::TempHome home;
-  AppState state;
-  const std::string prog = home.Dir("prog").string();
-  frm_main window(state, prog);
-  window.move(0, 0);
-  StartupSteps steps;
-  steps.CheckAssociation = [](const std::string&) {};
-  steps.CheckCompanion = [](Ui&) { return true; };
-  ASSERT_TRUE(window.Form_Load({}, steps));
-  EXPECT_EQ(window.pos(), QPoint(1905 / 15, 2040 / 15));
-  EXPECT_TRUE(window.findChild<QCheckBox*>("chk_tiled")->isChecked());
-  EXPECT_EQ(state.OpenPath, prog);
-  EXPECT_EQ(state.SavePath, prog);
-  EXPECT_EQ(window.windowTitle(), "Zaltro Hog Editor 1.3");
-}
-
-// A saved place on a monitor that is gone (X=40000, Y=30000 twips, far beyond this screen):
-// the window comes up on the screen, wholly when it fits.
-// The main window started with these settings in its program folder, and no questions.
-struct StartedWith {
-  explicit StartedWith(const std::string& ini) {
-    testing::WriteFile(prog + "/ZALTRO.INI", ini);
-    StartupSteps steps;
-    steps.CheckAssociation = [](const std::string&) {};
-    steps.CheckCompanion = [](Ui&) { return true; };
-    loaded = window.Form_Load({}, steps);
-  }
-  testing::TempHome home;
-  AppState state;
-  const std::string prog = home.Dir("prog").string();
-  frm_main window{state, prog};
-  bool loaded = false;
-};
-
-TEST(MainWindowAudit, ASavedPlaceOffTheScreensIsMovedOntoOne) {
-  StartedWith started("[Preferences]\nX=40000\nY=30000\n");
-  ASSERT_TRUE(started.loaded);
-  frm_main& window = started.window;
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  ASSERT_LT(screen.right(), 40000 / 15) << "the test needs a screen smaller than the place";
-  EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << screen.width() << "x"
-                                                                   << screen.height();
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  EXPECT_TRUE(screen.intersects(window.frameGeometry()));
-}
-
-// A size saved on a larger monitor (40000 x 30000 twips): the window is no larger than
-// this screen, so the buttons that follow its right edge and the strip along its bottom
-// are in reach.
-TEST(MainWindowAudit, ASavedSizeLargerThanTheScreenIsMadeToFit) {
-  StartedWith started("[Preferences]\nX=0\nY=0\nWidth=40000\nHeight=30000\n");
-  ASSERT_TRUE(started.loaded);
-  frm_main& window = started.window;
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  ASSERT_LT(screen.width(), 40000 / 15) << "the test needs a screen smaller than the size";
-  EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << window.width() << "x"
-                                                                   << window.height();
-  EXPECT_GT(window.width(), 515);  // as large as the screen, not the design size
-  for (const char* name : {"Btn_Exit", "Btn_Open", "Btn_TxbToTxt", "Pic_Info"}) {
-    auto* w = window.findChild<QWidget*>(name);
-    ASSERT_NE(w, nullptr) << name;
-    EXPECT_TRUE(window.rect().contains(w->geometry())) << name;
-  }
-}
-
-}  // namespace
-}  // namespace zaltro
-
-namespace zaltro {
-namespace {
-
-// The background tile, every pixel of it: G light grey, D dark grey, W white.
-TEST(TileAudit, EveryPixelOfTheTile) {
-  const char* rows[8] = {"GGGGGGWD", "GGGGGWDG", "GGGGWDGG", "GGGGDGGG",
-                         "WGGGGGGG", "DWGGGGGG", "GDWGGGGG", "GGDGGGGG"};
-  const QImage& tile = TileImage();
-  ASSERT_EQ(tile.size(), QSize(8, 8));
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) {
-      const char c = rows[y][x];
-      const QRgb expected = c == 'W' ? White : c == 'D' ? qRgb(128, 128, 128) : Ground;
-      EXPECT_EQ(tile.pixel(x, y), expected) << x << "," << y;
-    }
 }
 
 }  // namespace

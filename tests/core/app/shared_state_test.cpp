@@ -6,12 +6,12 @@
 
 #include "app/entry_ops.h"
 #include "app/hog_commands.h"
-#include "mission/mission_editor.h"
+#include "app/mission_commands.h"
 #include "scripted_ui.h"
 #include "app/app_state.h"
 #include "temp_home.h"
 
-namespace zaltro::testing {
+namespace zaltro::test {
 namespace {
 
 TEST(SharedState, StartsEmptyAndUntitled) {
@@ -25,7 +25,6 @@ TEST(SharedState, StartsEmptyAndUntitled) {
   EXPECT_EQ(state.PickerText, "");
   EXPECT_EQ(state.VersionAnswer, 0);
   EXPECT_EQ(state.OpenDialogDir, "");
-  EXPECT_EQ(state.OpenDialogFile, "");
 }
 
 TEST(SharedState, OneFileAddedToANewArchiveIsElementZero) {
@@ -83,4 +82,4 @@ TEST(SharedState, MissionEditorOkayWithoutChangesMarksTheArchiveChanged) {
 }
 
 }  // namespace
-}  // namespace zaltro::testing
+}  // namespace zaltro::test

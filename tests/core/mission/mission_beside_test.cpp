@@ -1,0 +1,153 @@
+// The mission file beside an archive: reading the one found (and when it counts as
+// incomplete), and replacing it: the file of the right name and case, never through a
+// link, keeping its permissions, and the old file kept on a failure.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "child_process.h"
+#include "mission/mission_file.h"
+#include "temp_home.h"
+
+namespace zaltro {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FilesIn;
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
+
+// A file read only in part is incomplete, and only such a file: the rule the editor and
+// zaltro-cli share. The found name is read from the archive's folder, wherever the process
+// stands.
+TEST(ReadMissionFileBeside, AFileReadOnlyInPartIsIncomplete) {
+  const struct {
+    const char* What;
+    const char* Text;  // nullptr: no file under the found name
+    bool Incomplete;
+  } cases[] = {
+      {"whole", "name = Whole\r\nnum_levels = 1\r\na.rdl\r\n", false},
+      {"ends inside the level list", "name = Cut\r\nnum_levels = 2\r\na.rdl\r\n", true},
+      {"a count out of range", "name = Big\r\nnum_levels = 40000\r\n", true},
+      {"gone since it was found", nullptr, true},
+  };
+  TempHome home;
+  const fs::path dir = home.Dir("beside");
+  fs::current_path(home.Dir("elsewhere"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove(dir / "found.msn");
+    if (c.Text) WriteFile(dir / "found.msn", c.Text);
+    MissionDocument mission;
+    mission.FileName = "found.msn";
+    mission.Incomplete = !c.Incomplete;
+    const std::error_code error = ReadMissionFileBeside(mission, (dir / "found.hog").string());
+    EXPECT_EQ(static_cast<bool>(error), c.Incomplete) << error.message();
+    EXPECT_EQ(mission.Incomplete, c.Incomplete);
+    EXPECT_EQ(MissionToWrite(mission), !c.Incomplete);
+    EXPECT_TRUE(mission.Present);
+  }
+}
+
+MissionDocument MissionState(int version, const std::string& name) {
+  MissionDocument mission;
+  ResetMissionExtras(mission.Extras);
+  mission.Present = true;
+  mission.Version = static_cast<int16_t>(version);
+  mission.Name = name;
+  mission.Type = "normal";
+  return mission;
+}
+
+struct StoreCase {
+  const char* What;
+  std::vector<std::string> Before;  // files beside FOO.HOG, each holding "old <name>"
+  int Version;
+  std::string FoundName;            // Mission.FileName from an earlier lookup
+  std::string Written;              // the file that must hold the new text
+};
+
+TEST(WriteMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
+  const std::vector<StoreCase> cases = {
+      {"new file", {}, 1, "", "FOO.msn"},
+      {"new Descent 2 file", {}, 2, "", "FOO.mn2"},
+      {"existing in other case", {"foo.MSN"}, 1, "", "foo.MSN"},
+      {"the other version's file stays", {"FOO.MSN"}, 2, "", "FOO.mn2"},
+      {"the found one among two spellings", {"foo.msn", "FOO.MSN"}, 1, "/old/place/FOO.MSN", "FOO.MSN"},
+      {"the exact spelling among two when none was found", {"FOO.msn", "foo.msn"}, 1, "", "FOO.msn"},
+      {"a mission of another archive's name", {"BAR.MSN"}, 1, "BAR.MSN", "FOO.msn"},
+  };
+  TempHome home;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path dir = home.Dir("store" + std::to_string(n++));
+    WriteFile(dir / "FOO.HOG", "DHF");
+    for (const auto& f : c.Before) WriteFile(dir / f, "old " + f);
+    MissionDocument state = MissionState(c.Version, "New");
+    state.FileName = c.FoundName;
+    const std::string hog = (dir / "FOO.HOG").string();
+    EXPECT_EQ(MissionFilePath(state, hog), (dir / c.Written).string());
+    EXPECT_FALSE(WriteMissionFile(state, hog));
+
+    std::set<std::string> expected(c.Before.begin(), c.Before.end());
+    expected.insert("FOO.HOG");
+    expected.insert(c.Written);
+    EXPECT_EQ(FilesIn(dir), expected);
+    EXPECT_EQ(ReadFile(dir / c.Written), MissionFileText(state));
+    for (const auto& f : c.Before) {
+      if (f != c.Written) {
+        EXPECT_EQ(ReadFile(dir / f), "old " + f) << f;
+      }
+    }
+  }
+}
+
+TEST(WriteMissionFile, ReplacesALinkInsteadOfWritingThroughIt) {
+  TempHome home;
+  const fs::path dir = home.Dir("link");
+  WriteFile(home.Root() / "outside.txt", "precious");
+  fs::create_symlink(home.Root() / "outside.txt", dir / "foo.msn");
+  MissionDocument state = MissionState(1, "Linked");
+  EXPECT_FALSE(WriteMissionFile(state, (dir / "foo.hog").string()));
+  EXPECT_EQ(ReadFile(home.Root() / "outside.txt"), "precious");
+  EXPECT_FALSE(fs::is_symlink(dir / "foo.msn"));
+  EXPECT_EQ(ReadFile(dir / "foo.msn"), MissionFileText(state));
+}
+
+TEST(WriteMissionFile, KeepsTheReplacedFilesPermissions) {
+  TempHome home;
+  const fs::path dir = home.Dir("perm");
+  WriteFile(dir / "foo.msn", "old");
+  ASSERT_EQ(::chmod((dir / "foo.msn").c_str(), 0640), 0);
+  MissionDocument state = MissionState(1, "Perm");
+  ASSERT_FALSE(WriteMissionFile(state, (dir / "foo.hog").string()));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "foo.msn").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(WriteMissionFile, AShortWriteKeepsTheOldFile) {
+  TempHome home;
+  const fs::path dir = home.Dir("full");
+  WriteFile(dir / "foo.msn", "old mission");
+  MissionDocument state = MissionState(1, std::string(4000, 'n'));
+  // The size limit applies to the child only; it makes the write stop short.
+  // The size limit applies to the child only; it makes the write stop short.
+  const int code = test::RunWithFileSizeLimit(1024, [&] {
+    return WriteMissionFile(state, (dir / "foo.hog").string()).value() & 0xff;
+  });
+  ASSERT_GE(code, 0) << "the child did not exit";
+  EXPECT_EQ(code, EFBIG);
+  EXPECT_EQ(ReadFile(dir / "foo.msn"), "old mission");
+  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"foo.msn"});
+}
+
+}  // namespace
+}  // namespace zaltro
