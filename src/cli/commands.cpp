@@ -312,14 +312,15 @@ bool UsableInputs(Context& c, const std::string& archive, const std::vector<std:
     struct stat st {};
     if (::stat(o.c_str(), &st) == 0) ownStat.push_back(st);
   }
+  FolderWalker folders;  // the inputs of a glob share their folder
   for (const std::string& file : files) {
     // Readable's checks and messages, on the one stat that is also the file's identity.
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (folders.Stat(file, st) != 0 || !S_ISREG(st.st_mode)) {
       c.Ui.Say(file + " is not a file that can be read");
       return false;
     }
-    if (::access(file.c_str(), R_OK) != 0) {
+    if (folders.Access(file, R_OK) != 0) {
       c.Ui.Say(file + ": " + LastError().message());
       return false;
     }
