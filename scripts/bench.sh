@@ -4,9 +4,11 @@
 # in turn, run after run (one warm-up, then --runs timed runs each, 5 by default); the
 # table shows medians and the ratio of ours to each other command.
 #
-#   bash scripts/bench.sh [--quick] [--runs N]
+#   bash scripts/bench.sh [--quick] [--runs N] [--rows REGEX]
 #
 # --quick makes every size ten times smaller (a run of a few seconds).
+# --rows measures only the rows whose title matches REGEX (an extended regex), e.g.
+#   --rows 'editor|growth' or --rows '^create from'.
 # ZALTRO_BENCH_BUILD names the build folder (default build-bench; a Release build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,12 +16,14 @@ root=$(pwd)
 
 quick=0
 runs=5
+only=''
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=1 ;;
     --runs) runs=$2; shift ;;
-    -h | --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "usage: scripts/bench.sh [--quick] [--runs N]" >&2; exit 2 ;;
+    --rows) only=$2; shift ;;
+    -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "usage: scripts/bench.sh [--quick] [--runs N] [--rows REGEX]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -34,7 +38,7 @@ sort_count=$((100000 / div))
 small_files=$((100000 / div))       # one-byte files for create
 add_base=$((300000 / div))          # an archive that many small files are added to
 add_files=$((10000 / div))
-editor_count=$((100000 / div))
+editor_counts=($((30000 / div)) $((300000 / div)))  # the editor: growth over ten times the entries
 
 # ---- build -------------------------------------------------------------------------------
 bash scripts/install-deps.sh
@@ -56,7 +60,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 # ---- data --------------------------------------------------------------------------------
 echo "Making data in $tmp ..." >&2
-for n in $(printf '%s\n' "${list_counts[@]}" "$sort_count" "$editor_count" "$add_base" | sort -u); do
+for n in $(printf '%s\n' "${list_counts[@]}" "$sort_count" "${editor_counts[@]}" "$add_base" | sort -u); do
   "$bin/make_data" hog "$tmp/list-$n.hog" "$n" "$entry_max"
 done
 mkdir -p "$tmp/files"
@@ -66,9 +70,10 @@ mkdir -p "$tmp/small"
 "$bin/make_data" files "$tmp/small" "$small_files" 1
 "$bin/make_data" file "$tmp/EXTRA.DAT" "$file_size"
 "$bin/zaltro-cli" create "$tmp/big.hog" "${files[@]}" >/dev/null
-# A mission file beside the editor's archive, as an add-on has one.
-printf 'name = Benchmark\r\ntype = normal\r\nnum_levels = 1\r\nLEVEL01.RDL\r\n' \
-  >"$tmp/list-$editor_count.mn2"
+# A mission file beside the editor's archives, as an add-on has one.
+for n in "${editor_counts[@]}"; do
+  printf 'name = Benchmark\r\ntype = normal\r\nnum_levels = 1\r\nLEVEL01.RDL\r\n' >"$tmp/list-$n.mn2"
+done
 
 # ---- timing ------------------------------------------------------------------------------
 now() { local t=$EPOCHREALTIME; echo "${t//[.,]/}"; }  # microseconds
@@ -92,10 +97,15 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? 
 group() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }  # 100000 -> 100,000
 ms() { awk -v us="$1" 'BEGIN {printf "%.1f", us / 1000}'; }
 
+# wanted TITLE: whether --rows lets this row be measured
+wanted() { [ -z "$only" ] || [[ $1 =~ $only ]]; }
+
 table=()
+declare -A med=()  # median microseconds of each command measured, for the growth rows
 # row TITLE OURS_LABEL OURS_FN [LABEL FN TARGET]...   (TARGET: "<= 1.5", "< 10" or "-")
 row() {
   local title=$1 ours_label=$2 ours=$3
+  wanted "$title" || return 0
   shift 3
   local labels=() fns=() goals=()
   while [ $# -gt 0 ]; do labels+=("$1"); fns+=("$2"); goals+=("$3"); shift 3; done
@@ -113,9 +123,11 @@ row() {
   local our_med other_med ratio i met
   # shellcheck disable=SC2086
   our_med=$(median ${times[$ours]})
+  med[$ours]=$our_med
   for i in "${!fns[@]}"; do
     # shellcheck disable=SC2086
     other_med=$(median ${times[${fns[$i]}]})
+    med[${fns[$i]}]=$other_med
     ratio=$(awk -v a="$our_med" -v b="$other_med" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
     met=$(awk -v r="$ratio" -v g="${goals[$i]}" 'BEGIN {
       split(g, p, " "); if (p[1] == "<=") print (r <= p[2]) ? "yes" : "NO";
@@ -150,7 +162,11 @@ cat_add_many() { cat "$tmp/list-$add_base.hog" "${add_inputs[@]}" >"$tmp/many.ca
 eval "cli_list_big() { \"\$bin/zaltro-cli\" list \"\$tmp/list-$add_base.hog\"; }"
 eval "blocks_big() { \"\$bin/header_scan\" --blocks \"\$tmp/list-$add_base.hog\"; }"
 eval "scan_big() { \"\$bin/header_scan\" \"\$tmp/list-$add_base.hog\"; }"
-eval "cli_check_$sort_count() { \"\$bin/zaltro-cli\" check \"\$tmp/list-$sort_count.hog\" || [ \$? -eq 1 ]; }"
+# check's findings make exit code 1, which is no failure here.
+for n in "${list_counts[0]}" "$sort_count" "$add_base"; do
+  eval "cli_check_$n() { \"\$bin/zaltro-cli\" check \"\$tmp/list-$n.hog\" || [ \$? -eq 1 ]; }"
+  eval "scan_check_$n() { \"\$bin/header_scan\" \"\$tmp/list-$n.hog\"; }"
+done
 prep_cli_remove_big() { cp "$tmp/big.hog" "$tmp/bigedit.hog"; rm -f "$tmp/bigedit.BAK"; sync; }
 cli_remove_big() { "$bin/zaltro-cli" remove "$tmp/bigedit.hog" "$big_first"; }
 # Every entry of the 300,000 into an empty folder; the folder is made anew, untimed.
@@ -192,8 +208,11 @@ cp_archive_sync() { cp "$tmp/big.hog" "$tmp/copy.hog" && sync "$tmp/copy.hog"; }
 # syncs starts with nothing of the row before left to write (untimed).
 prep_cli_sort() { cp "$tmp/list-$sort_count.hog" "$tmp/sort.hog"; rm -f "$tmp/sort.BAK"; sync; }
 cli_sort() { "$bin/zaltro-cli" sort "$tmp/sort.hog" --by type; }
-editor_open() { "$bin/editor_open" "$tmp/list-$editor_count.hog"; }
-eval "scan_editor() { \"\$bin/header_scan\" \"\$tmp/list-$editor_count.hog\"; }"
+for n in "${editor_counts[@]}"; do
+  eval "editor_open_$n() { \"\$bin/editor_open\" \"\$tmp/list-$n.hog\"; }"
+  eval "scan_editor_$n() { \"\$bin/header_scan\" \"\$tmp/list-$n.hog\"; }"
+  eval "blocks_editor_$n() { \"\$bin/header_scan\" --blocks \"\$tmp/list-$n.hog\"; }"
+done
 
 echo "Measuring ($runs runs each) ..." >&2
 for n in "${list_counts[@]}"; do
@@ -214,8 +233,11 @@ row "add one file to a $mib MiB archive" "zaltro-cli add" cli_add \
   "cp of the archive, then sync of the copy" cp_archive_sync "<= 1.3" \
   "cp of the archive" cp_archive "-"
 if [ $gui -eq 1 ]; then
-  row "open $(group "$editor_count") entries in the editor" "editor (offscreen)" editor_open \
-    "(a) header_scan" scan_editor "< 10"
+  for n in "${editor_counts[@]}"; do
+    row "open $(group "$n") entries in the editor" "editor (offscreen)" "editor_open_$n" \
+      "(a) header_scan" "scan_editor_$n" "<= 2" \
+      "(a) header_scan --blocks" "blocks_editor_$n" "-"
+  done
 fi
 row "sort $(group "$sort_count") entries by type" "zaltro-cli sort" cli_sort \
   "(a) header_scan" "scan_$sort_count" "< 5" \
@@ -229,50 +251,86 @@ row "add $(group "$add_files") small files to $(group "$add_base") entries" "zal
   "cat of the archive and the files, then sync" cat_add_many "<= 2"
 row "extract all of $(group "$add_base") entries" "zaltro-cli extract" cli_extract_all \
   "extract_floor" floor_extract_all "<= 1.15"
-row "check $(group "$sort_count") entries" "zaltro-cli check" "cli_check_$sort_count" \
-  "(a) header_scan" "scan_$sort_count" "<= 1.5"
+for n in "${list_counts[0]}" "$sort_count" "$add_base"; do
+  row "check $(group "$n") entries" "zaltro-cli check" "cli_check_$n" \
+    "(a) header_scan" "scan_check_$n" "<= 1.5"
+done
 row "remove one of $(group "$sort_count") small entries" "zaltro-cli remove" cli_remove \
   "cp of the archive, then sync of the copy" cp_edit "<= 2"
 row "rename one of $(group "$sort_count") small entries" "zaltro-cli rename" cli_rename \
   "cp of the archive, then sync of the copy" cp_edit "<= 2"
 
 # The filter box, typed into key by key with the archive open: the slowest key, from its
-# press until the list is painted again, against what a user sees as a pause (100 ms).
+# press until the list is painted again, against 50 ms (well below a pause a user sees).
 if [ $gui -eq 1 ]; then
-  echo "  filter $(group "$editor_count") entries as you type" >&2
-  worst=()
-  for ((r = 0; r < runs; ++r)); do
-    read -r slowest _ <<<"$("$bin/editor_filter" "$tmp/list-$editor_count.hog")"
-    worst+=("$slowest")
+  for n in "${editor_counts[@]}"; do
+    wanted "filter $(group "$n") entries as you type" || continue
+    echo "  filter $(group "$n") entries as you type" >&2
+    worst=()
+    for ((r = 0; r < runs; ++r)); do
+      read -r slowest _ <<<"$("$bin/editor_filter" "$tmp/list-$n.hog")"
+      worst+=("$slowest")
+    done
+    # shellcheck disable=SC2086
+    filter_us=$(median ${worst[*]})
+    med[filter_$n]=$filter_us
+    ratio=$(awk -v a="$filter_us" 'BEGIN {printf "%.2f", a / 50000}')
+    met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1) ? "yes" : "NO"}')
+    table+=("| filter $(group "$n") entries as you type | slowest key, press to repaint | $(ms "$filter_us") | the longest a key may take | 50.0 | $ratio | <= 1 | $met |")
   done
-  # shellcheck disable=SC2086
-  filter_us=$(median ${worst[*]})
-  ratio=$(awk -v a="$filter_us" 'BEGIN {printf "%.2f", a / 100000}')
-  met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1) ? "yes" : "NO"}')
-  table+=("| filter $(group "$editor_count") entries as you type | slowest key, press to repaint | $(ms "$filter_us") | a visible pause | 100.0 | $ratio | <= 1 | $met |")
 fi
+
+# Growth: the same command on ten times the entries may take at most twelve times as long.
+# growth TITLE SMALL_FN LARGE_FN SMALL_COUNT LARGE_COUNT
+growth() {
+  local small=${med[$2]:-} large=${med[$3]:-}
+  [ -n "$small" ] && [ -n "$large" ] || return 0  # one of the two rows was not measured
+  local ratio met
+  ratio=$(awk -v a="$large" -v b="$small" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
+  met=$(awk -v r="$ratio" 'BEGIN {print (r <= 12) ? "yes" : "NO"}')
+  table+=("| growth, $1 | at $(group "$5") | $(ms "$large") | at $(group "$4") | $(ms "$small") | $ratio | <= 12 | $met |")
+}
+growth "zaltro-cli list" "cli_list_${list_counts[0]}" cli_list_big "${list_counts[0]}" "$add_base"
+growth "zaltro-cli check" "cli_check_${list_counts[0]}" "cli_check_$add_base" "${list_counts[0]}" "$add_base"
+growth "editor open" "editor_open_${editor_counts[0]}" "editor_open_${editor_counts[1]}" "${editor_counts[@]}"
+growth "editor filter key" "filter_${editor_counts[0]}" "filter_${editor_counts[1]}" "${editor_counts[@]}"
 
 # Peak memory: the largest entry is one file of file_size bytes.
 peak() { /usr/bin/time -f '%M' -o "$tmp/rss" "$@" >/dev/null 2>&1; cat "$tmp/rss"; }
 limit_kib=$((file_size / 1024 + 32 * 1024))
-prep_cli_create
-create_kib=$(peak "$bin/zaltro-cli" create "$tmp/out.hog" "${files[@]}")
-prep_cli_add
-add_kib=$(peak "$bin/zaltro-cli" add "$tmp/big.hog" "$tmp/EXTRA.DAT")
-# Memory per entry: extracting every entry of the largest listed archive, over what the
-# program holds for an archive of one entry.
+# Memory per entry: listing or extracting every entry of the largest listed archive, over
+# what the program holds for an archive of one entry.
 "$bin/zaltro-cli" create "$tmp/one.hog" "$tmp/EXTRA.DAT" >/dev/null
-prep_cli_extract_all
-base_kib=$(peak "$bin/zaltro-cli" extract "$tmp/one.hog" -C "$tmp/out-x")
-prep_cli_extract_all
-extract_kib=$(peak "$bin/zaltro-cli" extract "$tmp/list-$add_base.hog" -C "$tmp/out-x")
-per_entry=$(awk -v a="$extract_kib" -v b="$base_kib" -v n="$add_base" 'BEGIN {printf "%.0f", (a - b) * 1024 / n}')
-table+=("| peak memory, extract all of $(group "$add_base") entries | bytes per entry over one entry's run | $per_entry B | - | 100 B | $(awk -v p="$per_entry" 'BEGIN {printf "%.2f", p / 100}') | <= 1 | $( [ "$per_entry" -le 100 ] && echo yes || echo NO) |")
-for pair in "create:$create_kib" "add and save:$add_kib"; do
-  what=${pair%%:*} kib=${pair#*:}
+for what in list extract; do
+  title="peak memory, $what all of $(group "$add_base") entries"
+  wanted "$title" || continue
+  echo "  $title" >&2
+  if [ $what = list ]; then
+    base_kib=$(peak "$bin/zaltro-cli" list "$tmp/one.hog")
+    all_kib=$(peak "$bin/zaltro-cli" list "$tmp/list-$add_base.hog")
+  else
+    prep_cli_extract_all
+    base_kib=$(peak "$bin/zaltro-cli" extract "$tmp/one.hog" -C "$tmp/out-x")
+    prep_cli_extract_all
+    all_kib=$(peak "$bin/zaltro-cli" extract "$tmp/list-$add_base.hog" -C "$tmp/out-x")
+  fi
+  per_entry=$(awk -v a="$all_kib" -v b="$base_kib" -v n="$add_base" 'BEGIN {printf "%.0f", (a - b) * 1024 / n}')
+  table+=("| $title | bytes per entry over one entry's run | $per_entry B | - | 100 B | $(awk -v p="$per_entry" 'BEGIN {printf "%.2f", p / 100}') | <= 1 | $( [ "$per_entry" -le 100 ] && echo yes || echo NO) |")
+done
+for what in create "add and save"; do
+  title="peak memory, $mib MiB $what"
+  wanted "$title" || continue
+  echo "  $title" >&2
+  if [ "$what" = create ]; then
+    prep_cli_create
+    kib=$(peak "$bin/zaltro-cli" create "$tmp/out.hog" "${files[@]}")
+  else
+    prep_cli_add
+    kib=$(peak "$bin/zaltro-cli" add "$tmp/big.hog" "$tmp/EXTRA.DAT")
+  fi
   ratio=$(awk -v a="$kib" -v b="$limit_kib" 'BEGIN {printf "%.2f", a / b}')
   met=$( [ "$kib" -le "$limit_kib" ] && echo yes || echo NO)
-  table+=("| peak memory, $mib MiB $what | maximum resident size | $(awk -v k="$kib" 'BEGIN {printf "%.1f MiB", k / 1024}') | largest entry + 32 MiB | $(awk -v k="$limit_kib" 'BEGIN {printf "%.1f MiB", k / 1024}') | $ratio | <= 1 | $met |")
+  table+=("| $title | maximum resident size | $(awk -v k="$kib" 'BEGIN {printf "%.1f MiB", k / 1024}') | largest entry + 32 MiB | $(awk -v k="$limit_kib" 'BEGIN {printf "%.1f MiB", k / 1024}') | $ratio | <= 1 | $met |")
 done
 
 # ---- report ------------------------------------------------------------------------------

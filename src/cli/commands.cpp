@@ -51,7 +51,9 @@ std::string Absolute(const std::string& path) {
   }();
   // Not normalised: "link/.." is the link target's parent, which only the system knows.
   if (here.empty()) return path;
-  return (fs::path(here) / path).string();
+  // Joined as text: the same as the path join for a relative path, without building two
+  // path objects for each of 100,000 inputs.
+  return here.back() == '/' ? here + path : here + '/' + path;
 }
 
 // The worse of two exit codes.
@@ -295,8 +297,12 @@ int LoadMissionBeside(Context& c) {
 
 // The files an archive is to be made of: each must be readable, and none may be a file
 // that saving the archive replaces (the archive, its backup). archive "" when the archive
-// goes to standard output.
-bool UsableInputs(Context& c, const std::string& archive, const std::vector<std::string>& files) {
+// goes to standard output. looked receives what each file was found to be (one stat each),
+// which the add takes instead of asking again.
+bool UsableInputs(Context& c, const std::string& archive, const std::vector<std::string>& files,
+                  std::vector<FileStamp>& looked) {
+  looked.clear();
+  looked.reserve(files.size());
   std::vector<std::string> own;
   if (!archive.empty()) own = {archive, BackupPath(archive)};
   // The files the save replaces, looked up once: an input is one of them when it is the
@@ -306,10 +312,19 @@ bool UsableInputs(Context& c, const std::string& archive, const std::vector<std:
     struct stat st {};
     if (::stat(o.c_str(), &st) == 0) ownStat.push_back(st);
   }
+  FolderWalker folders;  // the inputs of a glob share their folder
   for (const std::string& file : files) {
-    if (!Readable(c, file)) return false;
+    // Readable's checks and messages, on the one stat that is also the file's identity.
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) continue;
+    if (folders.Stat(file, st) != 0 || !S_ISREG(st.st_mode)) {
+      c.Ui.Say(file + " is not a file that can be read");
+      return false;
+    }
+    if (folders.Access(file, R_OK) != 0) {
+      c.Ui.Say(file + ": " + LastError().message());
+      return false;
+    }
+    looked.push_back(StampOf(st));
     for (const struct stat& o : ownStat) {
       if (st.st_dev == o.st_dev && st.st_ino == o.st_ino) {
         c.Ui.Say(file + " is replaced when " + archive + " is written; it cannot be added");
@@ -518,6 +533,7 @@ namespace {
 int Chosen(Context& c, const std::vector<std::string>& patterns, std::vector<int>& indexes) {
   if (!patterns.empty()) return Report(c, MatchEntries(c.State, patterns, indexes));
   indexes.clear();
+  indexes.reserve(c.State.Entries.size());  // exactly: no room left over at 300,000
   for (int i = 0; i <= c.State.LastEntry(); ++i) indexes.push_back(i);
   return ExitDone;
 }
@@ -533,12 +549,30 @@ int ListCommand(Context& c, const std::string& archive, const std::vector<std::s
   const bool utf8 = c.OutFd >= 0 && ::isatty(c.OutFd);
   if (format == ListFormat::Json) c.Out << "[";
   bool first = true;
+  // Plain lines are put together in a buffer and written a few thousand at a time: a
+  // stream insertion per field costs more than reading the headers did.
+  std::string lines;
+  const auto flushLines = [&] {
+    c.Out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    lines.clear();
+  };
   for (const int i : indexes) {
     const HogEntry& e = c.State.Entries[static_cast<size_t>(i)];
     switch (format) {
-      case ListFormat::Plain:
-        c.Out << ListingName(e.Listed, utf8) << '\t' << e.Size << '\n';
+      case ListFormat::Plain: {
+        const bool plain = std::all_of(e.Listed.begin(), e.Listed.end(), [](char ch) {
+          return static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f;
+        });
+        if (plain) lines += e.Listed;
+        else lines += ListingName(e.Listed, utf8);
+        lines += '\t';
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, e.Size).ptr;
+        lines.append(digits, end);
+        lines += '\n';
+        if (lines.size() >= 60000) flushLines();
         break;
+      }
       case ListFormat::Long:
         c.Out << ListingName(e.Listed, utf8) << '\t' << e.Size << '\t' << e.DataOffset << '\t'
               << EntryTypeName(e.Listed) << '\n';
@@ -552,6 +586,7 @@ int ListCommand(Context& c, const std::string& archive, const std::vector<std::s
     }
     first = false;
   }
+  flushLines();
   if (format == ListFormat::Json) c.Out << (first ? "]\n" : "\n]\n");
   return status;
 }
@@ -605,12 +640,13 @@ int AddCommand(Context& c, const std::string& archive, const std::vector<std::st
   const std::string path = Absolute(archive);
   const std::vector<std::string> inputs = AbsoluteAll(files);
   c.Ui.About = path;
-  if (!Readable(c, path) || !UsableInputs(c, path, inputs)) return ExitUsage;
+  std::vector<FileStamp> looked;
+  if (!Readable(c, path) || !UsableInputs(c, path, inputs, looked)) return ExitUsage;
   std::vector<std::string> names;
   if (!EntryNames(c, inputs, c.Force, names)) return ExitProblems;
   if (const int failed = LoadForWriting(c, archive)) return failed;
   int status = LoadMissionBeside(c);
-  const Outcome added = AddFiles(c.State, c.Ui, inputs, nullptr, &names);
+  const Outcome added = AddFiles(c.State, c.Ui, inputs, nullptr, &names, &looked);
   status = Worse(status, Report(c, added));
   if (!added.DidSomething()) return status;
   return SaveAndReport(c, status);
@@ -669,14 +705,15 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
     c.Ui.Say("an archive is not written to a terminal; redirect standard output or name a file");
     return ExitUsage;
   }
-  if (!UsableInputs(c, path, inputs)) return ExitUsage;
+  std::vector<FileStamp> looked;
+  if (!UsableInputs(c, path, inputs, looked)) return ExitUsage;
   std::vector<std::string> names;
   if (!EntryNames(c, inputs, c.Force, names)) return ExitProblems;
 
   ClearHog(c.State);
   // An archive without one of the files asked for is not made.
   int refused = 0;
-  const Outcome added = AddFiles(c.State, c.Ui, inputs, &refused, &names);
+  const Outcome added = AddFiles(c.State, c.Ui, inputs, &refused, &names, &looked);
   const int status = Report(c, added);
   if (refused > 0) return status;
 

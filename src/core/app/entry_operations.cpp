@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "app/entry_ops.h"
 #include "platform/file_io.h"
@@ -42,25 +43,26 @@ Outcome AddFileAs(AppState& state, Ui& ui, const std::string& name, const std::s
 }
 
 Outcome AddFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths, int* refused,
-                 const std::vector<std::string>* names) {
+                 const std::vector<std::string>* names, const std::vector<FileStamp>* looked) {
   Outcome outcome;
   if (refused) *refused = 0;
-  std::map<std::string, std::string> given;  // lower-cased entry name -> file
+  std::unordered_map<std::string, size_t> given;  // lower-cased entry name -> index of the file
+  given.reserve(paths.size());
   std::vector<std::pair<std::string, std::string>> files;
   files.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
     const std::string name = names ? (*names)[i] : FileNameOnly(path);
-    const auto [earlier, first] = given.emplace(ToLowerAscii(name), path);
+    const auto [earlier, first] = given.emplace(ToLowerAscii(name), i);
     if (!first) {
-      outcome.AddProblem(path + " has the name of " + earlier->second +
+      outcome.AddProblem(path + " has the name of " + paths[earlier->second] +
                          ", given before; its data takes that file's place");
-      earlier->second = path;
+      earlier->second = i;
     }
     files.emplace_back(name, path);
   }
   bool any = false;
-  const std::vector<int> indexes = AddOrReplaceEntries(state, ui, files);
+  const std::vector<int> indexes = AddOrReplaceEntries(state, ui, files, looked);
   for (size_t i = 0; i < indexes.size(); ++i) {
     if (indexes[i] >= 0) {
       any = true;
@@ -126,7 +128,7 @@ Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
   FileHandle archive;
   ReadCache cache(16);  // the plan goes through the archive front to back
   bool archiveAsked = false;
-  for (const ExtractionStep& step : PlanExtraction(state, indexes, folder, replace)) {
+  PlanExtractionEach(state, indexes, folder, replace, [&](const ExtractionStep& step) {
     std::string file;
     bool written = false;
     if (!step.Refusal.empty()) {
@@ -148,7 +150,7 @@ Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
         outcome.AddProblem(step.Target + " was not written whole");
     }
     if (each) each(step.Index, file, ++done);
-  }
+  });
   return outcome;
 }
 

@@ -42,9 +42,11 @@ Outcome AddFileAs(AppState& state, Ui& ui, const std::string& name, const std::s
 // later file's data: a problem, since the earlier file is then not stored. refused, when
 // given, receives how many files could not be used at all. names, when given, are the
 // entry names to use instead (one per path). The names are found through an index, so
-// adding N files costs N look-ups.
+// adding N files costs N look-ups. looked, when given, holds what the caller found each
+// file to be just before (see AddOrReplaceEntries).
 Outcome AddFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths,
-                 int* refused = nullptr, const std::vector<std::string>* names = nullptr);
+                 int* refused = nullptr, const std::vector<std::string>* names = nullptr,
+                 const std::vector<FileStamp>* looked = nullptr);
 
 // Removes the entries at these indexes (each once, whatever the order given).
 Outcome RemoveEntries(AppState& state, std::vector<int> indexes);

@@ -25,6 +25,7 @@ std::string Quoted(const std::string& name) {
   quoted += '"';
   return quoted;
 }
+std::string Quoted(std::string_view name) { return Quoted(std::string(name)); }
 
 std::string EntryWhere(const AppState& state, int index) {
   return "entry " + std::to_string(index + 1) + " " +
@@ -394,39 +395,84 @@ std::vector<std::string> GameTextFileNames(const std::string& value) {
   return {stem + ".tex", stem + ".txb"};
 }
 
+namespace {
+
+// For each of count keys, the first key before it (or itself) that equals it: keys are
+// given by their 64-bit hashes and compared with same only where hashes agree. One array
+// of slots instead of a node per key, so that at 300,000 names the look-ups stay in the
+// cache.
+template <class Same>
+std::vector<int> FirstOfEqual(const std::vector<uint64_t>& hashes, Same same) {
+  const size_t count = hashes.size();
+  size_t slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  std::vector<uint32_t> table(slots, 0);  // key index + 1; 0 is free
+  std::vector<int> first(count);
+  for (size_t i = 0; i < count; ++i) {
+    size_t at = static_cast<size_t>(hashes[i]) & (slots - 1);
+    while (true) {
+      const uint32_t held = table[at];
+      if (held == 0) {
+        table[at] = static_cast<uint32_t>(i + 1);
+        first[i] = static_cast<int>(i);
+        break;
+      }
+      if (hashes[held - 1] == hashes[i] && same(held - 1, i)) {
+        first[i] = static_cast<int>(held - 1);
+        break;
+      }
+      at = (at + 1) & (slots - 1);
+    }
+  }
+  return first;
+}
+
+uint64_t HashOf(std::string_view text, bool fold) {
+  uint64_t h = 1469598103934665603ull;
+  for (const char c : text)
+    h = (h ^ static_cast<unsigned char>(fold ? ToLowerAscii(c) : c)) * 1099511628211ull;
+  return h ^ (h >> 32);  // the low bits choose the slot
+}
+
+}  // namespace
+
 std::vector<Finding> CheckEntryNames(const AppState& state) {
   std::vector<Finding> out;
   const int count = static_cast<int>(state.Entries.size());
   const auto n = static_cast<size_t>(count);
-  // Each name as the game sees it, and folded, once: the look-ups below are by view.
-  std::vector<std::string> seen(n), folded(n);
+  // Each name as the game sees it, as a view of the listed name, and its hashes.
+  std::vector<std::string_view> seen(n);
+  std::vector<uint64_t> exactHash(n), foldedHash(n);
   for (size_t i = 0; i < n; ++i) {
-    seen[i] = GameSeenName(state.Entries[i].Listed);
-    folded[i] = ToLowerAscii(seen[i]);
+    seen[i] = std::string_view(state.Entries[i].Listed).substr(0, GameNameLength);
+    exactHash[i] = HashOf(seen[i], false);
+    foldedHash[i] = HashOf(seen[i], true);
   }
-  std::unordered_map<std::string_view, int> lastExact;    // seen name -> last entry of that name
-  std::unordered_map<std::string_view, int> firstFolded;  // lower-cased seen name -> first entry
-  lastExact.reserve(n);
-  firstFolded.reserve(n);
-  for (int i = 0; i < count; ++i) {
-    lastExact[seen[static_cast<size_t>(i)]] = i;
-    firstFolded.emplace(folded[static_cast<size_t>(i)], i);
+  // The last entry of each name, and the first of each name with letter case folded.
+  std::vector<int> lastExact =
+      FirstOfEqual(exactHash, [&](size_t a, size_t b) { return seen[a] == seen[b]; });
+  {
+    std::vector<int> lastOfFirst(n);
+    for (size_t i = 0; i < n; ++i) lastOfFirst[static_cast<size_t>(lastExact[i])] = static_cast<int>(i);
+    for (size_t i = 0; i < n; ++i) lastExact[i] = lastOfFirst[static_cast<size_t>(lastExact[i])];
   }
+  const std::vector<int> firstFolded = FirstOfEqual(
+      foldedHash, [&](size_t a, size_t b) { return EqualsIgnoreCase(seen[a], seen[b]); });
 
   // A "/" in a name makes folders of what stands before it (a leading one makes none).
   // The game cannot open a file whose name a folder made earlier already holds, and
   // cannot read the archive at all when the file comes first.
   std::unordered_map<std::string, int> firstFolder;  // folder path -> first entry making it
   for (int i = 0; i < count; ++i) {
-    const std::string& name = seen[static_cast<size_t>(i)];
-    for (auto slash = name.find('/', 1); slash != std::string::npos; slash = name.find('/', slash + 1))
+    const std::string_view name = seen[static_cast<size_t>(i)];
+    for (auto slash = name.find('/', 1); slash != std::string_view::npos; slash = name.find('/', slash + 1))
       firstFolder.emplace(name.substr(0, slash), i);
   }
 
   std::unordered_set<std::string_view> variantReported;
   for (int i = 0; i < count; ++i) {
     const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
-    const std::string& name = seen[static_cast<size_t>(i)];
+    const std::string_view name = seen[static_cast<size_t>(i)];
     // Made only for an entry that has something to report.
     std::string whereText;
     const auto where = [&]() -> const std::string& {
@@ -436,14 +482,14 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
     if (listed.size() > GameNameLength)
       out.push_back(Problem(where(), "name has " + std::to_string(listed.size()) +
                                          " characters; the game sees " + Quoted(name)));
-    const int last = lastExact.at(name);
+    const int last = lastExact[static_cast<size_t>(i)];
     if (last != i) {
       out.push_back(Problem(where(), "entry " + std::to_string(last + 1) + " has the same name " +
                                          Quoted(name) + "; the game sees only entry " +
                                          std::to_string(last + 1)));
     }
-    const int first = firstFolded.at(folded[static_cast<size_t>(i)]);
-    const std::string& firstSeen = seen[static_cast<size_t>(first)];
+    const int first = firstFolded[static_cast<size_t>(i)];
+    const std::string_view firstSeen = seen[static_cast<size_t>(first)];
     if (firstSeen != name && variantReported.insert(name).second) {
       out.push_back(Problem(where(), "name differs from that of entry " + std::to_string(first + 1) +
                                          " " + Quoted(firstSeen) +
@@ -456,7 +502,7 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
     if (listed.find(':') != std::string::npos)
       out.push_back(Problem(where(), "name holds \":\"; the game cannot open it"));
     if (!firstFolder.empty()) {
-      if (const auto folder = firstFolder.find(name); folder != firstFolder.end()) {
+      if (const auto folder = firstFolder.find(std::string(name)); folder != firstFolder.end()) {
         const std::string maker = "entry " + std::to_string(folder->second + 1);
         if (folder->second < i)
           out.push_back(Problem(where(), maker + " makes a folder of this name; the game cannot open it"));

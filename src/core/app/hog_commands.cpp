@@ -20,18 +20,24 @@ void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string
             mb::IconExclamation, "Error");
 }
 
-// Whether the file at path can become an entry's data: false after a message.
-bool Addable(Ui& ui, const std::string& path, struct stat& st) {
-  if (::stat(path.c_str(), &st) != 0) {
-    ShowErrorTrap(ui, LastError());
-    return false;
+// Whether the file at path can become an entry's data: false after a message. stamp: what
+// the file is now, or, when the caller gives it Valid, what the caller found it to be just
+// before (so that the file is not asked twice).
+bool Addable(Ui& ui, const std::string& path, FileStamp& stamp) {
+  if (!stamp.Valid) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      ShowErrorTrap(ui, LastError());
+      return false;
+    }
+    stamp = StampOf(st);
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (!stamp.Regular) {
     ui.MsgBox("Could not find file " + path, mb::IconExclamation, "Error");
     return false;
   }
   // The header holds a signed 32-bit size; a larger file would be stored as nonsense.
-  if (st.st_size > INT32_MAX) {
+  if (stamp.Size > static_cast<uint64_t>(INT32_MAX)) {
     ui.MsgBox("The file " + path + " is too large to be stored in a Hog file", mb::IconExclamation,
               "Error");
     return false;
@@ -108,32 +114,49 @@ void ClearHog(AppState& state) {
 }
 
 int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path) {
-  struct stat st {};
-  if (!Addable(ui, path, st)) return -1;
-  const int index = PutOutsideFile(state, FindListedName(state, name), name, path, st);
+  FileStamp stamp;
+  if (!Addable(ui, path, stamp)) return -1;
+  const int index = PutOutsideFile(state, FindListedName(state, name), name, path, stamp);
   state.HogChanged = true;
   ui.TableChanged();
   return index;
 }
 
 std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
-                                     const std::vector<std::pair<std::string, std::string>>& files) {
-  // The first entry of each name, letter case folded: the one add-or-replace takes.
+                                     const std::vector<std::pair<std::string, std::string>>& files,
+                                     const std::vector<FileStamp>* looked) {
+  // The first entry of each added name, letter case folded: the one add-or-replace takes
+  // (-1: none yet). Only the added names are indexed, and the table is looked through
+  // once for them: adding 10,000 files to 300,000 entries builds an index of 10,000.
   std::unordered_map<std::string, int> first;
-  first.reserve(state.Entries.size() + files.size());
-  for (int i = 0; i <= state.LastEntry(); ++i)
-    first.emplace(ToLowerAscii(state.Entries[static_cast<size_t>(i)].Listed), i);
+  first.reserve(files.size());
+  for (const auto& file : files) first.emplace(ToLowerAscii(file.first), -1);
+  std::string folded;
+  size_t unfound = first.size();
+  for (int i = 0; i <= state.LastEntry() && unfound > 0; ++i) {
+    const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
+    folded.resize(listed.size());
+    std::transform(listed.begin(), listed.end(), folded.begin(),
+                   [](char c) { return ToLowerAscii(c); });
+    const auto at = first.find(folded);
+    if (at != first.end() && at->second < 0) {
+      at->second = i;
+      --unfound;
+    }
+  }
   std::vector<int> indexes;
   indexes.reserve(files.size());
-  for (const auto& [name, path] : files) {
-    struct stat st {};
-    if (!Addable(ui, path, st)) {
+  state.Entries.reserve(state.Entries.size() + files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto& [name, path] = files[i];
+    FileStamp stamp = looked && i < looked->size() ? (*looked)[i] : FileStamp{};
+    if (!Addable(ui, path, stamp)) {
       indexes.push_back(-1);
       continue;
     }
-    const auto [at, isNew] = first.emplace(ToLowerAscii(name), -1);
-    if (isNew) at->second = PutOutsideFile(state, -1, name, path, st);
-    else PutOutsideFile(state, at->second, name, path, st);
+    const auto at = first.find(ToLowerAscii(name));
+    if (at->second < 0) at->second = PutOutsideFile(state, -1, name, path, stamp);
+    else PutOutsideFile(state, at->second, name, path, stamp);
     state.HogChanged = true;
     indexes.push_back(at->second);
   }

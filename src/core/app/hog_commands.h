@@ -46,8 +46,11 @@ int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const st
 // AddOrReplaceEntry for each (name, path) in turn, the names found through an index of
 // the table's letter-case-folded names, so that adding N files costs N lookups instead of
 // N times the table. Returns each file's entry index, -1 where it could not be used.
+// looked, when given, holds what the caller found each file to be just before (StampOf
+// its stat; not Valid where it did not look): those files are not asked again.
 std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
-                                     const std::vector<std::pair<std::string, std::string>>& files);
+                                     const std::vector<std::pair<std::string, std::string>>& files,
+                                     const std::vector<FileStamp>* looked = nullptr);
 
 // For every command that copies entry data out of the archive: when HogPath changed on
 // disk since it was read, shows why nothing can be copied (title "Error", exclamation)

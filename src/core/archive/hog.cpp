@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <unordered_map>
 
 #include <sys/stat.h>
@@ -40,11 +41,36 @@ std::string GroupThousands(int64_t value) {
 
 }  // namespace
 
+SourcePath& SourcePath::Set(std::string_view text) {
+  // One marker for every entry of every table: assigning it copies a pointer.
+  static const std::shared_ptr<const std::string> marker =
+      std::make_shared<const std::string>(InsideHogMarker);
+  if (text.empty())
+    text_.reset();
+  else if (text == *marker)
+    text_ = marker;
+  else
+    text_ = std::make_shared<const std::string>(text);
+  return *this;
+}
+
+const std::string& SourcePath::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
 uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    digest ^= static_cast<unsigned char>(bytes[i]);
-    digest *= 1099511628211ull;
+  // Eight bytes a step (a header is three steps instead of seventeen): the digest is only
+  // ever compared with another made here, so its exact values are the program's own.
+  constexpr uint64_t kPrime = 1099511628211ull;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, 8);
+    digest = (digest ^ word) * kPrime;
+    digest ^= digest >> 29;
   }
+  for (; i < count; ++i) digest = (digest ^ static_cast<unsigned char>(bytes[i])) * kPrime;
   return digest;
 }
 
@@ -148,13 +174,13 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
     }
     scan.Digest = AddToDigest(scan.Digest, header, HogHeaderSize);
     if (keepEntries) {
-      HogEntry entry;
+      // Made in its place in the table: no entry moved, no name string made twice.
+      HogEntry& entry = scan.Entries.emplace_back();
       std::memcpy(entry.Name.data(), header, HogNameSize);
       entry.Size = size;
       entry.DataOffset = pos + HogHeaderSize;
       entry.Source = InsideHogMarker;
-      entry.Listed = NameText(entry.Name);
-      scan.Entries.push_back(std::move(entry));
+      entry.Listed.assign(header, ::strnlen(header, HogNameSize));  // the name up to its first NUL
     }
     ++count;
     previousSize = size;
@@ -210,6 +236,11 @@ std::string UnpaddedName(const HogEntry& entry) {
 
 int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
                    const struct stat& st) {
+  return PutOutsideFile(table, index, name, path, StampOf(st));
+}
+
+int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
+                   const FileStamp& stamp) {
   if (index < 0) {
     HogEntry entry;
     entry.Name = NameFromText(name);
@@ -218,11 +249,16 @@ int PutOutsideFile(HogTable& table, int index, const std::string& name, const st
     index = table.LastEntry();
   }
   HogEntry& entry = table.Entries[static_cast<size_t>(index)];
-  entry.Size = static_cast<int32_t>(st.st_size);
+  entry.Size = static_cast<int32_t>(stamp.Size);
   entry.DataOffset = 0;
   entry.Source = path;
   // The save copies the file as it is now: one that changes before then is refused.
-  table.SourceStamps[path] = StampOf(st);
+  // Files given in sorted order (a glob) go in at the end without a search.
+  auto& stamps = table.SourceStamps;
+  if (stamps.empty() || std::prev(stamps.end())->first < path)
+    stamps.emplace_hint(stamps.end(), path, stamp);
+  else
+    stamps[path] = stamp;
   return index;
 }
 

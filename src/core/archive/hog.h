@@ -35,8 +35,8 @@ struct HeaderScan {
 };
 HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries);
 
-// FNV-1a over every header in file order: two files with one digest hold the same table
-// (names, sizes, and so places).
+// A hash in the manner of FNV-1a (eight bytes a step) over every header in file order: two
+// files with one digest hold the same table (names, sizes, and so places).
 inline constexpr uint64_t HeaderDigestStart = 1469598103934665603ull;
 uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count);
 
@@ -78,6 +78,9 @@ std::string UnpaddedName(const HogEntry& entry);
 // name at the end when index is -1, and records the file's stamp. Returns the index.
 int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
                    const struct stat& st);
+// The same, from the file's stamp (StampOf its stat): Size is the entry's size.
+int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
+                   const FileStamp& stamp);
 
 // Removes entry index from the table, later entries move down one place. Only the table
 // changes; the caller sets HogChanged and calls TableChanged.

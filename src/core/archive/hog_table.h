@@ -9,7 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -26,6 +29,46 @@ inline constexpr const char* InsideHogMarker = "*hog";
 // The name of an archive that was never saved.
 inline constexpr const char* UntitledName = "Untitled.Hog";
 
+// An entry's Source: InsideHogMarker or the full path of an outside file. The text is held
+// once and shared (a pointer and a count: 16 bytes in each entry instead of a string's 32),
+// and every entry read from an archive shares the one marker, so that a table of 300,000
+// entries holds no copy of it. Reads like a const std::string.
+class SourcePath {
+ public:
+  SourcePath() = default;
+  SourcePath& operator=(const std::string& text) { return Set(std::string_view(text)); }
+  SourcePath& operator=(const char* text) { return Set(std::string_view(text)); }
+
+  const std::string& str() const { return text_ ? *text_ : Empty(); }
+  operator const std::string&() const { return str(); }
+  const char* c_str() const { return str().c_str(); }
+  bool empty() const { return str().empty(); }
+
+  friend bool operator==(const SourcePath& a, const SourcePath& b) {
+    return a.text_ == b.text_ || a.str() == b.str();
+  }
+  friend bool operator==(const SourcePath& a, std::string_view b) { return a.str() == b; }
+  friend bool operator==(const SourcePath& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const SourcePath& a, const char* b) { return a.str() == b; }
+  friend std::string operator+(const SourcePath& a, std::string_view b) {
+    std::string out = a.str();
+    out += b;
+    return out;
+  }
+  friend std::string operator+(std::string_view a, const SourcePath& b) {
+    std::string out(a);
+    out += b.str();
+    return out;
+  }
+  friend std::string operator+(const SourcePath& a, char b) { return a.str() + b; }
+  friend std::ostream& operator<<(std::ostream& out, const SourcePath& a) { return out << a.str(); }
+
+ private:
+  SourcePath& Set(std::string_view text);
+  static const std::string& Empty();
+  std::shared_ptr<const std::string> text_;
+};
+
 // One entry of the archive.
 struct HogEntry {
   // The 13 name bytes: as read from the header (NUL padding and any bytes after the
@@ -37,7 +80,7 @@ struct HogEntry {
   // archive of many entries may be larger than 2 GiB.
   int64_t DataOffset = 0;
   // InsideHogMarker, or the full path of an outside file whose whole content is the data.
-  std::string Source;
+  SourcePath Source;
   // What the entry list shows: the name up to its first NUL for an entry read from a
   // file, or the text the user gave (which may be longer than 13 bytes).
   std::string Listed;

@@ -277,6 +277,7 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
   // The archive's length is asked once, at its first entry; a source that shrinks later
   // shows up as a short read of the entry it took away.
   bool sourceAsked = false;
+  FolderWalker folders;  // the added files of a glob share their folder
   int64_t sourceLength = -1;
   // Stopped by the user between two entries, the save fails as a failed write does: the
   // caller removes the new file and the archive stays as it was.
@@ -313,7 +314,7 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
     } else {
       // One open and one look at what was opened: a save of 100,000 added files does not
       // ask about each of them four times.
-      outside = OpenForReading(e.Source, error);
+      outside = folders.Open(e.Source, error);
       const FileStamp now = StampOf(outside);
       const bool gone = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
       if (gone || (now.Valid && !now.Regular)) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -77,43 +79,57 @@ std::string PrintableName(const std::string& name) {
   return out;
 }
 
-std::vector<ExtractionStep> PlanExtraction(const HogTable& table, const std::vector<int>& indexes,
-                                           const std::string& dir, bool replace) {
-  std::vector<NamedEntry> named;
-  for (const int index : indexes)
-    if (index >= 0 && index <= table.LastEntry())
-      named.push_back({index, table.Entries[static_cast<size_t>(index)].Listed});
-  return PlanWrites(named, dir, replace, "extracted");
-}
+namespace {
 
-std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
-                                       const std::string& dir, bool replace, const char* verb) {
-  std::vector<ExtractionStep> steps;
-  steps.reserve(named.size());
+// The steps for count items, each given by at(i) as (entry index, file name), handed to
+// take one by one in order. What is kept while they go is four bytes an item (the earlier
+// item each name repeats, found by sorting positions), not a step or a map node each: an
+// extraction of 300,000 entries does not hold 300,000 steps before the first write.
+template <class At, class Take>
+void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, const char* verb,
+               Take take) {
   int most = -1;
-  for (const NamedEntry& item : named) most = std::max(most, item.Index);
-  std::vector<bool> seen(static_cast<size_t>(most + 1), false);
-  // Names compared without regard to ASCII letter case, as views of the names given:
-  // nothing is copied per entry.
-  struct FoldedHash {
-    size_t operator()(std::string_view name) const {
-      size_t h = 1469598103934665603ull;
-      for (const char c : name) h = (h ^ static_cast<unsigned char>(ToLowerAscii(c))) * 1099511628211ull;
-      return h;
+  for (std::size_t p = 0; p < count; ++p) most = std::max(most, at(p).first);
+  // Which positions take part (the first of each index, with a safe name), and for each
+  // the index of the first earlier one whose name equals it, letter case ignored (-1: none).
+  std::vector<int> earlier(count, -1);
+  {
+    std::vector<bool> seen(static_cast<std::size_t>(most + 1), false);
+    std::vector<uint32_t> named;
+    named.reserve(count);
+    for (std::size_t p = 0; p < count; ++p) {
+      const auto [index, name] = at(p);
+      if (index < 0 || seen[static_cast<std::size_t>(index)]) continue;
+      seen[static_cast<std::size_t>(index)] = true;
+      if (UnsafeNameReason(name).empty()) named.push_back(static_cast<uint32_t>(p));
     }
-  };
-  struct FoldedEqual {
-    bool operator()(std::string_view a, std::string_view b) const {
-      return EqualsIgnoreCase(a, b);
+    const auto folded = [](std::string_view a, std::string_view b) {
+      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(ToLowerAscii(x)) < static_cast<unsigned char>(ToLowerAscii(y));
+      });
+    };
+    // By name, letter case folded, and in plan order within one name.
+    std::sort(named.begin(), named.end(), [&](uint32_t a, uint32_t b) {
+      const std::string& na = at(a).second;
+      const std::string& nb = at(b).second;
+      if (folded(na, nb)) return true;
+      if (folded(nb, na)) return false;
+      return a < b;
+    });
+    for (std::size_t k = 1; k < named.size(); ++k) {
+      const uint32_t before = named[k - 1];
+      const uint32_t here = named[k];
+      if (!EqualsIgnoreCase(at(before).second, at(here).second)) continue;
+      // Every later one of a name refers to the first of it in plan order.
+      earlier[here] = earlier[before] >= 0 ? earlier[before] : at(before).first;
     }
-  };
-  std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual> firstWithName;
-  firstWithName.reserve(named.size());
-  for (const NamedEntry& item : named) {
-    const int index = item.Index;
-    if (index < 0 || seen[static_cast<size_t>(index)]) continue;
-    seen[static_cast<size_t>(index)] = true;
-    const std::string& name = item.FileName;
+  }
+
+  std::vector<bool> seen(static_cast<std::size_t>(most + 1), false);
+  for (std::size_t p = 0; p < count; ++p) {
+    const auto [index, name] = at(p);
+    if (index < 0 || seen[static_cast<std::size_t>(index)]) continue;
+    seen[static_cast<std::size_t>(index)] = true;
     ExtractionStep step;
     step.Index = index;
     const std::string intro = "Entry " + std::to_string(index + 1) + " \"" + PrintableName(name) +
@@ -122,18 +138,17 @@ std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
     const std::string unsafe = UnsafeNameReason(name);
     if (!unsafe.empty()) {
       step.Refusal = intro + unsafe;
-      steps.push_back(std::move(step));
+      take(std::move(step));
       continue;
     }
     step.Target = JoinPath(dir, name);
     // In messages the name is escaped, as everywhere else.
     const std::string shown = JoinPath(dir, PrintableName(name));
 
-    const auto [earlier, isFirst] = firstWithName.emplace(name, index);
-    if (!isFirst) {
-      step.Refusal = intro + "its name equals that of entry " + std::to_string(earlier->second + 1) +
+    if (earlier[p] >= 0) {
+      step.Refusal = intro + "its name equals that of entry " + std::to_string(earlier[p] + 1) +
                      " (letter case ignored)";
-      steps.push_back(std::move(step));
+      take(std::move(step));
       continue;
     }
 
@@ -153,8 +168,52 @@ std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
     } else {
       step.Absent = errno == ENOENT;
     }
-    steps.push_back(std::move(step));
+    take(std::move(step));
   }
+}
+
+// The table's entries at indexes (those that are in it), by their listed names.
+template <class Take>
+void PlanTableSteps(const HogTable& table, const std::vector<int>& indexes, const std::string& dir,
+                    bool replace, Take take) {
+  // An index the table does not have is passed over as a negative one is.
+  static const std::string none;
+  PlanSteps(
+      indexes.size(),
+      [&](std::size_t p) -> std::pair<int, const std::string&> {
+        const int index = indexes[p];
+        if (index < 0 || index > table.LastEntry()) return {-1, none};
+        return {index, table.Entries[static_cast<std::size_t>(index)].Listed};
+      },
+      dir, replace, "extracted", take);
+}
+
+}  // namespace
+
+std::vector<ExtractionStep> PlanExtraction(const HogTable& table, const std::vector<int>& indexes,
+                                           const std::string& dir, bool replace) {
+  std::vector<ExtractionStep> steps;
+  steps.reserve(indexes.size());
+  PlanTableSteps(table, indexes, dir, replace, [&](ExtractionStep&& step) { steps.push_back(std::move(step)); });
+  return steps;
+}
+
+void PlanExtractionEach(const HogTable& table, const std::vector<int>& indexes,
+                        const std::string& dir, bool replace,
+                        const std::function<void(const ExtractionStep&)>& take) {
+  PlanTableSteps(table, indexes, dir, replace, [&](ExtractionStep&& step) { take(step); });
+}
+
+std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
+                                       const std::string& dir, bool replace, const char* verb) {
+  std::vector<ExtractionStep> steps;
+  steps.reserve(named.size());
+  PlanSteps(
+      named.size(),
+      [&](std::size_t p) -> std::pair<int, const std::string&> {
+        return {named[p].Index, named[p].FileName};
+      },
+      dir, replace, verb, [&](ExtractionStep&& step) { steps.push_back(std::move(step)); });
   return steps;
 }
 

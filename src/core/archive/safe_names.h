@@ -3,6 +3,7 @@
 // never anything else. Used by zaltro-cli's extract and open to the editor's.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ struct ExtractionStep {
 // letter case). A repeated index is dropped. Entries are numbered from 1 in the messages.
 std::vector<ExtractionStep> PlanExtraction(const HogTable& table, const std::vector<int>& indexes,
                                            const std::string& dir, bool replace);
+
+// The same steps handed to take one at a time, each decided just before it is handed over,
+// so that a caller that writes each as it comes holds one step, not all of them.
+void PlanExtractionEach(const HogTable& table, const std::vector<int>& indexes,
+                        const std::string& dir, bool replace,
+                        const std::function<void(const ExtractionStep&)>& take);
 
 // PlanExtraction's rules for files of other names than the entries' own (an entry written
 // as "<name>.txt"): FileName is the file name the entry is to get inside dir; verb ends

@@ -44,16 +44,62 @@ std::error_code FileHandle::Close() {
   return {};
 }
 
+namespace {
+// O_NONBLOCK keeps a FIFO under the name from hanging the program; it changes nothing for
+// regular files.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+}  // namespace
+
 FileHandle OpenForReading(const std::string& path, std::error_code& error) {
   error.clear();
-  // O_NONBLOCK keeps a FIFO under the name from hanging the program; it changes nothing
-  // for regular files.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(path.c_str(), kReadFlags);
   if (fd < 0) {
     error = LastError();
     return FileHandle();
   }
   return FileHandle(fd);
+}
+
+int FolderWalker::Folder(const std::string& path, const char*& name) {
+  name = path.c_str();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return AT_FDCWD;
+  const std::string_view base = std::string_view(path).substr(slash + 1);
+  // "a/", "a/." and "a/.." mean a folder step of their own: the whole path is walked.
+  if (base.empty() || base == "." || base == "..") return AT_FDCWD;
+  const std::string_view folder = std::string_view(path).substr(0, slash == 0 ? 1 : slash);
+  if (folder != folder_ || !handle_.IsOpen()) {
+    handle_.Close();
+    folder_.assign(folder);
+    handle_ = FileHandle(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (!handle_.IsOpen()) return AT_FDCWD;
+  name = path.c_str() + slash + 1;
+  return handle_.Fd();
+}
+
+FileHandle FolderWalker::Open(const std::string& path, std::error_code& error) {
+  error.clear();
+  const char* name = nullptr;
+  const int at = Folder(path, name);
+  const int fd = ::openat(at, name, kReadFlags);
+  if (fd < 0) {
+    error = LastError();
+    return FileHandle();
+  }
+  return FileHandle(fd);
+}
+
+int FolderWalker::Stat(const std::string& path, struct stat& st) {
+  const char* name = nullptr;
+  const int at = Folder(path, name);
+  return ::fstatat(at, name, &st, 0);
+}
+
+int FolderWalker::Access(const std::string& path, int mode) {
+  const char* name = nullptr;
+  const int at = Folder(path, name);
+  return ::faccessat(at, name, mode, 0);
 }
 
 namespace {

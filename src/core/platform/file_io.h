@@ -63,6 +63,26 @@ bool SameStamp(const FileStamp& a, const FileStamp& b);
 // Opens an existing file for reading; never creates it.
 FileHandle OpenForReading(const std::string& path, std::error_code& error);
 
+// Reaches many files of a few folders through their folder: the folder of a path is opened
+// once and kept while the next paths are in it, and each file is found from there, so the
+// system walks one name instead of the whole path for each of 100,000 files. Answers as
+// the plain calls do (a folder that cannot be opened falls back to them).
+class FolderWalker {
+ public:
+  // OpenForReading's open.
+  FileHandle Open(const std::string& path, std::error_code& error);
+  // ::stat and ::access: 0, or -1 with errno set.
+  int Stat(const std::string& path, struct stat& st);
+  int Access(const std::string& path, int mode);
+
+ private:
+  // The descriptor to resolve name against (AT_FDCWD for a path of no folder or one that
+  // could not be opened) and the name: path itself where it cannot be cut.
+  int Folder(const std::string& path, const char*& name);
+  std::string folder_;
+  FileHandle handle_;
+};
+
 // Creates a new, empty file at path for writing (mode 0644). An old file of that name is
 // removed first; the new one is created exclusively, so a link planted under the name is
 // never followed.

@@ -87,6 +87,45 @@ TEST(SafeNames, PlanExtraction) {
   EXPECT_EQ(steps[0].Refusal, "");
 }
 
+// The plan handed over step by step is the plan made whole; a name met a third time
+// refers to the first of it in the order given (not the second), and a name that cannot
+// be a file never counts as the first.
+TEST(SafeNames, PlanExtractionEachIsThePlanInOrder) {
+  TempHome home;
+  const fs::path dir = home.Dir("out");
+  const AppState state = TableOf({"b.dat", "A.DAT", "x/", "a.dat", "B.DAT", "X/", "a.DAT", "c"});
+  const std::vector<int> order = {6, 2, 1, 4, 5, 3, 0, 7, 6};
+  std::vector<ExtractionStep> streamed;
+  PlanExtractionEach(state, order, dir, false, [&](const ExtractionStep& s) { streamed.push_back(s); });
+  const std::vector<ExtractionStep> whole = PlanExtraction(state, order, dir, false);
+  ASSERT_EQ(streamed.size(), 8u);
+  ASSERT_EQ(whole.size(), streamed.size());
+  const std::string same = " (letter case ignored)";
+  struct Want {
+    int index;
+    std::string refusal;
+  } const wanted[] = {
+      {6, ""},
+      {2, "Entry 3 \"x/\" is not extracted: its name holds \"/\""},
+      {1, "Entry 2 \"A.DAT\" is not extracted: its name equals that of entry 7" + same},
+      {4, ""},
+      {5, "Entry 6 \"X/\" is not extracted: its name holds \"/\""},
+      {3, "Entry 4 \"a.dat\" is not extracted: its name equals that of entry 7" + same},
+      {0, "Entry 1 \"b.dat\" is not extracted: its name equals that of entry 5" + same},
+      {7, ""},
+  };
+  for (size_t i = 0; i < streamed.size(); ++i) {
+    EXPECT_EQ(streamed[i].Index, wanted[i].index) << i;
+    EXPECT_EQ(streamed[i].Refusal, wanted[i].refusal) << i;
+    EXPECT_EQ(whole[i].Index, streamed[i].Index) << i;
+    EXPECT_EQ(whole[i].Refusal, streamed[i].Refusal) << i;
+    EXPECT_EQ(whole[i].Target, streamed[i].Target) << i;
+    EXPECT_EQ(whole[i].Absent, streamed[i].Absent) << i;
+  }
+  EXPECT_EQ(streamed[0].Target, (dir / "a.DAT").string());
+  EXPECT_TRUE(streamed[0].Absent);
+}
+
 TEST(GameCheck, TextFileNamesAsTheGameLooksThemUp) {
   struct Case {
     std::string value, tex, txb;

@@ -171,7 +171,7 @@ TEST_F(TextCommands, ExportReadsAnImportedEntryFromItsScratchFile) {
   EXPECT_EQ(ReadFile(dir / "back.txt"), "New\r\nending\r\n");
   // The export's own scratch file is gone; the import's stays for the save.
   EXPECT_EQ(state.TempFiles.size(), 1u);
-  EXPECT_TRUE(fs::exists(state.Entries[2].Source));
+  EXPECT_TRUE(fs::exists(state.Entries[2].Source.str()));
 }
 
 TEST_F(TextCommands, ExportRefusals) {
@@ -271,9 +271,9 @@ TEST_F(TextCommands, ImportAppendsOrReplacesByNameIgnoringCase) {
     EXPECT_EQ(e.Listed, c.listed);
     ASSERT_EQ(state.TempFiles.size(), 1u);
     EXPECT_EQ(e.Source, state.TempFiles[0]);
-    EXPECT_EQ(fs::path(e.Source).parent_path(), tmp);
+    EXPECT_EQ(fs::path(e.Source.str()).parent_path(), tmp);
     EXPECT_EQ(e.DataOffset, 0);
-    EXPECT_EQ(ReadFile(e.Source), c.txb);
+    EXPECT_EQ(ReadFile(e.Source.str()), c.txb);
     EXPECT_EQ(e.Size, static_cast<int32_t>(c.txb.size()));
     EXPECT_EQ(Listed(0), "LEVEL01.RDL");
     EXPECT_EQ(Listed(1), "BRIEF.TXB");
@@ -287,7 +287,7 @@ TEST_F(TextCommands, ImportingIdenticalDataStillMarksTheArchiveChanged) {
   LoadThree();
   ui.DialogAnswers.push_back(Put("ENDING.TXT", kWorldText));
   ASSERT_TRUE(ImportFromTxt(state, ui));
-  EXPECT_EQ(ReadFile(state.Entries[2].Source), kWorldTxb);
+  EXPECT_EQ(ReadFile(state.Entries[2].Source.str()), kWorldTxb);
   EXPECT_TRUE(state.HogChanged);
 }
 

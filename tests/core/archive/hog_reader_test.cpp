@@ -15,6 +15,30 @@ namespace fs = std::filesystem;
 
 using HogReader = HogTest;
 
+// An entry's source reads as the text it was given, whatever it shares underneath.
+TEST(SourcePathText, ReadsAsTheTextGiven) {
+  const std::string path = "/some/folder/LEVEL01.RDL";
+  SourcePath none, marker, file, again;
+  marker = InsideHogMarker;
+  file = path;
+  again = std::string(InsideHogMarker);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none.str(), "");
+  EXPECT_EQ(marker, InsideHogMarker);
+  EXPECT_EQ(again, marker);
+  EXPECT_EQ(file, path);
+  EXPECT_STREQ(file.c_str(), path.c_str());
+  EXPECT_FALSE(file == marker);
+  EXPECT_EQ("at " + file + '!', "at " + path + "!");
+  file = "";
+  EXPECT_TRUE(file.empty());
+  // A copy is equal and stays so when the original gets another text.
+  SourcePath copy = marker;
+  marker = path;
+  EXPECT_EQ(copy, InsideHogMarker);
+  EXPECT_EQ(marker, path);
+}
+
 TEST_F(HogReader, RejectsWhatIsNotAHogAndKeepsTheOpenArchive) {
   const std::string kept = Put("KEPT.HOG", MakeHog({{"A.TXT", "abc"}}));
   Load(kept);
@@ -292,6 +316,7 @@ TEST_F(HogAdd, ManyAtOnceFollowTheOneByOneRule) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"A.dat", Put("f1", "x")}, {"new.DAT", Put("f2", "yy")}, {"b.dat", Put("f3", "zzz")},
       {"NEW.dat", Put("f4", "wwww")}, {"gone", Path("absent")}, {"C", Put("f5", "")},
+      {"GONE", Put("f6", "v")},  // the name of a file that could not be used takes a new entry
   };
   AppState one;
   ScriptedUi oneUi;
@@ -302,7 +327,7 @@ TEST_F(HogAdd, ManyAtOnceFollowTheOneByOneRule) {
   Load(archive);
   ui.Messages.clear();
   EXPECT_EQ(AddOrReplaceEntries(state, ui, files), expected);
-  EXPECT_EQ(expected, (std::vector<int>{0, 3, 1, 3, -1, 4}));
+  EXPECT_EQ(expected, (std::vector<int>{0, 3, 1, 3, -1, 4, 5}));
   ASSERT_EQ(state.Entries.size(), one.Entries.size());
   for (size_t i = 0; i < one.Entries.size(); ++i) {
     EXPECT_EQ(state.Entries[i].Listed, one.Entries[i].Listed) << i;
@@ -312,6 +337,31 @@ TEST_F(HogAdd, ManyAtOnceFollowTheOneByOneRule) {
   }
   ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();  // the missing file
   EXPECT_TRUE(state.HogChanged);
+}
+
+// What the caller found each file to be is taken instead of asking again, with the same
+// checks and messages; a file not looked at (no Valid stamp) is asked as before.
+TEST_F(HogAdd, ManyAtOnceTakeWhatTheCallerLookedAt) {
+  const std::string small = Put("small", "12");
+  const std::string later = Put("later", "abc");
+  const FileStamp asGiven = StampOf(small);
+  ASSERT_TRUE(asGiven.Valid);
+  FileStamp folder = asGiven;
+  folder.Regular = false;
+  FileStamp huge = asGiven;
+  huge.Size = uint64_t{1} << 31;
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"S", small}, {"F", small}, {"H", small}, {"L", later}};
+  const std::vector<FileStamp> looked = {asGiven, folder, huge, FileStamp{}};
+  Put("small", "grown since");  // asked again, it would be 11 bytes
+  EXPECT_EQ(AddOrReplaceEntries(state, ui, files, &looked), (std::vector<int>{0, -1, -1, 1}));
+  ASSERT_EQ(state.Entries.size(), 2u);
+  EXPECT_EQ(state.Entries[0].Size, 2);
+  EXPECT_EQ(state.Entries[1].Size, 3);
+  EXPECT_TRUE(SameStamp(state.SourceStamps.at(small), asGiven));
+  ASSERT_EQ(ui.Messages.size(), 2u) << ui.Transcript();
+  EXPECT_EQ(ui.Messages[0], (RecordedMessage{"Could not find file " + small, mb::IconExclamation, "Error"}));
+  EXPECT_EQ(ui.Messages[1].Text, "The file " + small + " is too large to be stored in a Hog file");
 }
 
 TEST_F(HogAdd, RefusesWhatCannotBeAnEntry) {

@@ -1,11 +1,13 @@
 #include "platform/file_io.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,57 @@ TEST(FileIo, WhatStandsUnderAName) {
   EXPECT_FALSE(SameFile((dir / "file").string(), (dir / "folder").string()));
   EXPECT_FALSE(SameFile((dir / "missing").string(), (dir / "missing").string()));
   EXPECT_FALSE(SameFile((dir / "dangling").string(), (dir / "dangling").string()));
+}
+
+// Reaching files through their folder answers as the plain calls do, whatever the path:
+// files of one folder in a row, a change of folder, names that are folder steps, a folder
+// that is missing or is a file, a link, a relative name, a name at the root.
+TEST(FolderWalker, AnswersAsThePlainCalls) {
+  test::TempHome home;
+  const fs::path dir = home.Dir("x");
+  const fs::path other = home.Dir("y");
+  test::WriteFile(dir / "a", "data");
+  test::WriteFile(dir / "b", "more");
+  test::WriteFile(other / "c", "");
+  fs::create_symlink(dir / "a", other / "link");
+  fs::create_symlink(dir / "gone", other / "dangling");
+  fs::current_path(dir);
+
+  const std::vector<std::string> paths = {
+      (dir / "a").string(), (dir / "b").string(), (dir / "missing").string(),
+      (other / "c").string(), (other / "link").string(), (other / "dangling").string(),
+      (dir / "a").string(), (dir / "a" / "x").string(), (dir / "none" / "x").string(),
+      dir.string() + "/.", dir.string() + "/..", dir.string() + "/", "b", "missing", "/",
+      "/proc", ""};
+  FolderWalker walker;
+  for (const std::string& path : paths) {
+    struct stat plain {}, walked {};
+    errno = 0;
+    const int plainStat = ::stat(path.c_str(), &plain);
+    const int plainErrno = errno;
+    errno = 0;
+    EXPECT_EQ(walker.Stat(path, walked), plainStat) << path;
+    EXPECT_EQ(errno, plainErrno) << path;
+    if (plainStat == 0) {
+      EXPECT_EQ(walked.st_ino, plain.st_ino) << path;
+    }
+
+    errno = 0;
+    const int plainAccess = ::access(path.c_str(), R_OK);
+    const int accessErrno = errno;
+    errno = 0;
+    EXPECT_EQ(walker.Access(path, R_OK), plainAccess) << path;
+    EXPECT_EQ(errno, accessErrno) << path;
+
+    std::error_code plainError, walkedError;
+    const FileHandle a = OpenForReading(path, plainError);
+    const FileHandle b = walker.Open(path, walkedError);
+    EXPECT_EQ(b.IsOpen(), a.IsOpen()) << path;
+    EXPECT_EQ(walkedError, plainError) << path;
+    if (a.IsOpen() && b.IsOpen()) {
+      EXPECT_TRUE(SameStamp(StampOf(a), StampOf(b))) << path;
+    }
+  }
 }
 
 mode_t ModeOf(const fs::path& path) {
