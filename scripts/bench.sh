@@ -251,8 +251,12 @@ row "add $(group "$add_files") small files to $(group "$add_base") entries" "zal
   "cat of the archive and the files, then sync" cat_add_many "<= 2"
 row "extract all of $(group "$add_base") entries" "zaltro-cli extract" cli_extract_all \
   "extract_floor" floor_extract_all "<= 1.15"
+# The 300,000 files it leaves, and their write-back, are not the next rows' to pay for.
+rm -rf "$tmp/out-x" && sync
 for n in "${list_counts[0]}" "$sort_count" "$add_base"; do
-  row "check $(group "$n") entries" "zaltro-cli check" "cli_check_$n" \
+  beside=""  # the editor's archives have a mission file beside them, which check reads too
+  [ -f "$tmp/list-$n.mn2" ] && beside=" and the mission beside"
+  row "check $(group "$n") entries$beside" "zaltro-cli check" "cli_check_$n" \
     "(a) header_scan" "scan_check_$n" "<= 1.5"
 done
 row "remove one of $(group "$sort_count") small entries" "zaltro-cli remove" cli_remove \

@@ -119,16 +119,41 @@ int LineOf(const std::vector<int>& lines, size_t i) {
   return i < lines.size() ? lines[i] : 0;
 }
 
-// The archive's names as the game sees them, lower-cased, for the many look-ups of a mission.
+// FNV-1a over the bytes, letter case folded when fold; mixed so that the low bits vary.
+uint64_t HashOf(std::string_view text, bool fold) {
+  uint64_t h = 1469598103934665603ull;
+  for (const char c : text)
+    h = (h ^ static_cast<unsigned char>(fold ? ToLowerAscii(c) : c)) * 1099511628211ull;
+  return h ^ (h >> 32);  // the low bits choose the slot
+}
+
+// The archive's names as the game sees them, letter case ignored, for the many look-ups of
+// a mission: one array of slots holding entry indexes, no node or string per name.
 class HeldNames {
  public:
-  explicit HeldNames(const AppState& state) {
-    for (const HogEntry& e : state.Entries) names_.insert(ToLowerAscii(GameSeenName(e.Listed)));
+  explicit HeldNames(const AppState& state) : entries_(state.Entries) {
+    size_t slots = 16;
+    while (slots < 2 * entries_.size()) slots *= 2;
+    slots_.assign(slots, 0);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      size_t at = static_cast<size_t>(HashOf(Seen(i), true)) & (slots - 1);
+      while (slots_[at] != 0) at = (at + 1) & (slots - 1);
+      slots_[at] = static_cast<uint32_t>(i + 1);
+    }
   }
-  bool Holds(const std::string& name) const { return names_.count(ToLowerAscii(name)) > 0; }
+  bool Holds(std::string_view name) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = static_cast<size_t>(HashOf(name, true)) & mask; slots_[at] != 0; at = (at + 1) & mask)
+      if (EqualsIgnoreCase(Seen(slots_[at] - 1), name)) return true;
+    return false;
+  }
 
  private:
-  std::unordered_set<std::string> names_;
+  std::string_view Seen(size_t i) const {
+    return std::string_view(entries_[i].Listed).substr(0, GameNameLength);
+  }
+  const std::vector<HogEntry>& entries_;
+  std::vector<uint32_t> slots_;  // entry index + 1; 0 is free
 };
 
 // Empty, too long, or not in the archive: the rules every level name obeys.
@@ -426,14 +451,6 @@ std::vector<int> FirstOfEqual(const std::vector<uint64_t>& hashes, Same same) {
   }
   return first;
 }
-
-uint64_t HashOf(std::string_view text, bool fold) {
-  uint64_t h = 1469598103934665603ull;
-  for (const char c : text)
-    h = (h ^ static_cast<unsigned char>(fold ? ToLowerAscii(c) : c)) * 1099511628211ull;
-  return h ^ (h >> 32);  // the low bits choose the slot
-}
-
 }  // namespace
 
 std::vector<Finding> CheckEntryNames(const AppState& state) {
