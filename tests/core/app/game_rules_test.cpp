@@ -183,6 +183,22 @@ TEST(GameCheck, MissionLinesFollowTheReader) {
   EXPECT_EQ(CheckMission(TableOf({}), "E.MSN", "").size(), 2u);
 }
 
+TEST(GameCheck, MissionNamesAreFoundAmongManyEntriesLetterCaseIgnored) {
+  // Enough entries that look-ups meet others of their slot; the game sees 12 characters.
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) names.push_back("L" + std::to_string(10000 + i) + ".RDL");
+  names.push_back("ABCDEFGHIJKL1");
+  AppState state = TableOf(names);
+  state.Mission.Version = 2;
+  state.Mission.NumLevels = 4;
+  state.Mission.Levels = {"l10042.rdl", "L14999.RDL", "abcdefghijkl", "L15000.RDL"};
+  const std::string text = "name = x\r\ntype = normal\r\nnum_levels = 4\r\nl10042.rdl\r\n"
+                           "L14999.RDL\r\nabcdefghijkl\r\nL15000.RDL\r\n";
+  EXPECT_EQ(CheckMission(state, "M.MN2", text),
+            (std::vector<Finding>{{FindingLevel::Problem, "M.MN2 line 7",
+                                   "level 4 \"L15000.RDL\" is not in the archive"}}));
+}
+
 TEST(GameCheck, NamesAsTheGameSeesThem) {
   // Two 13-character names with the same first 12 are one name to the game.
   const AppState state = TableOf({"ABCDEFGHIJKL1", "ABCDEFGHIJKL2", "ok"});
