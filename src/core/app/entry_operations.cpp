@@ -128,25 +128,42 @@ Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
   FileHandle archive;
   ReadCache cache(16);  // the plan goes through the archive front to back
   bool archiveAsked = false;
+  const auto refuse = [&](const ExtractionStep& step) {
+    outcome.AddProblem(step.Refusal + (step.Exists ? " (--force replaces it)" : ""));
+  };
+  // The targets are not looked at before: each file is made new, and only a name found
+  // taken is looked at, by the plan's rules (one call less for each of 300,000 entries).
   PlanExtractionEach(state, indexes, folder, replace, [&](const ExtractionStep& step) {
     std::string file;
     bool written = false;
-    if (!step.Refusal.empty()) {
-      outcome.AddProblem(step.Refusal + (step.Exists ? " (--force replaces it)" : ""));
+    bool refused = !step.Refusal.empty();
+    if (refused) {
+      refuse(step);
     } else {
       const HogEntry& entry = state.Entries[static_cast<size_t>(step.Index)];
-      if (step.Absent && entry.Source == InsideHogMarker) {
+      // An entry of the archive is made new; an outside file's data (not yet saved) is
+      // copied over what may be there.
+      bool taken = entry.Source != InsideHogMarker;
+      if (!taken) {
         if (!archiveAsked) {
           archiveAsked = true;
           if (!RefuseIfHogChanged(state, ui)) archive = OpenHog(ui, state.HogPath);
         }
-        written = archive.IsOpen() && WriteEntryFile(ui, entry, archive, step.Target, true, &cache);
-      } else {
-        written = ExtractEntryTo(state, ui, step.Index, step.Target);
+        written = archive.IsOpen() &&
+                  WriteEntryFile(ui, entry, archive, step.Target, true, &cache, &taken);
+      }
+      if (taken) {
+        ExtractionStep looked = step;
+        LookAtTarget(looked, folder, entry.Listed, replace);
+        refused = !looked.Refusal.empty();
+        if (refused)
+          refuse(looked);
+        else
+          written = ExtractEntryTo(state, ui, step.Index, step.Target);
       }
       if (written)
         file = step.Target;
-      else
+      else if (!refused)
         outcome.AddProblem(step.Target + " was not written whole");
     }
     if (each) each(step.Index, file, ++done);

@@ -126,7 +126,7 @@ bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& targe
 }
 
 bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
-                    const std::string& target, bool mustBeNew, ReadCache* cache) {
+                    const std::string& target, bool mustBeNew, ReadCache* cache, bool* taken) {
   std::error_code error;
   if (!mustBeNew) {
     // Written beside what stands under the name and put in its place once complete: a
@@ -152,6 +152,8 @@ bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
   // Nothing stood there a moment ago: made exclusively, so that whatever appeared since
   // (a link, another program's file) is neither followed nor replaced.
   FileHandle output = CreateExclusive(target, error);
+  if (taken) *taken = error == std::errc::file_exists;
+  if (taken && *taken) return false;
   if (!output.IsOpen()) {
     ShowErrorTrap(ui, error);
     return false;

@@ -41,8 +41,10 @@ bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& targe
 // The file writing of an extraction, once the checks are made: entry's data from the open
 // source into target (mustBeNew: created exclusively, since nothing stood there; otherwise
 // replacing what is there, never through a link), small entries through cache when given.
-// Shows its messages; true when the whole entry was written.
+// Shows its messages; true when the whole entry was written. taken, when given with
+// mustBeNew: set, and false answered without a message, when something stands under target.
 bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
-                    const std::string& target, bool mustBeNew, ReadCache* cache);
+                    const std::string& target, bool mustBeNew, ReadCache* cache,
+                    bool* taken = nullptr);
 
 }  // namespace zaltro

@@ -80,14 +80,49 @@ std::string PrintableName(const std::string& name) {
 }
 
 namespace {
+std::string RefusalIntro(int index, const std::string& name, const char* verb) {
+  return "Entry " + std::to_string(index + 1) + " \"" + PrintableName(name) + "\" is not " + verb +
+         ": ";
+}
+}  // namespace
+
+void LookAtTarget(ExtractionStep& step, const std::string& dir, const std::string& name,
+                  bool replace, const char* verb) {
+  step.Refusal.clear();
+  step.Exists = false;
+  step.Absent = false;
+  const std::string intro = RefusalIntro(step.Index, name, verb);
+  // In messages the name is escaped, as everywhere else.
+  const std::string shown = JoinPath(dir, PrintableName(name));
+  // lstat, not stat: a link under the name is refused whatever it points at.
+  struct stat st {};
+  if (::lstat(step.Target.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode))
+      step.Refusal = intro + shown + " is a link, which is not followed";
+    else if (S_ISDIR(st.st_mode))
+      step.Refusal = intro + shown + " is a folder";
+    else if (!S_ISREG(st.st_mode))
+      step.Refusal = intro + shown + " is not a regular file";
+    else if (!replace) {
+      step.Refusal = intro + shown + " already exists";
+      step.Exists = true;
+    }
+  } else {
+    step.Absent = errno == ENOENT;
+  }
+}
+
+namespace {
 
 // The steps for count items, each given by at(i) as (entry index, file name), handed to
 // take one by one in order. What is kept while they go is four bytes an item (the earlier
 // item each name repeats, found by sorting positions), not a step or a map node each: an
 // extraction of 300,000 entries does not hold 300,000 steps before the first write.
+// look: whether each target is looked at (LookAtTarget) before its step is handed over;
+// without, a step with a target comes as Absent.
 template <class At, class Take>
 void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, const char* verb,
-               Take take) {
+               bool look, Take take) {
   int most = -1;
   for (std::size_t p = 0; p < count; ++p) most = std::max(most, at(p).first);
   // Which positions take part (the first of each index, with a safe name), and for each
@@ -132,8 +167,7 @@ void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, c
     seen[static_cast<std::size_t>(index)] = true;
     ExtractionStep step;
     step.Index = index;
-    const std::string intro = "Entry " + std::to_string(index + 1) + " \"" + PrintableName(name) +
-                              "\" is not " + verb + ": ";
+    const std::string intro = RefusalIntro(index, name, verb);
 
     const std::string unsafe = UnsafeNameReason(name);
     if (!unsafe.empty()) {
@@ -142,8 +176,6 @@ void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, c
       continue;
     }
     step.Target = JoinPath(dir, name);
-    // In messages the name is escaped, as everywhere else.
-    const std::string shown = JoinPath(dir, PrintableName(name));
 
     if (earlier[p] >= 0) {
       step.Refusal = intro + "its name equals that of entry " + std::to_string(earlier[p] + 1) +
@@ -152,22 +184,10 @@ void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, c
       continue;
     }
 
-    // lstat, not stat: a link under the name is refused whatever it points at.
-    struct stat st {};
-    if (::lstat(step.Target.c_str(), &st) == 0) {
-      if (S_ISLNK(st.st_mode))
-        step.Refusal = intro + shown + " is a link, which is not followed";
-      else if (S_ISDIR(st.st_mode))
-        step.Refusal = intro + shown + " is a folder";
-      else if (!S_ISREG(st.st_mode))
-        step.Refusal = intro + shown + " is not a regular file";
-      else if (!replace) {
-        step.Refusal = intro + shown + " already exists";
-        step.Exists = true;
-      }
-    } else {
-      step.Absent = errno == ENOENT;
-    }
+    if (look)
+      LookAtTarget(step, dir, name, replace, verb);
+    else
+      step.Absent = true;
     take(std::move(step));
   }
 }
@@ -175,7 +195,7 @@ void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, c
 // The table's entries at indexes (those that are in it), by their listed names.
 template <class Take>
 void PlanTableSteps(const HogTable& table, const std::vector<int>& indexes, const std::string& dir,
-                    bool replace, Take take) {
+                    bool replace, bool look, Take take) {
   // An index the table does not have is passed over as a negative one is.
   static const std::string none;
   PlanSteps(
@@ -185,7 +205,7 @@ void PlanTableSteps(const HogTable& table, const std::vector<int>& indexes, cons
         if (index < 0 || index > table.LastEntry()) return {-1, none};
         return {index, table.Entries[static_cast<std::size_t>(index)].Listed};
       },
-      dir, replace, "extracted", take);
+      dir, replace, "extracted", look, take);
 }
 
 }  // namespace
@@ -194,14 +214,15 @@ std::vector<ExtractionStep> PlanExtraction(const HogTable& table, const std::vec
                                            const std::string& dir, bool replace) {
   std::vector<ExtractionStep> steps;
   steps.reserve(indexes.size());
-  PlanTableSteps(table, indexes, dir, replace, [&](ExtractionStep&& step) { steps.push_back(std::move(step)); });
+  PlanTableSteps(table, indexes, dir, replace, true,
+                 [&](ExtractionStep&& step) { steps.push_back(std::move(step)); });
   return steps;
 }
 
 void PlanExtractionEach(const HogTable& table, const std::vector<int>& indexes,
                         const std::string& dir, bool replace,
                         const std::function<void(const ExtractionStep&)>& take) {
-  PlanTableSteps(table, indexes, dir, replace, [&](ExtractionStep&& step) { take(step); });
+  PlanTableSteps(table, indexes, dir, replace, false, [&](ExtractionStep&& step) { take(step); });
 }
 
 std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
@@ -213,7 +234,7 @@ std::vector<ExtractionStep> PlanWrites(const std::vector<NamedEntry>& named,
       [&](std::size_t p) -> std::pair<int, const std::string&> {
         return {named[p].Index, named[p].FileName};
       },
-      dir, replace, verb, [&](ExtractionStep&& step) { steps.push_back(std::move(step)); });
+      dir, replace, verb, true, [&](ExtractionStep&& step) { steps.push_back(std::move(step)); });
   return steps;
 }
 

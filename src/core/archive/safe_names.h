@@ -54,10 +54,18 @@ std::vector<ExtractionStep> PlanExtraction(const HogTable& table, const std::vec
                                            const std::string& dir, bool replace);
 
 // The same steps handed to take one at a time, each decided just before it is handed over,
-// so that a caller that writes each as it comes holds one step, not all of them.
+// so that a caller that writes each as it comes holds one step, not all of them. Targets
+// are not looked at: a step with a target comes as Absent, and the caller, which makes
+// each file new (exclusively), calls LookAtTarget for one whose name it finds taken.
 void PlanExtractionEach(const HogTable& table, const std::vector<int>& indexes,
                         const std::string& dir, bool replace,
                         const std::function<void(const ExtractionStep&)>& take);
+
+// The plan's rules for what stands under step.Target (in dir, under the file name name):
+// sets Refusal (a link, a folder, not a regular file, an existing file unless replace),
+// Exists and Absent as PlanExtraction does.
+void LookAtTarget(ExtractionStep& step, const std::string& dir, const std::string& name,
+                  bool replace, const char* verb = "extracted");
 
 // PlanExtraction's rules for files of other names than the entries' own (an entry written
 // as "<name>.txt"): FileName is the file name the entry is to get inside dir; verb ends
