@@ -61,8 +61,10 @@ constexpr int64_t PageSize = 4096;
 // with the same bytes on disk before it, as when every entry was written on its own.
 class EntryWriter {
  public:
-  EntryWriter(WriteObserver& observer, const FileHandle& output, int64_t offset)
-      : observer_(observer), output_(output), start_(offset) {}
+  // cacheSlots: how many 64 KiB pieces of the archive are kept for its small entries.
+  EntryWriter(WriteObserver& observer, const FileHandle& output, int64_t offset,
+              std::size_t cacheSlots)
+      : observer_(observer), output_(output), start_(offset), cache_(cacheSlots) {}
 
   // False when the gather buffer cannot be had.
   bool Allocate() {
@@ -268,7 +270,18 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
   }
   CopyBuffer ownBlock;
   CopyBuffer& buffer = block ? *block : ownBlock;
-  EntryWriter writer(observer, output, HogSignatureSize);
+  // Entries of the archive taken front to back (a remove, a rename, an add) need a few
+  // pieces of it at a time; in another order (a sort) the whole archive is kept, so that
+  // nothing is read twice. A few pieces are reused where a whole archive would be new
+  // memory for every 64 KiB.
+  int64_t lastOffset = -1;
+  bool inOrder = true;
+  for (const HogEntry& e : table.Entries) {
+    if (e.Source != InsideHogMarker) continue;
+    if (e.DataOffset < lastOffset) inOrder = false;
+    lastOffset = e.DataOffset;
+  }
+  EntryWriter writer(observer, output, HogSignatureSize, inOrder ? 16 : 512);
   if (!buffer.Allocate() || !writer.Allocate()) {
     observer.Tell(WriteEvent::NoMemory, nullptr);
     return false;
