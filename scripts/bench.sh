@@ -233,9 +233,13 @@ row "add one file to a $mib MiB archive" "zaltro-cli add" cli_add \
   "cp of the archive, then sync of the copy" cp_archive_sync "<= 1.3" \
   "cp of the archive" cp_archive "-"
 if [ $gui -eq 1 ]; then
+  # The goal is set at 300,000 entries: at 30,000 the start-up of a Qt program (some 25 ms
+  # whatever the archive) outweighs the headers, and the row is there for the growth.
   for n in "${editor_counts[@]}"; do
+    goal="<= 2"
+    [ "$n" = "${editor_counts[0]}" ] && goal="-"
     row "open $(group "$n") entries in the editor" "editor (offscreen)" "editor_open_$n" \
-      "(a) header_scan" "scan_editor_$n" "<= 2" \
+      "(a) header_scan" "scan_editor_$n" "$goal" \
       "(a) header_scan --blocks" "blocks_editor_$n" "-"
   done
 fi
