@@ -19,13 +19,12 @@ namespace zaltro {
 
 namespace {
 
-std::string Quoted(const std::string& name) {
+std::string Quoted(std::string_view name) {
   std::string quoted(1, '"');
-  quoted += PrintableName(name);
+  quoted += PrintableName(std::string(name));
   quoted += '"';
   return quoted;
 }
-std::string Quoted(std::string_view name) { return Quoted(std::string(name)); }
 
 std::string EntryWhere(const AppState& state, int index) {
   return "entry " + std::to_string(index + 1) + " " +
@@ -127,33 +126,64 @@ uint64_t HashOf(std::string_view text, bool fold) {
   return h ^ (h >> 32);  // the low bits choose the slot
 }
 
-// The archive's names as the game sees them, letter case ignored, for the many look-ups of
-// a mission: one array of slots holding entry indexes, no node or string per name.
-class HeldNames {
+// The name the game sees of an entry, as a view of its listed name.
+std::string_view SeenName(const HogEntry& entry) {
+  return std::string_view(entry.Listed).substr(0, GameNameLength);
+}
+
+// Entry indexes found by a 64-bit hash of their names, for archives of hundreds of
+// thousands: one array of slots probed in turn, no node or string per name, so that the
+// look-ups stay in the cache. same(j) says whether entry j's name is the one looked for.
+class NameSlots {
  public:
-  explicit HeldNames(const AppState& state) : entries_(state.Entries) {
+  explicit NameSlots(size_t count) {
     size_t slots = 16;
-    while (slots < 2 * entries_.size()) slots *= 2;
+    while (slots < 2 * count) slots *= 2;
     slots_.assign(slots, 0);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      size_t at = static_cast<size_t>(HashOf(Seen(i), true)) & (slots - 1);
-      while (slots_[at] != 0) at = (at + 1) & (slots - 1);
-      slots_[at] = static_cast<uint32_t>(i + 1);
+  }
+  // The index of the first entry added whose name is the same, or else index, added.
+  template <class Same>
+  size_t FindOrAdd(uint64_t hash, size_t index, Same same) {
+    for (size_t at = Start(hash);; at = Next(at)) {
+      if (slots_[at] == 0) {
+        slots_[at] = static_cast<uint32_t>(index + 1);
+        return index;
+      }
+      if (same(slots_[at] - 1)) return slots_[at] - 1;
     }
   }
-  bool Holds(std::string_view name) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = static_cast<size_t>(HashOf(name, true)) & mask; slots_[at] != 0; at = (at + 1) & mask)
-      if (EqualsIgnoreCase(Seen(slots_[at] - 1), name)) return true;
+  template <class Same>
+  bool Holds(uint64_t hash, Same same) const {
+    for (size_t at = Start(hash); slots_[at] != 0; at = Next(at))
+      if (same(slots_[at] - 1)) return true;
     return false;
   }
 
  private:
-  std::string_view Seen(size_t i) const {
-    return std::string_view(entries_[i].Listed).substr(0, GameNameLength);
-  }
-  const std::vector<HogEntry>& entries_;
+  size_t Start(uint64_t hash) const { return static_cast<size_t>(hash) & (slots_.size() - 1); }
+  size_t Next(size_t at) const { return (at + 1) & (slots_.size() - 1); }
   std::vector<uint32_t> slots_;  // entry index + 1; 0 is free
+};
+
+// The archive's names as the game sees them, letter case ignored, for the many look-ups of
+// a mission.
+class HeldNames {
+ public:
+  explicit HeldNames(const AppState& state) : entries_(state.Entries), slots_(entries_.size()) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const std::string_view name = SeenName(entries_[i]);
+      slots_.FindOrAdd(HashOf(name, true), i,
+                       [&](size_t j) { return EqualsIgnoreCase(SeenName(entries_[j]), name); });
+    }
+  }
+  bool Holds(std::string_view name) const {
+    return slots_.Holds(HashOf(name, true),
+                        [&](size_t j) { return EqualsIgnoreCase(SeenName(entries_[j]), name); });
+  }
+
+ private:
+  const std::vector<HogEntry>& entries_;
+  NameSlots slots_;
 };
 
 // Empty, too long, or not in the archive: the rules every level name obeys.
@@ -420,61 +450,35 @@ std::vector<std::string> GameTextFileNames(const std::string& value) {
   return {stem + ".tex", stem + ".txb"};
 }
 
-namespace {
-
-// For each of count keys, the first key before it (or itself) that equals it: keys are
-// given by their 64-bit hashes and compared with same only where hashes agree. One array
-// of slots instead of a node per key, so that at 300,000 names the look-ups stay in the
-// cache.
-template <class Same>
-std::vector<int> FirstOfEqual(const std::vector<uint64_t>& hashes, Same same) {
-  const size_t count = hashes.size();
-  size_t slots = 16;
-  while (slots < 2 * count) slots *= 2;
-  std::vector<uint32_t> table(slots, 0);  // key index + 1; 0 is free
-  std::vector<int> first(count);
-  for (size_t i = 0; i < count; ++i) {
-    size_t at = static_cast<size_t>(hashes[i]) & (slots - 1);
-    while (true) {
-      const uint32_t held = table[at];
-      if (held == 0) {
-        table[at] = static_cast<uint32_t>(i + 1);
-        first[i] = static_cast<int>(i);
-        break;
-      }
-      if (hashes[held - 1] == hashes[i] && same(held - 1, i)) {
-        first[i] = static_cast<int>(held - 1);
-        break;
-      }
-      at = (at + 1) & (slots - 1);
-    }
-  }
-  return first;
-}
-}  // namespace
-
 std::vector<Finding> CheckEntryNames(const AppState& state) {
   std::vector<Finding> out;
   const int count = static_cast<int>(state.Entries.size());
   const auto n = static_cast<size_t>(count);
-  // Each name as the game sees it, as a view of the listed name, and its hashes.
+  // Each name as the game sees it, and its hashes.
   std::vector<std::string_view> seen(n);
   std::vector<uint64_t> exactHash(n), foldedHash(n);
   for (size_t i = 0; i < n; ++i) {
-    seen[i] = std::string_view(state.Entries[i].Listed).substr(0, GameNameLength);
+    seen[i] = SeenName(state.Entries[i]);
     exactHash[i] = HashOf(seen[i], false);
     foldedHash[i] = HashOf(seen[i], true);
   }
   // The last entry of each name, and the first of each name with letter case folded.
-  std::vector<int> lastExact =
-      FirstOfEqual(exactHash, [&](size_t a, size_t b) { return seen[a] == seen[b]; });
+  std::vector<size_t> lastExact(n), firstFolded(n);
   {
-    std::vector<int> lastOfFirst(n);
-    for (size_t i = 0; i < n; ++i) lastOfFirst[static_cast<size_t>(lastExact[i])] = static_cast<int>(i);
-    for (size_t i = 0; i < n; ++i) lastExact[i] = lastOfFirst[static_cast<size_t>(lastExact[i])];
+    NameSlots exact(n), folded(n);
+    for (size_t i = 0; i < n; ++i) {
+      lastExact[i] = exact.FindOrAdd(exactHash[i], i, [&](size_t j) {
+        return exactHash[j] == exactHash[i] && seen[j] == seen[i];
+      });
+      firstFolded[i] = folded.FindOrAdd(foldedHash[i], i, [&](size_t j) {
+        return foldedHash[j] == foldedHash[i] && EqualsIgnoreCase(seen[j], seen[i]);
+      });
+    }
+    // From the first entry of each name to its last.
+    std::vector<size_t> lastOfFirst(n);
+    for (size_t i = 0; i < n; ++i) lastOfFirst[lastExact[i]] = i;
+    for (size_t i = 0; i < n; ++i) lastExact[i] = lastOfFirst[lastExact[i]];
   }
-  const std::vector<int> firstFolded = FirstOfEqual(
-      foldedHash, [&](size_t a, size_t b) { return EqualsIgnoreCase(seen[a], seen[b]); });
 
   // A "/" in a name makes folders of what stands before it (a leading one makes none).
   // The game cannot open a file whose name a folder made earlier already holds, and
@@ -499,13 +503,13 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
     if (listed.size() > GameNameLength)
       out.push_back(Problem(where(), "name has " + std::to_string(listed.size()) +
                                          " characters; the game sees " + Quoted(name)));
-    const int last = lastExact[static_cast<size_t>(i)];
+    const int last = static_cast<int>(lastExact[static_cast<size_t>(i)]);
     if (last != i) {
       out.push_back(Problem(where(), "entry " + std::to_string(last + 1) + " has the same name " +
                                          Quoted(name) + "; the game sees only entry " +
                                          std::to_string(last + 1)));
     }
-    const int first = firstFolded[static_cast<size_t>(i)];
+    const int first = static_cast<int>(firstFolded[static_cast<size_t>(i)]);
     const std::string_view firstSeen = seen[static_cast<size_t>(first)];
     if (firstSeen != name && variantReported.insert(name).second) {
       out.push_back(Problem(where(), "name differs from that of entry " + std::to_string(first + 1) +
