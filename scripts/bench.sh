@@ -307,23 +307,25 @@ growth "editor filter key" "filter_${editor_counts[0]}" "filter_${editor_counts[
 peak() { /usr/bin/time -f '%M' -o "$tmp/rss" "$@" >/dev/null 2>&1; cat "$tmp/rss"; }
 limit_kib=$((file_size / 1024 + 32 * 1024))
 # Memory per entry: listing or extracting every entry of the largest listed archive, over
-# what the program holds for an archive of one entry.
-"$bin/zaltro-cli" create "$tmp/one.hog" "$tmp/EXTRA.DAT" >/dev/null
+# what the program holds for an archive of a tenth of them, divided by the entries between:
+# the program's fixed buffers (a megabyte of header blocks, the output buffer) are in both,
+# so the figure is the same at a tenth of the sizes (--quick) as at the full ones.
+tenth=${list_counts[0]}
 for what in list extract; do
   title="peak memory, $what all of $(group "$add_base") entries"
   wanted "$title" || continue
   echo "  $title" >&2
   if [ $what = list ]; then
-    base_kib=$(peak "$bin/zaltro-cli" list "$tmp/one.hog")
+    base_kib=$(peak "$bin/zaltro-cli" list "$tmp/list-$tenth.hog")
     all_kib=$(peak "$bin/zaltro-cli" list "$tmp/list-$add_base.hog")
   else
     prep_cli_extract_all
-    base_kib=$(peak "$bin/zaltro-cli" extract "$tmp/one.hog" -C "$tmp/out-x")
+    base_kib=$(peak "$bin/zaltro-cli" extract "$tmp/list-$tenth.hog" -C "$tmp/out-x")
     prep_cli_extract_all
     all_kib=$(peak "$bin/zaltro-cli" extract "$tmp/list-$add_base.hog" -C "$tmp/out-x")
   fi
-  per_entry=$(awk -v a="$all_kib" -v b="$base_kib" -v n="$add_base" 'BEGIN {printf "%.0f", (a - b) * 1024 / n}')
-  table+=("| $title | bytes per entry over one entry's run | $per_entry B | - | 100 B | $(awk -v p="$per_entry" 'BEGIN {printf "%.2f", p / 100}') | <= 1 | $( [ "$per_entry" -le 100 ] && echo yes || echo NO) |")
+  per_entry=$(awk -v a="$all_kib" -v b="$base_kib" -v n="$((add_base - tenth))" 'BEGIN {printf "%.0f", (a - b) * 1024 / n}')
+  table+=("| $title | bytes per entry over the run of $(group "$tenth") | $per_entry B | - | 100 B | $(awk -v p="$per_entry" 'BEGIN {printf "%.2f", p / 100}') | <= 1 | $( [ "$per_entry" -le 100 ] && echo yes || echo NO) |")
 done
 for what in create "add and save"; do
   title="peak memory, $mib MiB $what"
