@@ -437,11 +437,9 @@ bool HasProblem(const std::vector<Finding>& findings) {
                      [](const Finding& f) { return f.Level == FindingLevel::Problem; });
 }
 
-std::string GameSeenName(const std::string& listed) { return listed.substr(0, GameNameLength); }
-
 bool ArchiveHolds(const AppState& state, const std::string& name) {
   return std::any_of(state.Entries.begin(), state.Entries.end(), [&](const HogEntry& e) {
-    return EqualsIgnoreCase(GameSeenName(e.Listed), name);
+    return EqualsIgnoreCase(SeenName(e), name);
   });
 }
 

@@ -52,8 +52,6 @@ struct Finding {
 std::string FindingLine(const Finding& finding);
 bool HasProblem(const std::vector<Finding>& findings);
 
-// The name as the game sees it: the listed name cut to 12 characters.
-std::string GameSeenName(const std::string& listed);
 // True when some entry's game-seen name equals name, letter case ignored.
 bool ArchiveHolds(const AppState& state, const std::string& name);
 // The two names the game tries for a briefing or ending value: stem + ".tex", stem + ".txb".

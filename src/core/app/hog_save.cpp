@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/hog_commands.h"
@@ -64,22 +63,6 @@ void ShowInUse(Ui& ui, const std::string& path) {
   ui.MsgBox(
       TableDataText(path, "It would be replaced before they are copied, so nothing was written"),
       mb::IconExclamation, "Error");
-}
-
-// True when an entry takes its data from the file at path as an outside file: the save
-// puts the new archive in that file's place.
-bool OutsideEntryReads(const AppState& state, const std::string& path) {
-  // The same file is the same device and inode, as SameFile compares them; path is asked
-  // once (not at all again when it does not exist) instead of once per entry.
-  struct stat at {};
-  if (::stat(path.c_str(), &at) != 0) return false;
-  for (const HogEntry& e : state.Entries) {
-    if (e.Source == InsideHogMarker) continue;
-    struct stat st {};
-    if (::stat(e.Source.c_str(), &st) == 0 && st.st_dev == at.st_dev && st.st_ino == at.st_ino)
-      return true;
-  }
-  return false;
 }
 
 bool AnyEntryInside(const AppState& state) {

@@ -95,7 +95,6 @@ MissionEditorState OpenMissionEditor(const AppState& state, const std::string& t
 void StoreMissionEditor(const MissionEditorState& editor, AppState& state) {
   StoreMissionEditor(editor, state.Mission);
   state.HogChanged = true;
-  state.Mission.Present = true;
 }
 
 void WarnIfGameRefuses(const AppState& state, Ui& ui) {

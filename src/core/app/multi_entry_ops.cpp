@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <functional>
 
-#include <sys/stat.h>
-
 #include "app/entry_ops.h"
 #include "platform/file_io.h"
+#include "app/entry_operations.h"
 #include "app/hog_commands.h"
 #include "archive/safe_names.h"
 #include "app/text_commands.h"
@@ -144,9 +143,7 @@ bool DeleteEntries(AppState& state, Ui& ui, const std::vector<int>& indexes) {
   if (ui.MsgBox("Delete " + std::to_string(rows.size()) + " files?", mb::YesNo, "Delete file") !=
       mb::IdYes)
     return false;
-  // From the last: each removal leaves the places of the ones before it as they are.
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) RemoveEntry(state, *it);
-  state.HogChanged = true;
+  RemoveEntries(state, rows);
   ui.SelectIndex(-1);
   ui.TableChanged();
   return true;
@@ -159,45 +156,43 @@ bool AddFiles(AppState& state, Ui& ui) {
 }
 
 bool AddPaths(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
-  const std::vector<HogEntry> entries = state.Entries;
-  const auto stamps = state.SourceStamps;
-  const bool changed = state.HogChanged;
-  std::vector<int64_t> sizes;
+  // Each path looked at once: its size for the progress, whether it is a file, and what it
+  // is when it is added (the add does not ask again).
+  std::vector<FileStamp> looked;
+  looked.reserve(paths.size());
   int64_t total = 0;
   for (const std::string& path : paths) {
-    struct stat st {};
-    sizes.push_back(::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0);
-    total += sizes.back();
+    looked.push_back(StampOf(path));
+    if (looked.back().Regular) total += static_cast<int64_t>(looked.back().Size);
   }
-  bool added = false;
-  {
-    BusyPointer busy(ui);
-    ProgressScope progress(ui, "Add Files");
-    int64_t bytes = 0;
-    for (size_t i = 0; i < paths.size(); ++i) {
-      if (!progress.Step(static_cast<int64_t>(i), static_cast<int64_t>(paths.size()), bytes, total)) {
-        // Stopped: as before the command.
-        state.Entries = entries;
-        state.SourceStamps = stamps;
-        state.HogChanged = changed;
-        ui.SelectIndex(-1);
-        ui.TableChanged();
-        return false;
-      }
-      bytes += sizes[i];
-      if (!RegularFileExists(paths[i])) continue;
-      const std::string name = FileNameOnly(paths[i]);
-      // As with Add: a name the game would read as another is not stored (a save would
-      // cut it to the header's 13 bytes).
-      if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
-        ui.MsgBox(refusal + "\rThe file " + paths[i] + " is not added", mb::IconExclamation,
-                  "Add File");
-        continue;
-      }
-      if (AddOrReplaceEntry(state, ui, name, paths[i]) >= 0) added = true;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<FileStamp> stamps;
+  BusyPointer busy(ui);
+  ProgressScope progress(ui, "Add Files");
+  int64_t bytes = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!progress.Step(static_cast<int64_t>(i), static_cast<int64_t>(paths.size()), bytes, total)) {
+      // Stopped: nothing is added.
+      ui.SelectIndex(-1);
+      ui.TableChanged();
+      return false;
     }
+    if (!looked[i].Regular) continue;
+    bytes += static_cast<int64_t>(looked[i].Size);
+    const std::string name = FileNameOnly(paths[i]);
+    // As with Add: a name the game would read as another is not stored (a save would
+    // cut it to the header's 13 bytes).
+    if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
+      ui.MsgBox(refusal + "\rThe file " + paths[i] + " is not added", mb::IconExclamation,
+                "Add File");
+      continue;
+    }
+    files.emplace_back(name, paths[i]);
+    stamps.push_back(looked[i]);
   }
-  return added;
+  // All at once: the names found through one index, the list rebuilt once.
+  const std::vector<int> indexes = AddOrReplaceEntries(state, ui, files, &stamps);
+  return std::any_of(indexes.begin(), indexes.end(), [](int index) { return index >= 0; });
 }
 
 bool ExportEntriesToTxt(AppState& state, Ui& ui, const std::vector<int>& indexes) {

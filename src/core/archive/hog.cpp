@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <unordered_map>
 
@@ -311,14 +310,21 @@ std::string HogChangedText(const std::string& path) {
          "\rOpen the file again to work with its new contents";
 }
 
-bool HoldsTableData(const HogTable& table, const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) return false;
-  if (table.HogStamp.Valid && SameFile(path, table.HogPath)) return true;
-  for (const HogEntry& entry : table.Entries) {
-    if (entry.Source != InsideHogMarker && SameFile(path, entry.Source)) return true;
+bool OutsideEntryReads(const HogTable& table, const std::string& path) {
+  // The same file is the same device and inode; path is asked once (not at all again when
+  // it does not exist) instead of once per entry.
+  const FileStamp at = StampOf(path);
+  if (!at.Valid) return false;
+  for (const HogEntry& e : table.Entries) {
+    if (e.Source == InsideHogMarker) continue;
+    const FileStamp st = StampOf(e.Source.str());
+    if (st.Valid && st.Device == at.Device && st.Inode == at.Inode) return true;
   }
   return false;
+}
+
+bool HoldsTableData(const HogTable& table, const std::string& path) {
+  return (table.HogStamp.Valid && SameFile(path, table.HogPath)) || OutsideEntryReads(table, path);
 }
 
 std::string TableDataText(const std::string& path, const std::string& consequence) {

@@ -115,6 +115,8 @@ std::string HogChangedText(const std::string& path);
 // table was read from, or an entry's outside source. Such a file must not be replaced
 // while the table needs it.
 bool HoldsTableData(const HogTable& table, const std::string& path);
+// True when an entry takes its data from the file at path as an outside file.
+bool OutsideEntryReads(const HogTable& table, const std::string& path);
 // The refusal for such a file: "The file <path> holds data of entries in this Hog", then
 // the line consequence that says what was kept from happening.
 std::string TableDataText(const std::string& path, const std::string& consequence);
