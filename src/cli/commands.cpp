@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,7 +158,7 @@ std::string SpoolInput(Context& c) {
     return "";
   }
   c.Ui.Alias(scratch, kStandardInput);
-  FileHandle out(::open(scratch.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  FileHandle out = OpenForRewriting(scratch, error);
   bool ok = out.IsOpen();
   std::vector<char> block(1 << 16);
   while (ok) {
@@ -390,8 +389,9 @@ int SaveAndReport(Context& c, int status) {
 
 // Entry data as far as the archive holds it, to standard output. False when it could
 // not all be written.
-bool EntryToOutput(Context& c, const FileHandle& source, const HogEntry& entry, Outcome& outcome) {
-  std::vector<char> block(CopyBlockSize);
+// block: the copy buffer, made once for all entries.
+bool EntryToOutput(Context& c, const FileHandle& source, const HogEntry& entry,
+                   std::vector<char>& block, Outcome& outcome) {
   int64_t done = 0;
   std::error_code error;
   while (done < entry.Size) {
@@ -609,9 +609,10 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
     Outcome outcome;
     Progress progress(c, "extracting", indexes.size());
     size_t done = 0;
+    std::vector<char> block(CopyBlockSize);
     for (const int i : indexes) {
       const HogEntry& e = c.State.Entries[static_cast<size_t>(i)];
-      if (!EntryToOutput(c, source, e, outcome)) break;
+      if (!EntryToOutput(c, source, e, block, outcome)) break;
       Written(c, e.Listed, true);
       progress.Step(++done);
     }
@@ -734,9 +735,10 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
   if (scratch.empty()) return ExitProblems;
   std::vector<LeftOutEntry> skipped;
   {
-    FileHandle out(::open(scratch.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    std::error_code error;
+    FileHandle out = OpenForRewriting(scratch, error);
     if (!out.IsOpen()) {
-      c.Ui.Say(std::string("standard output: ") + std::strerror(errno));
+      c.Ui.Say("standard output: " + error.message());
       return ExitProblems;
     }
     Progress progress(c, "writing", c.State.Entries.size());

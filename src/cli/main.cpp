@@ -213,11 +213,7 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return AfterOutput(app.exit(e) == 0 ? ExitDone : ExitUsage);
-  } catch (const CLI::CallForAllHelp& e) {
-    return AfterOutput(app.exit(e) == 0 ? ExitDone : ExitUsage);
-  } catch (const CLI::CallForVersion& e) {
+  } catch (const CLI::Success& e) {  // --help, --help-all, --version
     return AfterOutput(app.exit(e) == 0 ? ExitDone : ExitUsage);
   } catch (const CLI::ExtrasError& e) {
     // An option no command has, or one argument too many: named, as the parser's text

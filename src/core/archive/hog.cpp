@@ -6,7 +6,6 @@
 #include <iterator>
 #include <unordered_map>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/paths.h"
@@ -231,11 +230,6 @@ std::string UnpaddedName(const HogEntry& entry) {
   const auto last = name.find_last_not_of(' ');
   name.resize(last == std::string::npos ? 0 : last + 1);
   return name;
-}
-
-int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
-                   const struct stat& st) {
-  return PutOutsideFile(table, index, name, path, StampOf(st));
 }
 
 int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,

@@ -74,11 +74,9 @@ std::string NameText(const HogEntry& entry);
 // NUL, without the space padding of a name the program set.
 std::string UnpaddedName(const HogEntry& entry);
 
-// Lets the outside file at path (whose stat is st) supply entry index, or a new entry named
-// name at the end when index is -1, and records the file's stamp. Returns the index.
-int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
-                   const struct stat& st);
-// The same, from the file's stamp (StampOf its stat): Size is the entry's size.
+// Lets the outside file at path (whose stamp, StampOf its stat, is stamp) supply entry
+// index, or a new entry named name at the end when index is -1, and records the stamp; the
+// stamp's Size is the entry's size. Returns the index.
 int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
                    const FileStamp& stamp);
 

@@ -261,7 +261,6 @@ void NulPadEntryNames(HogTable& table) {
 bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
   if (leftOut) leftOut->clear();
-  std::size_t index = 0;
   NulPadEntryNames(table);
   std::error_code error;
   if (!WriteAt(output, 0, HogSignature, HogSignatureSize, error)) {
@@ -300,7 +299,7 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
   for (const HogEntry& e : table.Entries) {
     if (!observer.Progress(item++, items, bytesDone, totalBytes)) return false;
     bytesDone += e.Size;
-    const std::size_t at = index++;
+    const auto at = static_cast<std::size_t>(item - 1);
     const auto leaveOut = [&](std::string why) {
       if (leftOut) leftOut->push_back({at, std::move(why)});
     };

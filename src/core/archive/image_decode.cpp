@@ -9,22 +9,25 @@ namespace zaltro {
 
 namespace {
 
+uint32_t Be32(const std::string& bytes, size_t at) {
+  return (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+         static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+unsigned Be16(const std::string& bytes, size_t at) {
+  return (static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 8) |
+         static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1]));
+}
+
 // The width an IFF picture's BMHD chunk gives, or -1. SDL2_image makes an IFF picture's
 // surface as wide as its rows of 16-pixel words; the picture is the BMHD's width of it.
 int IffWidth(const std::string& bytes) {
-  auto be32 = [&](size_t at) {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-  };
   size_t at = 12;  // "FORM", its size, its type
   while (at + 8 <= bytes.size()) {
-    const uint32_t size = be32(at + 4);
+    const uint32_t size = Be32(bytes, at + 4);
     if (bytes.compare(at, 4, "BMHD") == 0)
-      return size >= 2 && at + 10 <= bytes.size()
-                 ? (static_cast<unsigned char>(bytes[at + 8]) << 8) | static_cast<unsigned char>(bytes[at + 9])
-                 : -1;
+      return size >= 2 && at + 10 <= bytes.size() ? static_cast<int>(Be16(bytes, at + 8)) : -1;
     at += 8 + static_cast<size_t>(size) + (size & 1);
   }
   return -1;
@@ -48,17 +51,6 @@ bool SanePcxHeader(const std::string& bytes) {
   if (width > 16384 || height > 16384) return false;
   const bool layout = (bits == 8 && (planes == 1 || planes == 3)) || (bits == 1 && planes >= 1 && planes <= 4);
   return layout && perLine >= (width * bits + 7) / 8 && perLine <= 0x7fff;
-}
-
-uint32_t Be32(const std::string& bytes, size_t at) {
-  return (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
-         static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-}
-unsigned Be16(const std::string& bytes, size_t at) {
-  return (static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 8) |
-         static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1]));
 }
 
 bool IsPbm(const std::string& bytes) {
