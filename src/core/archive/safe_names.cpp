@@ -125,8 +125,10 @@ void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, c
                bool look, Take take) {
   int most = -1;
   for (std::size_t p = 0; p < count; ++p) most = std::max(most, at(p).first);
-  // Which positions take part (the first of each index, with a safe name), and for each
-  // the index of the first earlier one whose name equals it, letter case ignored (-1: none).
+  // For each position: kSkipped (no entry, or an index given before), kUnsafe, or the
+  // index of the first earlier entry whose name equals its own, letter case ignored (-1:
+  // none).
+  constexpr int kSkipped = -2, kUnsafe = -3;
   std::vector<int> earlier(count, -1);
   {
     std::vector<bool> seen(static_cast<std::size_t>(most + 1), false);
@@ -134,9 +136,15 @@ void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, c
     named.reserve(count);
     for (std::size_t p = 0; p < count; ++p) {
       const auto [index, name] = at(p);
-      if (index < 0 || seen[static_cast<std::size_t>(index)]) continue;
+      if (index < 0 || seen[static_cast<std::size_t>(index)]) {
+        earlier[p] = kSkipped;
+        continue;
+      }
       seen[static_cast<std::size_t>(index)] = true;
-      if (UnsafeNameReason(name).empty()) named.push_back(static_cast<uint32_t>(p));
+      if (UnsafeNameReason(name).empty())
+        named.push_back(static_cast<uint32_t>(p));
+      else
+        earlier[p] = kUnsafe;
     }
     const auto folded = [](std::string_view a, std::string_view b) {
       return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -160,18 +168,15 @@ void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, c
     }
   }
 
-  std::vector<bool> seen(static_cast<std::size_t>(most + 1), false);
   for (std::size_t p = 0; p < count; ++p) {
+    if (earlier[p] == kSkipped) continue;
     const auto [index, name] = at(p);
-    if (index < 0 || seen[static_cast<std::size_t>(index)]) continue;
-    seen[static_cast<std::size_t>(index)] = true;
     ExtractionStep step;
     step.Index = index;
     const std::string intro = RefusalIntro(index, name, verb);
 
-    const std::string unsafe = UnsafeNameReason(name);
-    if (!unsafe.empty()) {
-      step.Refusal = intro + unsafe;
+    if (earlier[p] == kUnsafe) {
+      step.Refusal = intro + UnsafeNameReason(name);
       take(std::move(step));
       continue;
     }
