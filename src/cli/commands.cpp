@@ -374,13 +374,16 @@ void Written(Context& c, const std::string& name, bool outputIsData = false) {
     c.Out << PrintableName(name) << '\n';
 }
 
-int SaveAndReport(Context& c, int status) {
+// Saves the archive (to saveAs instead, when given) with progress on a terminal, and says
+// what was written and what went wrong.
+int SaveAndReport(Context& c, int status, const std::string& saveAs = "") {
   // What stood after the damage is not in the saved archive (--force): a problem, even
   // when no listed entry was left out.
   if (c.State.HogDamagedAfter >= 0) status = Worse(status, ExitProblems);
   Progress progress(c, "writing", c.State.Entries.size());
   progress.FromWriter();
-  Outcome saved = SaveArchive(c.State, c.Ui, c.Force);
+  Outcome saved = saveAs.empty() ? SaveArchive(c.State, c.Ui, c.Force)
+                                 : SaveArchiveAs(c.State, c.Ui, saveAs, c.Force);
   progress.Finish();
   if (saved.DidSomething() && c.Verbose)
     for (const HogEntry& e : c.State.Entries) Written(c, e.Listed);
@@ -718,16 +721,8 @@ int CreateCommand(Context& c, const std::string& archive, const std::vector<std:
   const int status = Report(c, added);
   if (refused > 0) return status;
 
-  if (!toStdout) {
-    // A new archive has no mission beside it to rewrite: the mission state stays empty.
-    Progress progress(c, "writing", c.State.Entries.size());
-    progress.FromWriter();
-    const Outcome saved = SaveArchiveAs(c.State, c.Ui, path, c.Force);
-    progress.Finish();
-    if (saved.DidSomething())
-      for (const HogEntry& e : c.State.Entries) Written(c, e.Listed);
-    return Worse(status, Report(c, saved));
-  }
+  // A new archive has no mission beside it to rewrite: the mission state stays empty.
+  if (!toStdout) return SaveAndReport(c, status, path);
 
   // To standard output: written whole into a scratch file first (the writer places each
   // entry at its offset), then copied out. No backup and no mission file.
