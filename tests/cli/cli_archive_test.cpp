@@ -213,7 +213,8 @@ TEST_F(Cli, AddSavesWithBackupAndRewritesTheMission) {
                                          {"extra.pcx", "pcx"}}));
   EXPECT_EQ(Read("arch/m.BAK"), old);
   const std::string mission = Read("arch/M.MSN");
-  EXPECT_EQ(mission.rfind("name = Foo\r\ntype = normal\r\nnum_levels = 0\r\n", 0), 0u) << mission;
+  // The author's line stays as written; the keys every mission file has are added.
+  EXPECT_EQ(mission.rfind("name=Foo\r\ntype = normal\r\nnum_levels = 0\r\n", 0), 0u) << mission;
   EXPECT_FALSE(Exists("arch/m.msn"));
 }
 
@@ -453,10 +454,11 @@ TEST_F(Cli, FilesOfOneNameAreSaidToReplaceEachOther) {
 }
 
 // Every command that saves the archive reads the mission beside it as the editor does: one
-// read only in part is incomplete and stays as it is, even when the command renames a level
-// the part that was read names.
+// read only in part (larger than a mission file can be) is incomplete and stays as it is,
+// even when the command renames a level the part that was read names.
 TEST_F(Cli, AMissionThatCannotBeReadWholeIsLeftAlone) {
-  const std::string mission = "name = Short\r\ntype = normal\r\nnum_levels = 3\r\nA\r\n; keep me\r\n";
+  const std::string mission = "name = Short\r\ntype = normal\r\nnum_levels = 1\r\nA\r\n; keep me\r\n" +
+                              std::string(1024 * 1024, ';');
   Write("x.txt", "x");
   const struct {
     std::vector<std::string> Args;

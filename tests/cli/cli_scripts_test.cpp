@@ -414,11 +414,12 @@ TEST_F(CliScripts, NoMissionLeavesTheMissionFileAsItIs) {
     EXPECT_NE(Read("m.hog"), MakeHog({{"B.TXT", "b"}, {"A.RDL", "a"}}));  // it did save
     EXPECT_EQ(Read("m.msn"), mission) << ::testing::PrintToString(c.args);
   }
-  // Without it the mission file is rewritten in the editor's layout.
+  // Without it the mission file gets the keys it lacks; its own lines stay as written.
   Write("m.msn", mission);
   EXPECT_EQ(Run({"add", "m.hog", "x.txt"}).Exit, 0);
   EXPECT_NE(Read("m.msn"), mission);
-  EXPECT_EQ(Read("m.msn").rfind("name = Kept exactly\r\n", 0), 0u);
+  EXPECT_EQ(Read("m.msn").rfind("NAME=Kept exactly\r\ntype = normal\r\n;comment\r\ntype=normal\r\n", 0), 0u)
+      << Read("m.msn");
 }
 
 TEST_F(CliScripts, AForcedSaveOfADamagedArchiveIsDoneWithProblems) {

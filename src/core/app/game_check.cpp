@@ -131,8 +131,14 @@ void CheckTextFile(const HeldNames& state, const std::string& key, const std::st
   const std::vector<std::string> names = GameTextFileNames(value);
   for (const std::string& name : names)
     if (state.Holds(name)) return;
+  // The game adds the extension itself: a value with one names a file nobody made.
+  const bool dotted = value.find('.') != std::string::npos;
   out.push_back(Problem(where, key + " " + Quoted(value) + ": the archive holds neither " +
-                                   PrintableName(names[0]) + " nor " + PrintableName(names[1])));
+                                   PrintableName(names[0]) + " nor " + PrintableName(names[1]) +
+                                   (dotted ? "; the game adds \".tex\" or \".txb\" to the value's "
+                                             "first 8 characters, so the value names the file "
+                                             "without its extension"
+                                           : "")));
 }
 
 // Line 1 and line 2, as the game lists a mission: the name key and its value through a
@@ -208,7 +214,9 @@ void CheckGameReading(const std::string& fileName, const GameMission& g, std::ve
       case GameLineUse::Skipped:
         // Line 1 and the type on line 2 are the list's, reported with them.
         if (i > 1 || (i == 1 && !g.FirstLineSpills))
-          out.push_back(Warning(LineWhere(fileName, line), use.Why + "; the game ignores this line"));
+          out.push_back(Warning(LineWhere(fileName, line),
+                                use.Why + (use.Why.ends_with(" and") ? " ignores this line"
+                                                                     : "; the game ignores this line")));
         break;
       case GameLineUse::BlockEnd: {
         const bool secret = use.Why.find("secret") != std::string::npos;

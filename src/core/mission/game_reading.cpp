@@ -314,8 +314,12 @@ GameMission ReadAsGame(std::string_view text, int version, bool pastRefusal) {
         continue;
       }
       use.Use = GameLineUse::Refusal;
-      use.Why = "the game knows no directive \"" + t.substr(0, t.find('=')) +
-                "\" and refuses the mission";
+      std::string directive = t.substr(0, t.find('='));
+      while (!directive.empty() && IsGameBlank(directive.back())) directive.pop_back();
+      // The loader reads the file again from line 1, so it meets the "!name" line too.
+      use.Why = i == 0 ? "the game reads this \"!name\" line again as a directive it does not "
+                         "know, and refuses the mission"
+                       : "the game knows no directive \"" + directive + "\" and refuses the mission";
       if (!g.RefusedByDirective) {
         g.Refusal = use.Why;
         g.RefusalLine = i;
@@ -334,7 +338,8 @@ GameMission ReadAsGame(std::string_view text, int version, bool pastRefusal) {
     if (blanks > 0 && !rest.empty()) {
       for (const char* key : kLoadKeys) {
         if (StartsWithGameKey(rest, key)) {
-          skip(std::string("a blank stands before \"") + key + "\"; the game reads keys from the first column");
+          skip(std::string("a blank stands before \"") + key +
+               "\"; the game reads keys from the first column and");
           break;
         }
       }

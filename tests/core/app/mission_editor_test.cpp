@@ -431,15 +431,18 @@ TEST(MissionEditorStore, CheckedWithoutAChosenFileStoresNone) {
   EXPECT_EQ(s.Mission.Ending, "");
 }
 
-TEST(MissionEditorStore, UncheckedBriefingStoresEmptyAndCoopBecomesNormal) {
+// A type the game reads as not anarchy shows as "Normal" and stays as the author wrote it
+// until the user changes the choice.
+TEST(MissionEditorStore, UncheckedBriefingStoresEmptyAndCoopStaysAsWritten) {
   AppState s = ReadDescent1Mission();
   s.Mission.Type = "coop";
   MissionEditorState e = OpenMissionEditor(s);
+  EXPECT_FALSE(e.Anarchy);
   SetBriefingChecked(e, false);
   StoreMissionEditor(e, s);
   EXPECT_EQ(s.Mission.Briefing, "");
   EXPECT_EQ(s.Mission.Ending, "endit.txt");
-  EXPECT_EQ(s.Mission.Type, "normal");
+  EXPECT_EQ(s.Mission.Type, "coop");
 
   e.Anarchy = true;
   StoreMissionEditor(e, s);

@@ -248,20 +248,20 @@ TEST_F(MissionGameView, ASaveChangesNothingTheGameReads) {
   }
 }
 
-TEST_F(MissionGameView, LinesTheLayoutDoesNotHoldAreKeptInTheirOrder) {
+TEST_F(MissionGameView, TheAuthorsLinesStayWhereTheyStand) {
   Write("FOO.HOG", MakeHog({}));
   Write("extra.txt", "e");
-  Write("FOO.MN2",
-        "!name = Ext\r\ntype = normal\r\n; first comment\r\n!ham = mymod.ham\r\nnum_levels = 1\r\n"
-        "l1.rl2\r\nother_tool\t=\tvalue ; with its comment\r\n\r\n   \r\n; last\r\n");
+  const std::string head =
+      "name = Ext\r\ntype = normal\r\n; first comment\r\n!ham = mymod.ham\r\nnum_levels = 1\r\nl1.rl2\r\n";
+  const std::string tail = "other_tool\t=\tvalue ; with its comment\r\n\r\n   \r\n; last\r\n";
+  Write("FOO.MN2", head + tail);
   ASSERT_EQ(Run({"add", "FOO.HOG", "extra.txt"}).Exit, 0);
   const std::string after = Read("FOO.MN2");
-  EXPECT_EQ(after.substr(0, 29), "!name = Ext\r\ntype = normal\r\nn");
-  const std::string tail =
-      "want_feedback = yes\r\n\r\n; first comment\r\n!ham = mymod.ham\r\n"
-      "other_tool\t=\tvalue ; with its comment\r\n; last\r\n";
-  ASSERT_GE(after.size(), tail.size());
+  // The extended block goes after the levels; every line of the author's keeps its place.
+  ASSERT_EQ(after.substr(0, head.size()), head) << after;
+  ASSERT_GE(after.size(), head.size() + tail.size());
   EXPECT_EQ(after.substr(after.size() - tail.size()), tail) << after;
+  EXPECT_EQ(after.substr(head.size(), 9), "\r\nauthor ") << after;
 }
 
 }  // namespace

@@ -75,8 +75,19 @@ TEST_F(MissionSaveTest, SaveAsWritesTheMissionBesideTheNewName) {
     fs::create_directories(target.parent_path());
     if (!c.Existing.empty()) WriteFile(target.parent_path() / c.Existing, "name = stale\r\n");
     ui_.DialogAnswers = {target.string()};
+    // The mission file the save replaces is named in a question, though the archive is new.
+    if (!c.Existing.empty()) ui_.MessageAnswers = {mb::IdYes};
     ASSERT_TRUE(SaveHogAs(state_, ui_)) << ui_.Transcript();
-    EXPECT_TRUE(ui_.Messages.empty()) << ui_.Transcript();
+    if (c.Existing.empty()) {
+      EXPECT_TRUE(ui_.Messages.empty()) << ui_.Transcript();
+    } else {
+      ASSERT_EQ(ui_.Messages.size(), 1u) << ui_.Transcript();
+      EXPECT_EQ(ui_.Messages[0],
+                (RecordedMessage{"The mission file " + (home_.Root() / c.Written).string() +
+                                     " already exists and will be replaced too\rOverwrite?",
+                                 mb::YesNo | mb::IconQuestion, "Save Hog"}));
+      ui_.Messages.clear();
+    }
     EXPECT_EQ(state_.HogPath, target.string());
     EXPECT_EQ(ReadFile(home_.Root() / c.Written), MissionFileText(state_.Mission));
     std::set<std::string> expected = {target.filename().string(),
@@ -103,10 +114,9 @@ TEST_F(MissionSaveTest, AMissionWriteFailureLeavesTheSavedArchiveAlone) {
   fs::create_directories(dir_ / "FOO.mn2" / "keep");
   ASSERT_TRUE(SaveHog(state_, ui_)) << ui_.Transcript();
   ASSERT_EQ(ui_.Messages.size(), 1u) << ui_.Transcript();
-  EXPECT_EQ(ui_.Messages[0].Title, "Save error");
-  EXPECT_EQ(ui_.Messages[0].Flags, mb::Ok);
-  EXPECT_EQ(ui_.Messages[0].Text.rfind("Error saving mission file\rError #", 0), 0u)
-      << ui_.Messages[0].Text;
+  EXPECT_EQ(ui_.Messages[0], (RecordedMessage{(dir_ / "FOO.mn2").string() +
+                                                  " is not a mission file: it was left as it is",
+                                              mb::IconExclamation, "Save error"}));
   EXPECT_EQ(ReadFile(dir_ / "FOO.HOG"), hogBytes_);
   EXPECT_EQ(ReadFile(dir_ / "FOO.BAK"), hogBytes_);
   EXPECT_EQ(state_.HogPath, (dir_ / "FOO.HOG").string());
@@ -122,12 +132,11 @@ TEST_F(MissionSaveTest, AMissionWriteFailureLeavesTheSavedArchiveAlone) {
 namespace zaltro {
 namespace {
 
-// A mission file that cannot be read whole survives a save of its archive untouched,
-// until the editor's Okay stores a mission the user has seen.
+// A mission file that cannot be read whole survives a save of its archive untouched.
 TEST(MissionSave, AFileReadOnlyInPartIsLeftAloneUntilTheEditorStoresIt) {
   TempHome home;
   const fs::path dir = home.Dir("games");
-  const std::string cut = "name = Cut\r\nnum_levels = 3\r\na.rdl\r\nb.rdl\r\n";
+  const std::string cut = "name = Cut\r\nnum_levels = 1\r\na.rdl\r\n" + std::string(MissionFileLimit, ';');
   WriteFile(dir / "CUT.HOG", MakeHog({{"a.rdl", "1"}}));
   WriteFile(dir / "CUT.MSN", cut);
   AppState state;
@@ -140,9 +149,14 @@ TEST(MissionSave, AFileReadOnlyInPartIsLeftAloneUntilTheEditorStoresIt) {
   ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
   EXPECT_EQ(ReadFile(dir / "CUT.MSN"), cut);
 
-  state.Mission.Incomplete = false;  // what the editor's Okay does
+  // Stored by the editor's Okay, it is still no file a mission file can be: left as it is.
+  state.Mission.Incomplete = false;
+  ui.Messages.clear();
+  state.HogChanged = true;
   ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
-  EXPECT_EQ(ReadFile(dir / "CUT.MSN"), MissionFileText(state.Mission));
+  ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();
+  EXPECT_EQ(ui.Messages[0].Text, (dir / "CUT.MSN").string() + " is not a mission file: it was left as it is");
+  EXPECT_EQ(ReadFile(dir / "CUT.MSN"), cut);
 }
 
 }  // namespace
