@@ -494,11 +494,13 @@ std::string MissionFileText(const MissionDocument& m) {
     anchor = add(head, key + " = " + m.Name);
   }
 
+  // The game reads the type from line 2 only, and not at all when line 1 (as it is now
+  // written) is too long for its buffer.
+  const std::string firstLine = anchor->Text + (anchor->End.empty() ? LineEndOf(g) : anchor->End);
   if (g.TypeLine >= 0) {
     anchor = line[static_cast<size_t>(g.TypeLine)];
     if (changed.Type) anchor->Text = WithValue(anchor->Text, m.Type);
-  } else if (!g.FirstLineSpills) {
-    // The game reads the type from line 2 only.
+  } else if (!ReadAsGame(firstLine, m.Version).FirstLineSpills) {
     anchor = add(anchor, "type = " + m.Type);
   }
 
@@ -569,12 +571,12 @@ std::string MissionFileText(const MissionDocument& m) {
     for (size_t i = 0; i < g.Uses.size(); ++i)
       if (g.Uses[i].Use == GameLineUse::SecretCount || g.Uses[i].Use == GameLineUse::Secret)
         line[i]->Removed = true;
+  } else if (g.SecretCountLine >= 0 && !changed.Secrets && !changed.Levels && !g.SecretBlockCut) {
+    // As the game read it, wherever it stands.
+    if (g.SecretCountLine > g.LevelCountLine) anchor = line[static_cast<size_t>(g.SecretBlockEnd - 1)];
   } else if (g.SecretCountLine >= 0 && g.SecretCountLine > g.LevelCountLine) {
-    if (changed.Secrets || changed.Levels || g.SecretBlockCut)
-      anchor = rewriteBlock(g.SecretCountLine, g.SecretBlockEnd, g.Secrets.size(), secrets.size(),
-                            secretText);
-    else
-      anchor = line[static_cast<size_t>(g.SecretBlockEnd - 1)];
+    anchor = rewriteBlock(g.SecretCountLine, g.SecretBlockEnd, g.Secrets.size(), secrets.size(),
+                          secretText);
   } else if (!secrets.empty()) {
     // Secret levels are read against the levels before them: a block goes after the levels.
     anchor = add(anchor, "num_secrets = " + std::to_string(secrets.size()));

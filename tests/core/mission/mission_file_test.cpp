@@ -513,6 +513,9 @@ TEST(MissionFileText, KeepsEveryLineWhereItStands) {
          for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.replace(at, 2, "\n");
          return lf;
        }()},
+      {"secret levels read before a later count of no levels stay where they are", 2,
+       "name = A\r\ntype = normal\r\nnum_levels = 1\r\na.rl2\r\nnum_secrets = 1\r\ns.rl2,1\r\nnum_levels = 0\r\n",
+       "name = A\r\ntype = normal\r\nnum_levels = 1\r\na.rl2\r\nnum_secrets = 1\r\ns.rl2,1\r\nnum_levels = 0\r\n" + x},
       {"lines the game passes over stay, and are not taken", 2,
        "name = A\r\ntype = normal\r\nnum_levels = 1.6\r\nnum_levels = 1\r\nl.rl2\r\n  num_levels = 9\r\n"
        "briefing = muchtoolongname\r\n",
@@ -564,6 +567,19 @@ TEST(MissionFileText, RewritesOnlyTheLinesOfChangedValues) {
   EXPECT_EQ(MissionFileText(m),
             "name=New ; by Jane\r\ntype = normal\r\n; notes\r\nnum_levels = 3 ; two\r\n"
             "a.rdl ; first\r\nc.rdl\r\nd.rdl\r\n" + changedBlock);
+}
+
+// Line 1 too long for the game's buffer hides line 2 from it: no type goes there; once the
+// name is short enough, one does, and the next save finds it.
+TEST(MissionFileText, TheTypeGoesOnLine2OnlyWhereTheGameReadsIt) {
+  MissionDocument m = ReadAs("name = " + std::string(80, 'f') + "\r\n; c\r\n", 2);
+  std::string written = MissionFileText(m);
+  EXPECT_EQ(written.find("type ="), std::string::npos) << written;
+  EXPECT_EQ(MissionFileText(ReadAs(written, 2)), written);
+  m.Name = "Short";
+  written = MissionFileText(m);
+  EXPECT_EQ(written.rfind("name = Short\r\ntype = normal\r\nnum_levels = 0\r\n", 0), 0u) << written;
+  EXPECT_EQ(MissionFileText(ReadAs(written, 2)), written);
 }
 
 // What the game would read differently from the model is found before anything is written.
