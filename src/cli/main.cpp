@@ -28,8 +28,8 @@ const char* const kYesHelp =
 const char* const kWriterHelp =
     "  --wait SECONDS how long to wait for another program writing the same archive\n"
     "  --game 1|2     which mission file to rewrite when both a .msn and a .mn2 lie beside it\n"
-    "Without --no-mission the mission file beside the archive is read and rewritten, as the\n"
-    "editor does when it saves.\n";
+    "Without --no-mission the mission file beside the archive gets the keys it lacks, as the\n"
+    "editor does when it saves; its own lines stay as they are.\n";
 const char* const kMissionHelp =
     "  --game 1|2     which mission file to read when both a .msn and a .mn2 lie beside it\n";
 
