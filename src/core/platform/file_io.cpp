@@ -577,7 +577,6 @@ std::error_code ReplaceFile(const std::string& path, std::string_view contents,
       ::fchown(file.File().Fd(), static_cast<uid_t>(-1), old.st_gid) != 0) {
     // Neither is this process's to give: the file stays its own.
   }
-  // chown clears set-user and set-group bits; the mode goes on after it.
   if (::fchmod(file.File().Fd(), mode) != 0) return LastError();
   if (!WriteAt(file.File(), 0, contents.data(), static_cast<int64_t>(contents.size()), error))
     return error;
