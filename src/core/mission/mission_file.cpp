@@ -601,6 +601,9 @@ std::string MissionFileText(const MissionDocument& m) {
   std::string text;
   for (auto it = std::next(head); it != out.end(); ++it) {
     if (it->Removed) continue;
+    // A lone CR that now stands before an empty line ended by LF would make one line end of
+    // the two: the CR becomes a CR LF.
+    if (!text.empty() && text.back() == '\r' && it->Text.empty() && it->End.starts_with("\n")) text += '\n';
     text += it->Text;
     // A line that had no end gets one when a line is added after it.
     auto next = std::next(it);

@@ -516,6 +516,14 @@ TEST(MissionFileText, KeepsEveryLineWhereItStands) {
       {"secret levels read before a later count of no levels stay where they are", 2,
        "name = A\r\ntype = normal\r\nnum_levels = 1\r\na.rl2\r\nnum_secrets = 1\r\ns.rl2,1\r\nnum_levels = 0\r\n",
        "name = A\r\ntype = normal\r\nnum_levels = 1\r\na.rl2\r\nnum_secrets = 1\r\ns.rl2,1\r\nnum_levels = 0\r\n" + x},
+      // A CR then an LF are one line end: an added line ended by CR before an empty line
+      // ended by LF takes a CR LF, so that the empty line stays a line.
+      {"CR line ends and an empty line ended by LF", 2, "name = A\rbriefing = b\r\n\n; kept\r\n",
+       "name = A\rtype = normal\rbriefing = b\r\nnum_levels = 0\r" + [&] {
+         std::string cr = x;
+         for (size_t at; (at = cr.find("\r\n")) != std::string::npos;) cr.replace(at, 2, "\r");
+         return cr;
+       }() + "\n\n; kept\r\n"},
       {"lines the game passes over stay, and are not taken", 2,
        "name = A\r\ntype = normal\r\nnum_levels = 1.6\r\nnum_levels = 1\r\nl.rl2\r\n  num_levels = 9\r\n"
        "briefing = muchtoolongname\r\n",
