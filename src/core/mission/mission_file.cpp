@@ -523,9 +523,12 @@ std::string MissionFileText(const MissionDocument& m) {
 
   // A counted block rewritten in place: its count, and its lines one for one (a level line
   // keeps what follows its name); lines beyond the new count go, new ones follow the last.
-  // A block the file's end cut short is rewritten too, so that no line added after it is
-  // read as one of its lines.
-  const auto rewriteBlock = [&](int countLine, int blockEnd, size_t taken, size_t wanted,
+  // A block the file's end cut short is rewritten too where lines are added after it, so
+  // that none of them is read as one of its lines.
+  const bool addsAfterBlocks =
+      changed.Levels || changed.Secrets ||
+      std::any_of(at.ExtraLines.begin(), at.ExtraLines.end(), [](int i) { return i < 0; });
+  const auto rewriteBlock = [&](int countLine, size_t taken, size_t wanted,
                                 const std::function<std::string(size_t, const std::string&)>& lineText) {
     auto count = line[static_cast<size_t>(countLine)];
     count->Text = WithValue(count->Text, std::to_string(wanted));
@@ -543,15 +546,15 @@ std::string MissionFileText(const MissionDocument& m) {
         last = add(last, lineText(k, ""));
       }
     }
-    // The line that ended the block early was read as part of it: what follows goes after it.
-    const int stop = blockEnd - 1;
-    return stop > countLine + static_cast<int>(taken) ? line[static_cast<size_t>(stop)] : last;
+    // The block now ends at its last line: a line that ended it early before is read on its
+    // own from now on, so what the layout adds goes before it, never into a block it may count.
+    return last;
   };
 
   const std::vector<std::string> levels = CountedLevels(m);
   if (g.LevelCountLine >= 0) {
-    if (changed.Levels || g.LevelBlockCut) {
-      anchor = rewriteBlock(g.LevelCountLine, g.LevelBlockEnd, g.Levels.size(), levels.size(),
+    if (changed.Levels || (g.LevelBlockCut && addsAfterBlocks)) {
+      anchor = rewriteBlock(g.LevelCountLine, g.Levels.size(), levels.size(),
                             [&](size_t k, const std::string& old) {
                               return old.empty() ? levels[k] : WithFirstWord(old, levels[k]);
                             });
@@ -571,11 +574,12 @@ std::string MissionFileText(const MissionDocument& m) {
     for (size_t i = 0; i < g.Uses.size(); ++i)
       if (g.Uses[i].Use == GameLineUse::SecretCount || g.Uses[i].Use == GameLineUse::Secret)
         line[i]->Removed = true;
-  } else if (g.SecretCountLine >= 0 && !changed.Secrets && !changed.Levels && !g.SecretBlockCut) {
+  } else if (g.SecretCountLine >= 0 && !changed.Secrets && !changed.Levels &&
+             !(g.SecretBlockCut && addsAfterBlocks)) {
     // As the game read it, wherever it stands.
     if (g.SecretCountLine > g.LevelCountLine) anchor = line[static_cast<size_t>(g.SecretBlockEnd - 1)];
   } else if (g.SecretCountLine >= 0 && g.SecretCountLine > g.LevelCountLine) {
-    anchor = rewriteBlock(g.SecretCountLine, g.SecretBlockEnd, g.Secrets.size(), secrets.size(),
+    anchor = rewriteBlock(g.SecretCountLine, g.Secrets.size(), secrets.size(),
                           secretText);
   } else if (!secrets.empty()) {
     // Secret levels are read against the levels before them: a block goes after the levels.

@@ -590,6 +590,20 @@ TEST(MissionFileText, TheTypeGoesOnLine2OnlyWhereTheGameReadsIt) {
   EXPECT_EQ(MissionFileText(ReadAs(written, 2)), written);
 }
 
+// A line that ended a level list early is read on its own once the list is rewritten to
+// its true length: what a save adds goes before it, so that no block it counts takes it in.
+TEST(MissionFileText, ALineThatEndedAListIsLeftOnItsOwn) {
+  MissionDocument m = ReadAs("name = A\r\ntype = normal\r\nnum_levels = 3\r\na.rl2\r\nNUM_SECRETS=2\r\n", 2);
+  ASSERT_EQ(m.Levels, std::vector<std::string>{"a.rl2"});
+  m.Levels.push_back("b.rl2");
+  m.NumLevels = 2;
+  const std::string written = MissionFileText(m);
+  EXPECT_EQ(written, "name = A\r\ntype = normal\r\nnum_levels = 2\r\na.rl2\r\nb.rl2\r\n" +
+                         DefaultExtras() + "NUM_SECRETS=2\r\n");
+  EXPECT_EQ(MissionTextDifference(m, written), "");
+  EXPECT_EQ(MissionFileText(ReadAs(written, 2)), written);
+}
+
 // What the game would read differently from the model is found before anything is written.
 TEST(MissionTextDifference, NamesWhatTheGameWouldReadDifferently) {
   const MissionDocument m =
