@@ -61,6 +61,14 @@ endfunction()
 zaltro_package_docs(cli zaltro-cli)
 install(FILES ${generated}/man/man1/zaltro-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT cli)
+# Shell completions, where each shell looks for those of installed programs.
+install(FILES ${data}/completion/zaltro-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zaltro-cli
+        COMPONENT cli)
+install(FILES ${data}/completion/_zaltro-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT cli)
+install(FILES ${data}/completion/zaltro-cli.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d COMPONENT cli)
 
 if(ZALTRO_GUI)
   zaltro_package_docs(editor zaltro)

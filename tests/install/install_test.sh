@@ -24,7 +24,9 @@ for f in bin/zaltro bin/zaltro-cli lib/zaltro/libzaltro.so \
          share/icons/hicolor/48x48/apps/zaltro.png share/icons/hicolor/256x256/apps/zaltro.png \
          share/icons/hicolor/scalable/apps/zaltro.svg share/metainfo/zaltro.metainfo.xml \
          share/man/man1/zaltro.1.gz share/man/man1/zaltro-cli.1.gz \
-         share/doc/zaltro/copyright share/doc/zaltro-cli/copyright; do
+         share/doc/zaltro/copyright share/doc/zaltro-cli/copyright \
+         share/bash-completion/completions/zaltro-cli share/zsh/vendor-completions/_zaltro-cli \
+         share/fish/vendor_completions.d/zaltro-cli.fish; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
 # Every installed file is in the manifest, the two written from the program's own code too.

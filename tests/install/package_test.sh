@@ -45,10 +45,13 @@ list "$editor_deb" >"$tmp/editor.list"
 cat >"$tmp/cli.want" <<'EOF'
 /usr/bin/zaltro-cli
 /usr/lib/zaltro/libzaltro.so
+/usr/share/bash-completion/completions/zaltro-cli
 /usr/share/doc/zaltro-cli/changelog.Debian.gz
 /usr/share/doc/zaltro-cli/copyright
+/usr/share/fish/vendor_completions.d/zaltro-cli.fish
 /usr/share/lintian/overrides/zaltro-cli
 /usr/share/man/man1/zaltro-cli.1.gz
+/usr/share/zsh/vendor-completions/_zaltro-cli
 EOF
 cat >"$tmp/editor.want" <<'EOF'
 /usr/bin/zaltro

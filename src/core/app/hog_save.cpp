@@ -109,7 +109,7 @@ std::shared_ptr<ArchiveLock> LockForWriting(AppState& state, Ui& ui, const std::
                   "\rNothing was saved; try again once it has finished",
               mb::IconExclamation, "Error");
   } else {
-    ShowErrorTrap(ui, error);
+    ShowErrorTrap(ui, error, path);
   }
   return nullptr;
 }
