@@ -403,6 +403,7 @@ bool ReadAll(int fd, std::string& text) {
 // The names of the -T files, in turn, each ended by a line end (or a NUL with --null); an
 // empty one is passed over. False after a message when a list cannot be read.
 bool ListedNames(Context& c, const FileList& list, std::vector<std::string>& names) {
+  AboutScope each(c.Ui, "");  // a message names its list
   for (const std::string& from : list.FilesFrom) {
     std::string text;
     bool read = false;

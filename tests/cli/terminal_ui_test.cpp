@@ -31,7 +31,8 @@ TEST(TerminalUi, MessagesAreOneLineStartingWithTheProgramAndTheFile) {
       // ... and is not repeated in one that does.
       {"/a/b.hog", "The Hog file /a/b.hog is read-only", mb::IconExclamation,
        "zaltro-cli: The Hog file /a/b.hog is read-only\n"},
-      {"/a/b.hog", "two\nlines", mb::Ok, "zaltro-cli: /a/b.hog: two lines\n"},
+      // A line end in a name cannot end the line: escaped as every name is.
+      {"/a/b.hog", "two\nlines", mb::Ok, "zaltro-cli: /a/b.hog: two\\x0alines\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream err;
@@ -125,7 +126,9 @@ TEST(TerminalUi, AnExtraMessageDoesNotChangeTheExitStatus) {
     std::string hog;  // the archive afterwards
   } const cases[] = {
       {"add", [](cli::Context& c, const auto& w) {
-         return cli::AddCommand(c, (w / "a.hog").string(), {(w / "x.txt").string()});
+         cli::FileList files;
+         files.Given = {(w / "x.txt").string()};
+         return cli::AddCommand(c, (w / "a.hog").string(), files);
        }, 0, MakeHog({{"A", "1"}, {"x.txt", "x"}})},
       {"sort", [](cli::Context& c, const auto& w) {
          return cli::SortCommand(c, (w / "a.hog").string(), "name");
