@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hog_save.h"
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
 #include "temp_home.h"
@@ -41,6 +42,25 @@ TEST(TerminalUi, MessagesAreOneLineStartingWithTheProgramAndTheFile) {
     EXPECT_EQ(ui.MsgBox(c.text, c.flags, "Save Hog"), mb::IdOk);
     EXPECT_EQ(err.str(), c.printed);
   }
+}
+
+TEST(TerminalUi, AFailedFileActionNamesItsFileAndTheReasonInWords) {
+  TempHome home;
+  const std::string file = (home.Dir("w") / "x.dat").string();
+  WriteFile(file, "data");
+  std::error_code error;
+  const FileHandle in = OpenForReading(file, error);
+  const FileHandle readOnly = OpenForReading(file, error);  // writing to it fails
+  std::ostringstream err;
+  TerminalUi ui(err);
+  ui.About = "/a/b.hog";  // the archive the command is about is not the file that failed
+  EXPECT_EQ(CopyBlock(ui, in, readOnly, 4, 0, nullptr, "/out/x.dat"), -1);
+  ShowErrorTrap(ui, std::make_error_code(std::errc::permission_denied), "/out/y.dat");
+  ShowErrorTrap(ui, std::make_error_code(std::errc::permission_denied));
+  EXPECT_EQ(err.str(),
+            "zaltro-cli: /out/x.dat: Bad file descriptor\n"
+            "zaltro-cli: /out/y.dat: Permission denied\n"
+            "zaltro-cli: /a/b.hog: Permission denied\n");
 }
 
 TEST(TerminalUi, AScratchFileIsNamedAsWhatItStandsFor) {

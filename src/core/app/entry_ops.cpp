@@ -136,7 +136,8 @@ bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
       ShowErrorTrap(ui, error, FolderOnly(target));
       return false;
     }
-    const int64_t copied = CopyBlock(ui, source, replacement.File(), entry.Size, entry.DataOffset, cache);
+    const int64_t copied =
+        CopyBlock(ui, source, replacement.File(), entry.Size, entry.DataOffset, cache, target);
     if (copied < 0) return false;
     // An extracted file can be made again: its data is not waited for on the disk.
     if (const std::error_code failed = replacement.Commit(target, true, "", false)) {
@@ -158,7 +159,7 @@ bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
     ShowErrorTrap(ui, error, target);
     return false;
   }
-  const int64_t copied = CopyBlock(ui, source, output, entry.Size, entry.DataOffset, cache);
+  const int64_t copied = CopyBlock(ui, source, output, entry.Size, entry.DataOffset, cache, target);
   bool ok = copied >= 0;
   if (const std::error_code failed = ok ? output.Close() : std::error_code()) {
     ui.FileError(target, failed, "Error writing file", mb::IconExclamation, "Error");
