@@ -21,19 +21,15 @@ function __zaltro_cli_entries
 end
 
 complete -c zaltro-cli -f
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a list -d 'List the entries'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a extract -d 'Write entries into a folder'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a add -d 'Add files, then save'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a remove -d 'Remove entries, then save'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a rename -d 'Rename an entry, then save'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a sort -d 'Sort the entries, then save'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a create -d 'Write a new archive'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a txb2txt -d 'Decode a TXB file'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a txt2txb -d 'Encode a text as TXB'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a export -d 'Decode a TXB entry to a text file'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a import -d 'Encode a text into the archive'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a mission -d 'Show the mission file'
-complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a check -d 'Report what the game would refuse'
+for described in 'list:List the entries' 'extract:Write entries into a folder' \
+        'add:Add files, then save' 'remove:Remove entries, then save' \
+        'rename:Rename an entry, then save' 'sort:Sort the entries, then save' \
+        'create:Write a new archive' 'txb2txt:Decode a TXB file' 'txt2txb:Encode a text as TXB' \
+        'export:Decode a TXB entry to a text file' 'import:Encode a text into the archive' \
+        'mission:Show the mission file' 'check:Report what the game would refuse'
+    set -l pair (string split -m1 : $described)
+    complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a $pair[1] -d $pair[2]
+end
 
 complete -c zaltro-cli -l yes -d 'Answer Yes to questions'
 complete -c zaltro-cli -s q -l quiet -d 'Write only what went wrong'
