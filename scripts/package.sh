@@ -26,6 +26,9 @@ if [ -z "${CFLAGS:-}${CXXFLAGS:-}${LDFLAGS:-}" ]; then
 fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DZALTRO_TESTS=OFF "$@" >/dev/null
+# The editor's compiled-in resources carry SOURCE_DATE_EPOCH as their time, but nothing
+# tells the build that it changed: they are made again each time (a few milliseconds).
+find "$build" -path '*_autogen/*' -name 'qrc_*.cpp' -delete 2>/dev/null || true
 cmake --build "$build" -j"${ZALTRO_JOBS:-$(nproc)}"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
