@@ -24,8 +24,10 @@ if [ -z "${CFLAGS:-}${CXXFLAGS:-}${LDFLAGS:-}" ]; then
   LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
   export CFLAGS CXXFLAGS LDFLAGS
 fi
+# CPack packs what the build made and builds nothing itself (the install step does not
+# depend on "all"), so that packing the same build again gives the same packages.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DZALTRO_TESTS=OFF "$@" >/dev/null
+  -DZALTRO_TESTS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$@" >/dev/null
 # The editor's compiled-in resources carry SOURCE_DATE_EPOCH as their time, but nothing
 # tells the build that it changed: they are made again each time (a few milliseconds).
 find "$build" -path '*_autogen/*' -name 'qrc_*.cpp' -delete 2>/dev/null || true

@@ -136,14 +136,13 @@ int main(int argc, char** argv) {
   // The file lists, as tar takes them (create, add and extract).
   const auto fileLists = [&](CLI::App* command, const char* what) {
     command->add_option("-T,--files-from", files.FilesFrom,
-                        std::string("A file of ") + what + ", one a line (- : standard input)")
+                        std::string("Take the ") + what + " from this file, one a line (- : standard input)")
         ->type_name("FILE");
     command->add_flag("--null", files.Null, "The names in the -T files end in a NUL byte");
-    command->add_option("--exclude", files.Exclude,
-                        std::string("Leave out the ") + what + " this shell pattern matches")
+    command->add_option("--exclude", files.Exclude, "Leave out what this shell pattern matches")
         ->type_name("PATTERN");
   };
-  fileLists(extract, "entry names or patterns");
+  fileLists(extract, "entries (names or patterns)");
 
   CLI::App* add = Command(app, "add", "Add files (or replace the data of entries of their name), then save",
                           kWriterHelp);
