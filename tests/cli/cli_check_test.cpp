@@ -52,7 +52,8 @@ TEST_F(CliCheck, ReportsOneOfEachProblem) {
             "problem: entry 2 \"dup.rdl\": entry 3 has the same name \"dup.rdl\"; the game sees only entry 3\n"
             "problem: entry 5 \"case.txt\": name differs from that of entry 4 \"CASE.TXT\" only in letter case; the game may find either\n"
             "problem: entry 6 \"sub/x.pcx\": name holds \"/\", which the game takes for a folder\n"
-            "problem: entry 7 \"back\\s.pcx\": name holds \"\\\"; the game cannot open it\n"
+            // "\" shown escaped, as in every name shown
+            "problem: entry 7 \"back\\\\s.pcx\": name holds \"\\\\\"; the game cannot open it\n"
             "problem: entry 8 \"c:d.pcx\": name holds \":\"; the game cannot open it\n"
             "problem: archive offset " + offset + ": 3 bytes after the last entry are not a whole entry; the game cannot read the archive\n"
             "problem: entry 9 \"raw.txb\": holds 1 raw CR byte(s), the first at offset 2; the game decodes them to stray characters\n"

@@ -109,7 +109,7 @@ std::shared_ptr<ArchiveLock> LockForWriting(AppState& state, Ui& ui, const std::
                   "\rNothing was saved; try again once it has finished",
               mb::IconExclamation, "Error");
   } else {
-    ShowErrorTrap(ui, error);
+    ShowErrorTrap(ui, error, path);
   }
   return nullptr;
 }
@@ -196,13 +196,19 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
 }
 
 int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
-                  int64_t offset, ReadCache* cache) {
+                  int64_t offset, ReadCache* cache, const std::string& target) {
   CopyFailure failure = CopyFailure::None;
   const int64_t copied = CopyBytes(source, destination, count, offset, cache, failure);
+  const std::error_code why = LastError();  // the failed call's, before anything else runs
   switch (failure) {
     case CopyFailure::None: break;
     case CopyFailure::Read: ui.MsgBox("Error reading file", mb::IconExclamation, "Error"); break;
-    case CopyFailure::Write: ui.MsgBox("Error writing file", mb::IconExclamation, "Error"); break;
+    case CopyFailure::Write:
+      if (target.empty())
+        ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+      else
+        ui.FileError(target, why, "Error writing file", mb::IconExclamation, "Error");
+      break;
     case CopyFailure::Memory: ui.MsgBox("Unable to allocate memory", mb::IconExclamation, "Error"); break;
   }
   return copied;
