@@ -28,8 +28,6 @@ class MissionErrorCategoryImpl : public std::error_category {
   std::string message(int value) const override {
     switch (static_cast<MissionError>(value)) {
       case MissionError::NoGameVersion: return "No game version chosen for the mission";
-      case MissionError::NumberOutOfRange: return "Number out of range";
-      case MissionError::PastEndOfFile: return "Input past end of file";
       case MissionError::TooLarge: return "The file is larger than a mission file can be (1 MiB)";
     }
     return "Unknown mission file error";
@@ -334,10 +332,6 @@ std::string LineEndOf(const GameMission& g) {
   return kCrLf;
 }
 
-bool SameSecrets(const std::vector<SecretLevelRecord>& a, const std::vector<SecretLevelRecord>& b) {
-  return a == b;
-}
-
 }  // namespace
 
 void TakeMissionText(MissionDocument& m, std::string_view text) {
@@ -441,7 +435,7 @@ MissionChanges ChangesSince(const MissionDocument& m, const MissionDocument& rea
   c.Briefing = m.Briefing != read.Briefing;
   c.Ending = m.Ending != read.Ending;
   c.Levels = CountedLevels(m) != read.Levels;
-  c.Secrets = !SameSecrets(CountedSecrets(m), read.Secrets);
+  c.Secrets = CountedSecrets(m) != read.Secrets;
   return c;
 }
 

@@ -21,8 +21,6 @@ inline constexpr const char* MissionExtensionD2 = ".mn2";
 // "Error #" in the read and save messages.
 enum class MissionError {
   NoGameVersion = 5,      // the model has neither version 1 nor 2: no extension to write
-  NumberOutOfRange = 6,   // a count or level number that is negative or exceeds 16 bits
-  PastEndOfFile = 62,     // the file ends inside the counted level or secret-level lines
   TooLarge = 1001,        // more than a mission file can be (MissionFileLimit bytes)
 };
 
