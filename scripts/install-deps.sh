@@ -12,7 +12,7 @@ packages=(
   desktop-file-utils shared-mime-info appstream x11-utils
   dpkg-dev file lintian devscripts
   libphysfs-dev
-  libsdl2-image-dev
+  libsdl2-image-dev libpng-dev
   nlohmann-json3-dev
   clang libclang-rt-14-dev
 )
