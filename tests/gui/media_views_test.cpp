@@ -1,0 +1,216 @@
+// The viewer's views of the game's own files, opened from the editor as a user opens them:
+// a PIG's bitmaps as thumbnails through the archive's palette (filled in without blocking
+// the window) with the chosen one at 1x, 2x and fit; a POG's replacements; a sound file's
+// sounds with Play; the palette's fade tables; a font's glyph sheet; music summarised;
+// and damaged files that say what is wrong.
+#include <cstdlib>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "dialog_driving.h"
+#include "editor_driving.h"
+#include "game_fixtures.h"
+#include "image_fixtures.h"
+#include "gui/viewer_window.h"
+
+namespace zaltro {
+namespace {
+
+using gui_test::EditorOnHome;
+using gui_test::Screenshot;
+
+ViewerWindow* ViewRow(EditorOnHome& e, int row) {
+  e.ClickRow(row);
+  e.Click("Btn_View");
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* v = qobject_cast<ViewerWindow*>(w); v && v->isVisible()) return v;
+  return nullptr;
+}
+
+void CloseViewers() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<ViewerWindow*>(w)) w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+uint32_t FixturePaletteColour(int i) {  // MakePalette256's colour i as the viewer shows it
+  auto scale = [](unsigned v) { return (v * 255 + 31) / 63; };
+  return 0xff000000u | (scale(static_cast<unsigned>(i % 64)) << 16) |
+         (scale(static_cast<unsigned>(63 - i % 64)) << 8) | scale(32);
+}
+
+// 2,600 small bitmaps, as many as the game's own PIG holds, and a few of each kind.
+std::vector<test::FixtureBitmap> ManyBitmaps() {
+  std::vector<test::FixtureBitmap> b;
+  for (int i = 0; i < 2600; ++i) {
+    std::vector<uint8_t> pixels(16 * 16);
+    for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>((i + k / 16) * 5 % 254);
+    b.push_back(test::Bitmap("tex" + std::to_string(i), 16, 16, i % 3 == 0 ? 8 : 0, pixels, i % 7 == 0 ? i % 5 : -1));
+  }
+  b[1].Pixels.assign(b[1].Pixels.size(), 255);  // a transparent one
+  b[1].Flags = 1;
+  b[1].Data = std::string(b[1].Pixels.begin(), b[1].Pixels.end());
+  return b;
+}
+
+TEST(MediaViews, APigShowsItsBitmapsThroughTheArchivesPalette) {
+  EditorOnHome e;
+  const auto bitmaps = ManyBitmaps();
+  e.Open("t.hog", {{"GROUPA.PIG", test::MakeD2Pig(bitmaps)}, {"GROUPA.256", test::MakePalette256()}});
+  ViewerWindow* v = ViewRow(e, 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Kind(), ViewKind::Textures);
+  TextureView* t = v->Textures();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->Failure().isEmpty()) << t->Failure().toStdString();
+  ASSERT_EQ(t->Model()->rowCount(), 2600);
+  EXPECT_EQ(t->Model()->data(t->Model()->index(7), Qt::DisplayRole).toString(), "tex7#2\n16x16");
+  // The thumbnails come while the window goes on taking events.
+  QTRY_COMPARE_WITH_TIMEOUT(t->Model()->Filled(), 2600, 20000);
+  const QImage thumb = t->Model()->data(t->Model()->index(3), Qt::DecorationRole).value<QImage>();
+  ASSERT_EQ(thumb.size(), QSize(16, 16));
+  EXPECT_EQ(thumb.pixel(0, 2), FixturePaletteColour(bitmaps[3].Pixels[2 * 16]));
+  auto* palette = v->findChild<QComboBox*>("Cmb_Palette");
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(palette->currentText(), "GROUPA.256");
+  // A bitmap at 1x, 2x and the view's size; a transparent one's 255 is clear.
+  t->Select(3);
+  ASSERT_EQ(t->Shown().size(), QSize(16, 16));
+  EXPECT_EQ(t->Shown().pixel(5, 9), FixturePaletteColour(bitmaps[3].Pixels[9 * 16 + 5]));
+  QTest::mouseClick(v->findChild<QToolButton*>("Btn_TexZoom2x"), Qt::LeftButton);
+  EXPECT_EQ(t->ShownLabel()->size(), QSize(32, 32));
+  QTest::mouseClick(v->findChild<QToolButton*>("Btn_TexZoomFit"), Qt::LeftButton);
+  EXPECT_GT(t->ShownLabel()->width(), 32);
+  EXPECT_EQ(t->ShownLabel()->width(), t->ShownLabel()->height());
+  Screenshot(v, "viewer_pig");
+  t->Select(1);
+  EXPECT_EQ(qAlpha(t->Shown().pixel(0, 0)), 0);
+  // Another palette: the grey ramp shows index i as (i, i, i).
+  const int grey = palette->findText("Grey ramp");
+  ASSERT_GE(grey, 0);
+  t->ChoosePalette(grey);
+  t->Select(3);
+  const int p = bitmaps[3].Pixels[0];
+  EXPECT_EQ(t->Shown().pixel(0, 0), qRgb(p, p, p));
+  QTRY_COMPARE_WITH_TIMEOUT(t->Model()->Filled(), 2600, 20000);
+  EXPECT_EQ(t->Model()->data(t->Model()->index(3), Qt::DecorationRole).value<QImage>().pixel(0, 0), qRgb(p, p, p));
+  CloseViewers();
+}
+
+TEST(MediaViews, APogSaysWhatEachBitmapReplacesAndDamageIsNamed) {
+  EditorOnHome e;
+  std::string cut = test::MakeD2Pig({test::Bitmap("whole", 2, 2, 0, {1, 2, 3, 4}),
+                                     test::Bitmap("cut", 8, 8, 0, std::vector<uint8_t>(64, 9))});
+  cut.resize(cut.size() - 10);
+  e.Open("p.hog", {{"LEVEL1.POG", test::MakePog({17}, {test::Bitmap("new", 2, 1, 0, {5, 6})})},
+                   {"CUT.PIG", cut},
+                   {"BAD.PIG", "PPIG\x03\0\0\0"}});
+  ViewerWindow* v = ViewRow(e, 0);
+  ASSERT_NE(v, nullptr);
+  TextureView* t = v->Textures();
+  ASSERT_NE(t, nullptr);
+  EXPECT_NE(t->Model()->data(t->Model()->index(0), Qt::ToolTipRole).toString().indexOf("replaces bitmap 17"), -1);
+  CloseViewers();
+
+  v = ViewRow(e, 1);
+  ASSERT_NE(v, nullptr);
+  t = v->Textures();
+  QTRY_COMPARE_WITH_TIMEOUT(t->Model()->Filled(), 2, 5000);
+  EXPECT_NE(t->Model()->data(t->Model()->index(1), Qt::ToolTipRole).toString().indexOf(
+                "bitmap cut lies past the end of the file"),
+            -1);
+  EXPECT_NE(v->findChild<QLabel*>("Lbl_TexAbout")->text().indexOf("bitmap cut lies past the end of the file"), -1);
+  t->Select(1);
+  EXPECT_TRUE(t->Shown().isNull());
+  Screenshot(v, "viewer_pig_damaged");
+  CloseViewers();
+
+  v = ViewRow(e, 2);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Textures()->Failure(), "BAD.PIG: it ends inside its header");
+  CloseViewers();
+}
+
+TEST(MediaViews, ASoundFileListsItsSoundsAndPlaysThem) {
+  // SDL's silent driver: the test plays without a sound card, and the sound goes nowhere.
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EditorOnHome e;
+  e.Open("s.hog", {{"DESCENT2.S22", test::MakeSoundFile({{"laser", std::string(2205, '\x90'), 0},
+                                                          {"boom", std::string(100, '\x10'), 0}})},
+                   {"DESCENT.PIG", test::MakeD1Pig({test::Bitmap("b", 1, 1, 0, {3})},
+                                                   {{"door", std::string(11025, '\x70'), 0}})}});
+  ViewerWindow* v = ViewRow(e, 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Kind(), ViewKind::Sounds);
+  SoundView* s = v->Sounds();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->List()->topLevelItemCount(), 2);
+  EXPECT_EQ(s->List()->topLevelItem(0)->text(0), "laser");
+  EXPECT_EQ(s->List()->topLevelItem(0)->text(2), "22050");
+  EXPECT_EQ(s->List()->topLevelItem(0)->text(3), "0.10");
+  EXPECT_TRUE(s->Play(0)) << s->Status().toStdString();
+  EXPECT_EQ(s->Status(), "Playing laser (0.10 s)");
+  QTest::mouseClick(v->findChild<QPushButton*>("Btn_Stop"), Qt::LeftButton);
+  EXPECT_EQ(s->Status(), "Stopped");
+  Screenshot(v, "viewer_sounds");
+  CloseViewers();
+  // A D1 PIG offers its sounds beside its bitmaps.
+  v = ViewRow(e, 1);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Kind(), ViewKind::Textures);
+  auto* as = v->findChild<QComboBox*>("Cmb_ViewAs");
+  ASSERT_GE(as->findText("Sounds"), 0);
+  v->ShowAs(ViewKind::Sounds);
+  ASSERT_EQ(v->Sounds()->List()->topLevelItemCount(), 1);
+  EXPECT_EQ(v->Sounds()->List()->topLevelItem(0)->text(3), "1.00");
+  CloseViewers();
+}
+
+TEST(MediaViews, FadeTablesFontsAndMusic) {
+  EditorOnHome e;
+  std::string palette = test::MakePalette256();
+  for (int level = 0; level < 34; ++level)
+    for (int c = 0; c < 256; ++c) palette[768 + static_cast<size_t>(level * 256 + c)] = static_cast<char>(c * (34 - level) / 34);
+  std::vector<test::FixtureGlyph> glyphs;
+  for (int g = 0; g < 26; ++g) {
+    test::FixtureGlyph glyph{8, std::vector<uint8_t>(64, 0)};
+    for (int k = 0; k < 8; ++k) glyph.Pixels[static_cast<size_t>(k * 8 + (k + g) % 8)] = 1;
+    glyphs.push_back(glyph);
+  }
+  e.Open("f.hog", {{"GROUPA.256", palette},
+                   {"FONT1-1.FNT", test::MakeFont(8, 8, 0, 'A', glyphs)},
+                   {"GAME01.HMP", test::MakeHmp({std::string("\x80\xff\x2f\x00", 4), std::string("\x80\x90\x3c\x64\x80\xff\x2f\x00", 8)})}});
+  ViewerWindow* v = ViewRow(e, 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Kind(), ViewKind::Palette);
+  Screenshot(v, "viewer_palette_fades");
+  CloseViewers();
+
+  v = ViewRow(e, 1);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Kind(), ViewKind::Font);
+  const QImage& sheet = v->Picture();
+  // 16 glyphs a row, each 8 wide and a pixel apart: 26 glyphs make two rows.
+  ASSERT_EQ(sheet.size(), QSize(16 * 9 + 1, 2 * 9 + 1));
+  EXPECT_NE(qAlpha(sheet.pixel(1, 1)), 0);   // glyph A, row 0, pixel 0
+  EXPECT_EQ(qAlpha(sheet.pixel(2, 1)), 0);
+  EXPECT_NE(qAlpha(sheet.pixel(1 + 9 + 1, 1)), 0);  // glyph B, row 0, pixel 1
+  QTest::mouseClick(v->findChild<QToolButton*>("Btn_Zoom2x"), Qt::LeftButton);
+  Screenshot(v, "viewer_font");
+  CloseViewers();
+
+  v = ViewRow(e, 2);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Kind(), ViewKind::Music);
+  EXPECT_TRUE(v->findChild<QPlainTextEdit*>("Txt_View")->toPlainText().startsWith("HMP music: 2 tracks, tempo 120"));
+  CloseViewers();
+}
+
+}  // namespace
+}  // namespace zaltro
