@@ -33,6 +33,22 @@ int IffWidth(const std::string& bytes) {
   return -1;
 }
 
+// The pixels an IFF picture's BMHD chunk gives (width x height), or -1 without one.
+// SDL2_image makes its surface from them before it reads a row, so a hostile header is
+// refused here, before it asks for gigabytes.
+int64_t IffPixels(const std::string& bytes) {
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint32_t size = Be32(bytes, at + 4);
+    if (bytes.compare(at, 4, "BMHD") == 0)
+      return size >= 4 && at + 12 <= bytes.size()
+                 ? static_cast<int64_t>(Be16(bytes, at + 8)) * static_cast<int64_t>(Be16(bytes, at + 10))
+                 : -1;
+    at += 8 + static_cast<size_t>(size) + (size & 1);
+  }
+  return -1;
+}
+
 // What SDL2_image's PCX reader is given is first checked here: it takes the header's
 // fields as signed and sizes its buffers from them, so a header with a line wider than
 // 32 KiB, edges that cross or an unknown layout is refused before it gets there.
@@ -160,6 +176,11 @@ std::optional<DecodedImage> DecodeImage(const std::string& bytes, std::string& e
     return std::nullopt;
   }
   const bool lbm = !pcx && IMG_isLBM(rw) != 0;
+  if (lbm && IffPixels(bytes) > MaxImagePixels) {
+    SDL_RWclose(rw);
+    error = "The picture is too large to show";
+    return std::nullopt;
+  }
   SDL_Surface* surface = pcx ? IMG_LoadPCX_RW(rw) : lbm ? IMG_LoadLBM_RW(rw) : nullptr;
   SDL_RWclose(rw);
   if (!surface) {

@@ -8,6 +8,7 @@
 
 #include "archive/entry_view.h"
 #include "archive/font_files.h"
+#include "archive/image_decode.h"
 #include "archive/music_files.h"
 #include "archive/png_file.h"
 #include "archive/sound_files.h"
@@ -510,6 +511,15 @@ TEST(PngFiles, AnIndexedPngReadsBackAsItsColoursWithTransparency) {
     EXPECT_EQ(rgba[i * 4 + 3], 255) << i;
   }
   EXPECT_FALSE(IndexedPng(0, 2, {}, palette, clear, png, error));
+}
+
+TEST(EntryView, AnIffHeaderOfGigabytesIsRefusedBeforeItIsDecoded) {
+  // BMHD: 33021 x 65535 pixels in a file of 48 bytes (a find of the viewer's fuzz target).
+  const std::string iff = std::string("FORM\0\0\0\x2eILBMBMHD\0\0\0\x14\x80\xfd\xff\xff\xff\xff\xcd\xf5\0\0\0\0", 36) +
+                          std::string("\x04\0\x0a\x0b\0\x03\0\x02BODY\0\0\0\xa0", 16);
+  std::string error;
+  EXPECT_FALSE(DecodeImage(iff, error));
+  EXPECT_EQ(error, "The picture is too large to show");
 }
 
 TEST(EntryView, GameFilesHaveViewsOfTheirOwn) {
