@@ -515,8 +515,8 @@ TEST(PngFiles, AnIndexedPngReadsBackAsItsColoursWithTransparency) {
 
 TEST(EntryView, AnIffHeaderOfGigabytesIsRefusedBeforeItIsDecoded) {
   // BMHD: 33021 x 65535 pixels in a file of 48 bytes (a find of the viewer's fuzz target).
-  const std::string iff = std::string("FORM\0\0\0\x2eILBMBMHD\0\0\0\x14\x80\xfd\xff\xff\xff\xff\xcd\xf5\0\0\0\0", 36) +
-                          std::string("\x04\0\x0a\x0b\0\x03\0\x02BODY\0\0\0\xa0", 16);
+  const std::string iff = std::string("FORM\0\0\0\x2eILBMBMHD\0\0\0\x14\x80\xfd\xff\xff\xff\xff\xcd\xf5\0\0\0\0", 32) +
+                          std::string("\x04\0\x0a\x0b\0\x03\0\x02", 8) + "BODY" + std::string("\0\0\0\xa0", 4);
   std::string error;
   EXPECT_FALSE(DecodeImage(iff, error));
   EXPECT_EQ(error, "The picture is too large to show");
