@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const uint8_t p : g.Pixels)
         if (p > 1) fuzz::Fail("a mono pixel other than 0 or 1");
   }
-  const FontSheet sheet = FontGlyphSheet(*font, 16, 0xff000000u);
+  const FontSheet sheet = FontGlyphSheet(*font, 16, 0xff000000u, 0xffffffffu);
   if (sheet.Pixels.size() != static_cast<size_t>(sheet.Width) * static_cast<size_t>(sheet.Height))
     fuzz::Fail("a sheet of another size");
   return 0;

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListView>
+#include <QTreeView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -66,11 +66,21 @@ QImage FadeTablePicture(const std::vector<uint8_t>& fades, const std::array<uint
 }
 
 BitmapListModel::BitmapListModel(const TextureFile& textures, QObject* parent)
-    : QAbstractListModel(parent), textures_(textures), thumbs_(textures.Bitmaps.size()),
+    : QAbstractTableModel(parent), textures_(textures), thumbs_(textures.Bitmaps.size()),
       errors_(textures.Bitmaps.size()) {}
 
 int BitmapListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(textures_.Bitmaps.size());
+}
+
+int BitmapListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : textures_.Layout == TextureLayout::Pog ? Replaces + 1 : Replaces;
+}
+
+QVariant BitmapListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const names[] = {"Name", "Size", "Frame", "Flags", "Average", "Replaces"};
+  return section >= 0 && section <= Replaces ? QString::fromLatin1(names[section]) : QVariant();
 }
 
 QVariant BitmapListModel::data(const QModelIndex& index, int role) const {
@@ -78,19 +88,28 @@ QVariant BitmapListModel::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<size_t>(index.row());
   const BitmapHeader& h = textures_.Bitmaps[row];
   const QString size = QStringLiteral("%1x%2").arg(h.Width).arg(h.Height);
-  switch (role) {
-    case Qt::DisplayRole: return Text(h.Name) + QLatin1Char('\n') + size;
-    case Qt::DecorationRole:
-      if (!errors_[row].isEmpty()) return FailedThumbnail();
-      if (thumbs_[row].isNull()) return {};
-      return thumbs_[row];
-    case Qt::ToolTipRole: {
-      QString tip = QStringLiteral("%1: %2, %3").arg(index.row()).arg(Text(h.Name), size);
-      if (h.Flags) tip += QStringLiteral(", ") + Text(BitmapFlagText(h.Flags));
-      if (h.Replaces) tip += QStringLiteral(", replaces bitmap %1").arg(h.Replaces);
-      if (!errors_[row].isEmpty()) tip += QLatin1Char('\n') + errors_[row];
-      return tip;
-    }
+  if (role == Qt::ToolTipRole) {
+    QString tip = QStringLiteral("%1: %2, %3").arg(index.row()).arg(Text(h.Name), size);
+    if (h.Flags) tip += QStringLiteral(", ") + Text(BitmapFlagText(h.Flags));
+    if (h.Replaces) tip += QStringLiteral(", replaces bitmap %1").arg(h.Replaces);
+    if (!errors_[row].isEmpty()) tip += QLatin1Char('\n') + errors_[row];
+    return tip;
+  }
+  if (role == Qt::DecorationRole && index.column() == Name) {
+    if (!errors_[row].isEmpty()) return FailedThumbnail();
+    if (thumbs_[row].isNull()) return {};
+    return thumbs_[row];
+  }
+  if (role == Qt::TextAlignmentRole && index.column() != Name && index.column() != Flags)
+    return int(Qt::AlignRight | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole) return {};
+  switch (index.column()) {
+    case Name: return Text(h.Name);
+    case Size: return size;
+    case Frame: return h.Frame < 0 ? QString() : QString::number(h.Frame);
+    case Flags: return Text(BitmapFlagText(h.Flags));
+    case Average: return static_cast<int>(h.AvgColour);
+    case Replaces: return h.Replaces;
     default: return {};
   }
 }
@@ -99,8 +118,7 @@ void BitmapListModel::SetThumbnail(int row, const QImage& thumbnail, const QStri
   thumbs_[static_cast<size_t>(row)] = thumbnail;
   errors_[static_cast<size_t>(row)] = error;
   ++filled_;
-  const QModelIndex i = index(row);
-  emit dataChanged(i, i, {Qt::DecorationRole, Qt::ToolTipRole});
+  emit dataChanged(index(row, Name), index(row, columnCount() - 1), {Qt::DecorationRole, Qt::ToolTipRole});
 }
 
 TextureView::TextureView(const EntryData& data, QWidget* parent)
@@ -150,16 +168,14 @@ TextureView::TextureView(const EntryData& data, QWidget* parent)
 
   model_ = std::make_unique<BitmapListModel>(*textures_, nullptr);
   auto* split = new QSplitter(Qt::Horizontal, this);
-  grid_ = new QListView(split);
+  grid_ = new QTreeView(split);
   grid_->setObjectName("Lst_Bitmaps");
-  grid_->setViewMode(QListView::IconMode);
-  grid_->setResizeMode(QListView::Adjust);
-  grid_->setMovement(QListView::Static);
-  grid_->setUniformItemSizes(true);
+  grid_->setRootIsDecorated(false);
+  grid_->setUniformRowHeights(true);  // 2,600 rows laid out without asking each
   grid_->setIconSize(QSize(BitmapListModel::ThumbSize, BitmapListModel::ThumbSize));
-  grid_->setGridSize(QSize(BitmapListModel::ThumbSize + 36, BitmapListModel::ThumbSize + 2 * fontMetrics().height() + 8));
-  grid_->setWordWrap(true);
   grid_->setModel(model_.get());
+  grid_->setColumnWidth(BitmapListModel::Name, BitmapListModel::ThumbSize + fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMM#00")));
+  for (int c = BitmapListModel::Size; c < model_->columnCount(); ++c) grid_->resizeColumnToContents(c);
   connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { Select(current.row()); });
   scroll_ = new QScrollArea(split);
@@ -172,6 +188,7 @@ TextureView::TextureView(const EntryData& data, QWidget* parent)
   scroll_->setWidget(picture_);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
+  split->setSizes({360, 240});
   layout->addWidget(split, 1);
   Place();
   // Started after the window is made, so that the palettes it is given first are used.
@@ -220,7 +237,8 @@ void TextureView::StartThumbnails() {
       QImage thumb;
       if (DecodeBitmap(source, *textures_, i, pixels, error)) {
         thumb = BitmapPicture(h, pixels, colours);
-        if (!thumb.isNull() && (thumb.width() > BitmapListModel::ThumbSize || thumb.height() > BitmapListModel::ThumbSize))
+        // Scaled to the box, up or down, as blocks: a 16 x 16 sprite is as easy to see as a 64 x 64 wall.
+        if (!thumb.isNull())
           thumb = thumb.scaled(BitmapListModel::ThumbSize, BitmapListModel::ThumbSize, Qt::KeepAspectRatio,
                                Qt::FastTransformation);
       }
@@ -241,7 +259,7 @@ void TextureView::Select(int row) {
     Place();
     return;
   }
-  if (grid_->currentIndex().row() != row) grid_->setCurrentIndex(model_->index(row));
+  if (grid_->currentIndex().row() != row) grid_->setCurrentIndex(model_->index(row, 0));
   const BitmapHeader& h = textures_->Bitmaps[static_cast<size_t>(row)];
   std::vector<uint8_t> pixels;
   std::string error;
@@ -253,6 +271,7 @@ void TextureView::Select(int row) {
     text += QLatin1Char('\n') + Text(error);
   picture_->setToolTip(text);
   about_->setToolTip(text);
+  picture_->clear();
   if (shown_.isNull()) picture_->setText(text);
   Place();
 }
@@ -265,11 +284,13 @@ void TextureView::SetZoom(Zoom zoom) {
 void TextureView::Place() {
   if (!textures_) return;
   for (int z = 0; z < 3; ++z) zoomButtons_[z]->setChecked(static_cast<int>(zoom_) == z);
-  if (shown_.isNull()) {
-    picture_->setPixmap({});
+  if (shown_.isNull()) {  // the bitmap's failure, as text
+    picture_->setFixedWidth(std::max(100, scroll_->viewport()->width() - 4));
     picture_->adjustSize();
     return;
   }
+  picture_->setMinimumWidth(0);
+  picture_->setMaximumWidth(QWIDGETSIZE_MAX);
   QSize size = shown_.size();
   if (zoom_ == Zoom::Two) size *= 2;
   if (zoom_ == Zoom::Fit) size = size.scaled(scroll_->viewport()->size() - QSize(2, 2), Qt::KeepAspectRatio);

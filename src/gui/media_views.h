@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QImage>
 #include <QWidget>
 
@@ -24,7 +24,7 @@
 
 class QComboBox;
 class QLabel;
-class QListView;
+class QTreeView;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -38,14 +38,18 @@ struct NamedPalette {
   std::array<uint32_t, 256> Colours{};
 };
 
-// The bitmaps of a texture file: one row each, its thumbnail filled in when decoded.
-class BitmapListModel : public QAbstractListModel {
+// The bitmaps of a texture file: one row each (its thumbnail, filled in when decoded, and
+// name; its size; frame; flags; average colour; for a POG the bitmap it replaces).
+class BitmapListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
   static constexpr int ThumbSize = 64;
   BitmapListModel(const TextureFile& textures, QObject* parent);
+  enum Column { Name, Size, Frame, Flags, Average, Replaces };
   int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   // The bitmap's thumbnail (null image for one that failed, with its error).
   void SetThumbnail(int row, const QImage& thumbnail, const QString& error);
@@ -104,7 +108,7 @@ class TextureView : public QWidget {
   std::thread worker_;
   std::shared_ptr<std::atomic<bool>> stop_;
   QComboBox* paletteBox_ = nullptr;
-  QListView* grid_ = nullptr;
+  QTreeView* grid_ = nullptr;
   QLabel* about_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QLabel* picture_ = nullptr;

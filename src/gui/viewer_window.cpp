@@ -345,8 +345,8 @@ void ViewerWindow::ShowFont() {
     std::string error;
     const auto font = data_->Size() > MaxFontBytes ? std::nullopt : ReadFont(data_->Read(0, data_->Size()), error);
     if (font) {
-      // Mono glyphs in the window's text colour, on its background.
-      const FontSheet sheet = FontGlyphSheet(*font, 16, palette().color(QPalette::WindowText).rgba());
+      // Black on white, as type on paper, whatever the window's colours.
+      const FontSheet sheet = FontGlyphSheet(*font, 16, 0xff000000u, 0xffffffffu);
       QImage decoded(sheet.Width, sheet.Height, QImage::Format_ARGB32);
       for (int y = 0; y < sheet.Height; ++y)
         std::copy_n(sheet.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(sheet.Width), sheet.Width,

@@ -23,7 +23,29 @@ namespace zaltro {
 namespace {
 
 using gui_test::EditorOnHome;
-using gui_test::Screenshot;
+
+// The window as it looks, in the light palette and then a dark one (when screenshots are
+// asked for).
+void Screenshot(QWidget* window, const char* name) {
+  gui_test::Screenshot(window, name);
+  if (!std::getenv("ZALTRO_SCREENSHOT_DIR")) return;
+  const QPalette light = QApplication::palette();
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(45, 45, 48));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::AlternateBase, QColor(50, 50, 50));
+  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  dark.setColor(QPalette::Button, QColor(55, 55, 58));
+  dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  dark.setColor(QPalette::HighlightedText, Qt::black);
+  QApplication::setPalette(dark);
+  QCoreApplication::processEvents();
+  gui_test::Screenshot(window, (std::string(name) + "_dark").c_str());
+  QApplication::setPalette(light);
+  QCoreApplication::processEvents();
+}
 
 ViewerWindow* ViewRow(EditorOnHome& e, int row) {
   e.ClickRow(row);
@@ -70,12 +92,17 @@ TEST(MediaViews, APigShowsItsBitmapsThroughTheArchivesPalette) {
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(t->Failure().isEmpty()) << t->Failure().toStdString();
   ASSERT_EQ(t->Model()->rowCount(), 2600);
-  EXPECT_EQ(t->Model()->data(t->Model()->index(7), Qt::DisplayRole).toString(), "tex7#2\n16x16");
+  const auto cell = [&](int row, int column) { return t->Model()->data(t->Model()->index(row, column), Qt::DisplayRole).toString(); };
+  EXPECT_EQ(cell(7, BitmapListModel::Name), "tex7#2");
+  EXPECT_EQ(cell(7, BitmapListModel::Size), "16x16");
+  EXPECT_EQ(cell(7, BitmapListModel::Frame), "2");
+  EXPECT_EQ(cell(3, BitmapListModel::Flags), "RLE");
+  EXPECT_EQ(t->Model()->columnCount(), 5);  // no "Replaces" but in a POG
   // The thumbnails come while the window goes on taking events.
   QTRY_COMPARE_WITH_TIMEOUT(t->Model()->Filled(), 2600, 20000);
-  const QImage thumb = t->Model()->data(t->Model()->index(3), Qt::DecorationRole).value<QImage>();
-  ASSERT_EQ(thumb.size(), QSize(16, 16));
-  EXPECT_EQ(thumb.pixel(0, 2), FixturePaletteColour(bitmaps[3].Pixels[2 * 16]));
+  const QImage thumb = t->Model()->data(t->Model()->index(3, 0), Qt::DecorationRole).value<QImage>();
+  ASSERT_EQ(thumb.size(), QSize(64, 64));  // four pixels a pixel
+  EXPECT_EQ(thumb.pixel(0, 2 * 4), FixturePaletteColour(bitmaps[3].Pixels[2 * 16]));
   auto* palette = v->findChild<QComboBox*>("Cmb_Palette");
   ASSERT_NE(palette, nullptr);
   EXPECT_EQ(palette->currentText(), "GROUPA.256");
@@ -99,7 +126,7 @@ TEST(MediaViews, APigShowsItsBitmapsThroughTheArchivesPalette) {
   const int p = bitmaps[3].Pixels[0];
   EXPECT_EQ(t->Shown().pixel(0, 0), qRgb(p, p, p));
   QTRY_COMPARE_WITH_TIMEOUT(t->Model()->Filled(), 2600, 20000);
-  EXPECT_EQ(t->Model()->data(t->Model()->index(3), Qt::DecorationRole).value<QImage>().pixel(0, 0), qRgb(p, p, p));
+  EXPECT_EQ(t->Model()->data(t->Model()->index(3, 0), Qt::DecorationRole).value<QImage>().pixel(0, 0), qRgb(p, p, p));
   CloseViewers();
 }
 
@@ -115,19 +142,21 @@ TEST(MediaViews, APogSaysWhatEachBitmapReplacesAndDamageIsNamed) {
   ASSERT_NE(v, nullptr);
   TextureView* t = v->Textures();
   ASSERT_NE(t, nullptr);
-  EXPECT_NE(t->Model()->data(t->Model()->index(0), Qt::ToolTipRole).toString().indexOf("replaces bitmap 17"), -1);
+  EXPECT_NE(t->Model()->data(t->Model()->index(0, 0), Qt::ToolTipRole).toString().indexOf("replaces bitmap 17"), -1);
+  EXPECT_EQ(t->Model()->data(t->Model()->index(0, BitmapListModel::Replaces), Qt::DisplayRole).toInt(), 17);
   CloseViewers();
 
   v = ViewRow(e, 1);
   ASSERT_NE(v, nullptr);
   t = v->Textures();
   QTRY_COMPARE_WITH_TIMEOUT(t->Model()->Filled(), 2, 5000);
-  EXPECT_NE(t->Model()->data(t->Model()->index(1), Qt::ToolTipRole).toString().indexOf(
+  EXPECT_NE(t->Model()->data(t->Model()->index(1, 0), Qt::ToolTipRole).toString().indexOf(
                 "bitmap cut lies past the end of the file"),
             -1);
   EXPECT_NE(v->findChild<QLabel*>("Lbl_TexAbout")->text().indexOf("bitmap cut lies past the end of the file"), -1);
   t->Select(1);
   EXPECT_TRUE(t->Shown().isNull());
+  EXPECT_NE(t->ShownLabel()->text().indexOf("bitmap cut lies past the end of the file"), -1);
   Screenshot(v, "viewer_pig_damaged");
   CloseViewers();
 
@@ -198,9 +227,10 @@ TEST(MediaViews, FadeTablesFontsAndMusic) {
   const QImage& sheet = v->Picture();
   // 16 glyphs a row, each 8 wide and a pixel apart: 26 glyphs make two rows.
   ASSERT_EQ(sheet.size(), QSize(16 * 9 + 1, 2 * 9 + 1));
-  EXPECT_NE(qAlpha(sheet.pixel(1, 1)), 0);   // glyph A, row 0, pixel 0
-  EXPECT_EQ(qAlpha(sheet.pixel(2, 1)), 0);
-  EXPECT_NE(qAlpha(sheet.pixel(1 + 9 + 1, 1)), 0);  // glyph B, row 0, pixel 1
+  EXPECT_EQ(sheet.pixel(1, 1), qRgb(0, 0, 0));  // glyph A, row 0, pixel 0: ink
+  EXPECT_EQ(sheet.pixel(2, 1), qRgb(255, 255, 255));  // paper
+  EXPECT_EQ(sheet.pixel(1 + 9 + 1, 1), qRgb(0, 0, 0));  // glyph B, row 0, pixel 1
+  EXPECT_EQ(qAlpha(sheet.pixel(0, 0)), 0);              // between the cells
   QTest::mouseClick(v->findChild<QToolButton*>("Btn_Zoom2x"), Qt::LeftButton);
   Screenshot(v, "viewer_font");
   CloseViewers();

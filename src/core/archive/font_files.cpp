@@ -93,7 +93,7 @@ std::optional<GameFont> ReadFont(const std::string& b, std::string& error) {
   return f;
 }
 
-FontSheet FontGlyphSheet(const GameFont& font, int perRow, uint32_t ink) {
+FontSheet FontGlyphSheet(const GameFont& font, int perRow, uint32_t ink, uint32_t paper) {
   FontSheet s;
   if (font.Glyphs.empty() || perRow <= 0) return s;
   int cell = 1;
@@ -112,9 +112,9 @@ FontSheet FontGlyphSheet(const GameFont& font, int perRow, uint32_t ink) {
     for (int y = 0; y < font.Height; ++y)
       for (int x = 0; x < g.Width; ++x) {
         const uint8_t p = g.Pixels[static_cast<size_t>(y) * static_cast<size_t>(g.Width) + static_cast<size_t>(x)];
-        uint32_t argb = 0;
+        uint32_t argb = paper;
         if (font.Palette)
-          argb = p == 255 ? 0 : 0xff000000u | (*font.Palette)[p];
+          argb = p == 255 ? paper : 0xff000000u | (*font.Palette)[p];
         else if (p)
           argb = ink;
         s.Pixels[static_cast<size_t>(top + y) * static_cast<size_t>(s.Width) + static_cast<size_t>(left + x)] = argb;

@@ -42,8 +42,9 @@ std::optional<GameFont> ReadFont(const std::string& bytes, std::string& error);
 // Fonts are read whole; larger entries are not fonts.
 inline constexpr int64_t MaxFontBytes = 4 * 1024 * 1024;
 
-// The glyphs side by side in rows of perRow, a pixel between them, as 0xAARRGGBB (mono
-// glyphs in ink on transparent; colour ones through their palette, 255 transparent).
+// The glyphs side by side in rows of perRow, a pixel between them, as 0xAARRGGBB: each
+// glyph's cell in paper, mono glyphs in ink, colour ones through their palette (255, the
+// colour the game leaves undrawn, in paper); between the cells transparent.
 struct FontSheet {
   int Width = 0;
   int Height = 0;
@@ -51,6 +52,6 @@ struct FontSheet {
 };
 // Empty when it would be larger than MaxSheetPixels.
 inline constexpr int64_t MaxSheetPixels = 32 * 1024 * 1024;
-FontSheet FontGlyphSheet(const GameFont& font, int perRow, uint32_t ink);
+FontSheet FontGlyphSheet(const GameFont& font, int perRow, uint32_t ink, uint32_t paper);
 
 }  // namespace zaltro

@@ -432,11 +432,12 @@ TEST(FontFiles, MonoProportionalAndColourFontsGiveTheirGlyphs) {
     EXPECT_EQ(f->Glyphs[0].Pixels, (std::vector<uint8_t>{7, 255}));
     ASSERT_TRUE(f->Palette);
     EXPECT_EQ((*f->Palette)[1], 0x04fb82u);
-    const FontSheet sheet = FontGlyphSheet(*f, 16, 0xff000000);
+    const FontSheet sheet = FontGlyphSheet(*f, 16, 0xff000000, 0xffffffff);
     EXPECT_EQ(sheet.Width, 4);
     EXPECT_EQ(sheet.Height, 3);
     EXPECT_EQ(sheet.Pixels[1 * 4 + 1], 0xff000000u | (*f->Palette)[7]);
-    EXPECT_EQ(sheet.Pixels[1 * 4 + 2], 0u);  // 255 is transparent
+    EXPECT_EQ(sheet.Pixels[1 * 4 + 2], 0xffffffffu);  // 255 is not drawn: paper
+    EXPECT_EQ(sheet.Pixels[0], 0u);                  // between the cells
   }
 }
 
