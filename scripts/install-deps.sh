@@ -15,6 +15,7 @@ packages=(
   libsdl2-image-dev libpng-dev
   nlohmann-json3-dev
   clang libclang-rt-14-dev
+  imagemagick  # the benchmark's PNG row: convert writes the same PNGs from raw pixels
 )
 
 missing=()
