@@ -786,19 +786,33 @@ int ConvertCommand(Context& c, bool toText, const std::string& in, const std::st
   return CopyToOutput(c, target) ? ExitDone : ExitProblems;
 }
 
+namespace {
+
+// Loads the archive and finds the entry of that whole name (letter case ignored): index is
+// -1, after a message, when there is none.
+int LoadAndFind(Context& c, const std::string& archive, const std::string& entryName, int& index) {
+  index = -1;
+  const int status = Load(c, archive);
+  if (status == ExitUsage) return status;
+  index = FindListedName(c.State, entryName);
+  if (index < 0) {
+    c.Ui.Say("no entry is named " + PrintableName(entryName));
+    return ExitProblems;
+  }
+  return status;
+}
+
+}  // namespace
+
 int ExportCommand(Context& c, const std::string& archive, const std::string& entryName,
                   const std::string& out) {
   const bool toStdout = IsStream(out);
   // Before the archive is loaded: that makes its folder the current one.
   const std::string here = Absolute(".");
   const std::string given = out.empty() || toStdout ? "" : Absolute(out);
-  int status = Load(c, archive);
-  if (status == ExitUsage) return status;
-  const int index = FindListedName(c.State, entryName);
-  if (index < 0) {
-    c.Ui.Say("no entry is named " + PrintableName(entryName));
-    return ExitProblems;
-  }
+  int index = -1;
+  int status = LoadAndFind(c, archive, entryName, index);
+  if (index < 0) return status;
   const HogEntry& entry = c.State.Entries[static_cast<size_t>(index)];
   // The editor's question, answered by --yes.
   if (ToLowerAscii(GetExtension(entry.Listed)) != "txb" &&
@@ -920,13 +934,9 @@ void SoundRows(const std::vector<SoundHeader>& sounds, bool json, std::string& o
 }  // namespace
 
 int InfoCommand(Context& c, const std::string& archive, const std::string& entryName, bool json) {
-  int status = Load(c, archive);
-  if (status == ExitUsage) return status;
-  const int index = FindListedName(c.State, entryName);
-  if (index < 0) {
-    c.Ui.Say("no entry is named " + PrintableName(entryName));
-    return ExitProblems;
-  }
+  int index = -1;
+  const int status = LoadAndFind(c, archive, entryName, index);
+  if (index < 0) return status;
   EntryData data;
   if (!OpenEntryData(data, c.State, c.Ui, index)) return ExitProblems;
   const std::string name = data.Name();

@@ -15,14 +15,13 @@
 
 #include <SDL.h>
 
+#include "app/media_commands.h"
 #include "archive/sound_files.h"
 #include "gui/dialog_look.h"
 
 namespace zaltro {
 
 namespace {
-
-QString Text(const std::string& s) { return Latin1(s); }
 
 // A thumbnail that could not be made: a red cross, as the game's own stand-in for a
 // missing bitmap.
@@ -34,6 +33,23 @@ QImage FailedThumbnail() {
   p.drawLine(8, 8, image.width() - 8, image.height() - 8);
   p.drawLine(image.width() - 8, 8, 8, image.height() - 8);
   return image;
+}
+
+// The view's note line; for a file that cannot be read, the view's whole content, saying
+// why (failure is set to it).
+QLabel* NoteLabel(QWidget* view, QVBoxLayout* layout, const char* name, const EntryData& data,
+                  const std::string& error, QString& failure) {
+  auto* label = new QLabel(view);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  if (!error.empty()) {
+    failure = Latin1(data.Name()) + QStringLiteral(": ") + Latin1(error);
+    label->setText(failure);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label, 1);
+  }
+  return label;
 }
 
 }  // namespace
@@ -89,8 +105,8 @@ QVariant BitmapListModel::data(const QModelIndex& index, int role) const {
   const BitmapHeader& h = textures_.Bitmaps[row];
   const QString size = QStringLiteral("%1x%2").arg(h.Width).arg(h.Height);
   if (role == Qt::ToolTipRole) {
-    QString tip = QStringLiteral("%1: %2, %3").arg(index.row()).arg(Text(h.Name), size);
-    if (h.Flags) tip += QStringLiteral(", ") + Text(BitmapFlagText(h.Flags));
+    QString tip = QStringLiteral("%1: %2, %3").arg(index.row()).arg(Latin1(h.Name), size);
+    if (h.Flags) tip += QStringLiteral(", ") + Latin1(BitmapFlagText(h.Flags));
     if (h.Replaces) tip += QStringLiteral(", replaces bitmap %1").arg(h.Replaces);
     if (!errors_[row].isEmpty()) tip += QLatin1Char('\n') + errors_[row];
     return tip;
@@ -104,10 +120,10 @@ QVariant BitmapListModel::data(const QModelIndex& index, int role) const {
     return int(Qt::AlignRight | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
-    case Name: return Text(h.Name);
+    case Name: return Latin1(h.Name);
     case Size: return size;
     case Frame: return h.Frame < 0 ? QString() : QString::number(h.Frame);
-    case Flags: return Text(BitmapFlagText(h.Flags));
+    case Flags: return Latin1(BitmapFlagText(h.Flags));
     case Average: return static_cast<int>(h.AvgColour);
     case Replaces: return h.Replaces;
     default: return {};
@@ -128,24 +144,14 @@ TextureView::TextureView(const EntryData& data, QWidget* parent)
   textures_ = ReadTextureFile(SourceOf(data_), data_.Name(), error);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  about_ = new QLabel(this);
-  about_->setObjectName("Lbl_TexAbout");
-  about_->setTextFormat(Qt::PlainText);
-  about_->setWordWrap(true);
-  if (!textures_) {
-    failure_ = Text(data_.Name()) + QStringLiteral(": ") + Text(error);
-    about_->setText(failure_);
-    about_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(about_, 1);
-    return;
-  }
-  palettes_.push_back({});
-  for (uint32_t i = 0; i < 256; ++i) palettes_[0].Colours[i] = (i << 16) | (i << 8) | i;
+  about_ = NoteLabel(this, layout, "Lbl_TexAbout", data_, textures_ ? std::string() : error, failure_);
+  if (!textures_) return;
+  palettes_.push_back({"", GreyRampPalette()});
 
   auto* top = new QHBoxLayout;
-  QString summary = Text(textures_->Variant) + QStringLiteral(", %1 bitmaps").arg(textures_->Bitmaps.size());
+  QString summary = Latin1(textures_->Variant) + QStringLiteral(", %1 bitmaps").arg(textures_->Bitmaps.size());
   if (!textures_->Sounds.empty()) summary += QStringLiteral(", %1 sounds").arg(textures_->Sounds.size());
-  for (const std::string& p : textures_->Problems) summary += QStringLiteral("\n") + Text(p);
+  for (const std::string& p : textures_->Problems) summary += QStringLiteral("\n") + Latin1(p);
   about_->setText(summary);
   top->addWidget(about_, 1);
   top->addWidget(new QLabel(QStringLiteral("Palette"), this));
@@ -202,7 +208,7 @@ void TextureView::SetPalettes(std::vector<NamedPalette> palettes, int chosen) {
   palettes_ = std::move(palettes);
   paletteBox_->clear();
   for (const NamedPalette& p : palettes_)
-    paletteBox_->addItem(p.Name.empty() ? QStringLiteral("Grey ramp") : Text(p.Name));
+    paletteBox_->addItem(p.Name.empty() ? QStringLiteral("Grey ramp") : Latin1(p.Name));
   ChoosePalette(std::clamp(chosen, 0, static_cast<int>(palettes_.size()) - 1));
 }
 
@@ -244,7 +250,7 @@ void TextureView::StartThumbnails() {
       }
       QMetaObject::invokeMethod(
           this,
-          [this, stop, row = static_cast<int>(i), thumb, message = Text(error)] {
+          [this, stop, row = static_cast<int>(i), thumb, message = Latin1(error)] {
             if (!stop->load()) model_->SetThumbnail(row, thumb, message);
           },
           Qt::QueuedConnection);
@@ -263,12 +269,12 @@ void TextureView::Select(int row) {
   const BitmapHeader& h = textures_->Bitmaps[static_cast<size_t>(row)];
   std::vector<uint8_t> pixels;
   std::string error;
-  QString text = QStringLiteral("%1: %2, %3x%4, %5").arg(row).arg(Text(h.Name)).arg(h.Width).arg(h.Height).arg(Text(BitmapFlagText(h.Flags)));
+  QString text = QStringLiteral("%1: %2, %3x%4, %5").arg(row).arg(Latin1(h.Name)).arg(h.Width).arg(h.Height).arg(Latin1(BitmapFlagText(h.Flags)));
   if (h.Replaces) text += QStringLiteral(", replaces bitmap %1").arg(h.Replaces);
   if (DecodeBitmap(SourceOf(data_), *textures_, static_cast<size_t>(row), pixels, error))
     shown_ = BitmapPicture(h, pixels, palettes_[static_cast<size_t>(palette_)].Colours);
   else
-    text += QLatin1Char('\n') + Text(error);
+    text += QLatin1Char('\n') + Latin1(error);
   picture_->setToolTip(text);
   about_->setToolTip(text);
   picture_->clear();
@@ -317,24 +323,15 @@ SoundView::SoundView(const EntryData& data, QWidget* parent) : QWidget(parent), 
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  status_ = new QLabel(this);
-  status_->setObjectName("Lbl_SoundStatus");
-  status_->setTextFormat(Qt::PlainText);
-  status_->setWordWrap(true);
-  if (!error.empty()) {
-    failure_ = Text(data_.Name()) + QStringLiteral(": ") + Text(error);
-    status_->setText(failure_);
-    status_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(status_, 1);
-    return;
-  }
+  status_ = NoteLabel(this, layout, "Lbl_SoundStatus", data_, error, failure_);
+  if (!error.empty()) return;
   list_ = new QTreeWidget(this);
   list_->setObjectName("Lst_Sounds");
   list_->setRootIsDecorated(false);
   list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Length"), QStringLiteral("Rate"),
                           QStringLiteral("Seconds")});
   for (const SoundHeader& s : sounds_) {
-    auto* item = new QTreeWidgetItem(list_, {Text(s.Name), QString::number(s.Length), QString::number(s.Rate),
+    auto* item = new QTreeWidgetItem(list_, {Latin1(s.Name), QString::number(s.Length), QString::number(s.Rate),
                                               QString::number(static_cast<double>(s.Length) / s.Rate, 'f', 2)});
     for (int c = 1; c < 4; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
   }
@@ -354,7 +351,7 @@ SoundView::SoundView(const EntryData& data, QWidget* parent) : QWidget(parent), 
   buttons->addWidget(status_, 1);
   layout->addLayout(buttons);
   QString summary = QStringLiteral("%1 sounds").arg(sounds_.size());
-  for (const std::string& p : problems) summary += QStringLiteral("; ") + Text(p);
+  for (const std::string& p : problems) summary += QStringLiteral("; ") + Latin1(p);
   status_->setText(summary);
   if (!sounds_.empty()) list_->setCurrentItem(list_->topLevelItem(0));
 }
@@ -374,7 +371,7 @@ bool SoundView::Play(int row) {
   std::vector<uint8_t> samples;
   std::string error;
   if (!DecodeSound(SourceOf(data_), s, samples, error)) {
-    status_->setText(Text(error));
+    status_->setText(Latin1(error));
     return false;
   }
   if (device_) {
@@ -402,7 +399,7 @@ bool SoundView::Play(int row) {
   }
   SDL_PauseAudioDevice(device_, 0);
   status_->setText(QStringLiteral("Playing %1 (%2 s)")
-                       .arg(Text(s.Name), QString::number(static_cast<double>(samples.size()) / s.Rate, 'f', 2)));
+                       .arg(Latin1(s.Name), QString::number(static_cast<double>(samples.size()) / s.Rate, 'f', 2)));
   return true;
 }
 

@@ -466,8 +466,7 @@ ViewerWindow* OpenViewerWindow(QWidget* parent, AppState& state, Ui& ui, int ind
       palettes.push_back({state.Entries[static_cast<size_t>(p)].Listed, *colours});
     }
     if (chosen.From.empty()) at = static_cast<int>(palettes.size());
-    palettes.push_back({"", {}});
-    for (uint32_t i = 0; i < 256; ++i) palettes.back().Colours[i] = (i << 16) | (i << 8) | i;
+    palettes.push_back({"", GreyRampPalette()});
     viewer->SetPalettes(std::move(palettes), at);
   }
   viewer->setWindowFlag(Qt::Window);

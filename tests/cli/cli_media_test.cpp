@@ -60,11 +60,6 @@ class CliMedia : public CliFolderTest {
   }
 };
 
-uint32_t PaletteColour(int i) {  // MakePalette256's colour i, scaled to 8 bits
-  auto scale = [](unsigned v) { return (v * 255 + 31) / 63; };
-  return (scale(static_cast<unsigned>(i % 64)) << 16) | (scale(static_cast<unsigned>(63 - i % 64)) << 8) | scale(32);
-}
-
 TEST_F(CliMedia, InfoSummarisesEachKindOfEntry) {
   struct Case {
     const char* entry;
@@ -158,7 +153,7 @@ TEST_F(CliMedia, ExportAsPngWritesEachBitmapThroughThePalette) {
       const bool clear = (p == 255 && (b.Flags & 1)) || (p == 254 && (b.Flags & 2));
       EXPECT_EQ(rgba[i * 4 + 3], clear ? 0 : 255) << name << " pixel " << i;
       if (clear) continue;
-      const uint32_t c = PaletteColour(p);
+      const uint32_t c = Palette256Colour(p);
       EXPECT_EQ((rgba[i * 4] << 16) | (rgba[i * 4 + 1] << 8) | rgba[i * 4 + 2], c) << name << " pixel " << i;
     }
   }

@@ -18,6 +18,7 @@
 #include "game_fixtures.h"
 #include "image_fixtures.h"
 #include "gui/viewer_window.h"
+#include "viewer_driving.h"
 
 namespace zaltro {
 namespace {
@@ -47,25 +48,15 @@ void Screenshot(QWidget* window, const char* name) {
   QCoreApplication::processEvents();
 }
 
+using gui_test::CloseViewers;
+
 ViewerWindow* ViewRow(EditorOnHome& e, int row) {
   e.ClickRow(row);
   e.Click("Btn_View");
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = qobject_cast<ViewerWindow*>(w); v && v->isVisible()) return v;
-  return nullptr;
+  return gui_test::OpenViewer();
 }
 
-void CloseViewers() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (qobject_cast<ViewerWindow*>(w)) w->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-uint32_t FixturePaletteColour(int i) {  // MakePalette256's colour i as the viewer shows it
-  auto scale = [](unsigned v) { return (v * 255 + 31) / 63; };
-  return 0xff000000u | (scale(static_cast<unsigned>(i % 64)) << 16) |
-         (scale(static_cast<unsigned>(63 - i % 64)) << 8) | scale(32);
-}
+uint32_t FixturePaletteColour(int i) { return 0xff000000u | test::Palette256Colour(i); }
 
 // 2,600 small bitmaps, as many as the game's own PIG holds, and a few of each kind.
 std::vector<test::FixtureBitmap> ManyBitmaps() {

@@ -29,6 +29,12 @@ bool ReadPaletteEntry(AppState& state, Ui& ui, int index, ChosenPalette& palette
 
 }  // namespace
 
+std::array<uint32_t, 256> GreyRampPalette() {
+  std::array<uint32_t, 256> ramp{};
+  for (uint32_t i = 0; i < 256; ++i) ramp[i] = (i << 16) | (i << 8) | i;
+  return ramp;
+}
+
 std::vector<int> PaletteEntries(const AppState& state) {
   std::vector<int> found;
   for (size_t i = 0; i < state.Entries.size(); ++i)
@@ -64,7 +70,7 @@ bool ChoosePalette(AppState& state, Ui& ui, int index, const std::string& named,
   order.insert(order.end(), palettes.begin(), palettes.end());
   for (const int p : order)
     if (ReadPaletteEntry(state, ui, p, palette)) return true;
-  for (uint32_t i = 0; i < 256; ++i) palette.Colours[i] = (i << 16) | (i << 8) | i;
+  palette.Colours = GreyRampPalette();
   palette.From.clear();
   return true;
 }

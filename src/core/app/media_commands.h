@@ -19,6 +19,9 @@ struct ChosenPalette {
   std::string From;                     // the entry's listed name; "" for the grey ramp
 };
 
+// Index i as the grey (i, i, i): what bitmaps are shown through without a palette.
+std::array<uint32_t, 256> GreyRampPalette();
+
 // The palettes of the archive: its .256 entries of at least 768 bytes, in table order.
 std::vector<int> PaletteEntries(const AppState& state);
 
