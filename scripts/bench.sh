@@ -74,6 +74,7 @@ mkdir -p "$tmp/small"
 mkdir -p "$tmp/raw"
 "$bin/make_data" pig "$tmp/pig.hog" "$tmp/raw" "$pig_bitmaps"
 raws=("$tmp"/raw/*.rgb)
+printf 'name = Benchmark\r\ntype = normal\r\nnum_levels = 1\r\nLEVEL01.RDL\r\n' >"$tmp/pig.mn2"
 # A mission file beside the editor's archives, as an add-on has one.
 for n in "${editor_counts[@]}"; do
   printf 'name = Benchmark\r\ntype = normal\r\nnum_levels = 1\r\nLEVEL01.RDL\r\n' >"$tmp/list-$n.mn2"
