@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${ZALTRO_FUZZ_BUILD:-build-fuzz}
 targets=(hog_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz entry_view_fuzz texture_file_fuzz
-         sound_file_fuzz hmp_fuzz font_fuzz)
+         sound_file_fuzz hmp_fuzz font_fuzz anim_fuzz)
 if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 
 bash scripts/install-deps.sh
@@ -26,7 +26,7 @@ build=$(cd "$build" && pwd)
 seeds="$build/seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds"/{hog_reader_fuzz,mission_reader_fuzz,txb_roundtrip_fuzz,entry_view_fuzz} "$build"/{logs,findings}
-mkdir -p "$seeds"/{texture_file_fuzz,sound_file_fuzz,hmp_fuzz,font_fuzz}
+mkdir -p "$seeds"/{texture_file_fuzz,sound_file_fuzz,hmp_fuzz,font_fuzz,anim_fuzz}
 
 # A header: 13 name bytes (NUL-padded) and a 32-bit little-endian size.
 header() {
@@ -87,6 +87,11 @@ s=$seeds/sound_file_fuzz
 { printf 'PSFN\x20\0\0\0\x08\0\x02\0\0\0\x01\0\x41\x42\x01\0'; head -c 16 /dev/zero; printf '\x81\x40\xff\xff'; } >"$seeds/font_fuzz/mono"
 { printf 'PSFN\x27\0\0\0\x08\0\x01\0\x06\0\0\0\x41\x41\x01\0\x1e\0\0\0\0\0\0\0\x1c\0\0\0\x1f\0\0\0';
   printf '\x03\0\xa0AB\x01\xff'; } >"$seeds/font_fuzz/proportional"
+# A 3 x 2 brush: a ByteRun1 first frame and one delta (skip, literal, repeat).
+{ printf 'FORM\0\0\0\x7eANIMFORM\0\0\0\x3aPBM BMHD\0\0\0\x14\0\x03\0\x02\0\0\0\0\x08\0\x01';
+  head -c 9 /dev/zero; printf 'CMAP\0\0\0\x06\x01\x02\x03\x04\x05\x06BODY\0\0\0\x07\x03\x01\x02\x03\0\xfd\x05\0';
+  printf 'FORM\0\0\0\x3aPBM ANHD\0\0\0\x18'; head -c 24 /dev/zero;
+  printf 'DLTA\0\0\0\x0a\0\0\0\x04\x01\x83\x01\0\x03\x06'; } >"$seeds/anim_fuzz/brush"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 status=0

@@ -21,6 +21,7 @@
 #include "app/text_commands.h"
 #include "app/media_commands.h"
 #include "app/mission_commands.h"
+#include "archive/anim_files.h"
 #include "archive/font_files.h"
 #include "archive/music_files.h"
 #include "archive/sound_files.h"
@@ -1053,8 +1054,21 @@ int InfoCommand(Context& c, const std::string& archive, const std::string& entry
     else
       out += shown + ": HMP music, " + std::to_string(header->Tracks) + " tracks, tempo " +
              std::to_string(header->Tempo) + (midi ? ", " + std::to_string(midi->size()) + " bytes as MIDI" : "") + "\n";
+  } else if (kind == ViewKind::Frames) {
+    const auto anim = data.Size() > MaxAnimBytes ? std::nullopt : ReadAnimBrush(data.Read(0, data.Size()), error);
+    if (!anim) {
+      c.Ui.Say(shown + ": " + (error.empty() ? "it is too large to be an animation" : error));
+      return ExitProblems;
+    }
+    if (json)
+      out += ",\"kind\":\"animation\",\"width\":" + std::to_string(anim->Width) + ",\"height\":" +
+             std::to_string(anim->Height) + ",\"frames\":" + std::to_string(anim->Frames.size());
+    else
+      out += shown + ": animation, " + std::to_string(anim->Frames.size()) + " frames of " +
+             std::to_string(anim->Width) + "x" + std::to_string(anim->Height) + "\n";
   } else {
-    c.Ui.Say(shown + ": no summary for this kind of entry (bitmaps, sounds, palettes, fonts and music have one)");
+    c.Ui.Say(shown + ": no summary for this kind of entry (bitmaps, sounds, palettes, fonts, music and "
+                     "animations have one)");
     return ExitProblems;
   }
   if (json) {

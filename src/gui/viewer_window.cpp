@@ -19,6 +19,7 @@
 
 #include "app/hog_commands.h"
 #include "app/media_commands.h"
+#include "archive/anim_files.h"
 #include "archive/font_files.h"
 #include "archive/music_files.h"
 #include "archive/image_decode.h"
@@ -67,6 +68,7 @@ QString KindName(ViewKind kind) {
     case ViewKind::Sounds: return QStringLiteral("Sounds");
     case ViewKind::Music: return QStringLiteral("Music");
     case ViewKind::Font: return QStringLiteral("Font");
+    case ViewKind::Frames: return QStringLiteral("Frames");
   }
   return {};
 }
@@ -284,7 +286,7 @@ void ViewerWindow::ShowAs(ViewKind kind) {
   kind_ = kind;
   const int item = v_->as->findData(static_cast<int>(kind));
   if (item >= 0) v_->as->setCurrentIndex(item);
-  for (QToolButton* b : {v_->one, v_->two, v_->fit}) b->setVisible(kind == ViewKind::Image || kind == ViewKind::Font);
+  for (QToolButton* b : {v_->one, v_->two, v_->fit}) b->setVisible(kind == ViewKind::Image || kind == ViewKind::Font || kind == ViewKind::Frames);
   switch (kind) {
     case ViewKind::Txb: ShowText(true); break;
     case ViewKind::Text: ShowText(false); break;
@@ -295,6 +297,7 @@ void ViewerWindow::ShowAs(ViewKind kind) {
     case ViewKind::Sounds: ShowMedia(kind); break;
     case ViewKind::Music: ShowMusic(); break;
     case ViewKind::Font: ShowFont(); break;
+    case ViewKind::Frames: ShowFrames(); break;
   }
 }
 
@@ -358,12 +361,48 @@ void ViewerWindow::ShowFont() {
     }
     if (v_->image.isNull()) v_->pictureNote->setText(Latin1(data_->Name()) + QStringLiteral(": ") + Latin1(error));
   }
+  ShowSheet();
+}
+
+void ViewerWindow::ShowSheet() {
   if (v_->image.isNull()) {
     v_->stack->setCurrentWidget(v_->pictureNote);
     return;
   }
   v_->stack->setCurrentWidget(v_->scroll);
   PlacePicture();
+}
+
+void ViewerWindow::ShowFrames() {
+  // The frames one after another, eight to a row, a pixel between them.
+  if (!v_->imageTried) {
+    v_->imageTried = true;
+    std::string error;
+    const auto anim = data_->Size() > MaxAnimBytes ? std::nullopt : ReadAnimBrush(data_->Read(0, data_->Size()), error);
+    if (anim && anim->Width > 0 && anim->Height > 0) {
+      const int count = static_cast<int>(anim->Frames.size()), across = std::min(count, 8);
+      const int rows = (count + across - 1) / across;
+      QImage sheet(across * (anim->Width + 1) + 1, rows * (anim->Height + 1) + 1, QImage::Format_ARGB32);
+      sheet.fill(Qt::transparent);
+      for (int f = 0; f < count; ++f) {
+        const int left = 1 + (f % across) * (anim->Width + 1), top = 1 + (f / across) * (anim->Height + 1);
+        const std::vector<uint8_t>& frame = anim->Frames[static_cast<size_t>(f)];
+        for (int y = 0; y < anim->Height; ++y) {
+          auto* line = reinterpret_cast<uint32_t*>(sheet.scanLine(top + y)) + left;
+          for (int x = 0; x < anim->Width; ++x)
+            line[x] = 0xff000000u | anim->Palette[frame[static_cast<size_t>(y) * static_cast<size_t>(anim->Width) + static_cast<size_t>(x)]];
+        }
+      }
+      v_->image = sheet;
+      if (v_->image.isNull()) error = "its frames are too large to show";
+    } else if (anim) {
+      error = "its frames have no pixels";
+    } else if (error.empty()) {
+      error = "The entry is too large to be an animation";
+    }
+    if (v_->image.isNull()) v_->pictureNote->setText(Latin1(data_->Name()) + QStringLiteral(": ") + Latin1(error));
+  }
+  ShowSheet();
 }
 
 void ViewerWindow::ShowText(bool txb) {
@@ -396,17 +435,12 @@ void ViewerWindow::ShowPicture() {
     }
     if (v_->image.isNull()) v_->pictureNote->setText(QString::fromStdString(error));
   }
-  if (v_->image.isNull()) {
-    v_->stack->setCurrentWidget(v_->pictureNote);
-    return;
-  }
-  v_->stack->setCurrentWidget(v_->scroll);
-  PlacePicture();
+  ShowSheet();
 }
 
 void ViewerWindow::SetZoom(Zoom zoom) {
   zoom_ = zoom;
-  if (kind_ == ViewKind::Image || kind_ == ViewKind::Font) PlacePicture();
+  if (kind_ == ViewKind::Image || kind_ == ViewKind::Font || kind_ == ViewKind::Frames) PlacePicture();
 }
 
 void ViewerWindow::PlacePicture() {
@@ -443,7 +477,8 @@ void ViewerWindow::ShowPalette() {
 
 void ViewerWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  if ((kind_ == ViewKind::Image || kind_ == ViewKind::Font) && zoom_ == Zoom::Fit) PlacePicture();
+  if ((kind_ == ViewKind::Image || kind_ == ViewKind::Font || kind_ == ViewKind::Frames) && zoom_ == Zoom::Fit)
+    PlacePicture();
 }
 
 ViewerWindow* OpenViewerWindow(QWidget* parent, AppState& state, Ui& ui, int index) {

@@ -84,6 +84,9 @@ class ViewerWindow : public QDialog {
   void ShowMedia(ViewKind kind);
   void ShowMusic();
   void ShowFont();
+  void ShowFrames();
+  // Shows v_->image (made by the caller on the first showing) or, when null, the note.
+  void ShowSheet();
   void PlacePicture();
 
   std::unique_ptr<EntryData> data_;

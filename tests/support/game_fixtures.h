@@ -255,4 +255,45 @@ inline std::string MakeFont(int width, int height, unsigned flags, int minChar,
   return out;
 }
 
+inline void PutBe16(std::string& out, unsigned v) {
+  out += static_cast<char>((v >> 8) & 0xff);
+  out += static_cast<char>(v & 0xff);
+}
+inline void PutBe32(std::string& out, uint32_t v) {
+  PutBe16(out, v >> 16);
+  PutBe16(out, v & 0xffff);
+}
+// An IFF chunk: its id, its big-endian size, its bytes, a pad byte to an even size.
+inline std::string IffChunk(const char* id, const std::string& bytes) {
+  std::string out = id;
+  PutBe32(out, static_cast<uint32_t>(bytes.size()));
+  out += bytes;
+  if (bytes.size() & 1) out += '\0';
+  return out;
+}
+
+// A "FORM ANIM" brush: the first frame a PBM of BMHD (width x height, 8 planes, no mask,
+// compression as given), CMAP of (i, 255 - i, 7) and the BODY given; each later frame a
+// PBM of ANHD and the DLTA given.
+inline std::string MakeAnimBrush(int width, int height, unsigned compression, const std::string& body,
+                                 const std::vector<std::string>& deltas) {
+  std::string bmhd;
+  PutBe16(bmhd, static_cast<unsigned>(width));
+  PutBe16(bmhd, static_cast<unsigned>(height));
+  bmhd += std::string(4, '\0');  // x, y
+  bmhd += static_cast<char>(8);  // planes
+  bmhd += static_cast<char>(0);  // no mask
+  bmhd += static_cast<char>(compression);
+  bmhd += std::string(9, '\0');  // pad, transparent colour, aspect, page size
+  std::string cmap;
+  for (int i = 0; i < 256; ++i) {
+    cmap += static_cast<char>(i);
+    cmap += static_cast<char>(255 - i);
+    cmap += static_cast<char>(7);
+  }
+  std::string frames = IffChunk("FORM", "PBM " + IffChunk("BMHD", bmhd) + IffChunk("CMAP", cmap) + IffChunk("BODY", body));
+  for (const std::string& d : deltas) frames += IffChunk("FORM", "PBM " + IffChunk("ANHD", std::string(24, '\0')) + IffChunk("DLTA", d));
+  return IffChunk("FORM", "ANIM" + frames);
+}
+
 }  // namespace zaltro::test

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/anim_files.h"
 #include "archive/font_files.h"
 #include "archive/hog.h"
 #include "archive/music_files.h"
@@ -52,6 +53,7 @@ ViewKind ViewKindFor(const std::string& name, const std::string& head) {
   if (IsSoundFile(name, head)) return ViewKind::Sounds;
   if (IsHmpFile(name, head)) return ViewKind::Music;
   if (IsFontFile(name, head)) return ViewKind::Font;
+  if (IsAnimFile(name, head)) return ViewKind::Frames;
   return LooksLikeText(head) ? ViewKind::Text : ViewKind::Hex;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "archive/anim_files.h"
 #include "archive/entry_view.h"
 #include "archive/font_files.h"
 #include "archive/image_decode.h"
@@ -462,6 +463,57 @@ TEST(FontFiles, BadFontsSayWhatIsWrong) {
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(ReadFont(c.bytes, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// A 3 x 2 brush (an odd width: each stored row has a pad byte): the first frame in
+// ByteRun1 (a literal run of four, a repeat of four), then two deltas using every item
+// kind: skip, literal, repeat, and a literal over the pad.
+std::string SampleBrush(const std::string& secondRow0 = std::string("\x02\x81\x02\x09\x08", 5)) {
+  const std::string body("\x03\x01\x02\x03\x00\xfd\x05", 7);
+  const std::string delta1 = std::string("\0\0\0\x04", 4) + secondRow0 + std::string("\x01\x00\x03\x06", 4);
+  const std::string delta2 = std::string("\0\0\0\x04", 4) + std::string("\x01\x04\x07\x07\x07\x00", 6) + std::string("\x01\x83", 2);
+  return MakeAnimBrush(3, 2, 1, body, {delta1, delta2});
+}
+
+TEST(AnimFiles, ABrushGivesEachFrameFromTheOneBefore) {
+  std::string error;
+  const auto anim = ReadAnimBrush(SampleBrush(), error);
+  ASSERT_TRUE(anim) << error;
+  EXPECT_EQ(anim->Width, 3);
+  EXPECT_EQ(anim->Height, 2);
+  ASSERT_EQ(anim->Frames.size(), 3u);
+  EXPECT_EQ(anim->Frames[0], (std::vector<uint8_t>{1, 2, 3, 5, 5, 5}));
+  EXPECT_EQ(anim->Frames[1], (std::vector<uint8_t>{1, 9, 8, 6, 6, 6}));
+  EXPECT_EQ(anim->Frames[2], (std::vector<uint8_t>{7, 7, 7, 6, 6, 6}));
+  EXPECT_EQ(anim->Palette[9], 0x09f607u);
+  EXPECT_EQ(ViewKindFor("door.abm", ""), ViewKind::Frames);
+  EXPECT_EQ(ViewKindFor("x.dat", SampleBrush().substr(0, 12)), ViewKind::Frames);
+}
+
+TEST(AnimFiles, BadBrushesNameTheFrameAndTheFault) {
+  std::string anhdFirst = SampleBrush();
+  const size_t bmhd = anhdFirst.find("BMHD");
+  anhdFirst.replace(bmhd, 4, "ANHD");
+  std::string ilbm = SampleBrush();
+  ilbm.replace(ilbm.find("PBM "), 4, "ILBM");
+  struct Case {
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {SampleBrush(std::string("\x01\x81", 2)), "frame 1: its delta does not come to the picture's rows"},
+      {SampleBrush(std::string("\x01\x05\x01", 3)), "frame 1: its delta does not come to the picture's rows"},
+      {anhdFirst, "frame 0 is a delta, but there is no frame before it"},
+      {ilbm, "frame 0 is not a chunky picture (PBM); the game's brushes are"},
+      {"FORM\0\0\0\x04PBM ", "it is not an animation (FORM ANIM)"},
+      {SampleBrush().substr(0, 40), "frame 0 runs past the end of the file"},
+      {MakeAnimBrush(3, 2, 1, std::string("\x03\x01\x02", 3), {}), "frame 0: its BODY does not hold the picture's rows"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ReadAnimBrush(c.bytes, error)) << c.error;
     EXPECT_EQ(error, c.error);
   }
 }
