@@ -42,6 +42,7 @@ class CliMedia : public CliFolderTest {
                    {"GAME01.HMP", hmp},
                    {"FONT1-1.FNT", MakeFont(8, 1, 0, 'A', {{8, std::vector<uint8_t>(8, 1)}})},
                    {"SHORT.256", std::string(800, '\x01')},
+                   {"DOOR.ABM", MakeAnimBrush(2, 1, 0, std::string("\x01\x02", 2), {std::string("\0\0\0\x04\x01\x82", 6)})},
                    {"README.TXT", "hello"}}));
   }
 
@@ -84,6 +85,7 @@ TEST_F(CliMedia, InfoSummarisesEachKindOfEntry) {
       {"GROUPA.256", "GROUPA.256: palette, 256 colours, 34 fade levels\n"},
       {"GAME01.HMP", "GAME01.HMP: HMP music, 2 tracks, tempo 120, 54 bytes as MIDI\n"},
       {"FONT1-1.FNT", "FONT1-1.FNT: font, 8x1, mono, characters 65-65, baseline 0\n"},
+      {"DOOR.ABM", "DOOR.ABM: animation, 2 frames of 2x1\n"},
   };
   for (const Case& c : cases) {
     const CliResult r = Run({"info", "media.hog", c.entry});
@@ -130,7 +132,8 @@ TEST_F(CliMedia, InfoJsonHasTheDocumentedShape) {
   EXPECT_EQ(j["sounds"][0]["rate"], 11025);
 
   for (const auto& [entry, kind] : {std::pair{"GROUPA.256", "palette"}, std::pair{"GAME01.HMP", "music"},
-                                    std::pair{"FONT1-1.FNT", "font"}, std::pair{"LEVEL1.POG", "textures"}}) {
+                                    std::pair{"FONT1-1.FNT", "font"}, std::pair{"LEVEL1.POG", "textures"},
+                                    std::pair{"DOOR.ABM", "animation"}}) {
     r = Run({"info", "--json", "media.hog", entry});
     ASSERT_EQ(r.Exit, 0) << entry << r.Err;
     EXPECT_EQ(nlohmann::json::parse(r.Out)["kind"], kind) << entry;

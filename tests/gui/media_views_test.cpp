@@ -192,6 +192,31 @@ TEST(MediaViews, ASoundFileListsItsSoundsAndPlaysThem) {
   CloseViewers();
 }
 
+TEST(MediaViews, AnAnimatedBrushShowsItsFramesOneAfterAnother) {
+  EditorOnHome e;
+  // 4 x 2 frames: the first stored, the second changing its first row by a literal run.
+  const std::string body("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+  const std::string delta = std::string("\0\0\0\x04", 4) + std::string("\x01\x04\x09\x09\x09\x09", 6) + std::string("\x01\x84", 2);
+  e.Open("a.hog", {{"DOOR.ABM", test::MakeAnimBrush(4, 2, 0, body, {delta, delta})},
+                   {"BAD.ABM", test::MakeAnimBrush(4, 2, 0, body.substr(0, 5), {})}});
+  ViewerWindow* v = ViewRow(e, 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Kind(), ViewKind::Frames);
+  const QImage& sheet = v->Picture();
+  ASSERT_EQ(sheet.size(), QSize(3 * 5 + 1, 2 + 2));
+  // The CMAP gives index i as (i, 255 - i, 7).
+  EXPECT_EQ(sheet.pixel(1, 1), qRgb(1, 254, 7));      // frame 0, pixel (0, 0)
+  EXPECT_EQ(sheet.pixel(1 + 5, 1), qRgb(9, 246, 7));  // frame 1, pixel (0, 0)
+  EXPECT_EQ(sheet.pixel(1 + 5, 2), qRgb(5, 250, 7));  // frame 1, row 1 kept
+  QTest::mouseClick(v->findChild<QToolButton*>("Btn_ZoomFit"), Qt::LeftButton);
+  Screenshot(v, "viewer_frames");
+  CloseViewers();
+  v = ViewRow(e, 1);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->findChild<QLabel*>("Lbl_PictureNote")->text(), "BAD.ABM: frame 0: its BODY does not hold the picture's rows");
+  CloseViewers();
+}
+
 TEST(MediaViews, FadeTablesFontsAndMusic) {
   EditorOnHome e;
   std::string palette = test::MakePalette256();
