@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "archive/media_source.h"
 #include "platform/paths.h"
 
 // The rules below follow DXX-Rebirth's iff_read_animbrush, iff_parse_ilbm_pbm, parse_body
@@ -11,16 +12,6 @@
 namespace zaltro {
 
 namespace {
-
-uint32_t Be32(const std::string& b, size_t at) {
-  return (static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8) |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
-}
-unsigned Be16(const std::string& b, size_t at) {
-  return (static_cast<unsigned>(static_cast<unsigned char>(b[at])) << 8) | static_cast<unsigned char>(b[at + 1]);
-}
 
 // Bytes of one chunk, read front to back; every read past its end is a failure.
 struct Cursor {

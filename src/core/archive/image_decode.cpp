@@ -5,20 +5,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "archive/media_source.h"
+
 namespace zaltro {
 
 namespace {
-
-uint32_t Be32(const std::string& bytes, size_t at) {
-  return (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
-         static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-}
-unsigned Be16(const std::string& bytes, size_t at) {
-  return (static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 8) |
-         static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1]));
-}
 
 // The width an IFF picture's BMHD chunk gives, or -1. SDL2_image makes an IFF picture's
 // surface as wide as its rows of 16-pixel words; the picture is the BMHD's width of it.

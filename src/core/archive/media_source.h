@@ -1,6 +1,6 @@
 // What the game-file decoders read from: a file of a known size read a piece at a time, so
 // that a directory or one bitmap can be taken from a 1 GiB entry without reading the rest,
-// and the little-endian fields every one of these layouts is made of.
+// and the fields these layouts are made of (little-endian, but for IFF's big-endian ones).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,11 @@ inline unsigned U8(const std::string& b, size_t at) { return static_cast<unsigne
 inline unsigned Le16(const std::string& b, size_t at) { return U8(b, at) | (U8(b, at + 1) << 8); }
 inline uint32_t Le32(const std::string& b, size_t at) {
   return static_cast<uint32_t>(Le16(b, at)) | (static_cast<uint32_t>(Le16(b, at + 2)) << 16);
+}
+// The big-endian fields of IFF pictures.
+inline unsigned Be16(const std::string& b, size_t at) { return (U8(b, at) << 8) | U8(b, at + 1); }
+inline uint32_t Be32(const std::string& b, size_t at) {
+  return (static_cast<uint32_t>(Be16(b, at)) << 16) | Be16(b, at + 2);
 }
 inline int32_t Le32s(const std::string& b, size_t at) { return static_cast<int32_t>(Le32(b, at)); }
 
