@@ -894,7 +894,10 @@ std::string Row(const std::vector<std::string>& cells, const std::vector<size_t>
 
 std::string JsonStrings(const std::vector<std::string>& texts) {
   std::string out = "[";
-  for (size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + JsonString(texts[i]);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += ',';
+    out += JsonString(texts[i]);
+  }
   return out + "]";
 }
 
@@ -913,7 +916,8 @@ void SoundRows(const std::vector<SoundHeader>& sounds, bool json, std::string& o
     out += ",\"sounds\":[";
     for (size_t i = 0; i < sounds.size(); ++i) {
       const SoundHeader& s = sounds[i];
-      out += std::string(i ? "," : "") + "\n{\"index\":" + std::to_string(i) + ",\"name\":" + JsonString(s.Name) +
+      if (i) out += ',';
+      out += "\n{\"index\":" + std::to_string(i) + ",\"name\":" + JsonString(s.Name) +
              ",\"length\":" + std::to_string(s.Length) + ",\"rate\":" + std::to_string(s.Rate) +
              ",\"seconds\":" + Fixed(static_cast<double>(s.Length) / s.Rate, 3) +
              ",\"adpcm\":" + (s.Adpcm ? "true" : "false") + "}";
@@ -960,7 +964,8 @@ int InfoCommand(Context& c, const std::string& archive, const std::string& entry
       out += ",\"kind\":\"textures\",\"variant\":" + JsonString(t->Variant) + ",\"bitmaps\":[";
       for (size_t i = 0; i < t->Bitmaps.size(); ++i) {
         const BitmapHeader& b = t->Bitmaps[i];
-        out += std::string(i ? "," : "") + "\n{\"index\":" + std::to_string(i) + ",\"name\":" + JsonString(b.Name) +
+        if (i) out += ',';
+        out += "\n{\"index\":" + std::to_string(i) + ",\"name\":" + JsonString(b.Name) +
                ",\"frame\":" + (b.Frame < 0 ? "null" : std::to_string(b.Frame)) +
                ",\"width\":" + std::to_string(b.Width) + ",\"height\":" + std::to_string(b.Height) +
                ",\"flags\":" + FlagNames(b.Flags) + ",\"avg_color\":" + std::to_string(b.AvgColour) +
@@ -1027,9 +1032,11 @@ int InfoCommand(Context& c, const std::string& archive, const std::string& entry
       out += ",\"kind\":\"font\",\"width\":" + std::to_string(f->Width) + ",\"height\":" + std::to_string(f->Height) +
              ",\"flags\":" + JsonStrings(flags) + ",\"baseline\":" + std::to_string(f->Baseline) +
              ",\"first\":" + std::to_string(f->MinChar) + ",\"last\":" + std::to_string(f->MaxChar) + ",\"glyphs\":[";
-      for (size_t i = 0; i < f->Glyphs.size(); ++i)
-        out += std::string(i ? "," : "") + "{\"char\":" + std::to_string(f->Glyphs[i].Character) +
+      for (size_t i = 0; i < f->Glyphs.size(); ++i) {
+        if (i) out += ',';
+        out += "{\"char\":" + std::to_string(f->Glyphs[i].Character) +
                ",\"width\":" + std::to_string(f->Glyphs[i].Width) + "}";
+      }
       out += "]";
     } else {
       std::string kinds;

@@ -359,7 +359,10 @@ std::string BitmapFlagText(uint8_t flags) {
   for (auto [bit, name] : {std::pair{BitmapFlag::Transparent, "T"}, std::pair{BitmapFlag::SuperTransparent, "S"},
                            std::pair{BitmapFlag::NoLighting, "NL"}, std::pair{BitmapFlag::Rle, "RLE"},
                            std::pair{BitmapFlag::RleBig, "BIG"}})
-    if (flags & bit) text += (text.empty() ? "" : " ") + std::string(name);
+    if (flags & bit) {
+      if (!text.empty()) text += ' ';
+      text += name;
+    }
   return text.empty() ? "-" : text;
 }
 
