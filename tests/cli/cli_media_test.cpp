@@ -197,6 +197,21 @@ TEST_F(CliMedia, ExportAsWavAndMidWritesTheBytesTheLayoutsGive) {
                 std::string("MTrk\0\0\0\x0d\x00\x90\x3c\x64\x81\x10\x80\x3c\x00\x00\xff\x2f\x00", 21));
 }
 
+TEST_F(CliMedia, ExportAsPngWritesEachFrameOfABrush) {
+  const CliResult r = Run({"export", "--as", "png", "-v", "-C", "frames", "media.hog", "DOOR.ABM"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Out, "DOOR-0.png\nDOOR-1.png\n");
+  // The brush's CMAP gives index i as (i, 255 - i, 7); frame 1 skips its two pixels.
+  for (const char* frame : {"frames/DOOR-0.png", "frames/DOOR-1.png"}) {
+    unsigned w = 0, h = 0;
+    const std::vector<uint8_t> rgba = ReadPng(frame, w, h);
+    ASSERT_EQ(w, 2u);
+    ASSERT_EQ(h, 1u);
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.end()),
+              (std::vector<uint8_t>{1, 254, 7, 255, 2, 253, 7, 255})) << frame;
+  }
+}
+
 TEST_F(CliMedia, EntriesWithNothingOfTheFormatOrDamageAreNamed) {
   std::string broken = MakeD2Pig({Bitmap("fine", 2, 1, 0, {1, 2}), Bitmap("cut", 4, 4, 0, std::vector<uint8_t>(16, 3))});
   broken.resize(broken.size() - 2);

@@ -1,6 +1,7 @@
 #include "app/media_commands.h"
 
 #include "app/hog_commands.h"
+#include "archive/anim_files.h"
 #include "archive/entry_view.h"
 #include "archive/hog.h"
 #include "archive/music_files.h"
@@ -93,9 +94,21 @@ Outcome ExportMedia(AppState& state, Ui& ui, const std::vector<int>& indexes, Me
     std::vector<NamedEntry> named;
     std::vector<std::string> what;
     std::optional<TextureFile> textures;
+    std::optional<AnimFrames> anim;
     std::vector<SoundHeader> sounds;
     std::string error;
-    if (format == MediaFormat::Png) {
+    if (format == MediaFormat::Png && IsAnimFile(data.Name(), head)) {
+      // An animated brush: each frame through its own palette, as "<entry>-<n>.png".
+      anim = data.Size() > MaxAnimBytes ? std::nullopt : ReadAnimBrush(data.Read(0, data.Size()), error);
+      if (!anim) {
+        outcome.AddProblem(entryName + ": " + (error.empty() ? "it is too large to be an animation" : error));
+        continue;
+      }
+      for (size_t i = 0; i < anim->Frames.size(); ++i) {
+        named.push_back({static_cast<int>(i), BeforeLastDot(data.Name()) + "-" + std::to_string(i) + ".png"});
+        what.push_back("frame " + std::to_string(i));
+      }
+    } else if (format == MediaFormat::Png) {
       if (!IsTextureFile(data.Name(), head)) {
         outcome.AddProblem(entryName + ": it holds no bitmaps");
         continue;
@@ -142,7 +155,7 @@ Outcome ExportMedia(AppState& state, Ui& ui, const std::vector<int>& indexes, Me
     }
 
     ChosenPalette palette;
-    if (format == MediaFormat::Png && !ChoosePalette(state, ui, index, paletteName, palette, error)) {
+    if (format == MediaFormat::Png && textures && !ChoosePalette(state, ui, index, paletteName, palette, error)) {
       outcome.AddProblem(error);
       return outcome;
     }
@@ -159,7 +172,12 @@ Outcome ExportMedia(AppState& state, Ui& ui, const std::vector<int>& indexes, Me
         continue;
       }
       std::string bytes;
-      if (format == MediaFormat::Png) {
+      if (anim) {
+        if (!IndexedPng(anim->Width, anim->Height, anim->Frames[item], anim->Palette, {}, bytes, error)) {
+          outcome.AddProblem(entryName + ": frame " + std::to_string(item) + ": " + error);
+          continue;
+        }
+      } else if (format == MediaFormat::Png) {
         const BitmapHeader& h = textures->Bitmaps[item];
         std::vector<uint8_t> pixels;
         if (!DecodeBitmap(source, *textures, item, pixels, error)) {

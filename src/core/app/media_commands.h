@@ -36,7 +36,8 @@ bool ChoosePalette(AppState& state, Ui& ui, int index, const std::string& named,
 enum class MediaFormat { Png, Wav, Midi };
 
 // Writes what entries hold into folder: each bitmap of a texture file as "<name>.png"
-// ("name#n" frames as "name-n.png"), each sound of a sound file or D1 PIG as
+// ("name#n" frames as "name-n.png"), each frame n of an animated brush (.abm) as
+// "<entry name>-n.png" through its own palette, each sound of a sound file or D1 PIG as
 // "<name>.wav", an HMP as "<entry name>.mid". Files that exist are replaced only with
 // replace; every file appears under its name only when whole. Each file not written, and
 // each entry that holds nothing of the format, is a problem naming it. written receives
