@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <csignal>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <png.h>
@@ -210,6 +213,28 @@ TEST_F(CliMedia, ExportAsPngWritesEachFrameOfABrush) {
     EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.end()),
               (std::vector<uint8_t>{1, 254, 7, 255, 2, 253, 7, 255})) << frame;
   }
+}
+
+TEST_F(CliMedia, AFileSizeLimitLeavesNoPartOfAPictureBehind) {
+  // A bitmap whose PNG is larger than the limit: the write is cut, the program ends by the
+  // signal, and the folder holds neither a cut picture nor a scratch file.
+  std::vector<uint8_t> noise(128 * 128);
+  uint32_t x = 2463534242u;  // xorshift: bytes no compressor shrinks much
+  for (uint8_t& n : noise) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    n = static_cast<uint8_t>(x);
+  }
+  Write("big.hog", MakeHog({{"BIG.PIG", MakeD2Pig({Bitmap("noise", 128, 128, 0, noise)})}}));
+  fs::create_directory(work / "out");
+  const pid_t pid = StartCli({"export", "--as", "png", "-C", "out", "big.hog", "BIG.PIG"}, work, [] {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  const CliEnd end = WaitCli(pid);
+  EXPECT_TRUE(end.KilledBy(SIGXFSZ)) << end.Status;
+  EXPECT_TRUE(fs::is_empty(work / "out"));
 }
 
 TEST_F(CliMedia, EntriesWithNothingOfTheFormatOrDamageAreNamed) {
