@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
       app, "export", "Decode a TXB entry of the archive to a text file; with --as, write pictures, sounds or music",
       std::string(kYesHelp) +
           "With --as png, each bitmap of a texture file (PIG, POG) becomes NAME.png (a frame\n"
-          "NAME#N becomes NAME-N.png); with --as wav, each sound of a sound file or D1 PIG\n"
+          "NAME#N becomes NAME-N.png) and each frame N of an .abm ENTRY-N.png; with --as\n"
+          "wav, each sound of a sound file or D1 PIG\n"
           "becomes NAME.wav; with --as mid, an HMP becomes ENTRY.mid. Every entry named\n"
           "after ARCHIVE is written so.\n");
   std::string as, paletteName;
