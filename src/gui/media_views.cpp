@@ -6,6 +6,11 @@
 #include <QLabel>
 #include <QTreeView>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -16,6 +21,7 @@
 #include <SDL.h>
 
 #include "app/media_commands.h"
+#include "archive/music_files.h"
 #include "archive/sound_files.h"
 #include "gui/dialog_look.h"
 
@@ -409,6 +415,113 @@ void SoundView::Stop() {
     SDL_PauseAudioDevice(device_, 1);
   }
   status_->setText(QStringLiteral("Stopped"));
+}
+
+MusicView::MusicView(const EntryData& data, QWidget* parent) : QWidget(parent) {
+  setObjectName("Mus_View");
+  auto* layout = new QVBoxLayout(this);
+  text_ = new QLabel(this);
+  text_->setObjectName("Lbl_Music");
+  text_->setTextFormat(Qt::PlainText);
+  text_->setWordWrap(true);
+  text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  layout->addWidget(text_, 1);
+  std::string error;
+  const std::string bytes = data.Size() > MaxMusicBytes ? std::string() : data.Read(0, data.Size());
+  const auto header = data.Size() > MaxMusicBytes ? std::nullopt : ReadHmpHeader(bytes, error);
+  if (data.Size() > MaxMusicBytes) {
+    summary_ = QStringLiteral("The entry is too large to be music");
+  } else if (!header) {
+    summary_ = QStringLiteral("This is not music the game plays: ") + Latin1(error);
+  } else if (const auto midi = HmpToMidi(bytes, error)) {
+    midi_ = *midi;
+    summary_ = QStringLiteral("HMP music: %1 tracks, tempo %2\nAs a standard MIDI file: %3 bytes (zaltro-cli "
+                              "export --as mid writes it).")
+                   .arg(header->Tracks)
+                   .arg(header->Tempo)
+                   .arg(midi_.size());
+  } else {
+    summary_ = QStringLiteral("HMP music: %1 tracks, tempo %2\nIt cannot be converted to MIDI: ")
+                   .arg(header->Tracks)
+                   .arg(header->Tempo) +
+               Latin1(error);
+  }
+  text_->setText(summary_);
+  // A synthesizer on the PATH: timidity plays a MIDI file as it is; fluidsynth needs a
+  // sound font, the system's General MIDI one when there is one.
+  if (const QString timidity = QStandardPaths::findExecutable(QStringLiteral("timidity")); !timidity.isEmpty()) {
+    player_ = {timidity, QStringLiteral("-q")};
+  } else if (const QString fluid = QStandardPaths::findExecutable(QStringLiteral("fluidsynth")); !fluid.isEmpty()) {
+    const QString font = QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2");
+    if (QFileInfo::exists(font)) player_ = {fluid, QStringLiteral("-ni"), font};
+  }
+  auto* buttons = new QHBoxLayout;
+  play_ = new QPushButton(QStringLiteral("Play"), this);
+  play_->setObjectName("Btn_Play");
+  stop_ = new QPushButton(QStringLiteral("Stop"), this);
+  stop_->setObjectName("Btn_Stop");
+  status_ = new QLabel(this);
+  status_->setObjectName("Lbl_MusicStatus");
+  status_->setTextFormat(Qt::PlainText);
+  buttons->addWidget(play_);
+  buttons->addWidget(stop_);
+  buttons->addWidget(status_, 1);
+  layout->addLayout(buttons);
+  connect(play_, &QPushButton::clicked, this, [this] { Play(); });
+  connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
+  play_->setEnabled(!midi_.empty() && !player_.isEmpty());
+  stop_->setEnabled(false);
+  status_->setText(player_.isEmpty() ? QStringLiteral("No MIDI synthesizer (timidity or fluidsynth) is installed to play it")
+                                     : QStringLiteral("Plays through ") + QFileInfo(player_.front()).fileName());
+}
+
+MusicView::~MusicView() { Stop(); }
+
+QString MusicView::Status() const { return status_->text(); }
+
+bool MusicView::Play() {
+  if (midi_.empty() || player_.isEmpty()) return false;
+  Stop();
+  file_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zaltro-XXXXXX.mid"));
+  if (!file_->open() || file_->write(midi_.data(), static_cast<qint64>(midi_.size())) != static_cast<qint64>(midi_.size()) ||
+      !file_->flush()) {
+    status_->setText(QStringLiteral("The MIDI file could not be written: ") + file_->errorString());
+    file_.reset();
+    return false;
+  }
+  process_ = new QProcess(this);
+  process_->setProgram(player_.front());
+  process_->setArguments(player_.mid(1) << file_->fileName());
+  process_->setStandardOutputFile(QProcess::nullDevice());
+  process_->setStandardErrorFile(QProcess::nullDevice());
+  connect(process_, &QProcess::finished, this, [this] {
+    stop_->setEnabled(false);
+    status_->setText(QStringLiteral("Played"));
+  });
+  process_->start();
+  if (!process_->waitForStarted(5000)) {
+    status_->setText(QStringLiteral("The synthesizer could not be started: ") + process_->errorString());
+    delete process_;
+    process_ = nullptr;
+    return false;
+  }
+  stop_->setEnabled(true);
+  status_->setText(QStringLiteral("Playing through ") + QFileInfo(player_.front()).fileName());
+  return true;
+}
+
+void MusicView::Stop() {
+  if (process_) {
+    process_->disconnect(this);
+    if (process_->state() != QProcess::NotRunning) {
+      process_->kill();
+      process_->waitForFinished(2000);
+    }
+    delete process_;
+    process_ = nullptr;
+    status_->setText(QStringLiteral("Stopped"));
+  }
+  stop_->setEnabled(false);
 }
 
 }  // namespace zaltro

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <QImage>
 #include <QWidget>
 
@@ -25,7 +26,9 @@
 class QComboBox;
 class QLabel;
 class QTreeView;
+class QProcess;
 class QPushButton;
+class QTemporaryFile;
 class QScrollArea;
 class QToolButton;
 class QTreeWidget;
@@ -142,6 +145,35 @@ class SoundView : public QWidget {
   QPushButton* stop_ = nullptr;
   QLabel* status_ = nullptr;
   uint32_t device_ = 0;
+};
+
+// An HMP summarised, with Play when a MIDI synthesizer is at hand: the MIDI file the
+// engine's conversion gives, handed to timidity (or fluidsynth with the system's General
+// MIDI sound font), as a program of its own with a fixed argument list. Zaltro has no
+// synthesizer of its own: a sound font is data it cannot ship.
+class MusicView : public QWidget {
+  Q_OBJECT
+
+ public:
+  MusicView(const EntryData& data, QWidget* parent);
+  ~MusicView() override;
+  const QString& Summary() const { return summary_; }
+  // The synthesizer found ("" when none): the program, then the arguments before the file.
+  const QStringList& Player() const { return player_; }
+  bool Play();
+  void Stop();
+  QString Status() const;
+
+ private:
+  std::string midi_;
+  QString summary_;
+  QStringList player_;
+  QLabel* text_ = nullptr;
+  QLabel* status_ = nullptr;
+  QPushButton* play_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  QProcess* process_ = nullptr;
+  std::unique_ptr<QTemporaryFile> file_;
 };
 
 // A palette's fade tables as a picture: a row per light level, brightest at the top, each

@@ -21,7 +21,6 @@
 #include "app/media_commands.h"
 #include "archive/anim_files.h"
 #include "archive/font_files.h"
-#include "archive/music_files.h"
 #include "archive/image_decode.h"
 #include "gui/dialog_look.h"
 
@@ -178,6 +177,7 @@ struct ViewerWindow::Views {
   PaletteView* palette = nullptr;
   TextureView* textures = nullptr;
   SoundView* sounds = nullptr;
+  MusicView* music = nullptr;
   std::vector<NamedPalette> palettes;
   int chosenPalette = 0;
   QImage image;
@@ -269,12 +269,14 @@ ViewerWindow::~ViewerWindow() {
   // window's children would, and the bitmaps' thread reads it until it is stopped.
   delete v_->textures;
   delete v_->sounds;
+  delete v_->music;  // a synthesizer it started is stopped
 }
 
 const QImage& ViewerWindow::Picture() const { return v_->image; }
 
 TextureView* ViewerWindow::Textures() const { return v_->textures; }
 SoundView* ViewerWindow::Sounds() const { return v_->sounds; }
+MusicView* ViewerWindow::Music() const { return v_->music; }
 
 void ViewerWindow::SetPalettes(std::vector<NamedPalette> palettes, int chosen) {
   v_->palettes = std::move(palettes);
@@ -294,8 +296,8 @@ void ViewerWindow::ShowAs(ViewKind kind) {
     case ViewKind::Image: ShowPicture(); break;
     case ViewKind::Palette: ShowPalette(); break;
     case ViewKind::Textures:
-    case ViewKind::Sounds: ShowMedia(kind); break;
-    case ViewKind::Music: ShowMusic(); break;
+    case ViewKind::Sounds:
+    case ViewKind::Music: ShowMedia(kind); break;
     case ViewKind::Font: ShowFont(); break;
     case ViewKind::Frames: ShowFrames(); break;
   }
@@ -310,36 +312,20 @@ void ViewerWindow::ShowMedia(ViewKind kind) {
       if (!v_->palettes.empty()) v_->textures->SetPalettes(v_->palettes, v_->chosenPalette);
     }
     view = v_->textures;
-  } else {
+  } else if (kind == ViewKind::Sounds) {
     if (!v_->sounds) {
       v_->sounds = new SoundView(*data_, this);
       v_->stack->addWidget(v_->sounds);
     }
     view = v_->sounds;
+  } else {
+    if (!v_->music) {
+      v_->music = new MusicView(*data_, this);
+      v_->stack->addWidget(v_->music);
+    }
+    view = v_->music;
   }
   v_->stack->setCurrentWidget(view);
-}
-
-void ViewerWindow::ShowMusic() {
-  // The game's music, summarised; the MIDI file it becomes is for a synthesizer outside.
-  QString text;
-  std::string error;
-  const std::string bytes = data_->Size() > MaxMusicBytes ? std::string() : data_->Read(0, data_->Size());
-  const auto header = ReadHmpHeader(bytes, error);
-  if (data_->Size() > MaxMusicBytes) {
-    text = QStringLiteral("The entry is too large to be music");
-  } else if (!header) {
-    text = QStringLiteral("This is not music the game plays: ") + Latin1(error);
-  } else {
-    const auto midi = HmpToMidi(bytes, error);
-    text = QStringLiteral("HMP music: %1 tracks, tempo %2\n").arg(header->Tracks).arg(header->Tempo);
-    text += midi ? QStringLiteral("As a standard MIDI file: %1 bytes (zaltro-cli export --as mid writes it).\n"
-                                  "Zaltro has no MIDI synthesizer of its own; play the MIDI file with one.")
-                       .arg(midi->size())
-                 : QStringLiteral("It cannot be converted to MIDI: ") + Latin1(error);
-  }
-  v_->text->setPlainText(text);
-  v_->stack->setCurrentWidget(v_->text);
 }
 
 void ViewerWindow::ShowFont() {

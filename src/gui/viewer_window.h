@@ -72,6 +72,7 @@ class ViewerWindow : public QDialog {
   // The views of the game's own files (null until shown).
   TextureView* Textures() const;
   SoundView* Sounds() const;
+  MusicView* Music() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -82,7 +83,6 @@ class ViewerWindow : public QDialog {
   void ShowPicture();
   void ShowPalette();
   void ShowMedia(ViewKind kind);
-  void ShowMusic();
   void ShowFont();
   void ShowFrames();
   // Shows v_->image (made by the caller on the first showing) or, when null, the note.

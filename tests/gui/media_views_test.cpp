@@ -17,6 +17,7 @@
 #include "editor_driving.h"
 #include "game_fixtures.h"
 #include "image_fixtures.h"
+#include "archive/music_files.h"
 #include "gui/viewer_window.h"
 #include "viewer_driving.h"
 
@@ -24,6 +25,7 @@ namespace zaltro {
 namespace {
 
 using gui_test::EditorOnHome;
+namespace fs = std::filesystem;
 
 // The window as it looks, in the light palette and then a dark one (when screenshots are
 // asked for).
@@ -254,7 +256,43 @@ TEST(MediaViews, FadeTablesFontsAndMusic) {
   v = ViewRow(e, 2);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Kind(), ViewKind::Music);
-  EXPECT_TRUE(v->findChild<QPlainTextEdit*>("Txt_View")->toPlainText().startsWith("HMP music: 2 tracks, tempo 120"));
+  ASSERT_NE(v->Music(), nullptr);
+  EXPECT_TRUE(v->Music()->Summary().startsWith("HMP music: 2 tracks, tempo 120")) << v->Music()->Summary().toStdString();
+  CloseViewers();
+}
+
+// Music plays through a synthesizer on the PATH, given the MIDI file the conversion makes;
+// without one, Play is off and the view says why.
+TEST(MediaViews, MusicPlaysThroughASynthesizerWhenThereIsOne) {
+  EditorOnHome e;
+  const std::string hmp = test::MakeHmp({std::string("\x80\xff\x2f\x00", 4), std::string("\x80\x90\x3c\x64\x10\x81\x80\x3c\x00\x80\xff\x2f\x00", 13)});
+  e.Open("m.hog", {{"GAME01.HMP", hmp}});
+  const std::string bin = e.home.Dir("bin").string(), heard = e.data + "/heard.mid";
+  // A stand-in timidity: it keeps the file it is given and the arguments before it.
+  test::WriteFile(bin + "/timidity", "#!/bin/sh\necho \"$1\" > '" + e.data + "/args'\ncp \"$2\" '" + heard + "'\n");
+  fs::permissions(bin + "/timidity", fs::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(bin));
+  ViewerWindow* v = ViewRow(e, 0);
+  qputenv("PATH", path);
+  ASSERT_NE(v, nullptr);
+  MusicView* m = v->Music();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->Player().size(), 2);
+  QTest::mouseClick(v->findChild<QPushButton*>("Btn_Play"), Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(m->Status(), QStringLiteral("Played"), 10000);
+  std::string error;
+  EXPECT_EQ(test::ReadFile(heard), *HmpToMidi(hmp, error));
+  EXPECT_EQ(test::ReadFile(e.data + "/args"), "-q\n");
+  Screenshot(v, "viewer_music");
+  CloseViewers();
+
+  qputenv("PATH", QByteArray::fromStdString(e.home.Dir("empty").string()));
+  v = ViewRow(e, 0);
+  qputenv("PATH", path);
+  ASSERT_NE(v, nullptr);
+  EXPECT_FALSE(v->findChild<QPushButton*>("Btn_Play")->isEnabled());
+  EXPECT_EQ(v->Music()->Status(), "No MIDI synthesizer (timidity or fluidsynth) is installed to play it");
   CloseViewers();
 }
 
