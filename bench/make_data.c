@@ -4,7 +4,11 @@
  *                                        12-character names in shuffled order with a mix of
  *                                        the game's file types
  *   make_data files DIR COUNT SIZE       COUNT files DIR/f00000.dat ... of SIZE bytes each
- *   make_data file PATH SIZE             one file of SIZE bytes */
+ *   make_data file PATH SIZE             one file of SIZE bytes
+ *   make_data pig ARCHIVE RAWDIR COUNT   an archive of GROUPA.PIG (COUNT 64 x 64 bitmaps of
+ *                                        the game's layout, every third run-length encoded)
+ *                                        and GROUPA.256, and the same bitmaps through the
+ *                                        palette as raw RGB, RAWDIR/b00000.rgb ... */
 #define _XOPEN_SOURCE 700
 #include <stdint.h>
 #include <stdio.h>
@@ -73,7 +77,96 @@ static int MakeFile(const char* path, uint64_t size) {
   return Close(f, path);
 }
 
+static void Le32(unsigned char* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = (unsigned char)(v >> (8 * i));
+}
+
+static int PutEntry(FILE* f, const char* name, const unsigned char* data, uint32_t size) {
+  char field[13] = {0};
+  strncpy(field, name, 12);
+  unsigned char le[4];
+  Le32(le, size);
+  return fwrite(field, 1, 13, f) == 13 && fwrite(le, 1, 4, f) == 4 && fwrite(data, 1, size, f) == size;
+}
+
+enum { Side = 64 };
+
+static int MakePig(const char* archive, const char* rawDir, long count) {
+  /* The palette: 6-bit ramps, then 34 fade tables. */
+  static unsigned char palette[9472];
+  for (int i = 0; i < 256; ++i) {
+    palette[3 * i] = (unsigned char)(i % 64);
+    palette[3 * i + 1] = (unsigned char)((i / 4) % 64);
+    palette[3 * i + 2] = (unsigned char)(63 - i % 64);
+  }
+  for (int i = 768; i < 9472; ++i) palette[i] = (unsigned char)(i % 256);
+  size_t capacity = 12 + 18 * (size_t)count + (size_t)count * (Side * Side * 2 + 8 + Side);
+  unsigned char* pig = malloc(capacity);
+  if (!pig) return 0;
+  memcpy(pig, "PPIG", 4);
+  Le32(pig + 4, 2);
+  Le32(pig + 8, (uint32_t)count);
+  size_t data = 12 + 18 * (size_t)count, at = data;
+  unsigned char pixels[Side * Side], rgb[Side * Side * 3];
+  char path[4096];
+  for (long b = 0; b < count; ++b) {
+    /* Bands and blocks with a little noise: pictures that compress as textures do. */
+    for (int y = 0; y < Side; ++y)
+      for (int x = 0; x < Side; ++x)
+        pixels[y * Side + x] = (unsigned char)(((x / 8 + y / 4 + b) * 9 + (Next() % 4 == 0 ? Next() % 3 : 0)) % 254);
+    unsigned char* h = pig + 12 + 18 * b;
+    memset(h, 0, 18);
+    snprintf((char*)h, 9, "b%05d", (int)(b % 100000));
+    h[9] = Side;
+    h[10] = Side;
+    h[12] = (b % 3 == 0) ? 8 : 0;
+    h[13] = pixels[0];
+    Le32(h + 14, (uint32_t)(at - data));
+    if (b % 3 == 0) {
+      /* The game's rows: runs of 2-31 as (0xE0|n, colour), single pixels as themselves. */
+      size_t start = at;
+      at += 4 + Side;
+      for (int y = 0; y < Side; ++y) {
+        size_t row = at;
+        for (int x = 0; x < Side;) {
+          unsigned char c = pixels[y * Side + x];
+          int n = 1;
+          while (x + n < Side && n < 31 && pixels[y * Side + x + n] == c) ++n;
+          if (n == 1 && c < 0xe0) {
+            pig[at++] = c;
+          } else {
+            pig[at++] = (unsigned char)(0xe0 | n);
+            pig[at++] = c;
+          }
+          x += n;
+        }
+        pig[at++] = 0xe0;
+        pig[start + 4 + y] = (unsigned char)(at - row);
+      }
+      Le32(pig + start, (uint32_t)(at - start));
+    } else {
+      memcpy(pig + at, pixels, sizeof pixels);
+      at += sizeof pixels;
+    }
+    for (int i = 0; i < Side * Side; ++i)
+      for (int k = 0; k < 3; ++k) rgb[3 * i + k] = (unsigned char)((palette[3 * pixels[i] + k] * 255 + 31) / 63);
+    snprintf(path, sizeof path, "%s/b%05d.rgb", rawDir, (int)(b % 100000));
+    FILE* r = fopen(path, "wb");
+    if (!r || fwrite(rgb, 1, sizeof rgb, r) != sizeof rgb || !Close(r, path)) return 0;
+  }
+  FILE* f = fopen(archive, "wb");
+  if (!f) {
+    perror(archive);
+    return 0;
+  }
+  int ok = fwrite("DHF", 1, 3, f) == 3 && PutEntry(f, "GROUPA.PIG", pig, (uint32_t)at) &&
+           PutEntry(f, "GROUPA.256", palette, sizeof palette);
+  free(pig);
+  return ok && Close(f, archive);
+}
+
 int main(int argc, char** argv) {
+  if (argc == 5 && strcmp(argv[1], "pig") == 0) return MakePig(argv[2], argv[3], atol(argv[4])) ? 0 : 1;
   if (argc == 5 && strcmp(argv[1], "hog") == 0)
     return MakeHog(argv[2], atol(argv[3]), atol(argv[4])) ? 0 : 1;
   if (argc == 5 && strcmp(argv[1], "files") == 0) {
@@ -89,6 +182,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && strcmp(argv[1], "file") == 0)
     return MakeFile(argv[2], strtoull(argv[3], NULL, 10)) ? 0 : 1;
   fprintf(stderr,
-          "usage: make_data hog ARCHIVE COUNT MAXSIZE | files DIR COUNT SIZE | file PATH SIZE\n");
+          "usage: make_data hog ARCHIVE COUNT MAXSIZE | files DIR COUNT SIZE | file PATH SIZE | "
+          "pig ARCHIVE RAWDIR COUNT\n");
   return 2;
 }

@@ -5,7 +5,8 @@
 //  - a picture decodes to Width x Height pixels, every one opaque, or fails with a reason;
 //  - TXB decoding keeps the length and every LF where it was (0x8F decodes to an LF too);
 //  - a hex line holds 8 offset digits, 16 byte columns and at most 16 shown characters;
-//  - a palette decodes exactly when there are 768 bytes, to values of 0..255 per channel.
+//  - a palette decodes exactly when there are 768 bytes, to values of 0..255 per channel;
+//  - fade tables decode exactly from a whole palette file, colour 255 staying 255.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -43,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (palette)
     for (const uint32_t c : *palette)
       if (c > 0xffffff) std::abort();
+
+  const auto fades = DecodeFadeTables(bytes);
+  if (fades.has_value() != (size == PaletteFileSize)) std::abort();
+  if (fades)
+    for (int level = 0; level < FadeLevels; ++level)
+      if ((*fades)[static_cast<size_t>(level) * 256 + 255] != 255) std::abort();
 
   (void)ViewKindFor("x.dat", bytes.substr(0, 4096));
   return 0;

@@ -41,6 +41,7 @@ add_base=$((300000 / div))          # an archive that many small files are added
 add_files=$((10000 / div))
 listed_files=$((300000 / div))      # one-byte files that create takes from a list (-T)
 editor_counts=($((30000 / div)) $((300000 / div)))  # the editor: growth over ten times the entries
+pig_bitmaps=$((2600 / div))         # a PIG as large as the game's own
 
 # ---- build -------------------------------------------------------------------------------
 bash scripts/install-deps.sh
@@ -48,7 +49,7 @@ build=${ZALTRO_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZALTRO_TESTS=OFF -DZALTRO_BENCH=ON >/dev/null
 targets=(zaltro-cli zaltro_companion header_scan make_data physfs_list extract_floor)
 gui=0  # the editor's rows, when the build has the editor
-if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then gui=1 targets+=(editor_open editor_filter); fi
+if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then gui=1 targets+=(editor_open editor_filter viewer_open); fi
 cmake --build "$build" -j"${ZALTRO_JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
 bin=$root/$build/bin
 
@@ -75,6 +76,10 @@ mkdir -p "$tmp/listed"
 "$bin/make_data" files "$tmp/listed" "$listed_files" 1
 ls "$tmp/listed" >"$tmp/listed.names"
 "$bin/zaltro-cli" create "$tmp/big.hog" "${files[@]}" >/dev/null
+mkdir -p "$tmp/raw"
+"$bin/make_data" pig "$tmp/pig.hog" "$tmp/raw" "$pig_bitmaps"
+raws=("$tmp"/raw/*.rgb)
+printf 'name = Benchmark\r\ntype = normal\r\nnum_levels = 1\r\nLEVEL01.RDL\r\n' >"$tmp/pig.mn2"
 # A mission file beside the editor's archives, as an add-on has one.
 for n in "${editor_counts[@]}"; do
   printf 'name = Benchmark\r\ntype = normal\r\nnum_levels = 1\r\nLEVEL01.RDL\r\n' >"$tmp/list-$n.mn2"
@@ -280,6 +285,15 @@ row "remove one of $(group "$sort_count") small entries" "zaltro-cli remove" cli
 row "rename one of $(group "$sort_count") small entries" "zaltro-cli rename" cli_rename \
   "cp of the archive, then sync of the copy" cp_edit "<= 2"
 
+# Every bitmap of the PIG as a PNG: ours through the palette, ImageMagick's convert from
+# the same pixels as raw RGB, in one process each (convert reads them all, then writes one
+# PNG each).
+magick=$(command -v convert-im6.q16 || command -v magick || echo /usr/bin/convert)
+prep_cli_export_png() { rm -rf "$tmp/png-z"; mkdir "$tmp/png-z"; }
+cli_export_png() { "$bin/zaltro-cli" export --as png -C "$tmp/png-z" "$tmp/pig.hog" GROUPA.PIG; }
+prep_convert_png() { rm -rf "$tmp/png-c"; mkdir "$tmp/png-c"; }
+convert_png() { "$magick" -size 64x64 -depth 8 "${raws[@]/#/rgb:}" +adjoin "$tmp/png-c/%05d.png"; }
+
 # The filter box, typed into key by key with the archive open: the slowest key, from its
 # press until the list is painted again, against 50 ms (well below a pause a user sees).
 if [ $gui -eq 1 ]; then
@@ -297,6 +311,33 @@ if [ $gui -eq 1 ]; then
     ratio=$(awk -v a="$filter_us" 'BEGIN {printf "%.2f", a / 50000}')
     met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1) ? "yes" : "NO"}')
     table+=("| filter $(group "$n") entries as you type | slowest key, press to repaint | $(ms "$filter_us") | the longest a key may take | 50.0 | $ratio | <= 1 | $met |")
+  done
+fi
+
+row "export --as png of $(group "$pig_bitmaps") bitmaps of a PIG" "zaltro-cli export --as png" cli_export_png \
+  "convert (ImageMagick) from raw RGB" convert_png "<= 2"
+
+# A PIG in the viewer: until its list shows (at most 300 ms), until every thumbnail is in,
+# and the longest the window went without taking an event meanwhile (at most 50 ms).
+title="open a PIG of $(group "$pig_bitmaps") bitmaps in the viewer"
+if [ $gui -eq 1 ] && wanted "$title"; then
+  echo "  $title" >&2
+  lists=() fills=() stalls=()
+  for ((r = 0; r < runs; ++r)); do
+    read -r l f s <<<"$("$bin/viewer_open" "$tmp/pig.hog")"
+    lists+=("$l") fills+=("$f") stalls+=("$s")
+  done
+  # shellcheck disable=SC2086
+  l=$(median ${lists[*]}) f=$(median ${fills[*]}) s=$(median ${stalls[*]})
+  for part in "until its list shows:$l:300000" "until every thumbnail is in:$f:-" "longest wait for an event:$s:50000"; do
+    IFS=: read -r what t goal <<<"$part"
+    if [ "$goal" = - ]; then
+      table+=("| $title | $what | $(ms "$t") | - | - | - | - | - |")
+    else
+      ratio=$(awk -v a="$t" -v b="$goal" 'BEGIN {printf "%.2f", a / b}')
+      met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1) ? "yes" : "NO"}')
+      table+=("| $title | $what | $(ms "$t") | the most it may take | $(ms "$goal") | $ratio | <= 1 | $met |")
+    fi
   done
 fi
 

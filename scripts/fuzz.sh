@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${ZALTRO_FUZZ_BUILD:-build-fuzz}
-targets=(hog_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz entry_view_fuzz)
+targets=(hog_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz entry_view_fuzz texture_file_fuzz
+         sound_file_fuzz hmp_fuzz font_fuzz anim_fuzz)
 if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 
 bash scripts/install-deps.sh
@@ -25,6 +26,7 @@ build=$(cd "$build" && pwd)
 seeds="$build/seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds"/{hog_reader_fuzz,mission_reader_fuzz,txb_roundtrip_fuzz,entry_view_fuzz} "$build"/{logs,findings}
+mkdir -p "$seeds"/{texture_file_fuzz,sound_file_fuzz,hmp_fuzz,font_fuzz,anim_fuzz}
 
 # A header: 13 name bytes (NUL-padded) and a 32-bit little-endian size.
 header() {
@@ -67,6 +69,31 @@ v=$seeds/entry_view_fuzz
 head -c 768 /dev/urandom >"$v/palette"
 { printf 'FORM\0\0\0\x3ePBM BMHD\0\0\0\x14\0\x03\0\x02\0\0\0\0\x08\0\x01\0\0\0\x0a\x0b\0\x03\0\x02';
   printf 'CMAP\0\0\0\x06\xff\0\0\0\xff\0BODY\0\0\0\x06\x03\0\x01\x01\0\xfd\x01'; } >"$v/pbm"
+
+# A D2 PIG of a raw 2 x 1 bitmap and a 2 x 1 RLE one (8-bit rows: E2 05 E0), a POG of one
+# replacement, and a D1 PIG with its directory at 0 and one sound.
+x=$seeds/texture_file_fuzz
+{ printf 'PPIG\x02\0\0\0\x02\0\0\0'; printf 'raw\0\0\0\0\0\0\x02\x01\0\0\x01\0\0\0\0';
+  printf 'rle\0\0\0\0\0\x43\x02\x01\0\x08\x02\x02\0\0\0'; printf '\x07\x08\x08\0\0\0\x03\xe2\x05\xe0'; } >"$x/pig"
+{ printf 'DPOG\x01\0\0\0\x01\0\0\0\x05\0'; printf 'raw\0\0\0\0\0\0\x02\x01\0\0\x01\0\0\0\0\x07\x08'; } >"$x/pog"
+{ printf '\x01\0\0\0\x01\0\0\0'; printf 'raw\0\0\0\0\0\x80\x01\x01\0\x01\0\0\0\0';
+  printf 'snd\0\0\0\0\0\x02\0\0\0\x02\0\0\0\0\x01\0\0'; head -c 259 /dev/urandom; } >"$x/d1"
+s=$seeds/sound_file_fuzz
+{ printf 'DSND\x01\0\0\0\x02\0\0\0'; printf 'one\0\0\0\0\0\x02\0\0\0\x02\0\0\0\0\0\0\0';
+  printf 'two\0\0\0\0\0\x01\0\0\0\x01\0\0\0\x02\0\0\0\x80\x81\x82'; } >"$s/two"
+# Two tracks: an end; a note on and off with a two-byte delta.
+{ printf 'HMIMIDIP'; head -c 40 /dev/zero; printf '\x02\0\0\0\0\0\0\0\x78\0\0\0'; head -c 716 /dev/zero;
+  printf '\0\0\0\0\x10\0\0\0\0\0\0\0\x80\xff\x2f\0';
+  printf '\x01\0\0\0\x19\0\0\0\0\0\0\0\x80\x90\x3c\x64\x10\x81\x80\x3c\0\x80\xff\x2f\0'; } >"$seeds/hmp_fuzz/two"
+# A mono 8 x 2 font of 'A' and 'B', and a proportional, kerned one.
+{ printf 'PSFN\x20\0\0\0\x08\0\x02\0\0\0\x01\0\x41\x42\x01\0'; head -c 16 /dev/zero; printf '\x81\x40\xff\xff'; } >"$seeds/font_fuzz/mono"
+{ printf 'PSFN\x27\0\0\0\x08\0\x01\0\x06\0\0\0\x41\x41\x01\0\x1e\0\0\0\0\0\0\0\x1c\0\0\0\x1f\0\0\0';
+  printf '\x03\0\xa0AB\x01\xff'; } >"$seeds/font_fuzz/proportional"
+# A 3 x 2 brush: a ByteRun1 first frame and one delta (skip, literal, repeat).
+{ printf 'FORM\0\0\0\x7eANIMFORM\0\0\0\x3aPBM BMHD\0\0\0\x14\0\x03\0\x02\0\0\0\0\x08\0\x01';
+  head -c 9 /dev/zero; printf 'CMAP\0\0\0\x06\x01\x02\x03\x04\x05\x06BODY\0\0\0\x07\x03\x01\x02\x03\0\xfd\x05\0';
+  printf 'FORM\0\0\0\x3aPBM ANHD\0\0\0\x18'; head -c 24 /dev/zero;
+  printf 'DLTA\0\0\0\x0a\0\0\0\x04\x01\x83\x01\0\x03\x06'; } >"$seeds/anim_fuzz/brush"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 status=0

@@ -12,10 +12,11 @@ packages=(
   desktop-file-utils shared-mime-info appstream x11-utils
   dpkg-dev file lintian devscripts
   libphysfs-dev
-  libsdl2-image-dev
+  libsdl2-image-dev libpng-dev
   nlohmann-json3-dev
   bash-completion zsh fish xdg-utils libfile-mimeinfo-perl
   clang libclang-rt-14-dev
+  imagemagick  # the benchmark's PNG row: convert writes the same PNGs from raw pixels
 )
 
 missing=()

@@ -5,12 +5,14 @@ _zaltro_cli() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="list extract add remove rename sort create txb2txt txt2txb export import mission check"
+  local commands="list extract add remove rename sort create txb2txt txt2txb export info import mission check"
   local globals="--yes --quiet -q --verbose -v --game --wait --help --version"
   case $prev in
     --game) COMPREPLY=($(compgen -W "1 2" -- "$cur")); return ;;
     --wait | --name | --exclude) return ;;
     --by) COMPREPLY=($(compgen -W "name type" -- "$cur")); return ;;
+    --as) COMPREPLY=($(compgen -W "png wav mid" -- "$cur")); return ;;
+    --palette) return ;;
     -C | --directory) _filedir -d; return ;;
     -T | --files-from) _filedir; return ;;
   esac
@@ -19,7 +21,7 @@ _zaltro_cli() {
   local i command="" args=()
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --game | --wait | --by | -C | --directory | -T | --files-from | --name | --exclude) ((i++)) ;;
+      --game | --wait | --by | --as | --palette | -C | --directory | -T | --files-from | --name | --exclude) ((i++)) ;;
       -*) ;;
       *) if [[ -z $command ]]; then command=${words[i]}; else args+=("${words[i]}"); fi ;;
     esac
@@ -40,8 +42,9 @@ _zaltro_cli() {
     add | create) options+=" --force --no-mission -C --directory -T --files-from --null --exclude --name" ;;
     remove | rename | import) options+=" --force --no-mission" ;;
     sort) options+=" --by --force --no-mission" ;;
-    txb2txt | txt2txb | export) options+=" --force" ;;
-    check) options+=" --json" ;;
+    txb2txt | txt2txb) options+=" --force" ;;
+    export) options+=" --force --as --palette -C --directory" ;;
+    info | check) options+=" --json" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
@@ -58,9 +61,10 @@ _zaltro_cli() {
     return
   fi
   case $command in
-    extract | remove | rename | export)
+    extract | remove | rename | export | info)
       # One listing of the archive: cheap, as it reads only the headers.
-      if [[ $command == rename || $command == export ]] && ((${#args[@]} > 1)); then
+      if [[ $command == rename || $command == info || ($command == export && ! " ${words[*]} " =~ " --as ") ]] &&
+        ((${#args[@]} > 1)); then
         _filedir
         return
       fi

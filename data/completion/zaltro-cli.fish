@@ -1,7 +1,7 @@
 # fish completion for zaltro-cli: commands, options, files, and the entry names of the
 # archive already on the line for the commands that name entries.
 
-set -l commands list extract add remove rename sort create txb2txt txt2txb export import mission check
+set -l commands list extract add remove rename sort create txb2txt txt2txb export info import mission check
 
 # The entry names of the archive given after the command (the first argument that is no option).
 function __zaltro_cli_entries
@@ -25,7 +25,8 @@ for described in 'list:List the entries' 'extract:Write entries into a folder' \
         'add:Add files, then save' 'remove:Remove entries, then save' \
         'rename:Rename an entry, then save' 'sort:Sort the entries, then save' \
         'create:Write a new archive' 'txb2txt:Decode a TXB file' 'txt2txb:Encode a text as TXB' \
-        'export:Decode a TXB entry to a text file' 'import:Encode a text into the archive' \
+        'export:Decode a TXB entry, or write pictures, sounds or music' \
+        'info:Summarise what an entry holds' 'import:Encode a text into the archive' \
         'mission:Show the mission file' 'check:Report what the game would refuse'
     set -l pair (string split -m1 : $described)
     complete -c zaltro-cli -n "not __fish_seen_subcommand_from $commands" -a $pair[1] -d $pair[2]
@@ -41,9 +42,11 @@ complete -c zaltro-cli -l version -d 'Show the version'
 
 complete -c zaltro-cli -n "__fish_seen_subcommand_from $commands" -F
 complete -c zaltro-cli -n "__fish_seen_subcommand_from list" -s l -l long -d 'Offset and type too'
-complete -c zaltro-cli -n "__fish_seen_subcommand_from list check" -l json -d 'JSON output'
+complete -c zaltro-cli -n "__fish_seen_subcommand_from list info check" -l json -d 'JSON output'
 complete -c zaltro-cli -n "__fish_seen_subcommand_from extract" -s O -l to-stdout -d 'Data to standard output'
-complete -c zaltro-cli -n "__fish_seen_subcommand_from extract add create" -s C -l directory -x -a '(__fish_complete_directories)' -d 'Folder'
+complete -c zaltro-cli -n "__fish_seen_subcommand_from extract add create export" -s C -l directory -x -a '(__fish_complete_directories)' -d 'Folder'
+complete -c zaltro-cli -n "__fish_seen_subcommand_from export" -l as -x -a 'png wav mid' -d 'Write pictures, sounds or music'
+complete -c zaltro-cli -n "__fish_seen_subcommand_from export" -l palette -x -d 'Palette entry'
 complete -c zaltro-cli -n "__fish_seen_subcommand_from extract add create" -s T -l files-from -r -F -d 'File of names'
 complete -c zaltro-cli -n "__fish_seen_subcommand_from extract add create" -l null -d 'Names end in NUL'
 complete -c zaltro-cli -n "__fish_seen_subcommand_from extract add create" -l exclude -x -d 'Pattern to leave out'
@@ -51,4 +54,4 @@ complete -c zaltro-cli -n "__fish_seen_subcommand_from add create" -l name -x -d
 complete -c zaltro-cli -n "__fish_seen_subcommand_from extract add remove rename sort create txb2txt txt2txb export import" -l force -d 'Replace or save anyway'
 complete -c zaltro-cli -n "__fish_seen_subcommand_from add remove rename sort create import" -l no-mission -d 'Leave the mission file'
 complete -c zaltro-cli -n "__fish_seen_subcommand_from sort" -l by -x -a 'name type' -d 'Sort key'
-complete -c zaltro-cli -n "__fish_seen_subcommand_from extract remove rename export" -a '(__zaltro_cli_entries)' -d 'Entry'
+complete -c zaltro-cli -n "__fish_seen_subcommand_from extract remove rename export info" -a '(__zaltro_cli_entries)' -d 'Entry'

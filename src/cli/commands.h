@@ -75,6 +75,13 @@ int ExportCommand(Context& c, const std::string& archive, const std::string& ent
                   const std::string& out);
 int ImportCommand(Context& c, const std::string& archive, const std::string& in,
                   const std::string& entry);
+// The summary of what an entry holds (bitmaps, sounds, palette, font, music), as text or
+// as one JSON object.
+int InfoCommand(Context& c, const std::string& archive, const std::string& entry, bool json);
+// as: "png", "wav" or "mid"; palette: the entry the bitmaps are drawn through ("": the one
+// the archive pairs with them).
+int ExportMediaCommand(Context& c, const std::string& archive, const std::vector<std::string>& entries,
+                       const std::string& as, const std::string& palette, const std::string& dir);
 int MissionCommand(Context& c, const std::string& archive);
 int CheckCommand(Context& c, const std::string& archive, bool json);
 

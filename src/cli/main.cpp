@@ -200,14 +200,34 @@ int main(int argc, char** argv) {
     convert->add_flag("--force", force, "Replace OUT when it exists");
   }
 
-  CLI::App* exportText =
-      Command(app, "export", "Decode a TXB entry of the archive to a text file", kYesHelp);
+  CLI::App* exportText = Command(
+      app, "export", "Decode a TXB entry of the archive to a text file; with --as, write pictures, sounds or music",
+      std::string(kYesHelp) +
+          "With --as png, each bitmap of a texture file (PIG, POG) becomes NAME.png (a frame\n"
+          "NAME#N becomes NAME-N.png) and each frame N of an .abm ENTRY-N.png; with --as\n"
+          "wav, each sound of a sound file or D1 PIG\n"
+          "becomes NAME.wav; with --as mid, an HMP becomes ENTRY.mid. Every entry named\n"
+          "after ARCHIVE is written so.\n");
+  std::string as, paletteName;
+  std::vector<std::string> moreEntries;
   exportText->add_option("ARCHIVE", archive, "The archive (- reads it from standard input)")->required();
   exportText->add_option("ENTRY", entry, "The entry (whole name, letter case ignored)")->required();
   exportText->add_option("OUT", out,
                          "The text file to write (default: the entry's name with .txt, in the "
-                         "current folder; - : standard output)");
-  exportText->add_flag("--force", force, "Replace OUT when it exists");
+                         "current folder; - : standard output); with --as, another entry");
+  exportText->add_option("MORE", moreEntries, "With --as: more entries");
+  exportText->add_flag("--force", force, "Replace OUT (with --as: the files written) when it exists");
+  exportText->add_option("--as", as, "png, wav or mid: write the entries' pictures, sounds or music")
+      ->check(CLI::IsMember({"png", "wav", "mid"}));
+  exportText->add_option("--palette", paletteName,
+                         "With --as png: the palette entry the bitmaps are drawn through (default: "
+                         "the .256 of the same name, then groupa.256, then the archive's first)");
+  exportText->add_option("-C,--directory", dir, "With --as: the folder to write into (default: the current one)");
+
+  CLI::App* info = Command(app, "info", "Summarise what an entry holds: bitmaps, sounds, palette, font, music", "");
+  info->add_option("ARCHIVE", archive, "The archive (- reads it from standard input)")->required();
+  info->add_option("ENTRY", entry, "The entry (whole name, letter case ignored)")->required();
+  info->add_flag("--json", json, "One JSON object (its keys are in zaltro-cli(1))");
 
   CLI::App* importText = Command(app, "import", "Encode a text file into the archive, then save",
                                  kWriterHelp);
@@ -266,6 +286,11 @@ int main(int argc, char** argv) {
             (add->parsed() ? "add" : "create") + " --help");
     return ExitUsage;
   }
+  if (exportText->parsed() && as.empty() && (!moreEntries.empty() || !paletteName.empty() || !dir.empty())) {
+    SayLine(!moreEntries.empty() ? "export of a TXB entry takes one ENTRY and one OUT; --as writes several"
+                                 : "--palette and -C go with --as; see zaltro-cli export --help");
+    return ExitUsage;
+  }
   if (longList && json) {
     SayLine("list takes --long or --json, not both");
     return ExitUsage;
@@ -296,7 +321,14 @@ int main(int argc, char** argv) {
     else if (create->parsed()) result = CreateCommand(c, archive, files);
     else if (txb2txt->parsed()) result = ConvertCommand(c, true, in, out);
     else if (txt2txb->parsed()) result = ConvertCommand(c, false, in, out);
-    else if (exportText->parsed()) result = ExportCommand(c, archive, entry, out);
+    else if (exportText->parsed() && !as.empty()) {
+      std::vector<std::string> entries = {entry};
+      if (!out.empty()) entries.push_back(out);
+      entries.insert(entries.end(), moreEntries.begin(), moreEntries.end());
+      result = ExportMediaCommand(c, archive, entries, as, paletteName, dir);
+    } else if (exportText->parsed()) {
+      result = ExportCommand(c, archive, entry, out);
+    } else if (info->parsed()) result = InfoCommand(c, archive, entry, json);
     else if (importText->parsed()) result = ImportCommand(c, archive, in, entry);
     else if (mission->parsed()) result = MissionCommand(c, archive);
     else if (check->parsed()) result = CheckCommand(c, archive, json);

@@ -18,6 +18,9 @@
 #include <QVBoxLayout>
 
 #include "app/hog_commands.h"
+#include "app/media_commands.h"
+#include "archive/anim_files.h"
+#include "archive/font_files.h"
 #include "archive/image_decode.h"
 #include "gui/dialog_look.h"
 
@@ -31,17 +34,25 @@ class PaletteView : public QWidget {
   using QWidget::QWidget;
   std::array<uint32_t, 256> Colours{};
   QString Note;
+  QImage Fades;  // the fade tables as a picture (null when the file has none)
 
  protected:
+  // The swatches on the left, the fade tables beside them (a row per light level).
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
-    const int cell = std::max(4, std::min(width(), height() - 20) / 16);
+    const int side = Fades.isNull() ? width() : width() / 2 - 4;
+    const int cell = std::max(4, std::min(side, height() - 20) / 16);
     for (int i = 0; i < 256; ++i) {
       const QRect r((i % 16) * cell, (i / 16) * cell, cell - 1, cell - 1);
       p.fillRect(r, QColor::fromRgb(Colours[static_cast<size_t>(i)]));
     }
     p.drawText(QRect(0, 16 * cell + 2, width(), 18), Qt::AlignLeft, Note);
+    if (!Fades.isNull()) {
+      const QRect area(16 * cell + 8, 0, std::max(0, width() - 16 * cell - 8), 16 * cell);
+      const QSize size = Fades.size().scaled(area.size(), Qt::IgnoreAspectRatio);
+      p.drawImage(QRect(area.topLeft(), size), Fades);
+    }
   }
 };
 
@@ -52,6 +63,11 @@ QString KindName(ViewKind kind) {
     case ViewKind::Image: return QStringLiteral("Picture");
     case ViewKind::Palette: return QStringLiteral("Palette");
     case ViewKind::Hex: return QStringLiteral("Hex");
+    case ViewKind::Textures: return QStringLiteral("Bitmaps");
+    case ViewKind::Sounds: return QStringLiteral("Sounds");
+    case ViewKind::Music: return QStringLiteral("Music");
+    case ViewKind::Font: return QStringLiteral("Font");
+    case ViewKind::Frames: return QStringLiteral("Frames");
   }
   return {};
 }
@@ -159,6 +175,11 @@ struct ViewerWindow::Views {
   QLabel* picture = nullptr;
   QLabel* pictureNote = nullptr;
   PaletteView* palette = nullptr;
+  TextureView* textures = nullptr;
+  SoundView* sounds = nullptr;
+  MusicView* music = nullptr;
+  std::vector<NamedPalette> palettes;
+  int chosenPalette = 0;
   QImage image;
   bool imageTried = false;
 };
@@ -232,6 +253,9 @@ ViewerWindow::ViewerWindow(std::unique_ptr<EntryData> data, QWidget* parent)
   if (natural != ViewKind::Text && natural != ViewKind::Txb && LooksLikeText(head))
     offered.push_back(ViewKind::Text);
   if (natural == ViewKind::Text || natural == ViewKind::Hex) offered.push_back(ViewKind::Txb);
+  // A Descent 1 PIG holds the game's sounds as well as its bitmaps.
+  if (natural == ViewKind::Textures && head.compare(0, 4, "PPIG") != 0 && head.compare(0, 4, "DPOG") != 0)
+    offered.push_back(ViewKind::Sounds);
   if (natural != ViewKind::Hex) offered.push_back(ViewKind::Hex);
   for (const ViewKind k : offered) v_->as->addItem(KindName(k), static_cast<int>(k));
   connect(v_->as, &QComboBox::activated, this, [this](int i) {
@@ -240,22 +264,131 @@ ViewerWindow::ViewerWindow(std::unique_ptr<EntryData> data, QWidget* parent)
   ShowAs(natural);
 }
 
-ViewerWindow::~ViewerWindow() = default;
+ViewerWindow::~ViewerWindow() {
+  // The views that read the entry go first: the data is a member, which goes before the
+  // window's children would, and the bitmaps' thread reads it until it is stopped.
+  delete v_->textures;
+  delete v_->sounds;
+  delete v_->music;  // a synthesizer it started is stopped
+}
 
 const QImage& ViewerWindow::Picture() const { return v_->image; }
+
+TextureView* ViewerWindow::Textures() const { return v_->textures; }
+SoundView* ViewerWindow::Sounds() const { return v_->sounds; }
+MusicView* ViewerWindow::Music() const { return v_->music; }
+
+void ViewerWindow::SetPalettes(std::vector<NamedPalette> palettes, int chosen) {
+  v_->palettes = std::move(palettes);
+  v_->chosenPalette = chosen;
+  if (v_->textures) v_->textures->SetPalettes(v_->palettes, chosen);
+}
 
 void ViewerWindow::ShowAs(ViewKind kind) {
   kind_ = kind;
   const int item = v_->as->findData(static_cast<int>(kind));
   if (item >= 0) v_->as->setCurrentIndex(item);
-  for (QToolButton* b : {v_->one, v_->two, v_->fit}) b->setVisible(kind == ViewKind::Image);
+  for (QToolButton* b : {v_->one, v_->two, v_->fit}) b->setVisible(kind == ViewKind::Image || kind == ViewKind::Font || kind == ViewKind::Frames);
   switch (kind) {
     case ViewKind::Txb: ShowText(true); break;
     case ViewKind::Text: ShowText(false); break;
     case ViewKind::Hex: ShowHex(); break;
     case ViewKind::Image: ShowPicture(); break;
     case ViewKind::Palette: ShowPalette(); break;
+    case ViewKind::Textures:
+    case ViewKind::Sounds:
+    case ViewKind::Music: ShowMedia(kind); break;
+    case ViewKind::Font: ShowFont(); break;
+    case ViewKind::Frames: ShowFrames(); break;
   }
+}
+
+void ViewerWindow::ShowMedia(ViewKind kind) {
+  QWidget* view = nullptr;
+  if (kind == ViewKind::Textures) {
+    if (!v_->textures) {
+      v_->textures = new TextureView(*data_, this);
+      v_->stack->addWidget(v_->textures);
+      if (!v_->palettes.empty()) v_->textures->SetPalettes(v_->palettes, v_->chosenPalette);
+    }
+    view = v_->textures;
+  } else if (kind == ViewKind::Sounds) {
+    if (!v_->sounds) {
+      v_->sounds = new SoundView(*data_, this);
+      v_->stack->addWidget(v_->sounds);
+    }
+    view = v_->sounds;
+  } else {
+    if (!v_->music) {
+      v_->music = new MusicView(*data_, this);
+      v_->stack->addWidget(v_->music);
+    }
+    view = v_->music;
+  }
+  v_->stack->setCurrentWidget(view);
+}
+
+void ViewerWindow::ShowFont() {
+  if (!v_->imageTried) {
+    v_->imageTried = true;
+    std::string error;
+    const auto font = data_->Size() > MaxFontBytes ? std::nullopt : ReadFont(data_->Read(0, data_->Size()), error);
+    if (font) {
+      // Black on white, as type on paper, whatever the window's colours.
+      const FontSheet sheet = FontGlyphSheet(*font, 16, 0xff000000u, 0xffffffffu);
+      QImage decoded(sheet.Width, sheet.Height, QImage::Format_ARGB32);
+      for (int y = 0; y < sheet.Height; ++y)
+        std::copy_n(sheet.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(sheet.Width), sheet.Width,
+                    reinterpret_cast<uint32_t*>(decoded.scanLine(y)));
+      v_->image = decoded;
+      if (v_->image.isNull()) error = "the font's glyphs are too large to show";
+    } else if (error.empty()) {
+      error = "The entry is too large to be a font";
+    }
+    if (v_->image.isNull()) v_->pictureNote->setText(Latin1(data_->Name()) + QStringLiteral(": ") + Latin1(error));
+  }
+  ShowSheet();
+}
+
+void ViewerWindow::ShowSheet() {
+  if (v_->image.isNull()) {
+    v_->stack->setCurrentWidget(v_->pictureNote);
+    return;
+  }
+  v_->stack->setCurrentWidget(v_->scroll);
+  PlacePicture();
+}
+
+void ViewerWindow::ShowFrames() {
+  // The frames one after another, eight to a row, a pixel between them.
+  if (!v_->imageTried) {
+    v_->imageTried = true;
+    std::string error;
+    const auto anim = data_->Size() > MaxAnimBytes ? std::nullopt : ReadAnimBrush(data_->Read(0, data_->Size()), error);
+    if (anim && anim->Width > 0 && anim->Height > 0) {
+      const int count = static_cast<int>(anim->Frames.size()), across = std::min(count, 8);
+      const int rows = (count + across - 1) / across;
+      QImage sheet(across * (anim->Width + 1) + 1, rows * (anim->Height + 1) + 1, QImage::Format_ARGB32);
+      sheet.fill(Qt::transparent);
+      for (int f = 0; f < count; ++f) {
+        const int left = 1 + (f % across) * (anim->Width + 1), top = 1 + (f / across) * (anim->Height + 1);
+        const std::vector<uint8_t>& frame = anim->Frames[static_cast<size_t>(f)];
+        for (int y = 0; y < anim->Height; ++y) {
+          auto* line = reinterpret_cast<uint32_t*>(sheet.scanLine(top + y)) + left;
+          for (int x = 0; x < anim->Width; ++x)
+            line[x] = 0xff000000u | anim->Palette[frame[static_cast<size_t>(y) * static_cast<size_t>(anim->Width) + static_cast<size_t>(x)]];
+        }
+      }
+      v_->image = sheet;
+      if (v_->image.isNull()) error = "its frames are too large to show";
+    } else if (anim) {
+      error = "its frames have no pixels";
+    } else if (error.empty()) {
+      error = "The entry is too large to be an animation";
+    }
+    if (v_->image.isNull()) v_->pictureNote->setText(Latin1(data_->Name()) + QStringLiteral(": ") + Latin1(error));
+  }
+  ShowSheet();
 }
 
 void ViewerWindow::ShowText(bool txb) {
@@ -288,17 +421,12 @@ void ViewerWindow::ShowPicture() {
     }
     if (v_->image.isNull()) v_->pictureNote->setText(QString::fromStdString(error));
   }
-  if (v_->image.isNull()) {
-    v_->stack->setCurrentWidget(v_->pictureNote);
-    return;
-  }
-  v_->stack->setCurrentWidget(v_->scroll);
-  PlacePicture();
+  ShowSheet();
 }
 
 void ViewerWindow::SetZoom(Zoom zoom) {
   zoom_ = zoom;
-  if (kind_ == ViewKind::Image) PlacePicture();
+  if (kind_ == ViewKind::Image || kind_ == ViewKind::Font || kind_ == ViewKind::Frames) PlacePicture();
 }
 
 void ViewerWindow::PlacePicture() {
@@ -315,27 +443,53 @@ void ViewerWindow::PlacePicture() {
 }
 
 void ViewerWindow::ShowPalette() {
-  const auto colours = DecodePalette(data_->Read(0, 768));
+  const std::string bytes = data_->Read(0, std::min<int64_t>(data_->Size(), PaletteFileSize + 1));
+  const auto colours = DecodePalette(bytes);
   if (!colours) {
     v_->pictureNote->setText(QStringLiteral("A palette holds 768 bytes of colours; this entry is shorter"));
     v_->stack->setCurrentWidget(v_->pictureNote);
     return;
   }
   v_->palette->Colours = *colours;
-  v_->palette->Note = QStringLiteral("256 colours");
+  const auto fades = DecodeFadeTables(bytes);
+  v_->palette->Fades = fades ? FadeTablePicture(*fades, *colours) : QImage();
+  v_->palette->Note = fades ? QStringLiteral("256 colours; beside them the %1 fade levels, brightest at the top").arg(FadeLevels)
+                            : QStringLiteral("256 colours; no fade tables: the game reads a palette file only when it "
+                                             "is exactly %1 bytes, and shows black otherwise")
+                                  .arg(PaletteFileSize);
   v_->stack->setCurrentWidget(v_->palette);
   v_->palette->update();
 }
 
 void ViewerWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  if (kind_ == ViewKind::Image && zoom_ == Zoom::Fit) PlacePicture();
+  if ((kind_ == ViewKind::Image || kind_ == ViewKind::Font || kind_ == ViewKind::Frames) && zoom_ == Zoom::Fit)
+    PlacePicture();
 }
 
 ViewerWindow* OpenViewerWindow(QWidget* parent, AppState& state, Ui& ui, int index) {
   auto data = std::make_unique<EntryData>();
   if (!OpenEntryData(*data, state, ui, index)) return nullptr;
   auto* viewer = new ViewerWindow(std::move(data), parent);
+  if (viewer->Kind() == ViewKind::Textures) {
+    // The archive's palettes, the one the game pairs with the file chosen.
+    std::vector<NamedPalette> palettes;
+    ChosenPalette chosen;
+    std::string error;
+    ChoosePalette(state, ui, index, "", chosen, error);
+    int at = 0;
+    for (const int p : PaletteEntries(state)) {
+      EntryData entry;
+      if (!OpenEntryData(entry, state, ui, p)) continue;
+      const auto colours = DecodePalette(entry.Read(0, 768));
+      if (!colours) continue;
+      if (state.Entries[static_cast<size_t>(p)].Listed == chosen.From) at = static_cast<int>(palettes.size());
+      palettes.push_back({state.Entries[static_cast<size_t>(p)].Listed, *colours});
+    }
+    if (chosen.From.empty()) at = static_cast<int>(palettes.size());
+    palettes.push_back({"", GreyRampPalette()});
+    viewer->SetPalettes(std::move(palettes), at);
+  }
   viewer->setWindowFlag(Qt::Window);
   viewer->show();
   return viewer;

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include "app/hog_commands.h"
+#include "gui/media_views.h"
 
 class QComboBox;
 class QLabel;
@@ -64,8 +65,14 @@ class ViewerWindow : public QDialog {
   void ShowAs(ViewKind kind);
   enum class Zoom { One, Two, Fit };
   void SetZoom(Zoom zoom);
-  // The picture as decoded (null when the entry is not one).
+  // The picture as decoded (null when the entry is not one); a font's glyph sheet.
   const QImage& Picture() const;
+  // The palettes a texture file's bitmaps can be shown through, and the one they are.
+  void SetPalettes(std::vector<NamedPalette> palettes, int chosen);
+  // The views of the game's own files (null until shown).
+  TextureView* Textures() const;
+  SoundView* Sounds() const;
+  MusicView* Music() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -75,6 +82,11 @@ class ViewerWindow : public QDialog {
   void ShowHex();
   void ShowPicture();
   void ShowPalette();
+  void ShowMedia(ViewKind kind);
+  void ShowFont();
+  void ShowFrames();
+  // Shows v_->image (made by the caller on the first showing) or, when null, the note.
+  void ShowSheet();
   void PlacePicture();
 
   std::unique_ptr<EntryData> data_;

@@ -13,6 +13,7 @@
 #include "editor_driving.h"
 #include "image_fixtures.h"
 #include "gui/viewer_window.h"
+#include "viewer_driving.h"
 
 namespace zaltro {
 namespace {
@@ -24,17 +25,8 @@ namespace fs = std::filesystem;
 
 const std::string kTxb = "\xFB\xB0\xF2\xF2\x32\x0A\x3C\x32\x75\xF2\xF0\x0A";  // Hello / World
 
-ViewerWindow* OpenViewer() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = qobject_cast<ViewerWindow*>(w); v && v->isVisible()) return v;
-  return nullptr;
-}
-
-void CloseViewers() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (qobject_cast<ViewerWindow*>(w)) w->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using gui_test::CloseViewers;
+using gui_test::OpenViewer;
 
 TEST(Viewer, EachKindOfEntryShowsAsItsKindAsks) {
   EditorOnHome e;

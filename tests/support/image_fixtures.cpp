@@ -170,4 +170,9 @@ std::string MakePalette256() {
   return p;
 }
 
+uint32_t Palette256Colour(int i) {
+  auto scale = [](unsigned v) { return (v * 255 + 31) / 63; };
+  return (scale(static_cast<unsigned>(i % 64)) << 16) | (scale(static_cast<unsigned>(63 - i % 64)) << 8) | scale(32);
+}
+
 }  // namespace zaltro::test

@@ -28,5 +28,7 @@ PictureFixture MakePbm(int width = 16);
 // A Descent palette: 256 colours of 6-bit values (i mod 64, 63 - i mod 64, 32), then 34
 // fade tables of 256 bytes.
 std::string MakePalette256();
+// MakePalette256's colour i as 0xRRGGBB, each 6-bit value scaled to 8 bits.
+uint32_t Palette256Colour(int i);
 
 }  // namespace zaltro::test

@@ -2,7 +2,12 @@
 
 #include <cstdio>
 
+#include "archive/anim_files.h"
+#include "archive/font_files.h"
 #include "archive/hog.h"
+#include "archive/music_files.h"
+#include "archive/sound_files.h"
+#include "archive/texture_files.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -24,6 +29,10 @@ std::string EntryData::Read(int64_t offset, int64_t count) const {
   return out;
 }
 
+ByteSource SourceOf(const EntryData& data) {
+  return ByteSource{[&data](int64_t offset, int64_t count) { return data.Read(offset, count); }, data.Size()};
+}
+
 bool LooksLikeText(const std::string& bytes) {
   if (bytes.empty()) return false;
   for (const char c : bytes) {
@@ -40,6 +49,11 @@ ViewKind ViewKindFor(const std::string& name, const std::string& head) {
   if (ext == "txt" || ext == "msn" || ext == "mn2" || ext == "lst") return ViewKind::Text;
   if (ext == "pcx" || ext == "bbm" || ext == "lbm" || ext == "iff") return ViewKind::Image;
   if (ext == "256") return ViewKind::Palette;
+  if (IsTextureFile(name, head)) return ViewKind::Textures;
+  if (IsSoundFile(name, head)) return ViewKind::Sounds;
+  if (IsHmpFile(name, head)) return ViewKind::Music;
+  if (IsFontFile(name, head)) return ViewKind::Font;
+  if (IsAnimFile(name, head)) return ViewKind::Frames;
   return LooksLikeText(head) ? ViewKind::Text : ViewKind::Hex;
 }
 
@@ -86,6 +100,13 @@ std::optional<std::array<uint32_t, 256>> DecodePalette(const std::string& bytes)
     colours[i] = rgb;
   }
   return colours;
+}
+
+std::optional<std::vector<uint8_t>> DecodeFadeTables(const std::string& bytes) {
+  if (bytes.size() != PaletteFileSize) return std::nullopt;
+  std::vector<uint8_t> fades(bytes.begin() + 768, bytes.end());
+  for (size_t level = 0; level < FadeLevels; ++level) fades[level * 256 + 255] = 255;
+  return fades;
 }
 
 }  // namespace zaltro

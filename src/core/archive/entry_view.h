@@ -12,6 +12,7 @@
 
 #include "platform/file_io.h"
 #include "archive/hog_table.h"
+#include "archive/media_source.h"
 
 namespace zaltro {
 
@@ -35,11 +36,16 @@ class EntryData {
   std::string name_;
 };
 
-enum class ViewKind { Txb, Text, Image, Palette, Hex };
+// The entry as the game-file decoders read it (the data must outlive the source).
+ByteSource SourceOf(const EntryData& data);
+
+enum class ViewKind { Txb, Text, Image, Palette, Hex, Textures, Sounds, Music, Font, Frames };
 
 // By name first: .txb as TXB; .txt, .msn, .mn2, .lst as text; .pcx, .bbm, .lbm, .iff as a
-// picture; .256 as a palette. Any other entry whose first bytes (head) are printable text
-// is shown as text, the rest as hex.
+// picture; .256 as a palette; texture files (.pig, .pog, .pg1, .dtx, or "PPIG"/"DPOG" at the
+// start) as their bitmaps; sound files (.s11, .s22, "DSND") as their sounds; .hmp as music;
+// .fnt as a font; .abm ("FORM ANIM") as the frames of an animation. Any other entry whose first bytes (head) are printable text is shown as
+// text, the rest as hex.
 ViewKind ViewKindFor(const std::string& name, const std::string& head);
 // Printable: tabs, line ends, form feeds and bytes 32 and above except 127, and at least
 // one byte.
@@ -57,5 +63,14 @@ std::string HexLine(const std::string& bytes, int64_t offset);
 // A Descent palette (.256): 256 colours of three 6-bit VGA values, then fade tables. The
 // colours as 0xRRGGBB with each value scaled to 0..255; nothing when fewer than 768 bytes.
 std::optional<std::array<uint32_t, 256>> DecodePalette(const std::string& bytes);
+
+// The fade tables of a palette file: 34 light levels (GR_FADE_LEVELS), each mapping the 256
+// colours to the one shown at that level, brightest first. The game takes them only from a
+// file of exactly PaletteFileSize bytes (any other size leaves it all zero, without a word)
+// and forces colour 255 to stay 255 at every level (similar/2d/palette.cpp:91-101 in
+// DXX-Rebirth). Nothing for any other size.
+inline constexpr int FadeLevels = 34;
+inline constexpr size_t PaletteFileSize = 768 + FadeLevels * 256;
+std::optional<std::vector<uint8_t>> DecodeFadeTables(const std::string& bytes);
 
 }  // namespace zaltro

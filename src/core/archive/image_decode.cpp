@@ -5,20 +5,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "archive/media_source.h"
+
 namespace zaltro {
 
 namespace {
-
-uint32_t Be32(const std::string& bytes, size_t at) {
-  return (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
-         static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-}
-unsigned Be16(const std::string& bytes, size_t at) {
-  return (static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 8) |
-         static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1]));
-}
 
 // The width an IFF picture's BMHD chunk gives, or -1. SDL2_image makes an IFF picture's
 // surface as wide as its rows of 16-pixel words; the picture is the BMHD's width of it.
@@ -28,6 +19,22 @@ int IffWidth(const std::string& bytes) {
     const uint32_t size = Be32(bytes, at + 4);
     if (bytes.compare(at, 4, "BMHD") == 0)
       return size >= 2 && at + 10 <= bytes.size() ? static_cast<int>(Be16(bytes, at + 8)) : -1;
+    at += 8 + static_cast<size_t>(size) + (size & 1);
+  }
+  return -1;
+}
+
+// The pixels an IFF picture's BMHD chunk gives (width x height), or -1 without one.
+// SDL2_image makes its surface from them before it reads a row, so a hostile header is
+// refused here, before it asks for gigabytes.
+int64_t IffPixels(const std::string& bytes) {
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint32_t size = Be32(bytes, at + 4);
+    if (bytes.compare(at, 4, "BMHD") == 0)
+      return size >= 4 && at + 12 <= bytes.size()
+                 ? static_cast<int64_t>(Be16(bytes, at + 8)) * static_cast<int64_t>(Be16(bytes, at + 10))
+                 : -1;
     at += 8 + static_cast<size_t>(size) + (size & 1);
   }
   return -1;
@@ -160,6 +167,11 @@ std::optional<DecodedImage> DecodeImage(const std::string& bytes, std::string& e
     return std::nullopt;
   }
   const bool lbm = !pcx && IMG_isLBM(rw) != 0;
+  if (lbm && IffPixels(bytes) > MaxImagePixels) {
+    SDL_RWclose(rw);
+    error = "The picture is too large to show";
+    return std::nullopt;
+  }
   SDL_Surface* surface = pcx ? IMG_LoadPCX_RW(rw) : lbm ? IMG_LoadLBM_RW(rw) : nullptr;
   SDL_RWclose(rw);
   if (!surface) {
