@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 
 #include "app/app_state.h"
 #include "gui/main_window.h"
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   window.show();
   QApplication::processEvents();
   auto* box = window.findChild<QLineEdit*>("txt_filter");
-  auto* list = window.findChild<QListView*>("lst_hog");
+  auto* list = window.findChild<QTreeView*>("lst_hog");
   if (!box || !list || state.Entries.empty()) return 1;
   box->setFocus();
 

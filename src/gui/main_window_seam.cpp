@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QListView>
+#include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
@@ -65,7 +65,7 @@ OverwriteAnswer MainWindow::AskOverwrite(const std::string& text, const std::str
   QMessageBox box(QMessageBox::Question, Shown(title), body,
                   QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
                       QMessageBox::NoToAll | QMessageBox::Cancel,
-                  DialogParent());
+                  QuestionParent());
   box.setObjectName("MsgBox");
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);
@@ -159,7 +159,7 @@ void MainWindow::BuildView() {
   view->setGeometry(FromTwips(300, 3540, 1515, 315));
   connect(view, &QPushButton::clicked, this, &MainWindow::Btn_View_Click);
   // Enter on a row, or a double click.
-  connect(lst_hog, &QListView::activated, this, &MainWindow::Btn_View_Click);
+  connect(lst_hog, &QAbstractItemView::activated, this, &MainWindow::Btn_View_Click);
 }
 
 void MainWindow::Btn_View_Click() {

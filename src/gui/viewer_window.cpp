@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@ class PaletteView : public QWidget {
       const QRect r((i % 16) * cell, (i / 16) * cell, cell - 1, cell - 1);
       p.fillRect(r, QColor::fromRgb(Colours[static_cast<size_t>(i)]));
     }
+    p.setPen(palette().color(QPalette::WindowText));  // readable in a dark theme too
     p.drawText(QRect(0, 16 * cell + 2, width(), 18), Qt::AlignLeft, Note);
   }
 };
@@ -202,6 +204,16 @@ ViewerWindow::ViewerWindow(std::unique_ptr<EntryData> data, QWidget* parent)
   v_->text->setReadOnly(true);
   v_->text->setFont(fixed);
   v_->text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A read-only text has no caret to carry Ctrl+Home and Ctrl+End: they scroll to its ends.
+  for (const auto& [keys, toEnd] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Home), false},
+                                    std::pair{QKeySequence(Qt::CTRL | Qt::Key_End), true}}) {
+    auto* key = new QShortcut(keys, v_->text, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(key, &QShortcut::activated, this, [this, toEnd = toEnd] {
+      QScrollBar* bar = v_->text->verticalScrollBar();
+      bar->setValue(toEnd ? bar->maximum() : bar->minimum());
+      v_->text->horizontalScrollBar()->setValue(0);
+    });
+  }
   v_->hex = new HexView(*data_, this);
   v_->hex->setObjectName("Lst_Hex");
   v_->hex->setFont(fixed);
@@ -243,6 +255,12 @@ ViewerWindow::ViewerWindow(std::unique_ptr<EntryData> data, QWidget* parent)
 ViewerWindow::~ViewerWindow() = default;
 
 const QImage& ViewerWindow::Picture() const { return v_->image; }
+
+void ViewerWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Keys are for the content (Down scrolls), not for "View as".
+  if (QWidget* content = v_->stack->currentWidget()) content->setFocus(Qt::OtherFocusReason);
+}
 
 void ViewerWindow::ShowAs(ViewKind kind) {
   kind_ = kind;

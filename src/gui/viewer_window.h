@@ -69,6 +69,7 @@ class ViewerWindow : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ShowText(bool txb);

@@ -56,6 +56,72 @@ std::vector<int> FilterEntries(const std::vector<HogEntry>& entries, const std::
   return shown;
 }
 
+std::string EntryType(const std::string& listed) {
+  const auto dot = listed.rfind('.');
+  if (dot == std::string::npos) return {};
+  std::string type = listed.substr(dot + 1);
+  for (char& c : type)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return type;
+}
+
+namespace {
+
+// <0, 0, >0 as a's folded bytes sort before, with or after b's.
+int CompareFolded(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int x = Fold[static_cast<unsigned char>(a[i])];
+    const int y = Fold[static_cast<unsigned char>(b[i])];
+    if (x != y) return x - y;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+std::string_view TypeOf(std::string_view listed) {
+  const auto dot = listed.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : listed.substr(dot + 1);
+}
+
+}  // namespace
+
+void OrderShown(const std::vector<HogEntry>& entries, std::vector<int>& shown, ViewOrder by,
+                bool descending) {
+  // Each comparison ends on the index, so the order is total and equal keys keep the
+  // archive's order whichever way the rest goes.
+  auto sortBy = [&](auto less) {
+    if (descending)
+      std::sort(shown.begin(), shown.end(), [&](int a, int b) {
+        const int c = less(b, a);
+        return c != 0 ? c < 0 : a < b;
+      });
+    else
+      std::sort(shown.begin(), shown.end(), [&](int a, int b) {
+        const int c = less(a, b);
+        return c != 0 ? c < 0 : a < b;
+      });
+  };
+  auto entry = [&](int i) -> const HogEntry& { return entries[static_cast<size_t>(i)]; };
+  switch (by) {
+    case ViewOrder::Archive:
+      std::sort(shown.begin(), shown.end());
+      if (descending) std::reverse(shown.begin(), shown.end());
+      return;
+    case ViewOrder::Name:
+      return sortBy([&](int a, int b) { return CompareFolded(entry(a).Listed, entry(b).Listed); });
+    case ViewOrder::Size:
+      return sortBy([&](int a, int b) {
+        const int32_t x = entry(a).Size, y = entry(b).Size;
+        return x < y ? -1 : (x > y ? 1 : 0);
+      });
+    case ViewOrder::Type:
+      return sortBy([&](int a, int b) {
+        const int c = CompareFolded(TypeOf(entry(a).Listed), TypeOf(entry(b).Listed));
+        return c != 0 ? c : CompareFolded(entry(a).Listed, entry(b).Listed);
+      });
+  }
+}
+
 std::string FilteredCountText(size_t shown, size_t total) {
   return FormatCount(static_cast<int64_t>(shown)) + " of " + FormatCount(static_cast<int64_t>(total));
 }
