@@ -20,6 +20,7 @@
 #include "gui/txb_pick_window.h"
 #include "gui/center.h"
 #include "gui/dialog_look.h"
+#include "gui/screen_room.h"
 #include "gui/frames.h"
 #include "gui/tile.h"
 
@@ -419,7 +420,12 @@ void MissionWindow::Refresh() {
   refreshing_ = false;
 }
 
+bool MissionWindow::FitInto(const QSize& room) {
+  return ScrollIfTooLarge(this, room, [this](QPainter& p, const QRect& area) { Paint(p, area); });
+}
+
 void MissionWindow::showEvent(QShowEvent* event) {
+  if (!centred_) FitInto(RoomOnScreen(this));
   QDialog::showEvent(event);
   if (!centred_) {
     CenterForm(this);
@@ -430,7 +436,11 @@ void MissionWindow::showEvent(QShowEvent* event) {
 
 void MissionWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (tiled_) TileForm(painter, rect());
+  Paint(painter, rect());
+}
+
+void MissionWindow::Paint(QPainter& painter, const QRect& area) {
+  if (tiled_) TileForm(painter, area);
   for (const QWidget* w :
        {static_cast<QWidget*>(txtName_), picVersion_, picType_, shpBriefing_, shpEnding_,
         static_cast<QWidget*>(txtBriefing_), static_cast<QWidget*>(txtEnding_), shpLevels_,

@@ -21,6 +21,7 @@
 #include "app/hog_commands.h"
 #include "archive/image_decode.h"
 #include "gui/dialog_look.h"
+#include "gui/screen_room.h"
 
 namespace zaltro {
 
@@ -257,6 +258,11 @@ ViewerWindow::~ViewerWindow() = default;
 const QImage& ViewerWindow::Picture() const { return v_->image; }
 
 void ViewerWindow::showEvent(QShowEvent* event) {
+  // Its first size, or as much of it as the screen has room for.
+  if (!fitted_) {
+    fitted_ = true;
+    resize(size().boundedTo(RoomOnScreen(this)));
+  }
   QDialog::showEvent(event);
   // Keys are for the content (Down scrolls), not for "View as".
   if (QWidget* content = v_->stack->currentWidget()) content->setFocus(Qt::OtherFocusReason);

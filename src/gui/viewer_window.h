@@ -81,6 +81,7 @@ class ViewerWindow : public QDialog {
   std::unique_ptr<EntryData> data_;
   ViewKind kind_ = ViewKind::Hex;
   Zoom zoom_ = Zoom::One;
+  bool fitted_ = false;
   struct Views;
   std::unique_ptr<Views> v_;
 };
