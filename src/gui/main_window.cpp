@@ -673,6 +673,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       default: break;
     }
   }
+  if (watched == lst_hog && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      Btn_View_Click();
+      return true;
+    }
+  }
   if (watched == lst_hog && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
     Btn_Remove_Click();

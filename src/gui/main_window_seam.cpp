@@ -158,8 +158,9 @@ void MainWindow::BuildView() {
   view->setObjectName("Btn_View");
   view->setGeometry(FromTwips(300, 3540, 1515, 315));
   connect(view, &QPushButton::clicked, this, &MainWindow::Btn_View_Click);
-  // Enter on a row, or a double click.
-  connect(lst_hog, &QAbstractItemView::activated, this, &MainWindow::Btn_View_Click);
+  // Enter on a row (the list's key filter), or a double click: never the single click a
+  // desktop may set for "activation", which would open a viewer for each row selected.
+  connect(lst_hog, &QAbstractItemView::doubleClicked, this, &MainWindow::Btn_View_Click);
 }
 
 void MainWindow::Btn_View_Click() {

@@ -313,7 +313,11 @@ void MissionWindow::Build() {
     (*f.label)->setToolTip("Click, or press Space or Enter, to choose the file from the archive");
     // Reached with Tab like any control, so the file can be chosen without a mouse.
     (*f.label)->setFocusPolicy(Qt::StrongFocus);
-    (*f.label)->setStyleSheet(QString("QLabel#%1:focus { border: 1px dotted palette(text); }")
+    // A style sheet takes the application's palette, not the window's: the label's colours
+    // are the original look's, said here, or a dark theme would darken it.
+    (*f.label)->setStyleSheet(QString("QLabel#%1 { background-color: #c0c0c0; color: #000000; }"
+                                      " QLabel#%1:disabled { color: #808080; }"
+                                      " QLabel#%1:focus { border: 1px dotted #000000; }")
                                   .arg(f.labelName));
     (*f.label)->setAutoFillBackground(true);
     (*f.label)->installEventFilter(this);

@@ -48,6 +48,8 @@ QSize RoomOnScreen(const QWidget* window) {
 
 QScrollArea* ScrollIfTooLarge(QWidget* window, const QSize& room,
                               std::function<void(QPainter&, const QRect&)> paint) {
+  if (auto* done = window->findChild<QScrollArea*>("Scr_Room", Qt::FindDirectChildrenOnly))
+    return done;  // fitted once already
   const QSize design = window->size();
   if (design.width() <= room.width() && design.height() <= room.height()) return nullptr;
   auto* scroll = new QScrollArea(window);
@@ -80,6 +82,7 @@ QScrollArea* ScrollIfTooLarge(QWidget* window, const QSize& room,
   }
   window->setFixedSize(size);
   scroll->setGeometry(0, 0, size.width(), size.height());
+  scroll->show();  // made while the window shows: its children are shown already
   return scroll;
 }
 

@@ -21,6 +21,7 @@
 
 #include "editor_driving.h"
 #include "gui/dialog_look.h"
+#include "gui/mission_window.h"
 #include "gui/viewer_window.h"
 
 namespace zaltro {
@@ -370,6 +371,24 @@ TEST(EntryList, ADarkThemeLeavesTheWindowsReadable) {
         if (QColor(shot.pixel(x, y)).lightness() < 100) ++darkPixels;
     EXPECT_GT(darkPixels, 20);
     EXPECT_EQ(QColor(shot.pixel(row.right() - 1, row.bottom())).rgb(), QColor(Qt::white).rgb());
+
+    // The mission editor's file fields keep the original look too, disabled or not.
+    {
+      MissionWindow mission(nullptr, e.state, e.window, true);
+      mission.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&mission));
+      for (const char* name : {"Txt_Briefing", "Txt_Ending"}) {
+        auto* field = mission.findChild<QLabel*>(name);
+        ASSERT_NE(field, nullptr);
+        const QImage look = field->grab().toImage();
+        EXPECT_EQ(QColor(look.pixel(look.width() - 3, 3)).rgb(), QColor(192, 192, 192).rgb()) << name;
+        int darkText = 0;
+        for (int y = 0; y < look.height(); ++y)
+          for (int x = 0; x < look.width(); ++x)
+            if (QColor(look.pixel(x, y)).lightness() < 150) ++darkText;
+        EXPECT_GT(darkText, 10) << name;  // "No briefing" in dark grey on the grey
+      }
+    }
 
     // The viewer follows the theme, ground and text together.
     e.ClickRow(0);

@@ -315,9 +315,16 @@ TEST(MissionWindow, ScrollsItsPageOnAScreenTooSmallForIt) {
   }
   MissionWindow window(nullptr, state, ui, true);
   const QRect okay = Child<QPushButton>(&window, "Btn_Okay")->geometry();
-  ASSERT_TRUE(window.FitInto(QSize(683, 375)));
+  // Fitted once it is up with its children shown, as it is when it shows on its screen.
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(window.FitInto(QSize(683, 375)));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.findChild<QScrollArea*>("Scr_Room")->isVisible());
+  EXPECT_TRUE(Child<QPushButton>(&window, "Btn_Okay")->isVisible());
+  EXPECT_TRUE(Child<QWidget>(&window, "Txt_Name")->isVisible());
+  EXPECT_TRUE(window.FitInto(QSize(300, 200)));  // once only: the same page
+  EXPECT_EQ(window.findChildren<QScrollArea*>("Scr_Room").size(), 1);
   EXPECT_LE(window.height(), 375);
   EXPECT_LE(window.width(), 683);
   auto* scroll = window.findChild<QScrollArea*>("Scr_Room");
