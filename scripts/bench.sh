@@ -46,7 +46,7 @@ build=${ZALTRO_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZALTRO_TESTS=OFF -DZALTRO_BENCH=ON >/dev/null
 targets=(zaltro-cli zaltro_companion header_scan make_data physfs_list extract_floor)
 gui=0  # the editor's rows, when the build has the editor
-if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then gui=1 targets+=(editor_open editor_filter); fi
+if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then gui=1 targets+=(editor_open editor_filter editor_order); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 bin=$root/$build/bin
 
@@ -272,8 +272,8 @@ row "rename one of $(group "$sort_count") small entries" "zaltro-cli rename" cli
 # press until the list is painted again, against 50 ms (well below a pause a user sees).
 if [ $gui -eq 1 ]; then
   for n in "${editor_counts[@]}"; do
-    wanted "filter $(group "$n") entries as you type" || continue
-    echo "  filter $(group "$n") entries as you type" >&2
+    wanted "filter $(group "$n") entries as you type, columns shown" || continue
+    echo "  filter $(group "$n") entries as you type, columns shown" >&2
     worst=()
     for ((r = 0; r < runs; ++r)); do
       read -r slowest _ <<<"$("$bin/editor_filter" "$tmp/list-$n.hog")"
@@ -284,8 +284,27 @@ if [ $gui -eq 1 ]; then
     med[filter_$n]=$filter_us
     ratio=$(awk -v a="$filter_us" 'BEGIN {printf "%.2f", a / 50000}')
     met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1) ? "yes" : "NO"}')
-    table+=("| filter $(group "$n") entries as you type | slowest key, press to repaint | $(ms "$filter_us") | the longest a key may take | 50.0 | $ratio | <= 1 | $met |")
+    table+=("| filter $(group "$n") entries as you type, columns shown | slowest key, press to repaint | $(ms "$filter_us") | the longest a key may take | 50.0 | $ratio | <= 1 | $met |")
   done
+fi
+
+# The view ordered by a click on a column header with the archive open: the slowest click,
+# from its press until the list is painted again, against 150 ms.
+if [ $gui -eq 1 ]; then
+  n=${editor_counts[1]}
+  if wanted "order the view of $(group "$n") entries by a column"; then
+    echo "  order the view of $(group "$n") entries by a column" >&2
+    worst=()
+    for ((r = 0; r < runs; ++r)); do
+      read -r slowest _ <<<"$("$bin/editor_order" "$tmp/list-$n.hog")"
+      worst+=("$slowest")
+    done
+    # shellcheck disable=SC2086
+    order_us=$(median ${worst[*]})
+    ratio=$(awk -v a="$order_us" 'BEGIN {printf "%.2f", a / 150000}')
+    met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1) ? "yes" : "NO"}')
+    table+=("| order the view of $(group "$n") entries by a column | slowest header click, press to repaint | $(ms "$order_us") | the longest a click may take | 150.0 | $ratio | <= 1 | $met |")
+  fi
 fi
 
 # Growth: the same command on ten times the entries may take at most twelve times as long.

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -419,6 +421,13 @@ QWidget* MainWindow::QuestionParent() {
     if (!isVisible()) show();
     raise();
     activateWindow();
+    // The box is centred over the window's frame, which the window manager gives it once
+    // the window is mapped: wait for that a moment.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
   }
   return DialogParent();
 }
