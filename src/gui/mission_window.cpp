@@ -137,6 +137,7 @@ QLineEdit* MissionWindow::TextBox(const char* name, const char* caption, const c
   // The limit holds for typing; a longer text read from a mission file is kept whole.
   box->setMaxLength(std::max(limit, static_cast<int>(field.size())));
   box->setCursorPosition(0);
+  label->setBuddy(box);  // a screen reader names the box by its caption
   connect(box, &QLineEdit::textEdited, this, [this, box, &field] {
     DropUnstorable(box);
     field = Bytes(box->text());
@@ -172,6 +173,7 @@ void MissionWindow::Build() {
   txtName_->setMaxLength(std::numeric_limits<int>::max());
   txtName_->setGeometry(L, 24, LW, 18);
   txtName_->setCursorPosition(0);
+  label5->setBuddy(txtName_);
   connect(txtName_, &QLineEdit::textEdited, this, [this] {
     DropUnstorable(txtName_);
     editor_.Name = Bytes(txtName_->text());
@@ -232,6 +234,8 @@ void MissionWindow::Build() {
   lstLevels_ = new QListWidget(this);
   lstLevels_->setObjectName("Lst_Levels");
   lstLevels_->setGeometry(L + 4, 154, 196, 104);
+  label3->setBuddy(lstLevels_);
+  lstLevels_->setAccessibleName(label3->text());  // a list is not named by its buddy
   const struct {
     const char* name;
     const char* caption;
@@ -272,6 +276,8 @@ void MissionWindow::Build() {
   lstSecret_ = new QListWidget(this);
   lstSecret_->setObjectName("Lst_Secret");
   lstSecret_->setGeometry(L, 286, 200, 56);
+  label4->setBuddy(lstSecret_);
+  lstSecret_->setAccessibleName(label4->text());
   auto* edit = new QPushButton("Edit", this);
   edit->setObjectName("Btn_Edit");
   edit->setAutoDefault(false);
@@ -313,6 +319,7 @@ void MissionWindow::Build() {
     (*f.label)->setToolTip("Click, or press Space or Enter, to choose the file from the archive");
     // Reached with Tab like any control, so the file can be chosen without a mouse.
     (*f.label)->setFocusPolicy(Qt::StrongFocus);
+    (*f.label)->setAccessibleName(QString::fromLatin1(f.caption) + QStringLiteral(" file"));
     // A style sheet takes the application's palette, not the window's: the label's colours
     // are the original look's, said here, or a dark theme would darken it.
     (*f.label)->setStyleSheet(QString("QLabel#%1 { background-color: #c0c0c0; color: #000000; }"
