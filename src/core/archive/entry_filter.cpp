@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "archive/hog.h"
@@ -85,41 +86,81 @@ std::string_view TypeOf(std::string_view listed) {
 
 }  // namespace
 
+namespace {
+
+// Up to eight folded bytes of text from offset on, big-endian, zero after its end: keys
+// compare as the bytes do, as far as they reach.
+uint64_t Packed(std::string_view text, size_t offset) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    const size_t at = offset + i;
+    key = (key << 8) | (at < text.size() ? Fold[static_cast<unsigned char>(text[at])] : 0u);
+  }
+  return key;
+}
+
+struct OrderKey {
+  uint64_t First, Second;  // compared first; equal keys are compared in full
+  int Index;
+};
+
+}  // namespace
+
 void OrderShown(const std::vector<HogEntry>& entries, std::vector<int>& shown, ViewOrder by,
                 bool descending) {
+  auto entry = [&](int i) -> const HogEntry& { return entries[static_cast<size_t>(i)]; };
+  if (by == ViewOrder::Archive) {
+    std::sort(shown.begin(), shown.end());
+    if (descending) std::reverse(shown.begin(), shown.end());
+    return;
+  }
+  // The sort compares keys held side by side (sixteen bytes of each name, or the size),
+  // not the entries themselves, which lie far apart in memory: 300,000 names order in a
+  // few tens of milliseconds. Keys that are equal so far are compared in full.
+  std::vector<OrderKey> keys(shown.size());
+  for (size_t k = 0; k < shown.size(); ++k) {
+    const std::string& name = entry(shown[k]).Listed;
+    OrderKey& key = keys[k];
+    key.Index = shown[k];
+    switch (by) {
+      case ViewOrder::Size:
+        key.First = static_cast<uint64_t>(static_cast<uint32_t>(entry(shown[k]).Size) ^ 0x80000000u);
+        key.Second = 0;
+        break;
+      case ViewOrder::Type:
+        key.First = Packed(TypeOf(name), 0);
+        key.Second = Packed(name, 0);
+        break;
+      default:
+        key.First = Packed(name, 0);
+        key.Second = Packed(name, 8);
+        break;
+    }
+  }
+  // <0, 0, >0 for a before, with or after b, in full.
+  auto full = [&](const OrderKey& a, const OrderKey& b) {
+    const std::string& x = entry(a.Index).Listed;
+    const std::string& y = entry(b.Index).Listed;
+    switch (by) {
+      case ViewOrder::Size: return 0;  // the key is the whole size
+      case ViewOrder::Type:
+        if (const int c = CompareFolded(TypeOf(x), TypeOf(y)); c != 0) return c;
+        return CompareFolded(x, y);
+      default: return CompareFolded(x, y);
+    }
+  };
+  auto compare = [&](const OrderKey& a, const OrderKey& b) {
+    if (a.First != b.First) return a.First < b.First ? -1 : 1;
+    if (a.Second != b.Second) return a.Second < b.Second ? -1 : 1;
+    return full(a, b);
+  };
   // Each comparison ends on the index, so the order is total and equal keys keep the
   // archive's order whichever way the rest goes.
-  auto sortBy = [&](auto less) {
-    if (descending)
-      std::sort(shown.begin(), shown.end(), [&](int a, int b) {
-        const int c = less(b, a);
-        return c != 0 ? c < 0 : a < b;
-      });
-    else
-      std::sort(shown.begin(), shown.end(), [&](int a, int b) {
-        const int c = less(a, b);
-        return c != 0 ? c < 0 : a < b;
-      });
-  };
-  auto entry = [&](int i) -> const HogEntry& { return entries[static_cast<size_t>(i)]; };
-  switch (by) {
-    case ViewOrder::Archive:
-      std::sort(shown.begin(), shown.end());
-      if (descending) std::reverse(shown.begin(), shown.end());
-      return;
-    case ViewOrder::Name:
-      return sortBy([&](int a, int b) { return CompareFolded(entry(a).Listed, entry(b).Listed); });
-    case ViewOrder::Size:
-      return sortBy([&](int a, int b) {
-        const int32_t x = entry(a).Size, y = entry(b).Size;
-        return x < y ? -1 : (x > y ? 1 : 0);
-      });
-    case ViewOrder::Type:
-      return sortBy([&](int a, int b) {
-        const int c = CompareFolded(TypeOf(entry(a).Listed), TypeOf(entry(b).Listed));
-        return c != 0 ? c : CompareFolded(entry(a).Listed, entry(b).Listed);
-      });
-  }
+  std::sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
+    const int c = descending ? compare(b, a) : compare(a, b);
+    return c != 0 ? c < 0 : a.Index < b.Index;
+  });
+  for (size_t k = 0; k < keys.size(); ++k) shown[k] = keys[k].Index;
 }
 
 std::string FilteredCountText(size_t shown, size_t total) {
