@@ -51,6 +51,12 @@ void ClickHeader(EditorOnHome& e, int section) {
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
+ViewerWindow* ShownViewer() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* v = qobject_cast<ViewerWindow*>(w); v && v->isVisible()) return v;
+  return nullptr;
+}
+
 std::set<std::string> DragFoldersIn(const fs::path& dir) {
   std::set<std::string> found;
   for (const auto& item : fs::directory_iterator(dir))
@@ -393,9 +399,7 @@ TEST(EntryList, ADarkThemeLeavesTheWindowsReadable) {
     // The viewer follows the theme, ground and text together.
     e.ClickRow(0);
     QTest::keyClick(e.List(), Qt::Key_Return);
-    ViewerWindow* viewer = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* v = qobject_cast<ViewerWindow*>(w); v && v->isVisible()) viewer = v;
+    ViewerWindow* viewer = ShownViewer();
     ASSERT_NE(viewer, nullptr);
     const QPalette p = viewer->palette();
     EXPECT_GT(p.color(QPalette::Text).lightness() - p.color(QPalette::Base).lightness(), 120);
@@ -413,9 +417,7 @@ TEST(EntryList, TheViewerStartsInItsContent) {
   e.Open("view.hog", {{"LONG.TXT", lines}});
   e.ClickRow(0);
   QTest::keyClick(e.List(), Qt::Key_Return);
-  ViewerWindow* viewer = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = qobject_cast<ViewerWindow*>(w); v && v->isVisible()) viewer = v;
+  ViewerWindow* viewer = ShownViewer();
   ASSERT_NE(viewer, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
   auto* text = viewer->findChild<QPlainTextEdit*>("Txt_View");
