@@ -290,6 +290,12 @@ bool MainWindow::Form_Load(const std::vector<std::string>& args, const StartupSt
   startingUp_ = true;
   const bool started = StartUp(state_, *this, programDir_, args, prefs_, steps);
   startingUp_ = false;
+  // Brought up by a question of start-up: the keys are this window's again once it closed
+  // (a window shown anew is made active; this one was shown before the question).
+  if (isVisible() && !QApplication::activeModalWidget() && !isActiveWindow()) {
+    activateWindow();
+    QCoreApplication::processEvents();
+  }
   undo_.Reset(state_);
   RememberArchive();
   recent_ = LoadRecentArchives(settingsFile_);
@@ -427,7 +433,6 @@ QWidget* MainWindow::QuestionParent() {
     waited.start();
     while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::processEvents();
   }
   return DialogParent();
 }
