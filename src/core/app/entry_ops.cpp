@@ -133,14 +133,15 @@ bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
     // failure, or a kill part way, leaves the old file as it was.
     ReplacementFile replacement = ReplacementFile::Create(FolderOnly(target), error);
     if (!replacement.IsOpen()) {
-      ShowErrorTrap(ui, error);
+      ShowErrorTrap(ui, error, FolderOnly(target));
       return false;
     }
-    const int64_t copied = CopyBlock(ui, source, replacement.File(), entry.Size, entry.DataOffset, cache);
+    const int64_t copied =
+        CopyBlock(ui, source, replacement.File(), entry.Size, entry.DataOffset, cache, target);
     if (copied < 0) return false;
     // An extracted file can be made again: its data is not waited for on the disk.
-    if (replacement.Commit(target, true, "", false)) {
-      ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+    if (const std::error_code failed = replacement.Commit(target, true, "", false)) {
+      ui.FileError(target, failed, "Error writing file", mb::IconExclamation, "Error");
       return false;
     }
     if (copied < entry.Size) {
@@ -155,13 +156,13 @@ bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
   if (taken) *taken = error == std::errc::file_exists;
   if (taken && *taken) return false;
   if (!output.IsOpen()) {
-    ShowErrorTrap(ui, error);
+    ShowErrorTrap(ui, error, target);
     return false;
   }
-  const int64_t copied = CopyBlock(ui, source, output, entry.Size, entry.DataOffset, cache);
+  const int64_t copied = CopyBlock(ui, source, output, entry.Size, entry.DataOffset, cache, target);
   bool ok = copied >= 0;
-  if (ok && output.Close()) {
-    ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+  if (const std::error_code failed = ok ? output.Close() : std::error_code()) {
+    ui.FileError(target, failed, "Error writing file", mb::IconExclamation, "Error");
     ok = false;
   }
   if (!ok) {
