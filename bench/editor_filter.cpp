@@ -1,5 +1,6 @@
 // Types into the editor's filter box as a user does, one key at a time, with ARCHIVE open
-// in its main window on the offscreen platform: "12" then ".rdl" (the rows narrow), then
+// in its main window on the offscreen platform, made wide enough for the list's size and
+// type columns: "12" then ".rdl" (the rows narrow), then
 // Backspace to empty (they come back), then "RDL". Each key is timed from its press until
 // the list has been laid out and painted again. Prints the slowest key and the median, in
 // microseconds, and the number of keys. scripts/bench.sh reports the slowest.
@@ -14,7 +15,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 
 #include "app/app_state.h"
 #include "gui/main_window.h"
@@ -42,10 +43,11 @@ int main(int argc, char** argv) {
   zaltro::MainWindow window(state, zaltro::ProgramDir());
   if (!window.Form_Load({argv[1]})) return 1;
   window.show();
+  window.resize(1000, 600);  // the columns beside the names
   QApplication::processEvents();
   auto* box = window.findChild<QLineEdit*>("txt_filter");
-  auto* list = window.findChild<QListView*>("lst_hog");
-  if (!box || !list || state.Entries.empty()) return 1;
+  auto* list = window.findChild<QTreeView*>("lst_hog");
+  if (!box || !list || state.Entries.empty() || list->isColumnHidden(1)) return 1;
   box->setFocus();
 
   std::vector<long> times;

@@ -10,7 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QListView>
+#include <QTreeView>
 
 #include "app/app_state.h"
 #include "gui/main_window.h"
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   if (!window.Form_Load({argv[1]})) return 1;
   window.show();
   QApplication::processEvents();
-  const auto* list = window.findChild<QListView*>();
+  const auto* list = window.findChild<QTreeView*>();
   if (!list || !list->model()) return 1;
   const int rows = list->model()->rowCount();
   std::printf("%d\n", rows);

@@ -49,7 +49,7 @@ build=${ZALTRO_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZALTRO_TESTS=OFF -DZALTRO_BENCH=ON >/dev/null
 targets=(zaltro-cli zaltro_companion header_scan make_data physfs_list extract_floor)
 gui=0  # the editor's rows, when the build has the editor
-if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then gui=1 targets+=(editor_open editor_filter viewer_open); fi
+if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then gui=1 targets+=(editor_open editor_filter editor_order viewer_open); fi
 cmake --build "$build" -j"${ZALTRO_JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
 bin=$root/$build/bin
 
@@ -294,24 +294,36 @@ cli_export_png() { "$bin/zaltro-cli" export --as png -C "$tmp/png-z" "$tmp/pig.h
 prep_convert_png() { rm -rf "$tmp/png-c"; mkdir "$tmp/png-c"; }
 convert_png() { "$magick" -size 64x64 -depth 8 "${raws[@]/#/rgb:}" +adjoin "$tmp/png-c/%05d.png"; }
 
-# The filter box, typed into key by key with the archive open: the slowest key, from its
-# press until the list is painted again, against 50 ms (well below a pause a user sees).
-if [ $gui -eq 1 ]; then
-  for n in "${editor_counts[@]}"; do
-    wanted "filter $(group "$n") entries as you type" || continue
-    echo "  filter $(group "$n") entries as you type" >&2
-    worst=()
-    for ((r = 0; r < runs; ++r)); do
-      read -r slowest _ <<<"$("$bin/editor_filter" "$tmp/list-$n.hog")"
-      worst+=("$slowest")
-    done
-    # shellcheck disable=SC2086
-    filter_us=$(median ${worst[*]})
-    med[filter_$n]=$filter_us
-    ratio=$(awk -v a="$filter_us" 'BEGIN {printf "%.2f", a / 50000}')
-    met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1) ? "yes" : "NO"}')
-    table+=("| filter $(group "$n") entries as you type | slowest key, press to repaint | $(ms "$filter_us") | the longest a key may take | 50.0 | $ratio | <= 1 | $met |")
+# An editor row: PROGRAM (editor_filter, editor_order) run on the archive of N entries,
+# each run printing its slowest step first; the median of those against a limit.
+# slowest_row TITLE PROGRAM N KEY WHAT LIMIT_US LIMIT_TEXT
+slowest_row() {
+  local title=$1 program=$2 n=$3 key=$4 what=$5 limit=$6 limit_text=$7 worst=() slowest us ratio met
+  wanted "$title" || return 0
+  echo "  $title" >&2
+  for ((r = 0; r < runs; ++r)); do
+    read -r slowest _ <<<"$("$bin/$program" "$tmp/list-$n.hog")"
+    worst+=("$slowest")
   done
+  # shellcheck disable=SC2086
+  us=$(median ${worst[*]})
+  med[$key]=$us
+  ratio=$(awk -v a="$us" -v b="$limit" 'BEGIN {printf "%.2f", a / b}')
+  met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1) ? "yes" : "NO"}')
+  table+=("| $title | $what | $(ms "$us") | $limit_text | $(ms "$limit") | $ratio | <= 1 | $met |")
+}
+if [ $gui -eq 1 ]; then
+  # The filter box, typed into key by key with the archive open and the columns shown: the
+  # slowest key, from its press until the list is painted again, against 50 ms (well below
+  # a pause a user sees).
+  for n in "${editor_counts[@]}"; do
+    slowest_row "filter $(group "$n") entries as you type, columns shown" editor_filter "$n" \
+      "filter_$n" "slowest key, press to repaint" 50000 "the longest a key may take"
+  done
+  # The view ordered by a click on each column header: the slowest click, against 150 ms.
+  n=${editor_counts[1]}
+  slowest_row "order the view of $(group "$n") entries by a column" editor_order "$n" \
+    "order_$n" "slowest header click, press to repaint" 150000 "the longest a click may take"
 fi
 
 row "export --as png of $(group "$pig_bitmaps") bitmaps of a PIG" "zaltro-cli export --as png" cli_export_png \

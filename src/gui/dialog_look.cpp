@@ -42,12 +42,25 @@ int SelectedRow(const QListWidget* list) {
   return item && item->isSelected() ? list->row(item) : -1;
 }
 
-void ApplyDialogLook(QWidget* window) {
-  QPalette palette = window->palette();
+QPalette OriginalLookPalette() {
+  // The style's own light palette, never the desktop's: the tiled ground, the grey faces
+  // and the black and white frames are drawn in fixed colours, so the text on them must
+  // be as fixed. Every role is set in every group, so nothing of a dark theme leaks in.
+  QPalette palette = QApplication::style()->standardPalette();
   const QColor grey(192, 192, 192);
   palette.setColor(QPalette::Window, grey);
   palette.setColor(QPalette::Button, grey);
-  window->setPalette(palette);
+  palette.setColor(QPalette::Base, Qt::white);
+  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, Qt::black);
+    palette.setColor(group, QPalette::ButtonText, Qt::black);
+    palette.setColor(group, QPalette::Text, Qt::black);
+  }
+  return palette;
+}
+
+void ApplyDialogLook(QWidget* window) {
+  window->setPalette(OriginalLookPalette());
   window->setAutoFillBackground(true);
   QFont font = window->font();
   font.setPixelSize(11);

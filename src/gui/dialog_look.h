@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QLabel>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -43,7 +44,12 @@ std::string FileNameBytes(const QString& text);
 // does not count.
 int SelectedRow(const QListWidget* list);
 
-// Grey window colour and the small dialog font, for a window and its children.
+// The complete palette of the original look: grey faces, white fields, black text, in
+// every theme.
+QPalette OriginalLookPalette();
+
+// Grey window colour and the small dialog font, for a window and its children: the
+// original look keeps its own palette whatever the desktop's theme.
 void ApplyDialogLook(QWidget* window);
 
 // Enter (or the keypad's Enter) on a focused push button of window presses that button,

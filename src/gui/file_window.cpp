@@ -139,6 +139,9 @@ void FileWindow::BuildControls(const FileWindowRequest& request) {
   AddLabel(this, "Label1", "&Directory", FromTwips(2940, 180, 795, 255), directory_);
   AddLabel(this, "Label4", "Dri&ves", FromTwips(2940, 2460, 2475, 195), drives_);
 
+  // A list is not named by a label's buddy: it gets its name itself.
+  files_->setAccessibleName(QStringLiteral("Files"));
+  directory_->setAccessibleName(QStringLiteral("Directory"));
   setTabOrder(fileName_, files_);
   setTabOrder(files_, types_);
   setTabOrder(types_, directory_);

@@ -50,6 +50,7 @@ InputWindow::InputWindow(QWidget* parent, const std::string& prompt, const std::
   input_->setObjectName("Txt_Input");
   input_->setGeometry(FromTwips(240, 1800, 3315, 195));
   input_->setFrame(false);  // the sunken frame is painted around it
+  caption_->setBuddy(input_);  // a screen reader names the box by the question
   input_->setMaxLength(std::numeric_limits<int>::max());
 
   setTabOrder(ok_, cancel_);

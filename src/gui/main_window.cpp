@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -92,24 +94,6 @@ std::vector<std::string> LocalFiles(const QMimeData* mime) {
 
 }  // namespace
 
-int EntryListModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid()) return 0;
-  return static_cast<int>(Filtered() ? shown_.size() : state_.Entries.size());
-}
-
-QVariant EntryListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
-  const int entry = EntryOf(index.row());
-  if (entry < 0 || entry >= static_cast<int>(state_.Entries.size())) return {};
-  return Latin1(state_.Entries[static_cast<size_t>(entry)].Listed);
-}
-
-void EntryListModel::Reset() {
-  beginResetModel();
-  if (Filtered()) shown_ = FilterEntries(state_.Entries, filter_);
-  endResetModel();
-}
-
 MainWindow::MainWindow(AppState& state, std::string programDir, QWidget* parent)
     : QWidget(parent), state_(state), programDir_(std::move(programDir)) {
   setObjectName("frm_main");
@@ -132,6 +116,8 @@ MainWindow::MainWindow(AppState& state, std::string programDir, QWidget* parent)
   BuildRecent();
   BuildDragOut();
   BuildAddFiles();
+  BuildEntryMenu();
+  BuildTips();
   // Enter on a focused button presses it, as on the original platform: once every button,
   // "View File" too, is there.
   EnterPressesFocusedButton(this);
@@ -174,7 +160,10 @@ void MainWindow::Build() {
   Pic_Status->setObjectName("Pic_Status");
   Pic_Status->setGeometry(FromTwips(0, 0, DesignWidth, 385));
   Label(Pic_Status, "Label1", "File Name", 120, 90, 735);
-  Lbl_HogName = Label(Pic_Status, "Lbl_HogName", UntitledName, 960, 90, 6555);
+  // A long path is shortened in the middle, so that the archive's own name stays in view.
+  Lbl_HogName = new ElidedLabel(QString::fromLatin1(UntitledName), Pic_Status);
+  Lbl_HogName->setObjectName("Lbl_HogName");
+  Lbl_HogName->setGeometry(FromTwips(960, 90, 6555, 195));
   Lbl_HogName->setTextFormat(Qt::PlainText);  // a path may hold "<" and "&"
   status->Paint = [this](QPainter& p) {
     DDDPicLbl(p, Pic_Status, Lbl_HogName, DDD_INSET, 1);
@@ -182,11 +171,15 @@ void MainWindow::Build() {
   };
 
   model_ = new EntryListModel(state_, this);
-  lst_hog = new QListView(this);
+  lst_hog = new EntryListView(this);
   lst_hog->setObjectName("lst_hog");
   lst_hog->setGeometry(FromTwips(300, 720, 1515, 2760));
   lst_hog->setModel(model_);
-  lst_hog->setUniformItemSizes(true);  // 100,000 rows cost nothing to lay out
+  lst_hog->setRootIsDecorated(false);
+  lst_hog->setItemsExpandable(false);
+  lst_hog->setUniformRowHeights(true);  // 300,000 rows cost nothing to lay out
+  lst_hog->setAllColumnsShowFocus(true);
+  lst_hog->setSelectionBehavior(QAbstractItemView::SelectRows);
   // Shift/Ctrl click, Shift+arrows and Ctrl+A take several rows; one click takes one.
   lst_hog->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lst_hog->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -198,7 +191,8 @@ void MainWindow::Build() {
   QPalette listPalette = lst_hog->palette();
   listPalette.setColor(QPalette::Base, Qt::white);
   lst_hog->setPalette(listPalette);
-  connect(lst_hog, &QListView::clicked, this, [this] { lst_hog_Click(); });
+  BuildColumns();
+  connect(lst_hog, &QAbstractItemView::clicked, this, [this] { lst_hog_Click(); });
   connect(lst_hog->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { lst_hog_Click(); });
   connect(lst_hog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -293,12 +287,73 @@ bool MainWindow::Form_Load(const std::vector<std::string>& args, const StartupSt
   };
   prefs_ = Preferences{};
   prefs_.Tiled = chk_tiled->isChecked();
+  startingUp_ = true;
   const bool started = StartUp(state_, *this, programDir_, args, prefs_, steps);
+  startingUp_ = false;
+  // Brought up by a question of start-up: the keys are this window's again once it closed
+  // (a window shown anew is made active; this one was shown before the question).
+  if (isVisible() && !QApplication::activeModalWidget() && !isActiveWindow()) {
+    activateWindow();
+    QCoreApplication::processEvents();
+  }
   undo_.Reset(state_);
   RememberArchive();
   recent_ = LoadRecentArchives(settingsFile_);
   NoteRecent();
   return started;
+}
+
+void MainWindow::BuildTips() {
+  struct Tip {
+    const char* button;
+    const char* text;
+  };
+  static const Tip tips[] = {
+      {"Btn_Extract", "Extract the selected files to a folder (Ctrl+E)\nOr drag them to a file manager"},
+      {"Btn_Add", "Add a file to the Hog (Ctrl+D, Insert)\nRight-click: Add Several Files (Ctrl+Shift+D)"},
+      {"Btn_Remove", "Delete the selected files from the Hog (Del)"},
+      {"Btn_Rename", "Rename the selected file (F2)"},
+      {"btn_sort", "Reorder the Hog itself by name or type"},
+      {"Btn_EditMission", "Edit the mission file of this Hog"},
+      {"Btn_NEw", "Begin a new, empty Hog (Ctrl+N)"},
+      {"Btn_Open", "Open a Hog file (Ctrl+O)\nRight-click: recent archives (Ctrl+R)"},
+      {"Btn_Save", "Save the Hog (Ctrl+S)"},
+      {"Btn_SaveAs", "Save the Hog under another name (Ctrl+Shift+S)"},
+      {"Btn_About", "About this program"},
+      {"Btn_Exit", "Close the program (Ctrl+Q)"},
+      {"Btn_ImportTxt", "Add a text file to the Hog as TXB"},
+      {"Btn_ExportTxt", "Write the selected TXB file out as text"},
+      {"Btn_TxtToTxb", "Turn a text file outside the Hog into TXB"},
+      {"Btn_TxbToTxt", "Turn a TXB file outside the Hog into text"},
+      {"Btn_View", "Look inside the selected file (Enter, double click)"},
+  };
+  for (const Tip& tip : tips)
+    if (auto* b = findChild<QPushButton*>(QLatin1String(tip.button)))
+      b->setToolTip(QString::fromLatin1(tip.text));
+  // What a screen reader says for controls whose caption is elsewhere or nowhere.
+  lst_hog->setAccessibleName(QStringLiteral("Files inside the Hog"));
+  lst_hog->setAccessibleDescription(
+      QStringLiteral("Right-click for the commands on the selected files; drag files out to copy them"));
+  txt_filter->setAccessibleName(QStringLiteral("Filter"));
+  Lbl_HogName->setAccessibleName(QStringLiteral("File Name"));
+  Lbl_NumFiles->setAccessibleName(QStringLiteral("Number of files"));
+  Lbl_HogSize->setAccessibleName(QStringLiteral("Hog size"));
+  Lbl_FileSize->setAccessibleName(QStringLiteral("File size"));
+  Lbl_MsnExist->setAccessibleName(QStringLiteral("Mission file"));
+  // Tab goes through the window as it reads: the filter and the list, the entry commands,
+  // the archive commands, the text commands, the background switch.
+  const char* const order[] = {"txt_filter",    "lst_hog",      "Btn_View",      "Btn_Extract",
+                               "Btn_Add",       "Btn_Remove",   "Btn_Rename",    "btn_sort",
+                               "Btn_EditMission", "Btn_NEw",    "Btn_Open",      "Btn_Save",
+                               "Btn_SaveAs",    "Btn_About",    "Btn_Exit",      "Btn_ImportTxt",
+                               "Btn_ExportTxt", "Btn_TxtToTxb", "Btn_TxbToTxt",  "chk_tiled"};
+  QWidget* before = nullptr;
+  for (const char* name : order) {
+    auto* w = findChild<QWidget*>(QLatin1String(name));
+    if (!w) continue;
+    if (before) setTabOrder(before, w);
+    before = w;
+  }
 }
 
 void MainWindow::ApplyPreferences(const Preferences& p) {
@@ -352,6 +407,7 @@ void MainWindow::Grow() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (layout_) layout_->Apply(size());
+  ShowColumns();
 }
 
 // ---- the seam ----
@@ -362,13 +418,32 @@ QWidget* MainWindow::DialogParent() const {
   return const_cast<MainWindow*>(this);
 }
 
+QWidget* MainWindow::QuestionParent() {
+  // A question of start-up comes over the main window, so the window goes up first (the
+  // splash gives way to it): a box over the splash alone stands in the screen's corner,
+  // apart from the window it is about.
+  if (startingUp_ && !isVisible() && !QApplication::activeModalWidget()) {
+    if (auto* splash = qobject_cast<SplashWindow*>(splash_.data())) splash->Clicked();
+    if (!isVisible()) show();
+    raise();
+    activateWindow();
+    // The box is centred over the window's frame, which the window manager gives it once
+    // the window is mapped: wait for that a moment.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return DialogParent();
+}
+
 void MainWindow::HoldProgressForQuestion() {
   if (progress_ && !progress_->isVisible()) delete progress_.data();
 }
 
 int MainWindow::ShowMessage(const std::string& text, int flags, const std::string& title) {
   HoldProgressForQuestion();
-  return RunMessageBox(DialogParent(), Readable(text), flags, Readable(title));
+  return RunMessageBox(QuestionParent(), Readable(text), flags, Readable(title));
 }
 
 int MainWindow::AskChoice(const std::string& text, const std::string& title,
@@ -376,7 +451,7 @@ int MainWindow::AskChoice(const std::string& text, const std::string& title,
   HoldProgressForQuestion();
   QStringList captions;
   for (const std::string& b : buttons) captions << Readable(b);
-  return RunChoiceBox(DialogParent(), Readable(text), Readable(title), captions);
+  return RunChoiceBox(QuestionParent(), Readable(text), Readable(title), captions);
 }
 
 QStringList MainWindow::DialogFilters(const std::string& filter) {
@@ -408,7 +483,7 @@ std::string MainWindow::WorkingFolder() const {
 }
 
 std::optional<std::string> MainWindow::CommonDialog(const CommonDialogRequest& request) {
-  QFileDialog dialog(DialogParent(), Readable(request.Title));
+  QFileDialog dialog(QuestionParent(), Readable(request.Title));
   dialog.setObjectName("CMDialog");
   dialog.setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
   dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -436,15 +511,15 @@ std::optional<std::string> MainWindow::CommonDialog(const CommonDialogRequest& r
 }
 
 FileWindowAnswer MainWindow::ShowFileWindow(const FileWindowRequest& request) {
-  return RunFileWindow(DialogParent(), request);
+  return RunFileWindow(QuestionParent(), request);
 }
 
 std::string MainWindow::ShowInputWindow(const std::string& prompt, const std::string& title,
                                       const std::string& defaultAnswer) {
-  return RunInputWindow(DialogParent(), prompt, title, defaultAnswer);
+  return RunInputWindow(QuestionParent(), prompt, title, defaultAnswer);
 }
 
-std::string MainWindow::ShowSortWindow() { return RunSortWindow(DialogParent()); }
+std::string MainWindow::ShowSortWindow() { return RunSortWindow(QuestionParent()); }
 
 int MainWindow::ShowVersionWindow() {
   // Asked for the archive just read: name the two files that were found beside it.
@@ -453,7 +528,7 @@ int MainWindow::ShowVersionWindow() {
   if (!found.Descent1.empty() && !found.Descent2.empty())
     files = QStringLiteral("Descent 1: ") + Readable(found.Descent1) +
             QStringLiteral("\nDescent 2: ") + Readable(found.Descent2);
-  return RunVersionWindow(DialogParent(), files);
+  return RunVersionWindow(QuestionParent(), files);
 }
 
 void MainWindow::SetBusy(bool busy) {
@@ -543,11 +618,24 @@ void MainWindow::Form_Unload() {
 
 // ---- drag and drop ----
 
+// A drag this program started (entries of the list) is never a drop of files: it ends
+// where it started or on this window and changes nothing. Its data is not asked for either,
+// since asking would write its files.
+bool MainWindow::OwnDrag(const QDropEvent* event) const {
+  return event->source() != nullptr || EntryListModel::EntryDrag(event->mimeData());
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (OwnDrag(event)) return;
   if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (OwnDrag(event)) event->ignore();
+}
+
 void MainWindow::dropEvent(QDropEvent* event) {
+  if (OwnDrag(event)) return;
   const std::vector<std::string> files = LocalFiles(event->mimeData());
   if (files.empty()) return;
   event->acceptProposedAction();
@@ -580,13 +668,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (drag->source() == lst_hog) return true;  // its own entries dragged out: not taken
+        if (OwnDrag(drag)) {  // its own entries: not taken, here or by the window behind
+          drag->ignore();
+          return true;
+        }
         if (!LocalFiles(drag->mimeData()).empty()) drag->acceptProposedAction();
         return true;
       }
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (drop->source() == lst_hog) return true;
+        if (OwnDrag(drop)) return true;
         const std::vector<std::string> files = LocalFiles(drop->mimeData());
         if (files.empty()) return true;
         drop->acceptProposedAction();
@@ -594,6 +685,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       default: break;
+    }
+  }
+  if (watched == lst_hog && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      Btn_View_Click();
+      return true;
     }
   }
   if (watched == lst_hog && event->type() == QEvent::KeyPress &&
@@ -632,7 +731,11 @@ void MainWindow::Btn_Add_Click() { AddFile(state_, *this); }
 void MainWindow::Btn_Extract_Click() { ExtractSelected(state_, *this); }
 void MainWindow::Btn_Remove_Click() { DeleteSelected(state_, *this); }
 void MainWindow::Btn_Rename_Click() { RenameFile(state_, *this); }
-void MainWindow::btn_sort_Click() { SortFiles(state_, *this); }
+void MainWindow::btn_sort_Click() {
+  // The archive itself takes the new order: the view shows the archive's order again, or
+  // it would seem the sort did nothing.
+  if (SortFiles(state_, *this)) lst_hog->header()->setSortIndicator(-1, Qt::AscendingOrder);
+}
 
 void MainWindow::Btn_EditMission_Click() {
   if (EditMissionRefused(state_, *this)) return;
@@ -649,6 +752,9 @@ void MainWindow::chk_tiled_Click() { update(); }
 
 void MainWindow::lst_hog_Click() {  // ShowFileSize
   const std::vector<int> rows = SelectedIndexes();
+  const int before = selectedCount_;
+  selectedCount_ = static_cast<int>(rows.size());
+  if (selectedCount_ != before && (selectedCount_ > 1 || before > 1)) ShowEntryCount();
   if (rows.size() > 1) {  // several rows: what they hold together
     Lbl_FileSize->setText(QString::fromStdString(SelectionSizeText(state_, rows)));
     return;

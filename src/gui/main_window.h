@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QPointer>
+#include <QTreeView>
 #include <QWidget>
 
 #include "app/drag_out.h"
@@ -18,12 +19,12 @@
 #include "platform/settings.h"
 #include "app/ui.h"
 #include "app/undo_history.h"
+#include "archive/entry_filter.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressDialog;
-class QListView;
 class QPushButton;
 
 namespace zaltro {
@@ -31,17 +32,26 @@ namespace zaltro {
 class GrowLayout;
 struct StartupSteps;
 
-// The entry list's rows: row i is element i of Entries, shown as Latin-1 so that every
-// byte of a name appears as one character. While a filter is on, the rows are the entries
-// whose names contain its text, in their order; EntryOf and RowOf translate.
-class EntryListModel : public QAbstractListModel {
+// The entry list's rows and columns (name, size, type): row i is element i of Entries,
+// the name shown as Latin-1 so that every byte of it appears as one character. While a
+// filter is on, the rows are the entries whose names contain its text; while the view is
+// ordered by a column, the rows take that order (the archive keeps its own). EntryOf and
+// RowOf translate.
+class EntryListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
+  enum Column { NameColumn, SizeColumn, TypeColumn, ColumnCount };
+
   explicit EntryListModel(const AppState& state, QObject* parent = nullptr)
-      : QAbstractListModel(parent), state_(state) {}
+      : QAbstractTableModel(parent), state_(state) {}
+  // The name column unless told: the list's rows are addressed by their row.
+  QModelIndex index(int row, int column = NameColumn,
+                    const QModelIndex& parent = QModelIndex()) const override;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   // The table changed in any way: the view asks again.
   void Reset();
 
@@ -49,21 +59,45 @@ class EntryListModel : public QAbstractListModel {
   // matchNothing: a text no name can hold (a character outside Latin-1).
   void SetFilter(const std::string& needle, bool matchNothing = false);
   bool Filtered() const { return !filter_.empty() || matchNothing_; }
+  // The view's order: column -1 (or ViewOrder::Archive) is the archive's own.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  ViewOrder Order() const { return order_; }
+  bool Descending() const { return descending_; }
   int EntryOf(int row) const;  // -1 for no row
   int RowOf(int entry) const;  // -1 when the entry is not shown
 
-  // Dragging rows out: the files that stand for them (made by MakeDragFiles) as URLs.
-  std::function<std::vector<std::string>(const std::vector<int>&)> MakeDragFiles;
+  // Dragging rows out: the files that will stand for them (planned by PlanDrag), written
+  // by WriteDrag when the target asks for them.
+  std::function<DragFiles(const std::vector<int>&)> PlanDrag;
+  std::function<std::vector<std::string>(const DragFiles&)> WriteDrag;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QStringList mimeTypes() const override;
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
   Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+  // Whether mime is the data of a drag of this list's entries.
+  static bool EntryDrag(const QMimeData* mime);
 
  private:
+  void Rebuild();  // shown_ and rowOf_ from the filter and the order
+
   const AppState& state_;
   std::string filter_;
   bool matchNothing_ = false;
-  std::vector<int> shown_;  // the shown entries while filtered
+  ViewOrder order_ = ViewOrder::Archive;
+  bool descending_ = false;
+  std::vector<int> shown_;  // the shown entries in row order while filtered or ordered
+  std::vector<int> rowOf_;  // each entry's row (-1: not shown) while ordered
+};
+
+// The entry list's view: rows of the model's columns, dragged out as files. A drag that
+// ends without a drop tells DragEnded the folder of its files.
+class EntryListView : public QTreeView {
+ public:
+  using QTreeView::QTreeView;
+  std::function<void(const std::string&)> DragEnded;
+
+ protected:
+  void startDrag(Qt::DropActions supported) override;
 };
 
 class MainWindow : public QWidget, public Ui {
@@ -90,6 +124,9 @@ class MainWindow : public QWidget, public Ui {
   // next step makes it anew), since its clock would count the wait for the answer and
   // show it over the question; one that shows is the question's parent (DialogParent).
   void HoldProgressForQuestion();
+  // DialogParent for a box or dialog about to show: during start-up the window comes up
+  // first, so the box is centred over it.
+  QWidget* QuestionParent();
   bool Tiled() const;
   EntryListModel* Model() const { return model_; }
 
@@ -129,6 +166,7 @@ class MainWindow : public QWidget, public Ui {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -143,11 +181,27 @@ class MainWindow : public QWidget, public Ui {
   void ApplyPreferences(const Preferences& prefs);
   // Files dropped on the window or the list, handled once the drop event has returned.
   void DropLater(const std::vector<std::string>& files);
+  bool OwnDrag(const QDropEvent* event) const;
   void ShowLabels();
   void ShowCaption();
   void Grow();  // the rules by which the controls follow a window made larger
   void BuildFilter();
   void FilterChanged(const QString& text);
+  // The list's columns: size and type beside the name once the list has room for them;
+  // the header, with the order it shows, whenever the view is not in the archive's order.
+  void BuildColumns();
+  void ShowColumns();
+  // column -1: the archive's own order.
+  void OrderView(int column, Qt::SortOrder order);
+  // After the rows changed their order or number: the entries selected before that are
+  // still shown are selected again, current the current one.
+  void KeepSelection(const std::vector<int>& selected, int current);
+  // The entries' context menu: the commands on the selected rows.
+  void BuildEntryMenu();
+  void ShowEntryMenu(const QPoint& at);
+  void CopyNames();
+  // Tooltips with each button's keys, accessible names for what shows no caption of its own.
+  void BuildTips();
   void ShowEntryCount();
   // Undo: the steps a command leaves, and the window's Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
   void BuildUndo();
@@ -212,7 +266,8 @@ class MainWindow : public QWidget, public Ui {
   QPointer<QWidget> about_;  // the about window while it is shown
   QPointer<QWidget> splash_;  // the start-up splash while it is up
   std::unique_ptr<GrowLayout> layout_;
-  bool captionShowsArchive_ = false;  // from Form_Load on, the title names the archive
+  bool captionShowsArchive_ = false;
+  bool startingUp_ = false;  // within Form_Load's start-up sequence  // from Form_Load on, the title names the archive
   UndoHistory undo_;
   std::vector<std::string> recent_;
   DragOut dragOut_;
@@ -222,7 +277,7 @@ class MainWindow : public QWidget, public Ui {
 
   QWidget* Pic_Status = nullptr;
   QLabel* Lbl_HogName = nullptr;
-  QListView* lst_hog = nullptr;
+  EntryListView* lst_hog = nullptr;
   QWidget* Shp_Edit = nullptr;
   QWidget* Shp_Mission = nullptr;
   QWidget* Shp_File = nullptr;
@@ -236,7 +291,8 @@ class MainWindow : public QWidget, public Ui {
   QLabel* Lbl_HogSize = nullptr;
   QLabel* Lbl_FileSize = nullptr;
   QLineEdit* txt_filter = nullptr;
-  std::vector<QRect> countDesign_;  // Lbl_NumFiles and the labels right of it, as designed
+  std::vector<QRect> countDesign_;
+  int selectedCount_ = 0;  // the rows selected, as "Number of files" last showed them  // Lbl_NumFiles and the labels right of it, as designed
 };
 
 }  // namespace zaltro

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QListView>
+#include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
@@ -65,7 +65,7 @@ OverwriteAnswer MainWindow::AskOverwrite(const std::string& text, const std::str
   QMessageBox box(QMessageBox::Question, Shown(title), body,
                   QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
                       QMessageBox::NoToAll | QMessageBox::Cancel,
-                  DialogParent());
+                  QuestionParent());
   box.setObjectName("MsgBox");
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);
@@ -158,8 +158,9 @@ void MainWindow::BuildView() {
   view->setObjectName("Btn_View");
   view->setGeometry(FromTwips(300, 3540, 1515, 315));
   connect(view, &QPushButton::clicked, this, &MainWindow::Btn_View_Click);
-  // Enter on a row, or a double click.
-  connect(lst_hog, &QListView::activated, this, &MainWindow::Btn_View_Click);
+  // Enter on a row (the list's key filter), or a double click: never the single click a
+  // desktop may set for "activation", which would open a viewer for each row selected.
+  connect(lst_hog, &QAbstractItemView::doubleClicked, this, &MainWindow::Btn_View_Click);
 }
 
 void MainWindow::Btn_View_Click() {

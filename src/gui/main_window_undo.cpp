@@ -60,7 +60,11 @@ void MainWindow::AfterSave() {
 }
 
 bool MainWindow::Undo() {
-  if (!undo_.Undo(state_)) return false;
+  if (!undo_.Undo(state_)) {
+    if (undo_.StepsLostAtSave())
+      MsgBox(UndoLostAtSaveText, mb::IconInformation, "Undo");
+    return false;
+  }
   SelectIndex(-1);
   TableChanged();
   return true;

@@ -20,6 +20,7 @@
 #include "gui/txb_pick_window.h"
 #include "gui/center.h"
 #include "gui/dialog_look.h"
+#include "gui/screen_room.h"
 #include "gui/frames.h"
 #include "gui/tile.h"
 
@@ -136,6 +137,7 @@ QLineEdit* MissionWindow::TextBox(const char* name, const char* caption, const c
   // The limit holds for typing; a longer text read from a mission file is kept whole.
   box->setMaxLength(std::max(limit, static_cast<int>(field.size())));
   box->setCursorPosition(0);
+  label->setBuddy(box);  // a screen reader names the box by its caption
   connect(box, &QLineEdit::textEdited, this, [this, box, &field] {
     DropUnstorable(box);
     field = Bytes(box->text());
@@ -171,6 +173,7 @@ void MissionWindow::Build() {
   txtName_->setMaxLength(std::numeric_limits<int>::max());
   txtName_->setGeometry(L, 24, LW, 18);
   txtName_->setCursorPosition(0);
+  label5->setBuddy(txtName_);
   connect(txtName_, &QLineEdit::textEdited, this, [this] {
     DropUnstorable(txtName_);
     editor_.Name = Bytes(txtName_->text());
@@ -231,6 +234,8 @@ void MissionWindow::Build() {
   lstLevels_ = new QListWidget(this);
   lstLevels_->setObjectName("Lst_Levels");
   lstLevels_->setGeometry(L + 4, 154, 196, 104);
+  label3->setBuddy(lstLevels_);
+  lstLevels_->setAccessibleName(label3->text());  // a list is not named by its buddy
   const struct {
     const char* name;
     const char* caption;
@@ -271,6 +276,8 @@ void MissionWindow::Build() {
   lstSecret_ = new QListWidget(this);
   lstSecret_->setObjectName("Lst_Secret");
   lstSecret_->setGeometry(L, 286, 200, 56);
+  label4->setBuddy(lstSecret_);
+  lstSecret_->setAccessibleName(label4->text());
   auto* edit = new QPushButton("Edit", this);
   edit->setObjectName("Btn_Edit");
   edit->setAutoDefault(false);
@@ -312,7 +319,12 @@ void MissionWindow::Build() {
     (*f.label)->setToolTip("Click, or press Space or Enter, to choose the file from the archive");
     // Reached with Tab like any control, so the file can be chosen without a mouse.
     (*f.label)->setFocusPolicy(Qt::StrongFocus);
-    (*f.label)->setStyleSheet(QString("QLabel#%1:focus { border: 1px dotted palette(text); }")
+    (*f.label)->setAccessibleName(QString::fromLatin1(f.caption) + QStringLiteral(" file"));
+    // A style sheet takes the application's palette, not the window's: the label's colours
+    // are the original look's, said here, or a dark theme would darken it.
+    (*f.label)->setStyleSheet(QString("QLabel#%1 { background-color: #c0c0c0; color: #000000; }"
+                                      " QLabel#%1:disabled { color: #808080; }"
+                                      " QLabel#%1:focus { border: 1px dotted #000000; }")
                                   .arg(f.labelName));
     (*f.label)->setAutoFillBackground(true);
     (*f.label)->installEventFilter(this);
@@ -419,7 +431,12 @@ void MissionWindow::Refresh() {
   refreshing_ = false;
 }
 
+bool MissionWindow::FitInto(const QSize& room) {
+  return ScrollIfTooLarge(this, room, [this](QPainter& p, const QRect& area) { Paint(p, area); });
+}
+
 void MissionWindow::showEvent(QShowEvent* event) {
+  if (!centred_) FitInto(RoomOnScreen(this));
   QDialog::showEvent(event);
   if (!centred_) {
     CenterForm(this);
@@ -430,7 +447,11 @@ void MissionWindow::showEvent(QShowEvent* event) {
 
 void MissionWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (tiled_) TileForm(painter, rect());
+  Paint(painter, rect());
+}
+
+void MissionWindow::Paint(QPainter& painter, const QRect& area) {
+  if (tiled_) TileForm(painter, area);
   for (const QWidget* w :
        {static_cast<QWidget*>(txtName_), picVersion_, picType_, shpBriefing_, shpEnding_,
         static_cast<QWidget*>(txtBriefing_), static_cast<QWidget*>(txtEnding_), shpLevels_,

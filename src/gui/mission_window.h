@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QPainter;
 class QRadioButton;
 
 namespace zaltro {
@@ -31,6 +32,9 @@ class MissionWindow : public QDialog {
               ChooserWindow chooser = nullptr, SecretEditWindow secretWindow = nullptr);
 
   const MissionEditorState& Editor() const { return editor_; }
+  // Before the window shows: when room is smaller than the window, it scrolls its designed
+  // page within room (done with the screen's room when it shows). True when it must.
+  bool FitInto(const QSize& room);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -45,6 +49,8 @@ class MissionWindow : public QDialog {
                       int width, bool& field);
   QWidget* Shape(const char* name, int x, int y, int w, int h);
   void Refresh();
+  // The tiled ground and the frames, on the window or on the page that holds its controls.
+  void Paint(QPainter& painter, const QRect& area);
 
   void Btn_Okay_Click();
   void Btn_Add_Click();

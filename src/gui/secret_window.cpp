@@ -46,6 +46,7 @@ SecretLevelWindow::SecretLevelWindow(QWidget* parent, const std::string& levelNa
   position_->setFrame(false);  // the sunken frame is painted around it
   position_->setMaxLength(std::numeric_limits<int>::max());
   position_->setGeometry(FromTwips(1620, 540, 1500, 240));
+  label2_->setBuddy(position_);
 
   editMsg_ = new QLabel(
       "Note: To add or remove a secret level, double click on the levels or secret levels "

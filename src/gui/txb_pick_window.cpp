@@ -30,6 +30,8 @@ TxbPickWindow::TxbPickWindow(QWidget* parent, AppState& state, const std::string
   list_->setObjectName("Lst_Txb");
   list_->setFrameShape(QFrame::NoFrame);  // the sunken frame is painted around it
   list_->setGeometry(FromTwips(165, 420, 2100, 1380));
+  caption_->setBuddy(list_);
+  list_->setAccessibleName(caption_->text());  // a list is not named by its buddy
   for (const std::string& item : items_) list_->addItem(Latin1(item));
   // The first row gets the focus mark anyway: make it the selection, so Enter takes it.
   if (list_->count() > 0) list_->setCurrentRow(0);

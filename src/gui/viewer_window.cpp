@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include "archive/font_files.h"
 #include "archive/image_decode.h"
 #include "gui/dialog_look.h"
+#include "gui/screen_room.h"
 
 namespace zaltro {
 
@@ -47,6 +49,7 @@ class PaletteView : public QWidget {
       const QRect r((i % 16) * cell, (i / 16) * cell, cell - 1, cell - 1);
       p.fillRect(r, QColor::fromRgb(Colours[static_cast<size_t>(i)]));
     }
+    p.setPen(palette().color(QPalette::WindowText));  // readable in a dark theme too
     p.drawText(QRect(0, 16 * cell + 2, width(), 18), Qt::AlignLeft, Note);
     if (!Fades.isNull()) {
       const QRect area(16 * cell + 8, 0, std::max(0, width() - 16 * cell - 8), 16 * cell);
@@ -223,6 +226,16 @@ ViewerWindow::ViewerWindow(std::unique_ptr<EntryData> data, QWidget* parent)
   v_->text->setReadOnly(true);
   v_->text->setFont(fixed);
   v_->text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A read-only text has no caret to carry Ctrl+Home and Ctrl+End: they scroll to its ends.
+  for (const auto& [keys, toEnd] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Home), false},
+                                    std::pair{QKeySequence(Qt::CTRL | Qt::Key_End), true}}) {
+    auto* key = new QShortcut(keys, v_->text, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(key, &QShortcut::activated, this, [this, toEnd = toEnd] {
+      QScrollBar* bar = v_->text->verticalScrollBar();
+      bar->setValue(toEnd ? bar->maximum() : bar->minimum());
+      v_->text->horizontalScrollBar()->setValue(0);
+    });
+  }
   v_->hex = new HexView(*data_, this);
   v_->hex->setObjectName("Lst_Hex");
   v_->hex->setFont(fixed);
@@ -282,6 +295,17 @@ void ViewerWindow::SetPalettes(std::vector<NamedPalette> palettes, int chosen) {
   v_->palettes = std::move(palettes);
   v_->chosenPalette = chosen;
   if (v_->textures) v_->textures->SetPalettes(v_->palettes, chosen);
+}
+
+void ViewerWindow::showEvent(QShowEvent* event) {
+  // Its first size, or as much of it as the screen has room for.
+  if (!fitted_) {
+    fitted_ = true;
+    resize(size().boundedTo(RoomOnScreen(this)));
+  }
+  QDialog::showEvent(event);
+  // Keys are for the content (Down scrolls), not for "View as".
+  if (QWidget* content = v_->stack->currentWidget()) content->setFocus(Qt::OtherFocusReason);
 }
 
 void ViewerWindow::ShowAs(ViewKind kind) {

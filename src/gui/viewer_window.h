@@ -76,6 +76,7 @@ class ViewerWindow : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ShowText(bool txb);
@@ -92,6 +93,7 @@ class ViewerWindow : public QDialog {
   std::unique_ptr<EntryData> data_;
   ViewKind kind_ = ViewKind::Hex;
   Zoom zoom_ = Zoom::One;
+  bool fitted_ = false;
   struct Views;
   std::unique_ptr<Views> v_;
 };

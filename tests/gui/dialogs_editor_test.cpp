@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -61,7 +61,7 @@ struct Editor {
     return rows;
   }
   void Select(int row) {
-    auto* list = Child<QListView>(&window, "lst_hog");
+    auto* list = Child<QTreeView>(&window, "lst_hog");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(window.Model()->index(row)).center());
     ASSERT_EQ(window.SelectedIndex(), row);

@@ -10,7 +10,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QListView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -62,7 +62,7 @@ struct EditorOnHome {
     EXPECT_NE(child, nullptr) << name;
     return child;
   }
-  QListView* List() { return Get<QListView>("lst_hog"); }
+  QTreeView* List() { return Get<QTreeView>("lst_hog"); }
   QString Row(int i) {
     return window.Model()->data(window.Model()->index(i), Qt::DisplayRole).toString();
   }
@@ -72,7 +72,7 @@ struct EditorOnHome {
     return rows;
   }
   void ClickRow(int i, Qt::KeyboardModifiers with = {}) {
-    QListView* list = List();
+    QTreeView* list = List();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, with,
                       list->visualRect(window.Model()->index(i)).center());
   }

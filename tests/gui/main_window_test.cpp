@@ -14,7 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>

@@ -111,7 +111,15 @@ TEST(MainWindowUndo, TheKeysStepThroughDropDeleteAndSave) {
   EXPECT_EQ(ReadFile(hog), MakeHog({{"b.rdl", "22"}, {"c.rdl", "333"}}));
   // The deleted entry's data was in the archive the save replaced: there is no way back to it.
   EXPECT_FALSE(e.window.History().CanUndo());
-  Key(e, Qt::Key_Z, Qt::ControlModifier);
+  {
+    // Undo says why it does nothing.
+    Script script;
+    script.Message(QMessageBox::Ok);
+    Key(e, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].text.toStdString(), UndoLostAtSaveText);
+    EXPECT_EQ(script.messages[0].title, "Undo");
+  }
   EXPECT_EQ(e.Rows(), (QStringList{"b.rdl", "c.rdl"}));
   EXPECT_FALSE(e.state.HogChanged);
 

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -297,6 +299,62 @@ TEST(MissionWindow, BriefingAndEndingFromTheKeyboard) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), ed.Get<QWidget>("Txt_Ending"));
+}
+
+// On a screen with less room than the window (1024x600 at scale 1.5 leaves 683x375 below a
+// title bar), the window keeps its layout on a page that scrolls, and every control can be
+// reached; where it fits, nothing changes.
+TEST(MissionWindow, ScrollsItsPageOnAScreenTooSmallForIt) {
+  AppState state = Descent1Mission();
+  ScriptedUi ui;
+  {
+    MissionWindow roomy(nullptr, state, ui, true);
+    EXPECT_FALSE(roomy.FitInto(QSize(1600, 1000)));
+    EXPECT_EQ(roomy.size(), QSize(632, 411));
+    EXPECT_EQ(roomy.findChild<QScrollArea*>("Scr_Room"), nullptr);
+  }
+  MissionWindow window(nullptr, state, ui, true);
+  const QRect okay = Child<QPushButton>(&window, "Btn_Okay")->geometry();
+  // Fitted once it is up with its children shown, as it is when it shows on its screen.
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(window.FitInto(QSize(683, 375)));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.findChild<QScrollArea*>("Scr_Room")->isVisible());
+  EXPECT_TRUE(Child<QPushButton>(&window, "Btn_Okay")->isVisible());
+  EXPECT_TRUE(Child<QWidget>(&window, "Txt_Name")->isVisible());
+  EXPECT_TRUE(window.FitInto(QSize(300, 200)));  // once only: the same page
+  EXPECT_EQ(window.findChildren<QScrollArea*>("Scr_Room").size(), 1);
+  EXPECT_LE(window.height(), 375);
+  EXPECT_LE(window.width(), 683);
+  auto* scroll = window.findChild<QScrollArea*>("Scr_Room");
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->widget()->size(), QSize(632, 411));
+  // The controls stand where they were designed, on the page.
+  auto* ok = Child<QPushButton>(&window, "Btn_Okay");
+  EXPECT_EQ(ok->parentWidget(), scroll->widget());
+  EXPECT_EQ(ok->geometry(), okay);
+  for (const char* name : {"Btn_Okay", "Txt_Ending", "Txt_Briefing", "Txt_Name"}) {
+    SCOPED_TRACE(name);
+    auto* w = Child<QWidget>(&window, name);
+    scroll->ensureWidgetVisible(w, 0, 0);
+    QCoreApplication::processEvents();
+    const QRect shown(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+  }
+  Screenshot(&window, "mission_small_screen");
+  // The page is painted as the window was: the tile behind, the frames around the fields.
+  const QImage page = scroll->widget()->grab().toImage();
+  const QImage whole = [&] {
+    MissionWindow plain(nullptr, state, ui, true);
+    return plain.grab().toImage();
+  }();
+  EXPECT_EQ(page.size(), whole.size());
+  const QRect name = Child<QWidget>(&window, "Txt_Name")->geometry();
+  for (const QPoint p : {QPoint(name.left() - 2, name.center().y()), QPoint(2, 2),
+                         QPoint(okay.left() - 3, okay.top() - 3)})
+    EXPECT_EQ(page.pixel(p), whole.pixel(p)) << p.x() << "," << p.y();
 }
 
 TEST(MissionWindow, BriefingPickedInTheRealChooser) {

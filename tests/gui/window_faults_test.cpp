@@ -9,7 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -182,7 +182,7 @@ struct Editor {
     QTest::mouseClick(Child<QPushButton>(&window, button), Qt::LeftButton);
   }
   void Select(int row) {
-    auto* list = Child<QListView>(&window, "lst_hog");
+    auto* list = Child<QTreeView>(&window, "lst_hog");
     list->setCurrentIndex(window.Model()->index(row));
     ASSERT_EQ(window.SelectedIndex(), row);
   }
@@ -243,10 +243,10 @@ TEST(BoxParents, TheEditorsBoxesBelongToTheEditors) {
   EXPECT_EQ(positionAfter, "1");  // the old number again
 }
 
-// A box raised during start-up, while the splash is up and the main window is not, is the
-// splash's child: shown over it, never hidden behind it. Once the main window is up, its
-// boxes are its own.
-TEST(BoxParents, AStartUpBoxShowsOverTheSplash) {
+// A box raised during start-up, while the splash is up and the main window is not yet:
+// the main window comes up first (the splash gives way) and the box is its child, centred
+// over it, not over the splash in the screen's corner.
+TEST(BoxParents, AStartUpBoxComesOverTheMainWindow) {
   test::TempHome home;
   const fs::path data = home.Dir("data");
   WriteFile(data / "lonely.hog", MakeHog({{"x.rdl", "1"}}));  // no mission file beside it
@@ -257,18 +257,26 @@ TEST(BoxParents, AStartUpBoxShowsOverTheSplash) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
   window.SetStartupSplash(splash);
   QWidget* parent = nullptr;
-  bool shown = false;
+  bool shown = false, windowUp = false, splashUp = true;
+  QPoint boxCentre, windowCentre;
   ModalScript script;
   script.Then([&](QWidget* box) {
     parent = box->parentWidget();
     shown = box->isVisible();
+    windowUp = window.isVisible();
+    splashUp = splash && splash->isVisible();
+    boxCentre = box->geometry().center();
+    windowCentre = window.geometry().center();
     qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
   });
   ASSERT_TRUE(window.Form_Load({(data / "lonely.hog").string()}, QuietStart()));
-  EXPECT_EQ(parent, splash.data());
+  EXPECT_EQ(parent, &window);
   EXPECT_TRUE(shown);
-  if (splash) splash->Clicked();
-  ASSERT_TRUE(window.isVisible());
+  EXPECT_TRUE(windowUp);
+  EXPECT_FALSE(splashUp);
+  EXPECT_LE((boxCentre - windowCentre).manhattanLength(), 4)
+      << boxCentre.x() << "," << boxCentre.y() << " against " << windowCentre.x() << ","
+      << windowCentre.y();
   EXPECT_EQ(window.DialogParent(), &window);
 }
 

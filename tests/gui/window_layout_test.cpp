@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QListView>
+#include <QTreeView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -162,7 +162,7 @@ TEST(MainWindowLayout, EveryControlOfTheLayoutTable) {
       EXPECT_LE(w->fontMetrics().horizontalAdvance(Caption(w)), w->width());
     }
   }
-  auto* list = window.findChild<QListView*>("lst_hog");
+  auto* list = window.findChild<QTreeView*>("lst_hog");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);  // several entries at once
   EXPECT_EQ(window.windowTitle(), "Zaltro Hog Editor");

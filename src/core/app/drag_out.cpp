@@ -1,44 +1,79 @@
 #include "app/drag_out.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "app/entry_ops.h"
-#include "archive/safe_names.h"
 #include "platform/temp_files.h"
 #include "platform/paths.h"
 
 namespace zaltro {
 
-DragOut::~DragOut() {
-  // Only the folders made here, which nothing but this process wrote into.
-  for (const std::string& folder : folders_) {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
+namespace {
+
+// Only a folder made here, which nothing but this process wrote into.
+void RemoveFolder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
-std::vector<std::string> DragOut::Prepare(AppState& state, Ui& ui, const std::vector<int>& indexes) {
+}  // namespace
+
+std::vector<std::string> DragFiles::Targets() const {
+  std::vector<std::string> targets;
+  targets.reserve(Steps.size());
+  for (const ExtractionStep& step : Steps) targets.push_back(step.Target);
+  return targets;
+}
+
+DragOut::~DragOut() {
+  for (const std::string& folder : folders_) RemoveFolder(folder);
+}
+
+DragFiles DragOut::Plan(AppState& state, Ui& ui, const std::vector<int>& indexes) {
+  DragFiles files;
   std::string pattern = JoinPath(TempDirectory(), "zaltro-drag-XXXXXX");
   if (!::mkdtemp(pattern.data())) {
     ShowErrorTrap(ui, std::error_code(errno, std::generic_category()));
-    return {};
+    return files;
   }
   folders_.push_back(pattern);
-  std::vector<std::string> written;
+  files.Folder = pattern;
   std::string refused;
-  BusyPointer busy(ui);
-  for (const ExtractionStep& step : PlanExtraction(state, indexes, pattern, false)) {
+  for (ExtractionStep& step : PlanExtraction(state, indexes, pattern, false)) {
     if (!step.Refusal.empty()) {
       refused += (refused.empty() ? "" : "\r") + step.Refusal;
       continue;
     }
+    files.Steps.push_back(std::move(step));
+  }
+  if (!refused.empty()) ui.MsgBox(refused, mb::IconExclamation, "Extract Files");
+  return files;
+}
+
+std::vector<std::string> DragOut::Write(AppState& state, Ui& ui, const DragFiles& files) {
+  std::vector<std::string> written;
+  BusyPointer busy(ui);
+  for (const ExtractionStep& step : files.Steps) {
     if (!ExtractEntryTo(state, ui, step.Index, step.Target)) break;
     written.push_back(step.Target);
   }
-  if (!refused.empty()) ui.MsgBox(refused, mb::IconExclamation, "Extract Files");
   return written;
+}
+
+std::vector<std::string> DragOut::Prepare(AppState& state, Ui& ui, const std::vector<int>& indexes) {
+  const DragFiles files = Plan(state, ui, indexes);
+  if (files.Folder.empty()) return {};
+  return Write(state, ui, files);
+}
+
+void DragOut::Discard(const std::string& folder) {
+  const auto it = std::find(folders_.begin(), folders_.end(), folder);
+  if (it == folders_.end()) return;  // never one of this object's
+  RemoveFolder(folder);
+  folders_.erase(it);
 }
 
 }  // namespace zaltro

@@ -220,13 +220,22 @@ bool RenameFile(AppState& state, Ui& ui) {
     ui.MsgBox(refusal + "\rGive a name of at most 12 characters without spaces",
               mb::IconExclamation, "Rename File");
   }
+  // A second entry of that name is allowed, but the game finds only the first of the two:
+  // the user says so first.
+  for (size_t i = 0; i < state.Entries.size(); ++i) {
+    if (static_cast<int>(i) == index || !EqualsIgnoreCase(state.Entries[i].Listed, typed)) continue;
+    if (ui.MsgBox("The Hog already holds a file named " + state.Entries[i].Listed +
+                      "\rThe game reads only the first of two files of one name\rRename anyway?",
+                  mb::YesNo | mb::IconQuestion, "Rename File") != mb::IdYes)
+      return false;
+    break;
+  }
   // A mission that names the entry would point at a file no longer in the archive.
   const std::string uses = EqualsIgnoreCase(typed, current) ? "" : MissionUses(state, current);
   const bool inMission =
       !uses.empty() &&
       ui.MsgBox("The mission names " + current + " as " + uses + "\rRename it in the mission too?",
                 mb::YesNo | mb::IconQuestion, "Rename File") == mb::IdYes;
-  // A second entry of that name is allowed in the editor, as it always was.
   RenameEntry(state, index, typed);
   if (inMission) RenameInMission(state, current, typed);
   ui.TableChanged();

@@ -69,7 +69,8 @@ ScreenRect FitOnScreen(const ScreenRect& frame, int titleBarHeight,
   ScreenRect placed = KeepReachable(frame, titleBarHeight, screens);
   if (screens.empty()) return placed;
   const ScreenRect& s = NearestScreen(placed, screens);
-  if (placed.Width <= s.Width && placed.Height <= s.Height) return placed;
+  // What fits stands wholly on the screen (the first run's place on a small screen would
+  // leave the bottom out of reach); what does not is made as large as the screen.
   placed.Width = std::min(placed.Width, s.Width);
   placed.Height = std::min(placed.Height, s.Height);
   placed.X = Clamp(placed.X, s.X, s.Right() - placed.Width);

@@ -24,9 +24,9 @@ inline constexpr int ReachablePixels = 100;
 ScreenRect KeepReachable(const ScreenRect& frame, int titleBarHeight,
                          const std::vector<ScreenRect>& screens);
 
-// KeepReachable for a window whose size was saved too: one larger than the screen it comes
-// on (saved on a bigger monitor) is made as large as that screen and put wholly on it, since
-// what follows its right and bottom edges would otherwise be out of reach.
+// KeepReachable for a window whose size was saved too: it is put wholly on the screen it
+// comes on, and one larger than that screen (saved on a bigger monitor) is made as large as
+// the screen, since what follows its right and bottom edges would otherwise be out of reach.
 ScreenRect FitOnScreen(const ScreenRect& frame, int titleBarHeight,
                        const std::vector<ScreenRect>& screens);
 

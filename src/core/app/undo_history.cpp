@@ -31,6 +31,7 @@ void UndoHistory::Reset(const AppState& state) {
   steps_.push_back(TakeTableState(state));
   current_ = 0;
   saved_ = state.HogChanged ? NoSavedPoint : 0;
+  lostAtSave_ = false;
 }
 
 bool UndoHistory::Record(const AppState& state) {
@@ -143,6 +144,7 @@ void UndoHistory::Saved(const AppState& state) {
   steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(first));
   current_ -= first;
   saved_ = current_;
+  if (first > 0) lostAtSave_ = true;
 }
 
 bool UndoHistory::Undo(AppState& state) {

@@ -33,6 +33,11 @@ struct TableState {
 TableState TakeTableState(const AppState& state);
 void PutTableState(AppState& state, const TableState& table);
 
+// What Undo says when a save dropped the steps before it.
+inline constexpr const char* UndoLostAtSaveText =
+    "Nothing more to undo: the last save wrote the Hog without the data of entries deleted "
+    "before it, so the changes before that save cannot be undone";
+
 class UndoHistory {
  public:
   // At most this many steps are kept, and at most EntryBudget entries in all of them
@@ -57,6 +62,9 @@ class UndoHistory {
   bool Redo(AppState& state);
 
   size_t Steps() const { return steps_.size(); }
+  // Whether a save since the last Reset dropped steps before it (their entries' data is in
+  // no file any more): why an undo at the first step left does nothing.
+  bool StepsLostAtSave() const { return lostAtSave_; }
 
  private:
   void Put(AppState& state) const;
@@ -73,6 +81,7 @@ class UndoHistory {
   size_t current_ = 0;
   static constexpr size_t NoSavedPoint = static_cast<size_t>(-1);
   size_t saved_ = NoSavedPoint;
+  bool lostAtSave_ = false;
 };
 
 }  // namespace zaltro

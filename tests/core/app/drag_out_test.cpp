@@ -33,5 +33,31 @@ TEST_F(DragOutTest, EachDragHasItsOwnFolderAndAllGoWithTheObject) {
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
 }
 
+// A drag's files are planned when it starts and written only when asked for; a drag that
+// ends without a drop takes its folder with it, and only its own.
+TEST_F(DragOutTest, APlanWritesNothingUntilAskedAndADiscardedDragLeavesNothing) {
+  Load(Put("D.HOG", MakeHog({{"a.rdl", "AAAA"}, {"../b.rdl", "BB"}, {"c.txb", "C"}})));
+  DragOut drag;
+  const DragFiles kept = drag.Plan(state, ui, {0});
+  ui.Messages.clear();
+  const DragFiles files = drag.Plan(state, ui, {0, 1, 2});
+  ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();  // "../b.rdl" cannot be a file
+  EXPECT_EQ(files.Targets(), (std::vector<std::string>{files.Folder + "/a.rdl", files.Folder + "/c.txb"}));
+  EXPECT_TRUE(FilesIn(files.Folder).empty());
+  EXPECT_EQ(drag.Write(state, ui, files), files.Targets());
+  EXPECT_EQ(ReadFile(files.Folder + "/a.rdl"), "AAAA");
+  EXPECT_EQ(ReadFile(files.Folder + "/c.txb"), "C");
+
+  drag.Discard(files.Folder);
+  EXPECT_FALSE(fs::exists(files.Folder));
+  EXPECT_EQ(drag.Folders(), std::vector<std::string>{kept.Folder});
+  EXPECT_TRUE(fs::is_directory(kept.Folder));
+  drag.Discard(home.Root() / "tmp");  // never one of its own: nothing happens
+  EXPECT_TRUE(fs::is_directory(home.Root() / "tmp"));
+  drag.Discard(kept.Folder);  // planned, never written
+  EXPECT_FALSE(fs::exists(kept.Folder));
+  EXPECT_TRUE(drag.Folders().empty());
+}
+
 }  // namespace
 }  // namespace zaltro::test

@@ -276,13 +276,31 @@ TEST_F(EntryOps, RenameKeepsPlaceDataAndSize) {
   EXPECT_EQ(HogSize(state), size);
   EXPECT_TRUE(state.HogChanged);
 
-  // To the name of another entry: allowed, both stay.
+  // To the name of another entry (in any case): asked first, since the game reads only the
+  // first of the two; No leaves the entry as it was, Yes keeps both.
+  const std::string before = Listed(2);
   ui.Selected = 2;
+  ui.InputAnswers.push_back("level1.rdl");
+  ui.MessageAnswers.push_back(mb::IdNo);
+  EXPECT_FALSE(RenameFile(state, ui));
+  EXPECT_EQ(Listed(2), before);
+  ExpectOnlyMessage({"The Hog already holds a file named LEVEL1.RDL\rThe game reads only the first "
+                     "of two files of one name\rRename anyway?",
+                     mb::YesNo | mb::IconQuestion, "Rename File"});
+  ui.Messages.clear();
   ui.InputAnswers.push_back("LEVEL1.RDL");
+  ui.MessageAnswers.push_back(mb::IdYes);
   ASSERT_TRUE(RenameFile(state, ui));
   EXPECT_EQ(Listed(1), "LEVEL1.RDL");
   EXPECT_EQ(Listed(2), "LEVEL1.RDL");
   EXPECT_EQ(std::string(state.Entries[2].Name.data(), 13), "LEVEL1.RDL   ");
+  EXPECT_EQ(ui.Messages.size(), 1u) << ui.Transcript();
+  // Its own name in another case is no second entry: nothing is asked.
+  ui.Messages.clear();
+  ui.Selected = 0;
+  ui.InputAnswers.push_back("twelve-ch.tx");
+  ASSERT_TRUE(RenameFile(state, ui));
+  EXPECT_EQ(Listed(0), "twelve-ch.tx");
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
 }
 

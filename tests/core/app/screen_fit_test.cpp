@@ -57,6 +57,9 @@ TEST(FitOnScreen, ASizeLargerThanTheScreenIsMadeToFit) {
     ScreenRect frame, expected;
   } cases[] = {
       {"fits: as KeepReachable", {one}, {127, 136, 900, 650}, {127, 136, 900, 650}},
+      // The first run's place on a 1024x600 screen at scale 1.5 (683x400).
+      {"fits, but hangs off the bottom", {{0, 0, 683, 400}}, {127, 136, 515, 313}, {127, 87, 515, 313}},
+      {"fits, but hangs off the right", {one}, {1000, 100, 515, 313}, {765, 100, 515, 313}},
       {"wider and taller than the screen", {one}, {0, 0, 2666, 2020}, {0, 0, 1280, 1024}},
       {"wider only, placed right", {one}, {600, 100, 2000, 400}, {0, 100, 1280, 400}},
       {"taller only", {one}, {100, 500, 600, 1500}, {100, 0, 600, 1024}},

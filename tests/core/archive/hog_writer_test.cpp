@@ -603,7 +603,10 @@ TEST_F(HogWriter, CommandsReachTheWrittenFile) {
          Add("NEW.TXB", "brief");
          ui.Selected = 1;
          ui.InputAnswers.push_back("OLD.RDL");
+         ui.MessageAnswers.push_back(mb::IdYes);  // the question about the name held
          ASSERT_TRUE(RenameFile(state, ui));
+         ASSERT_EQ(ui.Messages.size(), 1u);
+         ui.Messages.clear();
        },
        MakeHog({{"OLD.RDL", "old"}, {"OLD.RDL", "brief"}}), {"OLD.RDL", "OLD.RDL"}},
       {"a new archive of outside files only writes them all", true,
