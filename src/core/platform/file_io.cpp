@@ -345,21 +345,18 @@ std::string ScratchName(const std::string& folder) {
 // scratch name, the few calls until it has its own: none of them can leave it there.
 const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
 
-class HeldSignals {
- public:
-  HeldSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : kCleanedSignals) sigaddset(&held, signal);
-    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
-  }
-  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
+}  // namespace
 
- private:
-  sigset_t before_;
-};
+HeldSignals::HeldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : kCleanedSignals) sigaddset(&held, signal);
+  ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+namespace {
 
 constexpr unsigned kNameAttempts = 1000;
 
@@ -708,6 +705,13 @@ std::error_code ReplaceFile(const std::string& path, std::string_view contents,
 }
 
 bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+bool HasUnnamedFiles(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return !NoUnnamedFiles(errno);
+  ::close(fd);
+  return true;
+}
 
 // The made files wait in a ring for the caller; the helper stops at the first failure, and
 // the caller then makes its files itself (which reports the failure as Create does).

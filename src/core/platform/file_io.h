@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace zaltro {
@@ -257,6 +258,25 @@ class ReadCache {
 // True when a failed open of O_TMPFILE with this errno means the file system (or the
 // kernel) has no unnamed files, rather than that the folder refused.
 bool NoUnnamedFiles(int error);
+
+// False when folder is on a file system without unnamed files (O_TMPFILE); true when it
+// has them or the folder refused for another reason (which the write itself then reports).
+bool HasUnnamedFiles(const std::string& folder);
+
+// While one lives, the signals the program cleans up for and ends by (SIGINT, SIGTERM,
+// SIGHUP, SIGXFSZ, SIGPIPE) wait: for the few calls in which a file stands under a name
+// that their handler would not know. A write past a file-size limit then fails (EFBIG)
+// instead of ending the program at once; the signal comes when the holder is gone.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // New unnamed files of one folder for many small ones in a row (an extraction): a helper
 // thread makes the next few while the caller fills the one before, so that making the file
