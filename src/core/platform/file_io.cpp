@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -577,7 +578,8 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
   // From here on a complete file, or a second name of the old one, may stand under a
   // scratch name for a few calls: the signals the program cleans up for wait until it is
   // gone. (A kill -9 in between leaves a name a later run knows for a leftover.)
-  HeldSignals held;
+  std::optional<HeldSignals> held;
+  held.emplace();
   bool backupByRename = false;
   // A target that is its own backup (a .BAK saved as itself) just gets replaced.
   if (replace && !backup.empty() && backup != target && NameTaken(target)) {
@@ -671,6 +673,7 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
   // The scratch name is gone: no signal may remove a file under it now.
   ForgetScratch();
   scratch_.clear();
+  held.reset();
   return Finish(target, sync);
 }
 
@@ -815,6 +818,14 @@ long ScratchOwner(const char* name) {
   if (after == rest || std::strcmp(after, end) != 0) return 0;
   return pid;
 }
+
+}  // namespace
+
+bool IsScratchFileName(const std::string& name) {
+  return name == ScratchFileName || ScratchOwner(name.c_str()) != 0;
+}
+
+namespace {
 
 bool ProcessGone(long pid) {
   return pid != static_cast<long>(::getpid()) && ::kill(static_cast<pid_t>(pid), 0) != 0 &&

@@ -15,7 +15,7 @@
 
 namespace zaltro {
 
-// The name the program's scratch file had in its first versions; a save refuses it still.
+// The name the program's scratch file had in its first versions.
 inline constexpr const char* ScratchFileName = "ZALTRO.TMP";
 
 // Owns one open file descriptor. Moves, never copies.
@@ -297,6 +297,10 @@ class UnnamedFiles {
   mode_t mode_;
   std::unique_ptr<Shared> shared_;
 };
+
+// True for a file name the program or its library gives its scratch files (and for
+// "ZALTRO.TMP", its first versions' one): a name no file of the user's should have.
+bool IsScratchFileName(const std::string& name);
 
 // Removes, in folder, what killed runs of this program left: scratch names of processes
 // that are gone ("ZALTRO-<pid>-<n>.TMP", and the companion library's
