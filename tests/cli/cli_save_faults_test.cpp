@@ -459,37 +459,65 @@ pid_t GoneProcess() {
 
 class CliStoppedRuns : public CliSaveFaults {
  protected:
-  // Starts args, stops it after ms with signal, and says how it ended.
-  CliEnd StopAfter(const std::vector<std::string>& args, int ms, int signal) {
-    const pid_t pid = StartCli(args, work, AsFromATerminal);
+  // Starts args, stops it after ms with signal, and says how it ended. unnamed false: as
+  // on a file system without unnamed files.
+  CliEnd StopAfter(const std::vector<std::string>& args, int ms, int signal, bool unnamed = true) {
+    const pid_t pid = StartCli(args, work, [unnamed] {
+      AsFromATerminal();
+      if (!unnamed && !RefuseUnnamedFiles()) ::_exit(125);
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     ::kill(pid, signal);
     return WaitCli(pid);
   }
+
+  // L.HOG: count entries PARTn.DAT of each bytes (holes between a mark at each end).
+  void MakeParts(int count, int64_t each) {
+    partSize = each;
+    std::vector<std::pair<int64_t, std::string>> parts{{0, "DHF"}};
+    int64_t at = 3;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "PART" + std::to_string(i) + ".DAT";
+      const std::string head = "start of " + name, tail = "end of " + name;
+      parts.push_back({at, Header(name, static_cast<uint32_t>(each)) + head});
+      parts.push_back({at + 17 + each - static_cast<int64_t>(tail.size()), tail});
+      partMarks[name] = {{0, head}, {each - static_cast<int64_t>(tail.size()), tail}};
+      at += 17 + each;
+    }
+    Sparse(work / "L.HOG", at, parts);
+  }
+  // Every file in out is an entry of L.HOG, whole.
+  void OnlyWholeEntries(const fs::path& out) {
+    for (const std::string& name : FilesIn(out)) {
+      ASSERT_TRUE(partMarks.count(name)) << name << " is no entry's name";
+      EXPECT_TRUE(HoldsZerosBut(out / name, partSize, partMarks[name])) << name << " is not the whole entry";
+    }
+  }
+  void EmptyFolder(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+
+  // BIG.TXT, a text of 24 MB, and its conversion, made by an ordinary run.
+  std::string MakeText() {
+    std::string text;
+    for (int line = 0; text.size() < (24u << 20); ++line)
+      text += "line " + std::to_string(line) + " of a long briefing text\r\n";
+    Write("BIG.TXT", text);
+    const CliResult reference = Run({"txt2txb", "--force", "BIG.TXT", "REF.TXB"});
+    EXPECT_EQ(reference.Exit, 0) << reference.Err;
+    return Read("REF.TXB");
+  }
+
+  int64_t partSize = 0;
+  std::map<std::string, std::vector<std::pair<int64_t, std::string>>> partMarks;
 };
 
 // A plain extract (new files) stopped by each signal at several moments, or by a file-size
 // limit: every file under an entry's name is that entry whole, and nothing else is there.
 TEST_F(CliStoppedRuns, AnExtractLeavesOnlyWholeFiles) {
-  const int64_t each = 40 << 20;
-  std::vector<std::pair<int64_t, std::string>> layout{{0, "DHF"}};
-  std::map<std::string, std::vector<std::pair<int64_t, std::string>>> marks;  // per entry
-  int64_t at = 3;
-  for (int i = 0; i < 4; ++i) {
-    const std::string name = "PART" + std::to_string(i) + ".DAT";
-    const std::string head = "start of " + name, tail = "end of " + name;
-    layout.push_back({at, Header(name, static_cast<uint32_t>(each)) + head});
-    layout.push_back({at + 17 + each - static_cast<int64_t>(tail.size()), tail});
-    marks[name] = {{0, head}, {each - static_cast<int64_t>(tail.size()), tail}};
-    at += 17 + each;
-  }
-  Sparse(work / "L.HOG", at, layout);
-  const auto onlyWholeEntries = [&](const fs::path& out) {
-    for (const std::string& name : FilesIn(out)) {
-      ASSERT_TRUE(marks.count(name)) << name << " is no entry's name";
-      EXPECT_TRUE(HoldsZerosBut(out / name, each, marks[name])) << name << " is not the whole entry";
-    }
-  };
+  MakeParts(4, 40 << 20);
+  const auto onlyWholeEntries = [&](const fs::path& out) { OnlyWholeEntries(out); };
   int stopped = 0;
   for (const int signal : kEndings) {
     for (const int ms : {0, 40, 150, 400}) {
@@ -523,13 +551,7 @@ TEST_F(CliStoppedRuns, AnExtractLeavesOnlyWholeFiles) {
 // a file-size limit: the output is absent or old, or the whole conversion; no scratch is
 // left by a signal the program catches, and none after the next run by a kill -9.
 TEST_F(CliStoppedRuns, AConversionLeavesTheOutputOldOrWholeAndNoScratch) {
-  std::string text;
-  for (int line = 0; text.size() < (24u << 20); ++line)
-    text += "line " + std::to_string(line) + " of a long briefing text\r\n";
-  Write("BIG.TXT", text);
-  const CliResult reference = Run({"txt2txb", "BIG.TXT", "REF.TXB"});
-  ASSERT_EQ(reference.Exit, 0) << reference.Err;
-  const std::string whole = Read("REF.TXB");
+  const std::string whole = MakeText();
   ASSERT_GT(whole.size(), 20u << 20);
   const std::set<std::string> files{"BIG.TXT", "REF.TXB"};
   int stopped = 0;
@@ -617,6 +639,72 @@ TEST_F(CliStoppedRuns, AnAddLeavesTheArchiveWholeAndNoScratch) {
     }
   }
   EXPECT_GT(stopped, 0) << "every run ended before its signal";
+}
+
+// Where the file system has no unnamed files, each file is written under a scratch name of
+// the run from the start: the signals the program catches and a file-size limit still leave
+// none of them behind, and nothing short under a real name.
+TEST_F(CliStoppedRuns, WithoutUnnamedFilesNoCaughtSignalLeavesAScratch) {
+  const std::string filter = RunInChild([] {
+    if (!RefuseUnnamedFiles()) return std::string("no filter");
+    const int fd = ::open(".", O_TMPFILE | O_WRONLY, 0600);
+    return fd < 0 && errno == EOPNOTSUPP ? std::string() : std::string("the filter did not take");
+  });
+  if (filter == "no filter") GTEST_SKIP() << "this system cannot filter system calls";
+  ASSERT_EQ(filter, "");
+  MakeParts(3, 30 << 20);
+  const std::string whole = MakeText();
+  MakeLarge();
+  const auto limited = [&](const std::vector<std::string>& args, rlim_t bytes) {
+    return WaitCli(StartCli(args, work, [bytes] {
+      if (!RefuseUnnamedFiles()) ::_exit(125);
+      LimitFileSize(bytes, PastTheLimit::ProcessKilled);
+    }));
+  };
+  const auto noScratch = [&] {
+    EXPECT_EQ(ScratchIn(work), std::set<std::string>{});
+    EXPECT_EQ(ScratchIn(work / "out"), std::set<std::string>{});
+  };
+  int stopped = 0;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int ms : {30, 150}) {
+      SCOPED_TRACE(SignalName(signal) + " after " + std::to_string(ms) + " ms");
+      EmptyFolder(work / "out");
+      CliEnd end = StopAfter({"extract", "L.HOG", "-C", "out"}, ms, signal, false);
+      EXPECT_TRUE(end.KilledBy(signal) || end.Exited(0)) << end.Status;
+      stopped += end.KilledBy(signal);
+      OnlyWholeEntries(work / "out");
+      noScratch();
+
+      Write("OUT.TXB", "the old output");
+      end = StopAfter({"txt2txb", "--force", "BIG.TXT", "OUT.TXB"}, ms, signal, false);
+      EXPECT_TRUE(end.KilledBy(signal) || end.Exited(0)) << end.Status;
+      stopped += end.KilledBy(signal);
+      EXPECT_TRUE(Read("OUT.TXB") == "the old output" || Read("OUT.TXB") == whole);
+      noScratch();
+
+      Sparse(work / "BIG.HOG", oldSize, layout);
+      fs::remove(work / "BIG.BAK");
+      end = StopAfter({"add", "BIG.HOG", "NEW.DAT"}, ms, signal, false);
+      EXPECT_TRUE(end.KilledBy(signal) || end.Exited(0)) << end.Status;
+      stopped += end.KilledBy(signal);
+      EXPECT_TRUE(IsOld(work / "BIG.HOG") || IsNew(work / "BIG.HOG"));
+      noScratch();
+    }
+  }
+  EXPECT_GT(stopped, 0) << "every run ended before its signal";
+
+  EmptyFolder(work / "out");
+  EXPECT_TRUE(limited({"extract", "L.HOG", "-C", "out"}, 10 << 20).KilledBy(SIGXFSZ));
+  EXPECT_EQ(FilesIn(work / "out"), std::set<std::string>{});
+  Write("OUT.TXB", "the old output");
+  const CliEnd converted = limited({"txt2txb", "--force", "BIG.TXT", "OUT.TXB"}, 8 << 20);
+  EXPECT_TRUE(converted.KilledBy(SIGXFSZ) || converted.Exited(1)) << converted.Status;
+  EXPECT_EQ(Read("OUT.TXB"), "the old output");
+  Sparse(work / "BIG.HOG", oldSize, layout);
+  EXPECT_TRUE(limited({"add", "BIG.HOG", "NEW.DAT"}, 100 << 20).KilledBy(SIGXFSZ));
+  EXPECT_TRUE(IsOld(work / "BIG.HOG"));
+  noScratch();
 }
 
 // What a run killed at the wrong moment leaves (the link a save makes on the way to the
