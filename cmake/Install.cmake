@@ -39,9 +39,8 @@ add_custom_command(
 
 # Debian's changelog and copyright, one of each in each package's documentation folder, and
 # the one lintian override, whose reason is in the file.
-set(ZALTRO_DEB_VERSION ${PROJECT_VERSION}-${ZALTRO_DEB_RELEASE})
-configure_file(${data}/debian/changelog.in ${generated}/debian/changelog @ONLY)
-zaltro_gzip(${generated}/debian/changelog ${generated}/debian/changelog.Debian.gz)
+# The changelog is the project's own (data/debian/changelog), whole.
+zaltro_gzip(${data}/debian/changelog ${generated}/debian/changelog.Debian.gz)
 
 add_custom_target(zaltro_install_files ALL DEPENDS
   ${generated}/man/man1/zaltro.1.gz ${generated}/man/man1/zaltro-cli.1.gz
@@ -61,6 +60,14 @@ endfunction()
 zaltro_package_docs(cli zaltro-cli)
 install(FILES ${generated}/man/man1/zaltro-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT cli)
+# Shell completions, where each shell looks for those of installed programs.
+install(FILES ${data}/completion/zaltro-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zaltro-cli
+        COMPONENT cli)
+install(FILES ${data}/completion/_zaltro-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT cli)
+install(FILES ${data}/completion/zaltro-cli.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d COMPONENT cli)
 
 if(ZALTRO_GUI)
   zaltro_package_docs(editor zaltro)
@@ -89,7 +96,7 @@ if(ZALTRO_GUI)
       message(STATUS \"Desktop file written for \${zaltro_prefix}/${CMAKE_INSTALL_BINDIR}/zaltro\")
     endif()
   " COMPONENT editor)
-  install(FILES ${data}/zaltro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+  install(FILES ${data}/org.zaltro.zaltro.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
           COMPONENT editor)
   install(FILES ${data}/icons/zaltro.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT editor)
@@ -141,7 +148,9 @@ opener of .hog files.")
 # The companion library is in zaltro-cli; the window system plugins are a package of their own.
 set(CPACK_DEBIAN_EDITOR_PACKAGE_DEPENDS
     "zaltro-cli (= ${PROJECT_VERSION}-${ZALTRO_DEB_RELEASE}), qt6-qpa-plugins")
-set(CPACK_DEBIAN_EDITOR_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
+# libfile-mimeinfo-perl: xdg-mime and xdg-open outside a desktop session find the HOG type
+# through it (else they ask file(1), which knows nothing of it).
+set(CPACK_DEBIAN_EDITOR_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, libfile-mimeinfo-perl")
 # CPack adds maintainer scripts that run ldconfig for any library below /usr/lib, even one
 # in a private folder the loader never searches; they are dropped once the packages exist.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DropLdconfigScripts.cmake)

@@ -9,7 +9,8 @@
 # --quick makes every size ten times smaller (a run of a few seconds).
 # --rows measures only the rows whose title matches REGEX (an extended regex), e.g.
 #   --rows 'editor|growth' or --rows '^create from'.
-# ZALTRO_BENCH_BUILD names the build folder (default build-bench; a Release build).
+# ZALTRO_BENCH_BUILD names the build folder (default build-bench; a Release build),
+# ZALTRO_JOBS how many jobs build it at once (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,7 +23,7 @@ while [ $# -gt 0 ]; do
     --quick) quick=1 ;;
     --runs) runs=$2; shift ;;
     --rows) only=$2; shift ;;
-    -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "usage: scripts/bench.sh [--quick] [--runs N] [--rows REGEX]" >&2; exit 2 ;;
   esac
   shift
@@ -38,6 +39,7 @@ sort_count=$((100000 / div))
 small_files=$((100000 / div))       # one-byte files for create
 add_base=$((300000 / div))          # an archive that many small files are added to
 add_files=$((10000 / div))
+listed_files=$((300000 / div))      # one-byte files that create takes from a list (-T)
 editor_counts=($((30000 / div)) $((300000 / div)))  # the editor: growth over ten times the entries
 
 # ---- build -------------------------------------------------------------------------------
@@ -47,7 +49,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZALTRO_TESTS=OFF -DZALTRO_BE
 targets=(zaltro-cli zaltro_companion header_scan make_data physfs_list extract_floor)
 gui=0  # the editor's rows, when the build has the editor
 if grep -q '^ZALTRO_GUI:BOOL=ON' "$build/CMakeCache.txt"; then gui=1 targets+=(editor_open editor_filter); fi
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+cmake --build "$build" -j"${ZALTRO_JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
 bin=$root/$build/bin
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zaltro-bench-XXXXXX")
@@ -69,6 +71,9 @@ files=("$tmp"/files/*.dat)
 mkdir -p "$tmp/small"
 "$bin/make_data" files "$tmp/small" "$small_files" 1
 "$bin/make_data" file "$tmp/EXTRA.DAT" "$file_size"
+mkdir -p "$tmp/listed"
+"$bin/make_data" files "$tmp/listed" "$listed_files" 1
+ls "$tmp/listed" >"$tmp/listed.names"
 "$bin/zaltro-cli" create "$tmp/big.hog" "${files[@]}" >/dev/null
 # A mission file beside the editor's archives, as an add-on has one.
 for n in "${editor_counts[@]}"; do
@@ -152,6 +157,11 @@ prep_cli_create_small() { rm -f "$tmp/small.hog" "$tmp/small.BAK"; sync; }
 cli_create_small() { (ulimit -s 262144 && cd "$tmp/small" && exec "$bin/zaltro-cli" create "$tmp/small.hog" ./*.dat); }
 prep_tar_create_small() { rm -f "$tmp/small.tar"; sync; }
 tar_create_small() { tar -cf "$tmp/small.tar" -C "$tmp/small" .; }
+# Names from a list, as many as no command line holds: both take them from a folder (-C).
+prep_cli_create_listed() { rm -f "$tmp/listed.hog" "$tmp/listed.BAK"; sync; }
+cli_create_listed() { "$bin/zaltro-cli" create "$tmp/listed.hog" -C "$tmp/listed" -T "$tmp/listed.names"; }
+prep_tar_create_listed() { rm -f "$tmp/listed.tar"; sync; }
+tar_create_listed() { tar -cf "$tmp/listed.tar" -C "$tmp/listed" -T "$tmp/listed.names"; }
 add_inputs=("$tmp"/small/*.dat)
 add_inputs=("${add_inputs[@]:0:$add_files}")
 prep_cli_add_many() { cp "$tmp/list-$add_base.hog" "$tmp/many.hog"; rm -f "$tmp/many.BAK"; sync; }
@@ -251,6 +261,8 @@ row "list $(group "$add_base") entries" "zaltro-cli list" cli_list_big \
   "(a) header_scan --blocks" blocks_big "<= 1.5"
 row "create from $(group "$small_files") one-byte files" "zaltro-cli create" cli_create_small \
   "tar -cf" tar_create_small "<= 1.5"
+row "create -T of $(group "$listed_files") files" "zaltro-cli create -T" cli_create_listed \
+  "tar -cf -T" tar_create_listed "<= 1.5"
 row "add $(group "$add_files") small files to $(group "$add_base") entries" "zaltro-cli add" cli_add_many \
   "cat of the archive and the files, then sync" cat_add_many "<= 2"
 row "extract all of $(group "$add_base") entries" "zaltro-cli extract" cli_extract_all \

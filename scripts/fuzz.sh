@@ -44,10 +44,12 @@ printf 'DHF' >"$h/empty"
 printf 'DH' >"$h/short"
 
 m=$seeds/mission_reader_fuzz
-printf 'name = Test Mission\r\ntype = normal\r\nbriefing = brief\r\nending = end\r\nnum_levels = 2\r\nlevel01.rl2\r\nlevel02.rl2\r\nnum_secrets = 1\r\nlevels1.rl2,1\r\n\r\nauthor = Someone\r\ndate = 01-02-1997\r\nnormal = yes\r\n' >"$m/full"
-printf 'zname = Vertigo\ntype = anarchy ; comment\nnum_levels = 1.5\n\tlevelA.rl2 extra\r' >"$m/vertigo"
-printf 'num_levels = 3\nonly-one\n' >"$m/past-end"
-printf 'NUM_SECRETS=2\r\nsec,-1\r\nnocomma\r\n' >"$m/secrets"
+# The first byte chooses the game (bit 0: Descent 2) and the edits made before a save.
+printf '\x01name = Test Mission\r\ntype = normal\r\nbriefing = brief\r\nending = end\r\nnum_levels = 2\r\nlevel01.rl2\r\nlevel02.rl2\r\nnum_secrets = 1\r\nlevels1.rl2,1\r\n\r\nauthor = Someone\r\ndate = 01-02-1997\r\nnormal = yes\r\n' >"$m/full"
+printf '\xffzname = Vertigo\ntype = anarchy ; comment\nnum_levels = 1.5\n\tlevelA.rl2 extra\r' >"$m/vertigo"
+printf '\x0aname = Cut\nnum_levels = 3\nonly-one\n' >"$m/past-end"
+printf '\x47name=S\r\nNUM_SECRETS=2\r\nsec,-1\r\nnocomma\r\nnum_levels = 1\r\na.rl2\r\n' >"$m/secrets"
+printf '\x03!name = E\r\n!ham = e.ham\r\nnum_levels = 1\r\nl.rl2\r\n; kept\r\n' >"$m/directive"
 
 t=$seeds/txb_roundtrip_fuzz
 printf 'Hello\r\n' >"$t/hello"

@@ -14,6 +14,7 @@ packages=(
   libphysfs-dev
   libsdl2-image-dev
   nlohmann-json3-dev
+  bash-completion zsh fish xdg-utils libfile-mimeinfo-perl
   clang libclang-rt-14-dev
 )
 

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 
+#include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,19 +206,41 @@ std::string OutputScratch(Context& c) {
   return scratch;
 }
 
+// Messages in its scope are about file ("": each names its own), not the command's file.
+class AboutScope {
+ public:
+  AboutScope(TerminalUi& ui, std::string file) : ui_(ui), saved_(std::move(ui.About)) {
+    ui_.About = std::move(file);
+  }
+  ~AboutScope() { ui_.About = std::move(saved_); }
+  AboutScope(const AboutScope&) = delete;
+  AboutScope& operator=(const AboutScope&) = delete;
+
+ private:
+  TerminalUi& ui_;
+  std::string saved_;
+};
+
 // The companion library's check; its message is about the library, not the command's file.
 bool CompanionReady(Context& c) {
-  const std::string about = c.Ui.About;
-  c.Ui.About.clear();
-  const bool ready = CheckCompanionLibrary(c.Ui);
-  c.Ui.About = about;
-  return ready;
+  AboutScope library(c.Ui, "");
+  return CheckCompanionLibrary(c.Ui);
+}
+
+// Why an input is not a file that can be read, as tar says it: the path and the system's
+// reason. statFailed: the stat of the path failed (errno tells why); else st is what it is.
+std::string UnreadableText(const std::string& path, bool statFailed, const struct stat& st) {
+  if (statFailed) return path + ": " + LastError().message();
+  if (S_ISDIR(st.st_mode)) return path + ": " + std::make_error_code(std::errc::is_a_directory).message();
+  return path + ": not a regular file";
 }
 
 // An input file that must exist and be readable: false after a message.
 bool Readable(Context& c, const std::string& path) {
-  if (!RegularFileExists(path)) {
-    c.Ui.Say(path + " is not a file that can be read");
+  struct stat st {};
+  const bool statFailed = ::stat(path.c_str(), &st) != 0;
+  if (statFailed || !S_ISREG(st.st_mode)) {
+    c.Ui.Say(UnreadableText(path, statFailed, st));
     return false;
   }
   if (::access(path.c_str(), R_OK) != 0) {
@@ -282,11 +305,11 @@ int LoadMissionBeside(Context& c) {
   if (c.NoMission) return ExitDone;
   if (!FindMissionFile(c.State, c.Ui, c.State.HogPath)) return ExitDone;
   const std::string path = JoinPath(PathOnly(c.State.HogPath), c.State.Mission.FileName);
-  // The reader's messages are about the mission file.
-  const std::string about = c.Ui.About;
-  c.Ui.About = path;
-  const bool whole = LoadMissionBeside(c.State, c.Ui);
-  c.Ui.About = about;
+  bool whole = false;
+  {
+    AboutScope mission(c.Ui, path);  // the reader's messages are about the mission file
+    whole = LoadMissionBeside(c.State, c.Ui);
+  }
   if (!whole) {
     c.Ui.Say("the mission file " + path + " is left as it is");
     return ExitProblems;
@@ -300,6 +323,7 @@ int LoadMissionBeside(Context& c) {
 // which the add takes instead of asking again.
 bool UsableInputs(Context& c, const std::string& archive, const std::vector<std::string>& files,
                   std::vector<FileStamp>& looked) {
+  AboutScope each(c.Ui, "");  // every message names its input
   looked.clear();
   looked.reserve(files.size());
   std::vector<std::string> own;
@@ -315,8 +339,9 @@ bool UsableInputs(Context& c, const std::string& archive, const std::vector<std:
   for (const std::string& file : files) {
     // Readable's checks and messages, on the one stat that is also the file's identity.
     struct stat st {};
-    if (folders.Stat(file, st) != 0 || !S_ISREG(st.st_mode)) {
-      c.Ui.Say(file + " is not a file that can be read");
+    const bool statFailed = folders.Stat(file, st) != 0;
+    if (statFailed || !S_ISREG(st.st_mode)) {
+      c.Ui.Say(UnreadableText(file, statFailed, st));
       return false;
     }
     if (folders.Access(file, R_OK) != 0) {
@@ -337,16 +362,20 @@ bool UsableInputs(Context& c, const std::string& archive, const std::vector<std:
 // The entry name of each input: its file name, which the game must be able to read. A name
 // of more than 12 characters is refused, or with force cut to its first 12 (said); one with a
 // space or a control byte is refused. False, before anything is written, when one is refused.
+// The input stdinScratch (standard input's copy) is named stdinName instead.
 bool EntryNames(Context& c, const std::vector<std::string>& inputs, bool force,
-                std::vector<std::string>& names) {
+                std::vector<std::string>& names, const std::string& stdinScratch = "",
+                const std::string& stdinName = "") {
+  AboutScope each(c.Ui, "");  // every message names its input
   bool all = true;
   names.clear();
+  names.reserve(inputs.size());
   for (const std::string& input : inputs) {
-    std::string name = FileNameOnly(input);
+    std::string name = !stdinScratch.empty() && input == stdinScratch ? stdinName : FileNameOnly(input);
     const std::string cut = name.substr(0, GameEntryNameLength);
     if (!GameNameRefusal(name).empty() && force && GameNameRefusal(cut).empty()) {
       c.Ui.Say(input + ": the game reads at most 12 characters of a name; stored as \"" +
-               PrintableName(cut) + "\"");
+               cut + "\"");
       name = cut;
     } else if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
       const bool cutHelps = GameNameRefusal(cut).empty();
@@ -359,19 +388,105 @@ bool EntryNames(Context& c, const std::vector<std::string>& inputs, bool force,
   return all;
 }
 
-std::vector<std::string> AbsoluteAll(const std::vector<std::string>& files) {
-  std::vector<std::string> out;
-  for (const std::string& f : files) out.push_back(Absolute(f));
-  return out;
+// Reads all of fd into text. False with errno set when a read fails.
+bool ReadAll(int fd, std::string& text) {
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    text.append(block, static_cast<size_t>(got));
+  }
+}
+
+// The names of the -T files, in turn, each ended by a line end (or a NUL with --null); an
+// empty one is passed over. False after a message when a list cannot be read.
+bool ListedNames(Context& c, const FileList& list, std::vector<std::string>& names) {
+  AboutScope each(c.Ui, "");  // a message names its list
+  for (const std::string& from : list.FilesFrom) {
+    std::string text;
+    bool read = false;
+    if (IsStream(from)) {
+      read = ReadAll(c.InFd, text);
+    } else {
+      const FileHandle file(::open(Absolute(from).c_str(), O_RDONLY | O_CLOEXEC));
+      read = file.IsOpen() && ReadAll(file.Fd(), text);
+    }
+    if (!read) {
+      c.Ui.Say((IsStream(from) ? std::string(kStandardInput) : Absolute(from)) + ": " +
+               LastError().message());
+      return false;
+    }
+    const char end = list.Null ? '\0' : '\n';
+    for (size_t at = 0; at < text.size();) {
+      size_t stop = text.find(end, at);
+      if (stop == std::string::npos) stop = text.size();
+      if (stop > at) names.emplace_back(text, at, stop - at);
+      at = stop + 1;
+    }
+  }
+  return true;
+}
+
+// Whether an --exclude pattern leaves out the input given as path: the pattern matches the
+// whole of it or its file name, letter case as the file system has it.
+bool Excluded(const std::vector<std::string>& patterns, const std::string& path) {
+  for (const std::string& p : patterns) {
+    if (::fnmatch(p.c_str(), path.c_str(), 0) == 0) return true;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && ::fnmatch(p.c_str(), path.c_str() + slash + 1, 0) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The input files of create and add: the given ones, then those of the -T lists, less the
+// excluded, taken from -C's folder when relative, made absolute. The input "-" is standard
+// input, copied into a scratch file whose entry name is --name (stdinScratch receives the
+// scratch file's path). False after a message (a usage error).
+bool GatherInputs(Context& c, const FileList& list, std::vector<std::string>& inputs,
+                  std::string& stdinScratch) {
+  std::vector<std::string> given = list.Given;
+  if (!ListedNames(c, list, given)) return false;
+  const bool listFromStdin = std::count(list.FilesFrom.begin(), list.FilesFrom.end(),
+                                        std::string(StandardStream)) > 0;
+  const auto dashes = std::count(given.begin(), given.end(), std::string(StandardStream));
+  if (dashes > 1 || (dashes == 1 && listFromStdin)) {
+    c.Ui.Say("standard input can be read once: give - once, as a file or as a list");
+    return false;
+  }
+  if (dashes == 1 && list.StdinName.empty()) {
+    c.Ui.Say("a file read from standard input needs --name, the entry name it is to have");
+    return false;
+  }
+  if (dashes == 0 && !list.StdinName.empty()) {
+    c.Ui.Say("--name names the input -, which is not given");
+    return false;
+  }
+  const std::string folder = list.Directory.empty() ? "" : Absolute(list.Directory);
+  inputs.clear();
+  inputs.reserve(given.size());
+  for (const std::string& g : given) {
+    if (IsStream(g)) {
+      stdinScratch = SpoolInput(c);
+      if (stdinScratch.empty()) return false;
+      inputs.push_back(stdinScratch);
+    } else if (!Excluded(list.Exclude, g)) {
+      inputs.push_back(folder.empty() || (!g.empty() && g[0] == '/') ? Absolute(g)
+                                                                      : JoinPath(folder, g));
+    }
+  }
+  return true;
 }
 
 // One line per entry written, as tar -v: on standard output, unless that carries data.
 void Written(Context& c, const std::string& name, bool outputIsData = false) {
   if (!c.Verbose) return;
   if (outputIsData)
-    c.Ui.Say(PrintableName(name));
+    c.Ui.Say(name);
   else
-    c.Out << PrintableName(name) << '\n';
+    c.Out << Escaped(name, CharsetFor(c.OutFd)) << '\n';
 }
 
 // Saves the archive (to saveAs instead, when given) with progress on a terminal, and says
@@ -429,24 +544,6 @@ std::string Hex(const std::string& bytes) {
 
 }  // namespace
 
-std::string ListingName(const std::string& name, bool utf8) {
-  std::string out;
-  for (const char ch : name) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b == 0x7f || (b >= 0x80 && b < 0xa0)) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      out += hex;
-    } else if (b >= 0xa0 && utf8) {
-      out += static_cast<char>(0xc0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3f));
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
 std::string JsonString(const std::string& bytes) {
   std::string out = "\"";
   for (const char ch : bytes) {
@@ -475,23 +572,8 @@ std::string JsonText(const std::string& text) {
     }
   };
   for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const size_t length = b >= 0xf0 && b <= 0xf4 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 && b < 0xe0 ? 2 : 0;
-    if (b < 0x80 || length == 0 || i + length > text.size()) {
-      ++i;
-      continue;
-    }
-    uint32_t code = b & (0x7f >> length);
-    bool valid = true;
-    for (size_t k = 1; k < length && valid; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      valid = (c & 0xc0) == 0x80;
-      code = code << 6 | (c & 0x3f);
-    }
-    // Not overlong, no surrogate, within Unicode, and no C1 control.
-    static constexpr uint32_t kLeast[] = {0, 0, 0xa0, 0x800, 0x10000};
-    valid = valid && code >= kLeast[length] && code <= 0x10ffff && !(code >= 0xd800 && code < 0xe000);
-    if (!valid) {
+    const size_t length = static_cast<unsigned char>(text[i]) < 0x80 ? 0 : Utf8CharLength(text, i);
+    if (length == 0) {
       ++i;
       continue;
     }
@@ -504,29 +586,51 @@ std::string JsonText(const std::string& text) {
   return "\"" + out + "\"";
 }
 
-std::string EntryTypeName(const std::string& name) {
-  static const std::map<std::string, std::string> types = {
-      {"rdl", "level (Descent 1)"},     {"sdl", "level (Descent 1 shareware)"},
-      {"rl2", "level (Descent 2)"},     {"txb", "text (encoded)"},
-      {"tex", "text"},                  {"txt", "text"},
-      {"msn", "mission (Descent 1)"},   {"mn2", "mission (Descent 2)"},
-      {"pcx", "image"},                 {"bbm", "image"},
-      {"lbm", "image"},                 {"256", "palette"},
-      {"pog", "textures"},              {"dtx", "textures"},
-      {"pig", "textures"},              {"ham", "game data"},
-      {"hxm", "robots"},                {"hmp", "music"},
-      {"mid", "music"},                 {"sng", "song list"},
-      {"raw", "sound"},                 {"dig", "sounds"},
-      {"s11", "sounds"},                {"s22", "sounds"},
-      {"fnt", "font"},                  {"lgt", "light table"},
-      {"clr", "colour table"},          {"mvl", "movie library"},
-      {"mve", "movie"},                 {"bnk", "sound bank"},
+EntryType EntryTypeOf(const std::string& name) {
+  struct Known {
+    const char* Extension;
+    EntryType Type;
   };
+  static const Known types[] = {
+      {"rdl", {"level-d1", "level (Descent 1)"}},
+      {"sdl", {"level-d1-shareware", "level (Descent 1 shareware)"}},
+      {"rl2", {"level-d2", "level (Descent 2)"}},
+      {"txb", {"text-encoded", "text (encoded)"}},
+      {"tex", {"text", "text"}},
+      {"txt", {"text", "text"}},
+      {"msn", {"mission-d1", "mission (Descent 1)"}},
+      {"mn2", {"mission-d2", "mission (Descent 2)"}},
+      {"pcx", {"image", "image"}},
+      {"bbm", {"image", "image"}},
+      {"lbm", {"image", "image"}},
+      {"256", {"palette", "palette"}},
+      {"pog", {"textures", "textures"}},
+      {"dtx", {"textures", "textures"}},
+      {"pig", {"textures", "textures"}},
+      {"ham", {"game-data", "game data"}},
+      {"hxm", {"robots", "robots"}},
+      {"hmp", {"music", "music"}},
+      {"mid", {"music", "music"}},
+      {"sng", {"song-list", "song list"}},
+      {"raw", {"sound", "sound"}},
+      {"dig", {"sounds", "sounds"}},
+      {"s11", {"sounds", "sounds"}},
+      {"s22", {"sounds", "sounds"}},
+      {"fnt", {"font", "font"}},
+      {"lgt", {"light-table", "light table"}},
+      {"clr", {"colour-table", "colour table"}},
+      {"mvl", {"movie-library", "movie library"}},
+      {"mve", {"movie", "movie"}},
+      {"bnk", {"sound-bank", "sound bank"}},
+  };
+  static const EntryType data = {"data", "data"};
   // The extension as the game takes it: after the last ".", whatever its length.
   const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return "data";
-  const auto found = types.find(ToLowerAscii(name.substr(dot + 1)));
-  return found == types.end() ? "data" : found->second;
+  if (dot == std::string::npos) return data;
+  const std::string extension = ToLowerAscii(name.substr(dot + 1));
+  for (const Known& k : types)
+    if (extension == k.Extension) return k.Type;
+  return data;
 }
 
 namespace {
@@ -549,7 +653,7 @@ int ListCommand(Context& c, const std::string& archive, const std::vector<std::s
   if (status == ExitUsage) return status;
   std::vector<int> indexes;
   status = Worse(status, Chosen(c, patterns, indexes));
-  const bool utf8 = c.OutFd >= 0 && ::isatty(c.OutFd);
+  const Charset shown = CharsetFor(c.OutFd);
   if (format == ListFormat::Json) c.Out << "[";
   bool first = true;
   // Plain lines are put together in a buffer and written a few thousand at a time: a
@@ -564,10 +668,11 @@ int ListCommand(Context& c, const std::string& archive, const std::vector<std::s
     switch (format) {
       case ListFormat::Plain: {
         const bool plain = std::all_of(e.Listed.begin(), e.Listed.end(), [](char ch) {
-          return static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f;
+          return static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f &&
+                 ch != '\\';
         });
         if (plain) lines += e.Listed;
-        else lines += ListingName(e.Listed, utf8);
+        else lines += Escaped(e.Listed, shown);
         lines += '\t';
         char digits[16];
         const auto end = std::to_chars(digits, digits + sizeof digits, e.Size).ptr;
@@ -577,14 +682,14 @@ int ListCommand(Context& c, const std::string& archive, const std::vector<std::s
         break;
       }
       case ListFormat::Long:
-        c.Out << ListingName(e.Listed, utf8) << '\t' << e.Size << '\t' << e.DataOffset << '\t'
-              << EntryTypeName(e.Listed) << '\n';
+        c.Out << Escaped(e.Listed, shown) << '\t' << e.Size << '\t' << e.DataOffset << '\t'
+              << EntryTypeOf(e.Listed).Text << '\n';
         break;
       case ListFormat::Json:
         c.Out << (first ? "\n" : ",\n") << "{\"name\":" << JsonString(e.Listed)
               << ",\"name_hex\":\"" << Hex(e.Listed) << "\",\"size\":" << e.Size
-              << ",\"offset\":" << e.DataOffset << ",\"type\":" << JsonString(EntryTypeName(e.Listed))
-              << "}";
+              << ",\"offset\":" << e.DataOffset << ",\"type\":" << JsonString(EntryTypeOf(e.Listed).Text)
+              << ",\"type_id\":\"" << EntryTypeOf(e.Listed).Id << "\"}";
         break;
     }
     first = false;
@@ -594,14 +699,30 @@ int ListCommand(Context& c, const std::string& archive, const std::vector<std::s
   return status;
 }
 
-int ExtractCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns,
+int ExtractCommand(Context& c, const std::string& archive, const FileList& list,
                    const std::string& dir, bool toStdout) {
   const std::string target = Absolute(dir.empty() ? "." : dir);
+  if (IsStream(archive) &&
+      std::count(list.FilesFrom.begin(), list.FilesFrom.end(), std::string(StandardStream))) {
+    c.Ui.Say("standard input can be read once: the archive and the list cannot both come from it");
+    return ExitUsage;
+  }
+  // The list is read before the archive: loading it makes its folder the current one.
+  std::vector<std::string> patterns = list.Given;
+  if (!ListedNames(c, list, patterns)) return ExitUsage;
   int status = Load(c, archive);
   if (status == ExitUsage) return status;
 
   std::vector<int> indexes;
   status = Worse(status, Chosen(c, patterns, indexes));
+  if (!list.Exclude.empty()) {
+    // Entries are left out by the patterns that choose them: letter case ignored.
+    std::erase_if(indexes, [&](int i) {
+      const std::string& name = c.State.Entries[static_cast<size_t>(i)].Listed;
+      return std::any_of(list.Exclude.begin(), list.Exclude.end(),
+                         [&](const std::string& p) { return NameMatches(p, name); });
+    });
+  }
 
   if (toStdout) {
     // In archive order, each entry's data after the one before, as tar -O does.
@@ -640,14 +761,18 @@ int ExtractCommand(Context& c, const std::string& archive, const std::vector<std
   return Worse(status, Report(c, outcome));
 }
 
-int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files) {
+int AddCommand(Context& c, const std::string& archive, const FileList& files) {
   const std::string path = Absolute(archive);
-  const std::vector<std::string> inputs = AbsoluteAll(files);
   c.Ui.About = path;
+  if (!Readable(c, path)) return ExitUsage;
+  std::vector<std::string> inputs;
+  std::string stdinScratch;
+  if (!GatherInputs(c, files, inputs, stdinScratch)) return ExitUsage;
   std::vector<FileStamp> looked;
-  if (!Readable(c, path) || !UsableInputs(c, path, inputs, looked)) return ExitUsage;
+  if (!UsableInputs(c, path, inputs, looked)) return ExitUsage;
   std::vector<std::string> names;
-  if (!EntryNames(c, inputs, c.Force, names)) return ExitProblems;
+  if (!EntryNames(c, inputs, c.Force, names, stdinScratch, files.StdinName)) return ExitProblems;
+  if (inputs.empty()) return ExitDone;  // lists that name nothing: nothing to save
   if (const int failed = LoadForWriting(c, archive)) return failed;
   int status = LoadMissionBeside(c);
   const Outcome added = AddFiles(c.State, c.Ui, inputs, nullptr, &names, &looked);
@@ -677,7 +802,7 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
   // One entry, named whole: a pattern would leave open which one.
   const int index = FindListedName(c.State, oldName);
   if (index < 0) {
-    c.Ui.Say("no entry is named " + PrintableName(oldName));
+    c.Ui.Say("no entry is named " + oldName);
     return ExitProblems;
   }
   // A name the game would read as another one is refused before anything changes.
@@ -699,25 +824,29 @@ int SortCommand(Context& c, const std::string& archive, const std::string& by) {
   return SaveAndReport(c, status);
 }
 
-int CreateCommand(Context& c, const std::string& archive, const std::vector<std::string>& files) {
+int CreateCommand(Context& c, const std::string& archive, const FileList& files) {
   const bool toStdout = IsStream(archive);
   const std::string path = toStdout ? "" : Absolute(archive);
   c.Ui.About = toStdout ? kStandardOutput : path;
-  const std::vector<std::string> inputs = AbsoluteAll(files);
   // An archive's bytes on a terminal are of no use to anyone and can upset it.
   if (toStdout && c.OutFd >= 0 && ::isatty(c.OutFd)) {
     c.Ui.Say("an archive is not written to a terminal; redirect standard output or name a file");
     return ExitUsage;
   }
+  std::vector<std::string> inputs;
+  std::string stdinScratch;
+  if (!GatherInputs(c, files, inputs, stdinScratch)) return ExitUsage;
   std::vector<FileStamp> looked;
   if (!UsableInputs(c, path, inputs, looked)) return ExitUsage;
   std::vector<std::string> names;
-  if (!EntryNames(c, inputs, c.Force, names)) return ExitProblems;
+  if (!EntryNames(c, inputs, c.Force, names, stdinScratch, files.StdinName)) return ExitProblems;
 
   ClearHog(c.State);
-  // An archive without one of the files asked for is not made.
+  // An archive without one of the files asked for is not made. Lists that name nothing
+  // make an archive of no entries, as tar makes one.
   int refused = 0;
-  const Outcome added = AddFiles(c.State, c.Ui, inputs, &refused, &names, &looked);
+  const Outcome added = inputs.empty() ? Outcome()
+                                       : AddFiles(c.State, c.Ui, inputs, &refused, &names, &looked);
   const int status = Report(c, added);
   if (refused > 0) return status;
 
@@ -791,7 +920,7 @@ int ExportCommand(Context& c, const std::string& archive, const std::string& ent
   if (status == ExitUsage) return status;
   const int index = FindListedName(c.State, entryName);
   if (index < 0) {
-    c.Ui.Say("no entry is named " + PrintableName(entryName));
+    c.Ui.Say("no entry is named " + entryName);
     return ExitProblems;
   }
   const HogEntry& entry = c.State.Entries[static_cast<size_t>(index)];
@@ -868,20 +997,20 @@ int MissionCommand(Context& c, const std::string& archive) {
   // The model in the layout of a mission file, headed by a comment naming the file read,
   // so that the output reads back as a mission file. Control bytes are escaped as list
   // escapes them, so that a value cannot move the terminal's cursor or end a line.
-  const bool utf8 = c.OutFd >= 0 && ::isatty(c.OutFd);
+  const Charset shown = CharsetFor(c.OutFd);
   const std::string text = MissionFileText(c.State.Mission);
-  std::string lines = "; " + ListingName(name, utf8) + "\n";
+  std::string lines = "; " + Escaped(name, shown) + "\n";
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') {
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines += ListingName(line, utf8) + '\n';
+      lines += Escaped(line, shown) + '\n';
       line.clear();
     } else {
       line += text[i];
     }
   }
-  if (!line.empty()) lines += ListingName(line, utf8) + '\n';
+  if (!line.empty()) lines += Escaped(line, shown) + '\n';
   c.Out << lines;
   return whole ? ExitDone : ExitProblems;
 }
@@ -906,7 +1035,8 @@ int CheckCommand(Context& c, const std::string& archive, bool json) {
     }
     c.Out << (first ? "]}\n" : "\n]}\n");
   } else {
-    for (const Finding& f : findings) c.Out << FindingLine(f) << '\n';
+    const Charset shown = CharsetFor(c.OutFd);
+    for (const Finding& f : findings) c.Out << Escaped(FindingLine(f), shown) << '\n';
     c.Ui.Note(std::to_string(problems) + (problems == 1 ? " problem, " : " problems, ") +
               std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings"));
   }

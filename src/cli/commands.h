@@ -47,18 +47,28 @@ struct Context {
 
 enum class ListFormat { Plain, Long, Json };
 
+// The files (create, add) or entry patterns (extract) a command is given, as tar takes them.
+struct FileList {
+  std::vector<std::string> Given;      // on the command line, in order
+  std::vector<std::string> FilesFrom;  // -T: files of names, one a line ("-": standard input)
+  bool Null = false;                   // --null: the names in them end in a NUL byte instead
+  std::vector<std::string> Exclude;    // --exclude: shell patterns of what to leave out
+  std::string Directory;               // -C (create, add): relative inputs are taken from it
+  std::string StdinName;               // --name: the entry name of the input "-"
+};
+
 int ListCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns,
                 ListFormat format);
-int ExtractCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns,
+int ExtractCommand(Context& c, const std::string& archive, const FileList& patterns,
                    const std::string& dir, bool toStdout);
 // With Force, a file name of more than 12 characters is stored under its first 12.
-int AddCommand(Context& c, const std::string& archive, const std::vector<std::string>& files);
+int AddCommand(Context& c, const std::string& archive, const FileList& files);
 int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns);
 int RenameCommand(Context& c, const std::string& archive, const std::string& oldName,
                   const std::string& newName);
 // by: "name" or "type".
 int SortCommand(Context& c, const std::string& archive, const std::string& by);
-int CreateCommand(Context& c, const std::string& archive, const std::vector<std::string>& files);
+int CreateCommand(Context& c, const std::string& archive, const FileList& files);
 // toText: TXB to text, else text to TXB.
 int ConvertCommand(Context& c, bool toText, const std::string& in, const std::string& out);
 int ExportCommand(Context& c, const std::string& archive, const std::string& entry,
@@ -68,16 +78,19 @@ int ImportCommand(Context& c, const std::string& archive, const std::string& in,
 int MissionCommand(Context& c, const std::string& archive);
 int CheckCommand(Context& c, const std::string& archive, bool json);
 
-// A name for a listing line: control bytes (C0, DEL, C1) as "\xNN"; other bytes from 0xA0
-// up as Latin-1 turned into UTF-8 when utf8, as they are otherwise.
-std::string ListingName(const std::string& name, bool utf8);
 // A JSON string (quotes included) for bytes read as Latin-1: printable ASCII as it is,
 // everything else as a \u escape.
 std::string JsonString(const std::string& bytes);
 // A JSON string for text that may hold paths: valid UTF-8 (a path as the system spells it)
 // as it is, every other byte as JsonString gives it, as Latin-1.
 std::string JsonText(const std::string& text);
-// What the game makes of an entry from its extension ("level (Descent 1)", ...), or "data".
-std::string EntryTypeName(const std::string& name);
+// What the game makes of an entry from its extension: a key that stays as it is for
+// scripts ("level-d1", ...) and the words for a person ("level (Descent 1)", ...); "data"
+// for an extension the game gives no meaning.
+struct EntryType {
+  const char* Id;
+  const char* Text;
+};
+EntryType EntryTypeOf(const std::string& name);
 
 }  // namespace zaltro::cli

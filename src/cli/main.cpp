@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
+#include "archive/safe_names.h"
 #include "platform/file_io.h"
 #include "app/app_state.h"
 #include "platform/temp_files.h"
@@ -28,8 +29,8 @@ const char* const kYesHelp =
 const char* const kWriterHelp =
     "  --wait SECONDS how long to wait for another program writing the same archive\n"
     "  --game 1|2     which mission file to rewrite when both a .msn and a .mn2 lie beside it\n"
-    "Without --no-mission the mission file beside the archive is read and rewritten, as the\n"
-    "editor does when it saves.\n";
+    "Without --no-mission the mission file beside the archive gets the keys it lacks, as the\n"
+    "editor does when it saves; its own lines stay as they are.\n";
 const char* const kMissionHelp =
     "  --game 1|2     which mission file to read when both a .msn and a .mn2 lie beside it\n";
 
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
   // Nothing here writes through C's stdio: the streams need not keep in step with it, which
   // makes a listing of a few hundred thousand lines several times faster.
   std::ios::sync_with_stdio(false);
+  // Every line for a person is escaped as a whole (TerminalLine, Escaped), names included.
+  zaltro::KeepNamesRawInMessages();
   // A save cut short by Ctrl-C, a kill or a file-size limit leaves no partial archive behind.
   zaltro::RemoveScratchFileOnSignals();
 
@@ -111,7 +114,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
 
   std::string archive, dir, oldName, newName, by, in, out, entry;
-  std::vector<std::string> names, files;
+  std::vector<std::string> names;
+  FileList files;
   bool force = false, noMission = false, toStdout = false, longList = false, json = false;
   const std::string damagedForce =
       "Save an archive found damaged (the damaged file is kept as NAME.DAMAGED)";
@@ -125,15 +129,26 @@ int main(int argc, char** argv) {
 
   CLI::App* extract = Command(app, "extract", "Write entries (all, or those named) into a folder", "");
   extract->add_option("ARCHIVE", archive, "The archive (- reads it from standard input)")->required();
-  extract->add_option("PATTERN", names, "Entries to write (shell patterns, letter case ignored)");
+  extract->add_option("PATTERN", files.Given, "Entries to write (shell patterns, letter case ignored)");
   extract->add_option("-C,--directory", dir, "The folder to write into (default: the current one)");
   extract->add_flag("-O,--to-stdout", toStdout, "Write the entries' data to standard output");
   extract->add_flag("--force", force, "Replace files that exist");
+  // The file lists, as tar takes them (create, add and extract).
+  const auto fileLists = [&](CLI::App* command, const char* what) {
+    command->add_option("-T,--files-from", files.FilesFrom,
+                        std::string("Take the ") + what + " from this file, one a line (- : standard input)")
+        ->type_name("FILE");
+    command->add_flag("--null", files.Null, "The names in the -T files end in a NUL byte");
+    command->add_option("--exclude", files.Exclude, "Leave out what this shell pattern matches")
+        ->type_name("PATTERN");
+  };
+  fileLists(extract, "entries (names or patterns)");
 
   CLI::App* add = Command(app, "add", "Add files (or replace the data of entries of their name), then save",
                           kWriterHelp);
   add->add_option("ARCHIVE", archive, "The archive")->required();
-  add->add_option("FILE", files, "Files to add")->required();
+  add->add_option("FILE", files.Given, "Files to add (- : standard input, named by --name)");
+  fileLists(add, "files to add");
   add->add_flag("--force", force,
                 "Save an archive found damaged (the damaged file is kept as NAME.DAMAGED); store a "
                 "file whose name is longer than 12 characters under its first 12");
@@ -163,11 +178,19 @@ int main(int argc, char** argv) {
                              "A new archive has no mission file written beside it.\n");
   create->add_option("ARCHIVE", archive, "The archive to write (- writes it to standard output)")
       ->required();
-  create->add_option("FILE", files, "Files to put in it")->required();
+  create->add_option("FILE", files.Given, "Files to put in it (- : standard input, named by --name)");
+  fileLists(create, "files to put in it");
   create->add_flag("--force", force,
                    "Replace an existing archive (kept as its .BAK); store a file whose name is "
                    "longer than 12 characters under its first 12");
   create->add_flag("--no-mission", noMission, "Accepted for scripts; create writes no mission file");
+  for (CLI::App* command : {add, create}) {
+    command->add_option("-C,--directory", files.Directory,
+                        "Take the files named with a relative path from this folder")
+        ->type_name("DIR");
+    command->add_option("--name", files.StdinName, "The entry name of the file - (standard input)")
+        ->type_name("NAME");
+  }
 
   CLI::App* txb2txt = Command(app, "txb2txt", "Decode a TXB file to text", "");
   CLI::App* txt2txb = Command(app, "txt2txb", "Encode a text file as TXB", "");
@@ -238,6 +261,11 @@ int main(int argc, char** argv) {
     SayLine("no command given; see zaltro-cli --help");
     return ExitUsage;
   }
+  if ((add->parsed() || create->parsed()) && files.Given.empty() && files.FilesFrom.empty()) {
+    SayLine(std::string("no FILE given (nor -T); see zaltro-cli ") +
+            (add->parsed() ? "add" : "create") + " --help");
+    return ExitUsage;
+  }
   if (longList && json) {
     SayLine("list takes --long or --json, not both");
     return ExitUsage;
@@ -260,7 +288,7 @@ int main(int argc, char** argv) {
     if (list->parsed())
       result = ListCommand(c, archive, names,
                            json ? ListFormat::Json : longList ? ListFormat::Long : ListFormat::Plain);
-    else if (extract->parsed()) result = ExtractCommand(c, archive, names, dir, toStdout);
+    else if (extract->parsed()) result = ExtractCommand(c, archive, files, dir, toStdout);
     else if (add->parsed()) result = AddCommand(c, archive, files);
     else if (remove->parsed()) result = RemoveCommand(c, archive, names);
     else if (rename->parsed()) result = RenameCommand(c, archive, oldName, newName);

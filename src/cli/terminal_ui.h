@@ -5,10 +5,12 @@
 // return: nothing here counts what was shown.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,9 @@ class TerminalUi : public Ui {
     if (OnProgress) OnProgress(item, items);
     return true;
   }
+  // "FILE: reason", the system's reason in words and no number.
+  void FileError(const std::string& file, const std::error_code& error, const std::string& text,
+                 int flags, const std::string& title) override;
   // Where the writer's progress goes (a progress line), when anywhere.
   std::function<void(int64_t done, int64_t total)> OnProgress;
 
@@ -70,7 +75,28 @@ class TerminalUi : public Ui {
   std::vector<std::pair<std::string, std::string>> aliases_;
 };
 
-// "zaltro-cli: " + text with its "\r" line breaks turned into "; ".
+// How bytes are shown to a person. Each way is reversible: "\\" stands for "\" and
+// "\xNN" for the byte NN, and every other byte is itself.
+enum class Charset {
+  Bytes,     // a file or a pipe: control bytes (C0, DEL, C1) escaped, the rest as it is
+  Ascii,     // a terminal of the C locale: every byte from 0x80 up escaped too
+  EightBit,  // a terminal of a one-byte character set (ISO 8859, KOI8...): C1 escaped
+  Utf8,      // a terminal of a UTF-8 locale: each valid character as it is
+};
+// The character set of the user's locale (LC_ALL, LC_CTYPE, LANG), asked once. The
+// program itself stays in the C locale: matching names goes byte by byte, as the game does.
+Charset LocaleCharset();
+// The charset for what goes to descriptor fd: the locale's for a terminal, else Bytes.
+Charset CharsetFor(int fd);
+// bytes as shown in charset: "\" as "\\", every byte that is no printable character
+// there as "\xNN".
+std::string Escaped(std::string_view bytes, Charset charset);
+// The length of the valid UTF-8 character from 0xA0 up at text[at] (two to four bytes: not
+// overlong, no surrogate, no C1 control), or 0. codePoint, when given, receives it.
+size_t Utf8CharLength(std::string_view text, size_t at, uint32_t* codePoint = nullptr);
+
+// "zaltro-cli: " + text with its "\r" line breaks turned into "; ", escaped for the
+// user's locale.
 std::string TerminalLine(const std::string& text);
 
 }  // namespace zaltro::cli

@@ -1,5 +1,8 @@
 /* libzaltro.so: TXB texts, the encoded briefings and endings of Descent, to plain text and
- * back. A C interface, so that any program can load the library with dlopen and call it.
+ * back. A private library of Zaltro's own two programs, which load it with dlopen from
+ * lib/zaltro beside their bin folder: no header of it is installed and its SONAME carries
+ * no version, so no other program should link or load it. Its C interface is what keeps
+ * the editor, zaltro-cli and the library of another build of them apart (GetDLLVersion).
  *
  * Every path is a zero-terminated string. The conversions return 0 when they failed and a
  * non-zero value when the output file was written in full. The output may exist already; it

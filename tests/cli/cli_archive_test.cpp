@@ -142,7 +142,8 @@ TEST_F(Cli, ExtractRefusesNamesThatLeaveTheFolder) {
       {"..", "its name is \"..\""},
       {"../secret", "its name holds \"/\""},
       {"/etc", "its name holds \"/\""},
-      {"a\\b", "its name holds \"\\\""},
+      // Shown as every name and path is shown: "\" escaped as "\\".
+      {"a\\b", "its name holds \"\\\\\""},
       {std::string("a\x01z"), "its name holds a control byte"},
       {std::string("tab\there"), "its name holds a control byte"},
       {"del\x7f", "its name holds a control byte"},
@@ -213,7 +214,8 @@ TEST_F(Cli, AddSavesWithBackupAndRewritesTheMission) {
                                          {"extra.pcx", "pcx"}}));
   EXPECT_EQ(Read("arch/m.BAK"), old);
   const std::string mission = Read("arch/M.MSN");
-  EXPECT_EQ(mission.rfind("name = Foo\r\ntype = normal\r\nnum_levels = 0\r\n", 0), 0u) << mission;
+  // The author's line stays as written; the keys every mission file has are added.
+  EXPECT_EQ(mission.rfind("name=Foo\r\ntype = normal\r\nnum_levels = 0\r\n", 0), 0u) << mission;
   EXPECT_FALSE(Exists("arch/m.msn"));
 }
 
@@ -357,16 +359,17 @@ TEST_F(Cli, NamesTheGameCannotReadAreRefused) {
     std::vector<std::string> args;
     std::string said;
   } refused[] = {
+      // Each message about an input names it, and no other file.
       {{"add", "a.hog", "in/ok.txt", "in/abcdefghijklm1.txt"},
-       "zaltro-cli: " + (work / "a.hog").string() + ": The game cannot read the name \"abcdefghijklm1.txt\": it has 18 characters; the game "
+       "zaltro-cli: The game cannot read the name \"abcdefghijklm1.txt\": it has 18 characters; the game "
        "reads at most 12; " + (work / "in" / "abcdefghijklm1.txt").string() +
            " is not added (--force stores it under its first 12 characters)\n"},
       {{"add", "a.hog", "in/x y z.txt", "--force"},
-       "zaltro-cli: " + (work / "a.hog").string() + ": The game cannot read the name \"x y z.txt\": it holds a space, and the game reads a "
+       "zaltro-cli: The game cannot read the name \"x y z.txt\": it holds a space, and the game reads a "
        "name only up to its first space (\"x\"); " + (work / "in" / "x y z.txt").string() +
            " is not added\n"},
       {{"create", "new.hog", "in/abcdefghijklm2.txt"},
-       "zaltro-cli: " + (work / "new.hog").string() + ": The game cannot read the name \"abcdefghijklm2.txt\": it has 18 characters; the "
+       "zaltro-cli: The game cannot read the name \"abcdefghijklm2.txt\": it has 18 characters; the "
        "game reads at most 12; " + (work / "in" / "abcdefghijklm2.txt").string() +
            " is not added (--force stores it under its first 12 characters)\n"},
       {{"rename", "a.hog", "a.txt", "thirteen_char"},
@@ -380,15 +383,14 @@ TEST_F(Cli, NamesTheGameCannotReadAreRefused) {
            "takes for a folder; nothing was renamed\n"},
       {{"rename", "a.hog", "a.txt", "a\\b"},
        "zaltro-cli: " + (work / "a.hog").string() +
-           ": The game cannot read the name \"a\\b\": it holds \"\\\", and the game cannot "
+           ": The game cannot read the name \"a\\\\b\": it holds \"\\\\\", and the game cannot "
            "open such a name; nothing was renamed\n"},
       {{"rename", "a.hog", "a.txt", ".."},
        "zaltro-cli: " + (work / "a.hog").string() +
            ": The game cannot read the name \"..\": the game cannot open a file of that name; "
            "nothing was renamed\n"},
       {{"add", "a.hog", "in/c:d.txt"},
-       "zaltro-cli: " + (work / "a.hog").string() +
-           ": The game cannot read the name \"c:d.txt\": it holds \":\", and the game cannot "
+       "zaltro-cli: The game cannot read the name \"c:d.txt\": it holds \":\", and the game cannot "
            "open such a name; " + (work / "in" / "c:d.txt").string() + " is not added\n"},
   };
   for (const auto& c : refused) {
@@ -408,8 +410,7 @@ TEST_F(Cli, NamesTheGameCannotReadAreRefused) {
   Write("a.hog", start);
   CliResult r = Run({"add", "a.hog", "in/abcdefghijklm1.txt", "in/abcdefghijklm2.txt", "--force"});
   EXPECT_EQ(r.Exit, 1) << r.Err;  // the second file takes the first one's place: said
-  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "a.hog").string() + ": " +
-                       (work / "in" / "abcdefghijklm1.txt").string() +
+  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "in" / "abcdefghijklm1.txt").string() +
                        ": the game reads at most 12 characters of a name; stored as \"abcdefghijkl\"\n"),
             std::string::npos)
       << r.Err;
@@ -453,10 +454,11 @@ TEST_F(Cli, FilesOfOneNameAreSaidToReplaceEachOther) {
 }
 
 // Every command that saves the archive reads the mission beside it as the editor does: one
-// read only in part is incomplete and stays as it is, even when the command renames a level
-// the part that was read names.
+// read only in part (larger than a mission file can be) is incomplete and stays as it is,
+// even when the command renames a level the part that was read names.
 TEST_F(Cli, AMissionThatCannotBeReadWholeIsLeftAlone) {
-  const std::string mission = "name = Short\r\ntype = normal\r\nnum_levels = 3\r\nA\r\n; keep me\r\n";
+  const std::string mission = "name = Short\r\ntype = normal\r\nnum_levels = 1\r\nA\r\n; keep me\r\n" +
+                              std::string(1024 * 1024, ';');
   Write("x.txt", "x");
   const struct {
     std::vector<std::string> Args;

@@ -52,21 +52,23 @@ TEST_F(CliCheck, ReportsOneOfEachProblem) {
             "problem: entry 2 \"dup.rdl\": entry 3 has the same name \"dup.rdl\"; the game sees only entry 3\n"
             "problem: entry 5 \"case.txt\": name differs from that of entry 4 \"CASE.TXT\" only in letter case; the game may find either\n"
             "problem: entry 6 \"sub/x.pcx\": name holds \"/\", which the game takes for a folder\n"
-            "problem: entry 7 \"back\\s.pcx\": name holds \"\\\"; the game cannot open it\n"
+            // "\" shown escaped, as in every name shown
+            "problem: entry 7 \"back\\\\s.pcx\": name holds \"\\\\\"; the game cannot open it\n"
             "problem: entry 8 \"c:d.pcx\": name holds \":\"; the game cannot open it\n"
             "problem: archive offset " + offset + ": 3 bytes after the last entry are not a whole entry; the game cannot read the archive\n"
             "problem: entry 9 \"raw.txb\": holds 1 raw CR byte(s), the first at offset 2; the game decodes them to stray characters\n"
             "problem: entry 10 \"nolf.txb\": does not end with a line end; the game may lose its last line\n"
             "problem: FOO.MSN line 1: the mission's name key is not on this line; the game does not offer the mission\n"
             "problem: FOO.MSN line 2: \"type\" is not on this line; the game reads the mission type only here\n"
-            "warning: FOO.MSN line 2: the mission name has 80 characters; the game shows the first 75\n"
             "problem: FOO.MSN line 8: level 2 \"level02.rdl\" is not in the archive\n"
-            "problem: FOO.MSN line 9: level 3 \"thisnameistoolong.rdl\" is longer than 12 characters\n"
-            "problem: FOO.MSN line 11: secret level 1 is reached from level 5, but the levels are numbered 1 to 3\n"
-            "problem: FOO.MSN line 12: secret level 2 has no name\n"
-            "problem: FOO.MSN line 4: briefing \"missing.txb\": the archive holds neither missing.tex nor missing.txb\n"
-            "problem: FOO.MSN line 5: ending \"averyverylongname.txb\" has 13 characters or more; the game ignores it\n");
-  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "FOO.HOG").string() + ": 17 problems, 1 warning\n"),
+            "problem: FOO.MSN line 4: briefing \"missing.txb\": the archive holds neither missing..tex nor missing..txb; "
+            "the game adds \".tex\" or \".txb\" to the value's first 8 characters, so the value names the file without its extension\n"
+            "warning: FOO.MSN line 2: the game reads the mission name only from line 1; the game ignores this line\n"
+            "warning: FOO.MSN line 3: the game reads the mission type only from line 2; the game ignores this line\n"
+            "warning: FOO.MSN line 5: the ending \"averyverylongname.txb\" has 13 characters or more; the game ignores this line\n"
+            "warning: FOO.MSN line 9: the level name is longer than 12 characters; the game reads no level from here on\n"
+            "warning: FOO.MSN line 11: the secret level is not reached from a level 1 to 2; the game reads no secret level from here on\n");
+  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "FOO.HOG").string() + ": 13 problems, 5 warnings\n"),
             std::string::npos)
       << r.Err;
 }
@@ -75,10 +77,10 @@ TEST_F(CliCheck, ReportsOneOfEachProblem) {
 // a megabyte is checked as far as its first megabyte, and said to be.
 TEST_F(CliCheck, MissingLevelLinesAndHugeMissionFilesAreSaidOnce) {
   Write("BIG.HOG", MakeHog({{"level01.rdl", "L"}}));
-  Write("BIG.MSN", "name = Big\r\ntype = normal\r\nnum_levels = 9999\r\nlevel01.rdl\r\n");
+  Write("BIG.MSN", "name = Big\r\ntype = normal\r\nnum_levels = 127\r\nlevel01.rdl\r\n");
   CliResult r = Run({"check", "BIG.HOG"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_NE(r.Out.find("problem: BIG.MSN line 4: 9998 level lines missing after line 4\n"),
+  EXPECT_NE(r.Out.find("problem: BIG.MSN line 4: 126 level lines missing after line 4\n"),
             std::string::npos)
       << r.Out;
   EXPECT_EQ(r.Out.find("has no name"), std::string::npos) << r.Out;
@@ -104,10 +106,10 @@ TEST_F(CliCheck, AGoodArchivePasses) {
                              {"secret.rdl", "S"},
                              {"brief.txb", "\xFB\xB0\n"},
                              {"END.TEX", "e"}}));
-  // The briefing is looked up by its first 8 characters before the dot, with ".tex" then
-  // ".txb"; names are found whatever their letter case.
+  // The briefing is looked up by its first 8 characters, with ".tex" then ".txb"; names
+  // are found whatever their letter case.
   Write("good.mn2",
-        "name = Good\r\ntype = normal\r\nbriefing = brief\r\nending = end.txt\r\n"
+        "name = Good\r\ntype = normal\r\nbriefing = brief\r\nending = end\r\n"
         "num_levels = 1\r\nLEVEL01.RDL\r\nnum_secrets = 1\r\nsecret.rdl,1\r\n");
   const CliResult r = Run({"check", "good.hog"});
   EXPECT_EQ(r.Exit, 0) << r.Out << r.Err;
@@ -164,17 +166,16 @@ TEST_F(CliCheck, TheEndOfTheArchive) {
   EXPECT_EQ(r.Out, "");
 }
 
+// The game reads the levels that are there; the ones the count promises beyond the file's
+// end are one problem.
 TEST_F(CliCheck, AMissionFileEndingInsideItsLevels) {
   Write("m.hog", MakeHog({{"a.rdl", "L"}}));
   Write("m.msn", "name = M\r\ntype = normal\r\nnum_levels = 3\r\na.rdl\r\nb.rdl");
   const CliResult r = Run({"check", "m.hog"});
   EXPECT_EQ(r.Exit, 1);
-  EXPECT_EQ(r.Out.rfind("problem: m.msn: cannot be read to its end: Error reading MSN/MN2 file Error #", 0),
-            0u)
-      << r.Out;
-  EXPECT_NE(r.Out.find("problem: m.msn line 5: level 2 \"b.rdl\" is not in the archive\n"),
-            std::string::npos)
-      << r.Out;
+  EXPECT_EQ(r.Out,
+            "problem: m.msn line 5: level 2 \"b.rdl\" is not in the archive\n"
+            "problem: m.msn line 5: 1 level line missing after line 5\n");
 }
 
 // Missions the game refuses, which check used to pass: each named at its line, exit 1.
@@ -192,8 +193,14 @@ TEST_F(CliCheck, MissionsTheGameRefuses) {
        "problem: m.mn2 line 1: the mission name is empty; the game does not offer the mission\n"
        "problem: m.mn2 line 3: no level can be read; the game refuses the mission (\"Failed to "
        "parse mission file\")\n"},
+      // The loader reads the file again from its first line, and takes "!name" for a
+      // directive it does not know.
       {"m.mn2", "!name = E\r\ntype = normal\r\nnum_levels = 1\r\nl.rdl\r\n!sound = s\r\n",
-       "problem: m.mn2 line 5: the game knows no directive \"!sound\" and refuses the mission\n"},
+       "problem: m.mn2 line 1: the game reads this \"!name\" line again as a directive it does "
+       "not know, and refuses the mission\n"},
+      {"m.mn2", "name = B\r\ntype = normal\r\nnum_levels = 1\r\n l.rdl\r\n",
+       "problem: m.mn2 line 4: the level line starts with a blank; no level can be read; the game "
+       "refuses the mission (\"Failed to parse mission file\")\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -213,21 +220,21 @@ TEST_F(CliCheck, MissionShowsTheModel) {
         "num_secrets = 1\r\ns1.rdl , 2\r\nauthor = Me\r\nunknown = kept\r\n");
   CliResult r = Run({"mission", "FOO.HOG"});
   EXPECT_EQ(r.Exit, 0) << r.Err;
+  // The author's lines as they stand; the keys the file lacks after the ones before them.
   const std::string head =
-      "; foo.msn\nname = Foo\ntype = anarchy\nnum_levels = 2\nl1.rdl\nl2.rdl\n"
-      "num_secrets = 1\ns1.rdl,2\n\nauthor = Me\n";
+      "; foo.msn\nname = Foo ; a comment\ntype = anarchy\nnum_levels = 2\nl1.rdl\nl2.rdl\n"
+      "num_secrets = 1\ns1.rdl , 2\nauthor = Me\nweb_site = \n";
   EXPECT_EQ(r.Out.substr(0, head.size()), head);
-  EXPECT_NE(r.Out.find("\nwant_feedback = yes\n"), std::string::npos) << r.Out;
   EXPECT_EQ(r.Out.find('\r'), std::string::npos);
-  // A key of another tool is kept, after the layout.
-  EXPECT_NE(r.Out.find("\nwant_feedback = yes\n\nunknown = kept\n"), std::string::npos) << r.Out;
+  // A key of another tool keeps its place.
+  EXPECT_NE(r.Out.find("\nwant_feedback = yes\nunknown = kept\n"), std::string::npos) << r.Out;
 
   // Both games' files: --game chooses, Descent 2 unless told.
   Write("FOO.MN2", "zname = Vertigo one\r\ntype = normal\r\nnum_levels = 0\r\n");
   r = Run({"mission", "FOO.HOG"});
   EXPECT_EQ(r.Out.substr(0, 30), "; FOO.MN2\nzname = Vertigo one\n");
   r = Run({"--game", "1", "mission", "FOO.HOG"});
-  EXPECT_EQ(r.Out.substr(0, 21), "; foo.msn\nname = Foo\n");
+  EXPECT_EQ(r.Out.substr(0, 33), "; foo.msn\nname = Foo ; a comment\n");
 
   Write("BAR.HOG", MakeHog({}));
   r = Run({"mission", "BAR.HOG"});

@@ -23,6 +23,7 @@
 
 #include "child_process.h"
 #include "cli_run.h"
+#include "physfs_entries.h"
 #include "temp_home.h"
 
 namespace zaltro::test {
@@ -48,25 +49,6 @@ std::map<std::string, std::string> Entries(const std::string& bytes) {
     out[name] = bytes.substr(pos + 17, size);
     pos += 17 + size;
   }
-  return out;
-}
-
-// What PhysicsFS, the game's own reader, sees in the archive: name -> data.
-std::map<std::string, std::string> PhysfsEntries(const fs::path& archive) {
-  std::map<std::string, std::string> out;
-  EXPECT_NE(PHYSFS_init(nullptr), 0);
-  EXPECT_NE(PHYSFS_mount(archive.c_str(), nullptr, 0), 0)
-      << PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
-  char** names = PHYSFS_enumerateFiles("/");
-  for (char** n = names; n && *n; ++n) {
-    PHYSFS_File* f = PHYSFS_openRead(*n);
-    std::string bytes(static_cast<size_t>(PHYSFS_fileLength(f)), '\0');
-    PHYSFS_readBytes(f, bytes.data(), bytes.size());
-    PHYSFS_close(f);
-    out[*n] = bytes;
-  }
-  PHYSFS_freeList(names);
-  PHYSFS_deinit();
   return out;
 }
 

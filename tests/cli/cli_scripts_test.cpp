@@ -327,10 +327,11 @@ TEST_F(CliScripts, ListLongAndEscapedNames) {
   // C1 controls are escaped; other high bytes go out as they are into a pipe.
   EXPECT_EQ(r.Out, "L.RDL\t1\t20\tlevel (Descent 1)\nS.RL2\t2\t38\tlevel (Descent 2)\n"
                    "NOEXT\t0\t57\tdata\na\\x9b\xe9\t1\t74\tdata\n");
-  // On a terminal, as Latin-1 turned into UTF-8 (and the terminal's own CR LF).
+  // On a terminal of the C locale, every byte from 0x80 up escaped (and the terminal's own
+  // CR LF).
   const CliResult tty = Feed({"list", "a.hog", "A*"}, "", 1);
   EXPECT_EQ(tty.Exit, 0) << tty.Err;
-  EXPECT_EQ(tty.Out, "a\\x9b\xc3\xa9\t1\r\n");
+  EXPECT_EQ(tty.Out, "a\\x9b\\xe9\t1\r\n");
   // The lines of -v and the messages escape a name as list does: 0x9B alone is a
   // terminal's CSI.
   const CliResult v = Run({"-v", "extract", "a.hog", "A*", "-C", "out"});
@@ -338,8 +339,8 @@ TEST_F(CliScripts, ListLongAndEscapedNames) {
   EXPECT_EQ(v.Out, "a\\x9b\xe9\n");
   const CliResult again = Run({"extract", "a.hog", "A*", "-C", "out"});
   EXPECT_EQ(again.Exit, 1);
-  EXPECT_NE(again.Err.find("Entry 4 \"a\\x9b\xe9\" is not extracted: " + (work / "out").string() +
-                           "/a\\x9b\xe9 already exists"),
+  EXPECT_NE(again.Err.find("Entry 4 \"a\\x9b\\xe9\" is not extracted: " + (work / "out").string() +
+                           "/a\\x9b\\xe9 already exists"),
             std::string::npos)
       << again.Err;
 
@@ -414,11 +415,12 @@ TEST_F(CliScripts, NoMissionLeavesTheMissionFileAsItIs) {
     EXPECT_NE(Read("m.hog"), MakeHog({{"B.TXT", "b"}, {"A.RDL", "a"}}));  // it did save
     EXPECT_EQ(Read("m.msn"), mission) << ::testing::PrintToString(c.args);
   }
-  // Without it the mission file is rewritten in the editor's layout.
+  // Without it the mission file gets the keys it lacks; its own lines stay as written.
   Write("m.msn", mission);
   EXPECT_EQ(Run({"add", "m.hog", "x.txt"}).Exit, 0);
   EXPECT_NE(Read("m.msn"), mission);
-  EXPECT_EQ(Read("m.msn").rfind("name = Kept exactly\r\n", 0), 0u);
+  EXPECT_EQ(Read("m.msn").rfind("NAME=Kept exactly\r\ntype = normal\r\n;comment\r\ntype=normal\r\n", 0), 0u)
+      << Read("m.msn");
 }
 
 TEST_F(CliScripts, AForcedSaveOfADamagedArchiveIsDoneWithProblems) {

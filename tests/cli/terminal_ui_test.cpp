@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hog_save.h"
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
 #include "temp_home.h"
@@ -31,7 +32,8 @@ TEST(TerminalUi, MessagesAreOneLineStartingWithTheProgramAndTheFile) {
       // ... and is not repeated in one that does.
       {"/a/b.hog", "The Hog file /a/b.hog is read-only", mb::IconExclamation,
        "zaltro-cli: The Hog file /a/b.hog is read-only\n"},
-      {"/a/b.hog", "two\nlines", mb::Ok, "zaltro-cli: /a/b.hog: two lines\n"},
+      // A line end in a name cannot end the line: escaped as every name is.
+      {"/a/b.hog", "two\nlines", mb::Ok, "zaltro-cli: /a/b.hog: two\\x0alines\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream err;
@@ -40,6 +42,25 @@ TEST(TerminalUi, MessagesAreOneLineStartingWithTheProgramAndTheFile) {
     EXPECT_EQ(ui.MsgBox(c.text, c.flags, "Save Hog"), mb::IdOk);
     EXPECT_EQ(err.str(), c.printed);
   }
+}
+
+TEST(TerminalUi, AFailedFileActionNamesItsFileAndTheReasonInWords) {
+  TempHome home;
+  const std::string file = (home.Dir("w") / "x.dat").string();
+  WriteFile(file, "data");
+  std::error_code error;
+  const FileHandle in = OpenForReading(file, error);
+  const FileHandle readOnly = OpenForReading(file, error);  // writing to it fails
+  std::ostringstream err;
+  TerminalUi ui(err);
+  ui.About = "/a/b.hog";  // the archive the command is about is not the file that failed
+  EXPECT_EQ(CopyBlock(ui, in, readOnly, 4, 0, nullptr, "/out/x.dat"), -1);
+  ShowErrorTrap(ui, std::make_error_code(std::errc::permission_denied), "/out/y.dat");
+  ShowErrorTrap(ui, std::make_error_code(std::errc::permission_denied));
+  EXPECT_EQ(err.str(),
+            "zaltro-cli: /out/x.dat: Bad file descriptor\n"
+            "zaltro-cli: /out/y.dat: Permission denied\n"
+            "zaltro-cli: /a/b.hog: Permission denied\n");
 }
 
 TEST(TerminalUi, AScratchFileIsNamedAsWhatItStandsFor) {
@@ -125,7 +146,9 @@ TEST(TerminalUi, AnExtraMessageDoesNotChangeTheExitStatus) {
     std::string hog;  // the archive afterwards
   } const cases[] = {
       {"add", [](cli::Context& c, const auto& w) {
-         return cli::AddCommand(c, (w / "a.hog").string(), {(w / "x.txt").string()});
+         cli::FileList files;
+         files.Given = {(w / "x.txt").string()};
+         return cli::AddCommand(c, (w / "a.hog").string(), files);
        }, 0, MakeHog({{"A", "1"}, {"x.txt", "x"}})},
       {"sort", [](cli::Context& c, const auto& w) {
          return cli::SortCommand(c, (w / "a.hog").string(), "name");

@@ -392,13 +392,13 @@ TEST(MissionWindow, EightBitTextSurvives) {
   EXPECT_EQ(state.Mission.Levels[0], "l\xe9vel.rdl");
 }
 
-TEST(MissionWindow, CoopTypeIsShownAndStoredAsNormal) {
+TEST(MissionWindow, CoopTypeIsShownAsNormalAndKept) {
   AppState state = Descent1Mission();
   state.Mission.Type = "coop";
   Editor ed(state);
   EXPECT_TRUE(ed.Checked("Opt_Type_0"));
   Click(&ed.window, "Btn_Okay");
-  EXPECT_EQ(state.Mission.Type, "normal");
+  EXPECT_EQ(state.Mission.Type, "coop");
 
   AppState other = Descent1Mission();
   Editor ed2(other);

@@ -22,9 +22,11 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/zaltro bin/zaltro-cli lib/zaltro/libzaltro.so \
          share/applications/zaltro.desktop share/mime/packages/zaltro-hog.xml \
          share/icons/hicolor/48x48/apps/zaltro.png share/icons/hicolor/256x256/apps/zaltro.png \
-         share/icons/hicolor/scalable/apps/zaltro.svg share/metainfo/zaltro.metainfo.xml \
+         share/icons/hicolor/scalable/apps/zaltro.svg share/metainfo/org.zaltro.zaltro.metainfo.xml \
          share/man/man1/zaltro.1.gz share/man/man1/zaltro-cli.1.gz \
-         share/doc/zaltro/copyright share/doc/zaltro-cli/copyright; do
+         share/doc/zaltro/copyright share/doc/zaltro-cli/copyright \
+         share/bash-completion/completions/zaltro-cli share/zsh/vendor-completions/_zaltro-cli \
+         share/fish/vendor_completions.d/zaltro-cli.fish; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
 # Every installed file is in the manifest, the two written from the program's own code too.
@@ -61,9 +63,9 @@ grep -qx "Exec=$prefix/bin/zaltro %f" "$prefix/share/applications/zaltro.desktop
 if out=$(desktop-file-validate "$prefix/share/applications/zaltro.desktop") && [ -n "$out" ]; then
   fail "desktop-file-validate: $out"  # hints too: one main category only
 fi
-appstreamcli validate --no-net "$prefix/share/metainfo/zaltro.metainfo.xml" >/dev/null ||
+appstreamcli validate --no-net "$prefix/share/metainfo/org.zaltro.zaltro.metainfo.xml" >/dev/null ||
   fail "appstreamcli validate failed"
-grep -q '<project_license>MIT</project_license>' "$prefix/share/metainfo/zaltro.metainfo.xml" ||
+grep -q '<project_license>MIT</project_license>' "$prefix/share/metainfo/org.zaltro.zaltro.metainfo.xml" ||
   fail "the metadata does not name the MIT licence"
 
 # The MIME database built from the installed package knows .hog files and the DHF magic.

@@ -45,10 +45,13 @@ list "$editor_deb" >"$tmp/editor.list"
 cat >"$tmp/cli.want" <<'EOF'
 /usr/bin/zaltro-cli
 /usr/lib/zaltro/libzaltro.so
+/usr/share/bash-completion/completions/zaltro-cli
 /usr/share/doc/zaltro-cli/changelog.Debian.gz
 /usr/share/doc/zaltro-cli/copyright
+/usr/share/fish/vendor_completions.d/zaltro-cli.fish
 /usr/share/lintian/overrides/zaltro-cli
 /usr/share/man/man1/zaltro-cli.1.gz
+/usr/share/zsh/vendor-completions/_zaltro-cli
 EOF
 cat >"$tmp/editor.want" <<'EOF'
 /usr/bin/zaltro
@@ -60,7 +63,7 @@ cat >"$tmp/editor.want" <<'EOF'
 /usr/share/icons/hicolor/scalable/apps/zaltro.svg
 /usr/share/lintian/overrides/zaltro
 /usr/share/man/man1/zaltro.1.gz
-/usr/share/metainfo/zaltro.metainfo.xml
+/usr/share/metainfo/org.zaltro.zaltro.metainfo.xml
 /usr/share/mime/packages/zaltro-hog.xml
 EOF
 diff -u "$tmp/cli.want" "$tmp/cli.list" || fail "zaltro-cli holds other files"
@@ -81,6 +84,52 @@ for gz in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/doc/*/changelog.Debi
   [ "$(od -An -tx1 -j3 -N6 "$gz" | tr -d ' \n')" = "000000000002" ] ||
     fail "${gz#"$root"} is not compressed with gzip -9n"
 done
+
+# ---- reproducible -----------------------------------------------------------------------
+# A second packing of the same build, every built and generated file given a new time as a
+# clean build gives it, is byte for byte the first (SOURCE_DATE_EPOCH dates every file).
+# The compilation itself takes no time or path into its output (dpkg-buildflags maps the
+# source folder away; the editor's resources take SOURCE_DATE_EPOCH too), so the build tree
+# is reused instead of a second release build of several minutes.
+epoch_file=$dir/source-date-epoch
+[ -f "$epoch_file" ] || fail "scripts/package.sh recorded no SOURCE_DATE_EPOCH in $epoch_file"
+epoch=$(cat "$epoch_file")
+for deb in "$cli_deb" "$editor_deb"; do
+  times=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --numeric-owner --full-time | awk '{print $4 " " $5}' | sort -u)
+  [ "$times" = "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" ] ||
+    fail "$(basename "$deb"): files are not all dated SOURCE_DATE_EPOCH ($epoch): $times"
+done
+find "$dir/bin" "$dir/share" -type f -exec touch {} +
+(cd "$dir" && SOURCE_DATE_EPOCH=$epoch cpack -G DEB -B "$tmp/again" >"$tmp/cpack.log" 2>&1) ||
+  fail "cpack: $(cat "$tmp/cpack.log")"
+for deb in "$cli_deb" "$editor_deb"; do
+  cmp "$deb" "$tmp/again/$(basename "$deb")" || fail "$(basename "$deb") differs when packed again"
+done
+echo "reproducible: packed twice, byte for byte the same"
+
+# ---- desktop integration, as a machine without a desktop session finds it ----------------
+appstreamcli validate-tree --no-net "$root" >"$tmp/appstream" 2>&1 ||
+  fail "appstreamcli validate-tree: $(cat "$tmp/appstream")"
+if out=$(desktop-file-validate "$root/usr/share/applications/zaltro.desktop") && [ -n "$out" ]; then
+  fail "desktop-file-validate: $out"
+fi
+grep -qx 'Categories=Utility;Archiving;' "$root/usr/share/applications/zaltro.desktop" ||
+  fail "the desktop file is not on the shelf of tools"
+update-mime-database "$root/usr/share/mime" >/dev/null 2>&1 || fail "update-mime-database failed"
+printf 'DHFLEVEL01.RDL\0\0\1\0\0\0x' >"$tmp/m.hog"
+cp "$tmp/m.hog" "$tmp/no-extension"
+printf 'DHF' >"$tmp/empty.hog"
+nodesktop=(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID
+           -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_DIRS="$root/usr/share" XDG_DATA_HOME="$tmp/nohome")
+if command -v xdg-mime >/dev/null && command -v mimetype >/dev/null; then
+  for f in m.hog no-extension; do
+    type=$("${nodesktop[@]}" xdg-mime query filetype "$tmp/$f")
+    [ "$type" = application/x-descent-hog ] || fail "xdg-mime query filetype $f: $type"
+  done
+  echo "xdg-mime: a HOG is known by its name and by its content"
+else
+  echo "skipped: xdg-mime (xdg-utils) or mimetype (libfile-mimeinfo-perl) is not installed (scripts/install-deps.sh installs them)"
+fi
 
 # ---- lintian -----------------------------------------------------------------------------
 if command -v lintian >/dev/null; then

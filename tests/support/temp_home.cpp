@@ -11,11 +11,14 @@
 namespace zaltro::test {
 
 namespace {
-// The last two keep what is installed on the machine and the desktop session out of the
-// tests: the system data folders point at an empty folder, the desktop is unset.
+// XDG_DATA_DIRS and XDG_CURRENT_DESKTOP keep what is installed on the machine and the
+// desktop session out of the tests: the system data folders point at an empty folder, the
+// desktop is unset. LC_ALL is the C locale, whatever the machine's: what a program shows
+// follows the locale's character set, and a test that wants another sets it.
 const char* const kVars[TempHome::kVarCount] = {"HOME",          "XDG_CONFIG_HOME",
                                                 "XDG_DATA_HOME", "TMPDIR",
-                                                "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+                                                "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP",
+                                                "LC_ALL"};
 }
 
 TempHome::TempHome() {
@@ -24,7 +27,7 @@ TempHome::TempHome() {
   root_ = pattern;
   oldCwd_ = std::filesystem::current_path();
   const std::filesystem::path values[kVarCount] = {
-      root_ / "home", root_ / "config", root_ / "data", root_ / "tmp", root_ / "system", {}};
+      root_ / "home", root_ / "config", root_ / "data", root_ / "tmp", root_ / "system", {}, "C"};
   for (int i = 0; i < kVarCount; ++i) {
     if (const char* v = std::getenv(kVars[i])) {
       hadVar_[i] = true;
@@ -34,7 +37,7 @@ TempHome::TempHome() {
       unsetenv(kVars[i]);
       continue;
     }
-    std::filesystem::create_directories(values[i]);
+    if (values[i].is_absolute()) std::filesystem::create_directories(values[i]);
     setenv(kVars[i], values[i].c_str(), 1);
   }
 }

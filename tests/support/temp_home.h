@@ -1,6 +1,6 @@
 // A temporary folder for one test, with HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, TMPDIR and
-// XDG_DATA_DIRS (an empty "system") pointed into it, XDG_CURRENT_DESKTOP unset, and the
-// current directory and variables restored afterwards.
+// XDG_DATA_DIRS (an empty "system") pointed into it, XDG_CURRENT_DESKTOP unset, LC_ALL=C,
+// and the current directory and variables restored afterwards.
 #pragma once
 
 #include <filesystem>
@@ -21,7 +21,7 @@ class TempHome {
   // A folder below the root for the test's files (created).
   std::filesystem::path Dir(const std::string& name) const;
 
-  static constexpr int kVarCount = 6;
+  static constexpr int kVarCount = 7;
 
  private:
   std::filesystem::path root_;

@@ -30,6 +30,10 @@ void Outcome::AddProblem(std::string text) {
   Problems.push_back(std::move(text));
 }
 
+void Outcome::AddSaidProblem() {
+  if (Result == Kind::Done) Result = Kind::Problems;
+}
+
 void Outcome::Take(const Outcome& other) {
   if (other.IsRefused()) {
     AddProblem(other.Reason);
@@ -168,7 +172,7 @@ Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
       if (written)
         file = step.Target;
       else if (!refused)
-        outcome.AddProblem(step.Target + " was not written whole");
+        outcome.AddSaidProblem();  // why, the writing said, naming the file
     }
     if (each) each(step.Index, file, ++done);
   });

@@ -26,6 +26,8 @@ struct Outcome {
   static Outcome Refusal(std::string reason);
   // Marks the outcome done with problems (a refusal stays a refusal).
   void AddProblem(std::string text);
+  // A problem that was said already, through the Ui: it counts, with no second text.
+  void AddSaidProblem();
   // Takes the other's result in: its problems are added, a refusal counts as a problem.
   void Take(const Outcome& other);
   bool IsDone() const { return Result == Kind::Done; }

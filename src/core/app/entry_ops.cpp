@@ -135,10 +135,12 @@ bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
   ReplacementFile file = fresh ? fresh->Next(error)
                                : ReplacementFile::Create(FolderOnly(target), error, 0666);
   if (!file.IsOpen()) {
-    ShowErrorTrap(ui, error);
+    // Said about the file, as tar says it, though it is the folder that refused.
+    ShowErrorTrap(ui, error, target);
     return false;
   }
-  const int64_t copied = CopyBlock(ui, source, file.File(), entry.Size, entry.DataOffset, cache);
+  const int64_t copied =
+      CopyBlock(ui, source, file.File(), entry.Size, entry.DataOffset, cache, target);
   if (copied < 0) return false;
   // An extracted file can be made again: its data is not waited for on the disk. A new file
   // takes a name that is free (whatever appeared there since, a link or another program's
@@ -149,7 +151,7 @@ bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
       *taken = true;
       return false;
     }
-    ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+    ui.FileError(target, error, "Error writing file", mb::IconExclamation, "Error");
     return false;
   }
   if (copied < entry.Size) {

@@ -13,6 +13,7 @@
 #include "app/hog_commands.h"
 #include "archive/safe_names.h"
 #include "app/mission_commands.h"
+#include "mission/game_reading.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -39,84 +40,10 @@ Finding Warning(std::string where, std::string text) {
   return {FindingLevel::Warning, std::move(where), std::move(text)};
 }
 
-// One line of a mission file and the number of bytes of its line end (0 for a last line
-// without one).
-struct TextLine {
-  std::string Text;
-  size_t EndBytes = 0;
-};
-
-// Lines as the mission reader takes them: ended by CR LF, LF or CR; a last line may
-// have no end.
-std::vector<TextLine> SplitTextLines(const std::string& text) {
-  std::vector<TextLine> lines;
-  std::string current;
-  bool pending = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      size_t end = 1;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-        ++i;
-        end = 2;
-      }
-      lines.push_back({current, end});
-      current.clear();
-      pending = false;
-    } else {
-      current += c;
-      pending = true;
-    }
-  }
-  if (pending) lines.push_back({current, 0});
-  return lines;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (TextLine& line : SplitTextLines(text)) lines.push_back(std::move(line.Text));
-  return lines;
-}
-
-// Where the keys and the counted lines of a mission file stand (1-based; 0 = nowhere).
-// The counted blocks follow the reader: the lines after a count are taken whatever they
-// hold, and a later block replaces an earlier one.
-struct MissionLines {
-  int Name = 0, Briefing = 0, Ending = 0, NumLevels = 0, NumSecrets = 0;
-  std::vector<int> Levels, Secrets;
-};
-
-MissionLines LocateMissionLines(const std::vector<std::string>& lines) {
-  MissionLines at;
-  const int count = static_cast<int>(lines.size());
-  for (int i = 0; i < count; ++i) {
-    std::string line = lines[static_cast<size_t>(i)];
-    std::string key, value;
-    if (!ParseMissionLine(line, key, value)) continue;
-    key = ToLowerAscii(key);
-    // The reader keeps the name of line 1 against later name lines.
-    if (IsMissionNameKey(key) && at.Name != 1) at.Name = i + 1;
-    if (key == "briefing") at.Briefing = i + 1;
-    if (key == "ending") at.Ending = i + 1;
-    if (key != "num_levels" && key != "num_secrets") continue;
-    const long long n = MissionNumber(value);
-    if (n < 0 || n > INT16_MAX) break;  // the reader stops here too
-    std::vector<int>& block = key == "num_levels" ? at.Levels : at.Secrets;
-    (key == "num_levels" ? at.NumLevels : at.NumSecrets) = i + 1;
-    block.clear();
-    for (int j = 1; j <= n && i + j < count; ++j) block.push_back(i + j + 1);
-    i += static_cast<int>(n);
-  }
-  return at;
-}
-
 std::string LineWhere(const std::string& fileName, int line) {
   return line > 0 ? fileName + " line " + std::to_string(line) : fileName;
 }
 
-int LineOf(const std::vector<int>& lines, size_t i) {
-  return i < lines.size() ? lines[i] : 0;
-}
 
 // FNV-1a over the bytes, letter case folded when fold; mixed so that the low bits vary.
 uint64_t HashOf(std::string_view text, bool fold) {
@@ -201,91 +128,46 @@ void CheckLevelName(const HeldNames& state, const std::string& what, const std::
 void CheckTextFile(const HeldNames& state, const std::string& key, const std::string& value,
                    const std::string& where, std::vector<Finding>& out) {
   if (value.empty()) return;
-  if (value.size() >= GameTextValueLimit) {
-    out.push_back(Problem(where, key + " " + Quoted(value) +
-                                     " has 13 characters or more; the game ignores it"));
-    return;
-  }
   const std::vector<std::string> names = GameTextFileNames(value);
   for (const std::string& name : names)
     if (state.Holds(name)) return;
+  // The game adds the extension itself: a value with one names a file nobody made.
+  const bool dotted = value.find('.') != std::string::npos;
   out.push_back(Problem(where, key + " " + Quoted(value) + ": the archive holds neither " +
-                                   PrintableName(names[0]) + " nor " + PrintableName(names[1])));
+                                   PrintableName(names[0]) + " nor " + PrintableName(names[1]) +
+                                   (dotted ? "; the game adds \".tex\" or \".txb\" to the value's "
+                                             "first 8 characters, so the value names the file "
+                                             "without its extension"
+                                           : "")));
 }
-
-// The engine's own mission reader compares a key with the start of a line, from its first
-// column, ignoring letter case; what follows the key does not matter.
-bool IsGameSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool StartsWithKey(const std::string& line, const std::string& key) {
-  return line.size() >= key.size() && EqualsIgnoreCase(line.substr(0, key.size()), key);
-}
-
-// Where the value of a key line starts: after the first "=" and the blanks after it; npos
-// when there is no "=" or nothing after it (the game then takes the line as valueless).
-size_t GameValueStart(const std::string& line) {
-  size_t at = line.find('=');
-  if (at == std::string::npos) return at;
-  ++at;
-  while (at < line.size() && IsGameSpace(line[at])) ++at;
-  return at < line.size() ? at : std::string::npos;
-}
-
-// A count as the game takes it: digits and then only blanks or a ";" comment. False when
-// the game ignores the line.
-bool GameCount(const std::string& line, unsigned long& count, bool& junk) {
-  junk = false;
-  const size_t at = GameValueStart(line);
-  if (at == std::string::npos) return false;
-  size_t i = at;
-  count = 0;
-  while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
-    count = std::min<unsigned long>(count * 10 + static_cast<unsigned long>(line[i] - '0'), 1u << 20);
-    ++i;
-  }
-  while (i < line.size() && IsGameSpace(line[i])) ++i;
-  junk = i < line.size() && line[i] != ';';
-  return !junk;
-}
-
-// The first word of a level line: up to the first blank.
-std::string GameWord(const std::string& line) {
-  size_t end = 0;
-  while (end < line.size() && !IsGameSpace(line[end])) ++end;
-  return line.substr(0, end);
-}
-
-// The keys whose place the game's reader relies on: a blank before one of them hides it.
-constexpr const char* kGameKeys[] = {"type", "briefing", "ending", "num_levels", "num_secrets"};
 
 // Line 1 and line 2, as the game lists a mission: the name key and its value through a
 // buffer of 80 bytes, then "type".
-void CheckNameAndType(const std::string& fileName, bool descent2,
-                      const std::vector<TextLine>& lines, std::vector<Finding>& out) {
+void CheckNameAndType(const std::string& fileName, bool descent2, const GameMission& g,
+                      std::vector<Finding>& out) {
   const std::string where1 = LineWhere(fileName, 1);
   const auto refuse = [&](const std::string& where, const std::string& text) {
     Finding f = Problem(where, text);
     f.Refusal = true;
     out.push_back(std::move(f));
   };
-  if (lines.empty()) {
+  if (g.Lines.empty()) {
     refuse(where1, "the mission's name key is not on this line; the game does not offer the mission");
     return;
   }
-  const TextLine& first = lines[0];
+  const GameLine& first = g.Lines[0];
   constexpr size_t kFirstLineBytes = 79;
-  const bool spills = first.Text.size() + first.EndBytes > kFirstLineBytes;
   const std::string seen = first.Text.substr(0, kFirstLineBytes);
 
   std::string key;
   for (const char* k : {"name", "xname", "zname", "!name"})
-    if (StartsWithKey(seen, k)) key = k;
+    if (key.empty() && StartsWithGameKey(seen, k)) key = k;
   if (key.empty()) {
     size_t blanks = 0;
-    while (blanks < seen.size() && IsGameSpace(seen[blanks])) ++blanks;
+    while (blanks < seen.size() && IsGameBlank(seen[blanks])) ++blanks;
     bool hidden = false;
     for (const char* k : {"name", "xname", "zname", "!name"})
-      hidden = hidden || (blanks > 0 && StartsWithKey(seen.substr(blanks), k));
+      hidden = hidden || (blanks > 0 && StartsWithGameKey(std::string_view(seen).substr(blanks), k));
     refuse(where1, hidden ? "a blank stands before the name key; the game reads keys from the "
                             "first column and does not offer the mission"
                           : "the mission's name key is not on this line; the game does not "
@@ -297,113 +179,71 @@ void CheckNameAndType(const std::string& fileName, bool descent2,
     const size_t at = GameValueStart(seen);
     std::string value = at == std::string::npos ? std::string() : seen.substr(at);
     value = value.substr(0, value.find(';'));
-    while (!value.empty() && IsGameSpace(value.back())) value.pop_back();
+    while (!value.empty() && IsGameBlank(value.back())) value.pop_back();
     if (at == std::string::npos)
       refuse(where1, "the mission name is empty; the game does not offer the mission");
     else if (value.empty())
       refuse(where1, "the mission name is empty; the game lists the mission without a name");
   }
 
-  if (spills) {
+  if (g.FirstLineSpills) {
     out.push_back(Problem(where1, "the line takes " +
-                                      std::to_string(first.Text.size() + first.EndBytes) +
+                                      std::to_string(first.Text.size() + first.End.size()) +
                                       " bytes with its line end; the game reads 79, so the rest "
                                       "counts as line 2 and \"type\" is not seen"));
-  } else if (lines.size() < 2 || !StartsWithKey(lines[1].Text, "type")) {
+  } else if (g.TypeLine < 0) {
     out.push_back(Problem(LineWhere(fileName, 2),
                           "\"type\" is not on this line; the game reads the mission type only "
                           "here"));
   }
 }
 
-// The rest of the file as the game reads it when the mission is chosen: each line from its
-// first column; the counted blocks up to their first bad line; "!" directives.
-void CheckGameReading(const std::string& fileName, bool extensible,
-                      const std::vector<TextLine>& lines, std::vector<Finding>& out) {
-  const auto refuse = [&](const std::string& where, const std::string& text) {
-    Finding f = Problem(where, text);
+// The rest of the file as the game reads it when the mission is chosen (game_reading.h):
+// every line it passes over is a warning; what makes it refuse the mission is a problem at
+// the line that does.
+void CheckGameReading(const std::string& fileName, const GameMission& g, std::vector<Finding>& out) {
+  const auto refuse = [&](int line, const std::string& text) {
+    Finding f = Problem(LineWhere(fileName, line), text);
     f.Refusal = true;
     out.push_back(std::move(f));
   };
-  const size_t count = lines.size();
-  unsigned long levelsRead = 0;
-  int levelsLine = 0;  // the last count line the game took
-  for (size_t i = 0; i < count; ++i) {
-    const std::string& line = lines[i].Text;
-    const std::string where = LineWhere(fileName, static_cast<int>(i + 1));
-    if (StartsWithKey(line, "type") || StartsWithKey(line, "briefing") ||
-        StartsWithKey(line, "ending"))
-      continue;
-    const bool levels = StartsWithKey(line, "num_levels");
-    if (levels || StartsWithKey(line, "num_secrets")) {
-      const std::string what = levels ? "levels" : "secret levels";
-      unsigned long n = 0;
-      bool junk = false;
-      if (!GameCount(line, n, junk)) {
-        out.push_back(Problem(where, junk ? "after the number of " + what +
-                                                " only blanks or a \";\" comment may follow; "
-                                                "the game ignores this line"
-                                          : "the number of " + what +
-                                                " is missing; the game ignores this line"));
-        continue;
-      }
-      if (n > static_cast<unsigned long>(GameMaxLevels)) continue;  // reported from the model
-      const int countLine = static_cast<int>(i + 1);
-      unsigned long read = 0;
-      for (unsigned long j = 0; j < n && i + 1 < count; ++j) {
-        const std::string& item = lines[++i].Text;
-        const std::string itemWhere = LineWhere(fileName, static_cast<int>(i + 1));
-        if (levels) {
-          if (GameWord(item).size() > GameNameLength) break;  // reported from the model
-        } else {
-          const size_t comma = item.find(',');
-          if (comma == std::string::npos) {
-            out.push_back(Problem(itemWhere, "the secret level line has no \",\"; the game "
-                                             "reads no secret level from here on"));
-            break;
-          }
-          if (GameWord(item.substr(0, comma)).size() > GameNameLength) break;
-          const std::string number = TrimSpaces(item.substr(comma + 1));
-          const long long from = std::atoll(number.c_str());
-          if (from < 1 || static_cast<unsigned long long>(from) > levelsRead) break;
+  for (size_t i = 0; i < g.Uses.size(); ++i) {
+    const GameLineInfo& use = g.Uses[i];
+    const int line = static_cast<int>(i + 1);
+    switch (use.Use) {
+      case GameLineUse::Skipped:
+        // Line 1 and the type on line 2 are the list's, reported with them.
+        if (i > 1 || (i == 1 && !g.FirstLineSpills))
+          out.push_back(Warning(LineWhere(fileName, line),
+                                use.Why + (use.Why.ends_with(" and") ? " ignores this line"
+                                                                     : "; the game ignores this line")));
+        break;
+      case GameLineUse::BlockEnd: {
+        const bool secret = use.Why.find("secret") != std::string::npos;
+        // The block the game keeps, ended at its first line with no level read: that line is
+        // why the game refuses the mission.
+        if (!secret && g.Levels.empty() && !g.RefusedByDirective &&
+            static_cast<int>(i) == g.LevelCountLine + 1) {
+          refuse(line, use.Why + "; " + g.Refusal);
+          break;
         }
-        ++read;
+        out.push_back(Warning(LineWhere(fileName, line),
+                              use.Why + (secret ? "; the game reads no secret level from here on"
+                                                : "; the game reads no level from here on")));
+        break;
       }
-      if (levels) {
-        levelsRead = read;
-        levelsLine = countLine;
-      }
-      continue;
+      case GameLineUse::Refusal:
+        refuse(line, use.Why);
+        break;
+      default:
+        break;
     }
-    if (!line.empty() && line[0] == '!') {
-      if (i == 0) continue;  // the "!name" line itself
-      if (!extensible) {
-        out.push_back(Problem(where, "\"!\" directives are read only in a mission whose name "
-                                     "key is \"!name\"; the game ignores this line"));
-      } else if (!StartsWithKey(line.substr(1), "ham")) {
-        refuse(where, "the game knows no directive \"" + TrimSpaces(line.substr(0, line.find('='))) +
-                          "\" and refuses the mission");
-      }
-      continue;
-    }
-    // A key the game reads, hidden behind blanks.
-    size_t blanks = 0;
-    while (blanks < line.size() && IsGameSpace(line[blanks])) ++blanks;
-    if (blanks == 0 || blanks == line.size() || i == 0) continue;
-    const std::string rest = line.substr(blanks);
-    for (const char* k : kGameKeys) {
-      if (!StartsWithKey(rest, k)) continue;
-      out.push_back(Problem(where, std::string("a blank stands before \"") + k +
-                                       "\"; the game reads keys from the first column and "
-                                       "ignores this line"));
-      break;
-    }
-    if (rest[0] == '!' && extensible)
-      out.push_back(Problem(where, "a blank stands before the \"!\" directive; the game ignores this line"));
   }
-  if (levelsRead == 0)
-    refuse(LineWhere(fileName, levelsLine),
-           "no level can be read; the game refuses the mission (\"Failed to parse mission file\")");
+  const bool refusedAtLine = std::any_of(out.begin(), out.end(), [](const Finding& f) {
+    return f.Refusal && f.Text.find("Failed to parse") != std::string::npos;
+  });
+  if (!g.RefusedByDirective && g.Levels.empty() && !refusedAtLine)
+    refuse(g.LevelCountLine >= 0 ? g.LevelCountLine + 1 : 0, g.Refusal);
 }
 
 }  // namespace
@@ -411,11 +251,9 @@ void CheckGameReading(const std::string& fileName, bool extensible,
 std::vector<Finding> CheckMissionText(const std::string& fileName, int version,
                                       const std::string& missionText) {
   std::vector<Finding> out;
-  const std::vector<TextLine> lines = SplitTextLines(missionText);
-  const bool descent2 = version == 2;
-  CheckNameAndType(fileName, descent2, lines, out);
-  const bool extensible = descent2 && !lines.empty() && StartsWithKey(lines[0].Text, "!name");
-  CheckGameReading(fileName, extensible, lines, out);
+  const GameMission g = ReadAsGame(missionText, version);
+  CheckNameAndType(fileName, version == 2, g, out);
+  CheckGameReading(fileName, g, out);
   return out;
 }
 
@@ -444,7 +282,9 @@ bool ArchiveHolds(const AppState& state, const std::string& name) {
 }
 
 std::vector<std::string> GameTextFileNames(const std::string& value) {
-  const std::string stem = value.substr(0, value.find('.')).substr(0, GameTextStemLength);
+  // record_briefing (similar/main/mission.cpp) takes the value's first 8 characters as they
+  // are, a "." among them too.
+  const std::string stem = value.substr(0, GameTextStemLength);
   return {stem + ".tex", stem + ".txb"};
 }
 
@@ -598,71 +438,45 @@ std::vector<Finding> CheckTxbScan(const AppState& state, int index, const TxbSca
 std::vector<Finding> CheckMission(const AppState& state, const std::string& fileName,
                                   const std::string& missionText) {
   std::vector<Finding> out;
-  const std::vector<std::string> lines = SplitLines(missionText);
-
   const MissionRecord& m = state.Mission;
-  const std::vector<TextLine> textLines = SplitTextLines(missionText);
-  CheckNameAndType(fileName, m.Version == 2, textLines, out);
+  const GameMission g = ReadAsGame(missionText, m.Version);
+  CheckNameAndType(fileName, m.Version == 2, g, out);
+  const auto lineAfter = [](int line, size_t i) { return line < 0 ? 0 : line + 2 + static_cast<int>(i); };
 
-  const MissionLines at = LocateMissionLines(lines);
-  if (m.Name.size() > GameMissionNameLength)
-    out.push_back(Warning(LineWhere(fileName, at.Name),
-                          "the mission name has " + std::to_string(m.Name.size()) +
-                              " characters; the game shows the first 75"));
-
-  const std::string levelsWhere = LineWhere(fileName, at.NumLevels);
-  if (m.NumLevels > GameMaxLevels)
-    out.push_back(Problem(levelsWhere, std::to_string(m.NumLevels) +
-                                           " levels; the game takes at most 127"));
-  else if (m.NumLevels > OriginalMaxLevels)
-    out.push_back(Warning(levelsWhere, std::to_string(m.NumLevels) +
+  const std::string levelsWhere = LineWhere(fileName, g.LevelCountLine + 1);
+  if (g.Levels.size() > static_cast<size_t>(OriginalMaxLevels))
+    out.push_back(Warning(levelsWhere, std::to_string(g.Levels.size()) +
                                            " levels; the original games take at most 30"));
-
-  const int originalSecrets = m.Version == 1 ? OriginalMaxSecretsD1 : OriginalMaxSecretsD2;
-  const std::string secretsWhere = LineWhere(fileName, at.NumSecrets);
-  if (m.NumSecrets > GameMaxLevels)
-    out.push_back(Problem(secretsWhere, std::to_string(m.NumSecrets) +
-                                            " secret levels; the game takes at most 127"));
-  else if (m.NumSecrets > originalSecrets)
-    out.push_back(Warning(secretsWhere, std::to_string(m.NumSecrets) +
-                                            " secret levels; the original Descent " +
-                                            std::to_string(m.Version == 1 ? 1 : 2) +
-                                            " takes at most " + std::to_string(originalSecrets)));
+  const size_t originalSecrets =
+      static_cast<size_t>(m.Version == 1 ? OriginalMaxSecretsD1 : OriginalMaxSecretsD2);
+  if (g.Secrets.size() > originalSecrets)
+    out.push_back(Warning(LineWhere(fileName, g.SecretCountLine + 1),
+                          std::to_string(g.Secrets.size()) + " secret levels; the original Descent " +
+                              std::to_string(m.Version == 1 ? 1 : 2) + " takes at most " +
+                              std::to_string(originalSecrets)));
 
   const HeldNames held(state);
+  for (size_t i = 0; i < g.Levels.size(); ++i)
+    CheckLevelName(held, "level " + std::to_string(i + 1), g.Levels[i],
+                   LineWhere(fileName, lineAfter(g.LevelCountLine, i)), out);
   // Levels the count promises but the file has no line for: said once, not once each (a
-  // count of 9999 with one line is one fault, not 9998).
-  size_t missing = 0;
-  for (size_t i = 0; i < state.Mission.Levels.size(); ++i) {
-    if (i >= at.Levels.size() && state.Mission.Levels[i].empty()) {
-      ++missing;
-      continue;
-    }
-    CheckLevelName(held, "level " + std::to_string(i + 1), state.Mission.Levels[i],
-                   LineWhere(fileName, LineOf(at.Levels, i)), out);
-  }
-  if (missing > 0) {
-    const int after = at.Levels.empty() ? at.NumLevels : at.Levels.back();
+  // count of 99 with one line is one fault, not 98).
+  if (g.LevelBlockCut) {
+    const unsigned long missing = g.LevelCount - g.Levels.size();
+    const int after = static_cast<int>(g.Lines.size());
     out.push_back(Problem(LineWhere(fileName, after),
                           std::to_string(missing) + (missing == 1 ? " level line" : " level lines") +
                               " missing after line " + std::to_string(after)));
   }
-  for (size_t i = 0; i < state.Mission.Secrets.size(); ++i) {
-    const SecretLevelRecord& s = state.Mission.Secrets[i];
-    const std::string what = "secret level " + std::to_string(i + 1);
-    const std::string where = LineWhere(fileName, LineOf(at.Secrets, i));
-    CheckLevelName(held, what, s.Name, where, out);
-    if (s.FromLevel < 1 || s.FromLevel > m.NumLevels)
-      out.push_back(Problem(where, what + " is reached from level " + std::to_string(s.FromLevel) +
-                                       ", but the levels are numbered 1 to " +
-                                       std::to_string(m.NumLevels)));
-  }
+  for (size_t i = 0; i < g.Secrets.size(); ++i)
+    CheckLevelName(held, "secret level " + std::to_string(i + 1), g.Secrets[i].first,
+                   LineWhere(fileName, lineAfter(g.SecretCountLine, i)), out);
 
-  CheckTextFile(held, "briefing", m.Briefing, LineWhere(fileName, at.Briefing), out);
-  CheckTextFile(held, "ending", m.Ending, LineWhere(fileName, at.Ending), out);
-  const bool extensible =
-      m.Version == 2 && !textLines.empty() && StartsWithKey(textLines[0].Text, "!name");
-  CheckGameReading(fileName, extensible, textLines, out);
+  CheckTextFile(held, "briefing", g.BriefingLine < 0 ? "" : m.Briefing,
+                LineWhere(fileName, g.BriefingLine + 1), out);
+  CheckTextFile(held, "ending", g.EndingLine < 0 ? "" : m.Ending,
+                LineWhere(fileName, g.EndingLine + 1), out);
+  CheckGameReading(fileName, g, out);
   return out;
 }
 

@@ -9,12 +9,12 @@
 //   only in letter case may be found either way;
 // - a "/" in a name makes a folder; a name with "\" or ":" cannot be opened;
 // - stray bytes after the last entry make the whole archive unreadable;
-// - the mission file must hold the name key on line 1 and "type" on line 2; at most 127
-//   levels and 127 secret levels (the original games: 30 levels, 5 secret levels for
-//   Descent 1, 6 for Descent 2); level names of 1 to 12 characters; a secret level is
-//   reached from a level 1 .. the number of levels; a briefing or ending value of under
-//   13 characters, of which the text before its first "." is cut to 8 characters and
-//   looked up with ".tex", then ".txb"; the mission name is cut at 75 characters;
+// - the mission file as the game's loader reads it (mission/game_reading.h): the name key
+//   on line 1, "type" on line 2, keys from the first column, counted blocks that end at
+//   their first bad line; what makes the game refuse the mission is a problem at its line,
+//   every line the game passes over a warning; a briefing or ending value's first 8
+//   characters are looked up with ".tex", then ".txb"; the original games take 30 levels,
+//   5 secret levels for Descent 1, 6 for Descent 2;
 // - a TXB text is decoded byte by byte except raw line ends (byte 10): a raw CR (byte 13)
 //   turns into a stray character, and a last line without a line end may be lost.
 #pragma once
@@ -29,12 +29,9 @@
 namespace zaltro {
 
 inline constexpr size_t GameNameLength = 12;
-inline constexpr int GameMaxLevels = 127;
 inline constexpr int OriginalMaxLevels = 30;
 inline constexpr int OriginalMaxSecretsD1 = 5;
 inline constexpr int OriginalMaxSecretsD2 = 6;
-inline constexpr size_t GameMissionNameLength = 75;
-inline constexpr size_t GameTextValueLimit = 13;  // a briefing or ending value must be shorter
 inline constexpr size_t GameTextStemLength = 8;
 
 enum class FindingLevel { Problem, Warning };
@@ -81,9 +78,8 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
 
 // What the game's own mission reader makes of the text of a mission file of the given
 // version (1 ".msn", 2 ".mn2"), without regard to the archive: the name key and its value on
-// line 1 (read through 80 bytes), "type" on line 2, keys from the first column only, the
-// counted blocks as far as the game reads them, "!" directives, and whether any level is
-// read at all.
+// line 1 (read through 80 bytes), "type" on line 2, and then each line the loader passes
+// over (a warning) or refuses the mission at (a problem), with its line.
 std::vector<Finding> CheckMissionText(const std::string& fileName, int version,
                                       const std::string& missionText);
 // Why the game would not offer or not load the mission the model holds, as it would be

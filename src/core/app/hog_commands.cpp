@@ -27,7 +27,7 @@ bool Addable(Ui& ui, const std::string& path, FileStamp& stamp) {
   if (!stamp.Valid) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-      ShowErrorTrap(ui, LastError());
+      ShowErrorTrap(ui, LastError(), path);
       return false;
     }
     stamp = StampOf(st);
@@ -51,8 +51,8 @@ FileHandle OpenHog(Ui& ui, const std::string& path) {
   std::error_code error;
   FileHandle file = OpenForReading(path, error);
   if (!file.IsOpen()) {
-    ui.MsgBox(error.message() + ", " + std::to_string(error.value()) + " In OpenHog sub", mb::Ok,
-              "Problem");
+    ui.FileError(path, error, error.message() + ", " + std::to_string(error.value()) + " In OpenHog sub",
+                 mb::Ok, "Problem");
   }
   return file;
 }
@@ -64,7 +64,7 @@ bool LoadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::str
   state.HogDigest = scan.Digest;
   state.HogDamagedAfter = scan.DamagedAfter;
   if (scan.Error) {
-    ShowErrorTrap(ui, scan.Error);
+    ShowErrorTrap(ui, scan.Error, path);
     return false;
   }
   if (scan.DamagedAfter >= 0) {

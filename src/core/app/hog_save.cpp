@@ -109,7 +109,7 @@ std::shared_ptr<ArchiveLock> LockForWriting(AppState& state, Ui& ui, const std::
                   "\rNothing was saved; try again once it has finished",
               mb::IconExclamation, "Error");
   } else {
-    ShowErrorTrap(ui, error);
+    ShowErrorTrap(ui, error, path);
   }
   return nullptr;
 }
@@ -128,6 +128,16 @@ bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
                 "or use Save Hog As to save under another name",
             mb::IconExclamation, "Error");
   return true;
+}
+
+// The mission file a save to target would replace when it is not the one the mission was
+// read from: "" when there is none (or no mission to write).
+std::string OtherMissionAt(const AppState& state, const std::string& target) {
+  if (!MissionToWrite(state.Mission)) return {};
+  const std::string path = MissionFilePath(state.Mission, target);
+  if (path.empty() || !NameTaken(path)) return {};
+  if (state.Mission.Source.Read && SameFile(path, state.Mission.Source.Path)) return {};
+  return path;
 }
 
 // Writes the table to a new file that takes target's place once it is complete (keeping
@@ -186,13 +196,19 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
 }
 
 int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
-                  int64_t offset, ReadCache* cache) {
+                  int64_t offset, ReadCache* cache, const std::string& target) {
   CopyFailure failure = CopyFailure::None;
   const int64_t copied = CopyBytes(source, destination, count, offset, cache, failure);
+  const std::error_code why = LastError();  // the failed call's, before anything else runs
   switch (failure) {
     case CopyFailure::None: break;
     case CopyFailure::Read: ui.MsgBox("Error reading file", mb::IconExclamation, "Error"); break;
-    case CopyFailure::Write: ui.MsgBox("Error writing file", mb::IconExclamation, "Error"); break;
+    case CopyFailure::Write:
+      if (target.empty())
+        ui.MsgBox("Error writing file", mb::IconExclamation, "Error");
+      else
+        ui.FileError(target, why, "Error writing file", mb::IconExclamation, "Error");
+      break;
     case CopyFailure::Memory: ui.MsgBox("Unable to allocate memory", mb::IconExclamation, "Error"); break;
   }
   return copied;
@@ -281,13 +297,13 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
     ui.TableChanged();
     return false;
   }
-  lock.reset();
   TellLeftOut(leftOut, problems);
 
-  // The mission file beside the archive is rewritten once the archive is complete; a
-  // failure there is reported and leaves the saved archive as it is.
+  // The mission file beside the archive is rewritten once the archive is complete, under
+  // the archive's lock; a failure there is reported and leaves the saved archive as it is.
   if (MissionToWrite(state.Mission) && !SaveMission(state, ui, path) && problems)
     problems->push_back("the mission file beside " + path + " was not rewritten");
+  lock.reset();
 
   Reload(state, ui, leftOut, written);
   return true;
@@ -338,10 +354,16 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
                 mb::IconExclamation, "Error");
       return false;
     }
-    if (replacing && confirmReplace &&
-        ui.MsgBox("File already exists\rOverwrite?", mb::YesNo | mb::IconQuestion,
-                  "Save Hog") != mb::IdYes) {
-      return false;
+    // A mission file of another archive under the new name is replaced too: the question
+    // names it, also when the archive's name is new.
+    const std::string otherMission = OtherMissionAt(state, target);
+    if (confirmReplace && (replacing || !otherMission.empty())) {
+      std::string question = replacing ? "File already exists" : "";
+      if (!otherMission.empty())
+        question += std::string(replacing ? "\r" : "") + "The mission file " + otherMission +
+                    (replacing ? " beside it" : " already exists and") + " will be replaced too";
+      if (ui.MsgBox(question + "\rOverwrite?", mb::YesNo | mb::IconQuestion, "Save Hog") != mb::IdYes)
+        return false;
     }
 
     if (IsScratchFileName(FileNameOnly(target)) ||
@@ -383,7 +405,6 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
     if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode,
                          leftOut, written))
       return false;
-    lock.reset();
     TellLeftOut(leftOut, problems);
     if (haveSource && state.HogDamagedAfter >= 0) {
       ui.MsgBox("The Hog file " + source + " is damaged after entry " +
@@ -393,10 +414,11 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
     }
     state.HogPath = target;
 
-    // The mission file beside the archive is rewritten once the archive is complete; a
-    // failure there is reported and leaves the saved archive as it is.
+    // The mission file beside the archive is rewritten once the archive is complete, under
+    // the archive's lock; a failure there is reported and leaves the saved archive as it is.
     if (MissionToWrite(state.Mission) && !SaveMission(state, ui, target) && problems)
       problems->push_back("the mission file beside " + target + " was not rewritten");
+    lock.reset();
 
     Reload(state, ui, leftOut, written);
     state.SavePath = FolderOnly(target);

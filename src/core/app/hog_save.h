@@ -21,9 +21,10 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
               CopyBuffer* block = nullptr, std::vector<LeftOutEntry>* leftOut = nullptr);
 
 // CopyBytes, showing "Error reading file" / "Error writing file" / "Unable to allocate
-// memory" (title "Error", exclamation) and returning -1 when it fails.
+// memory" (title "Error", exclamation) and returning -1 when it fails. target, when given,
+// is the file being written, which a failed write is said about (Ui::FileError).
 int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
-                  int64_t offset, ReadCache* cache = nullptr);
+                  int64_t offset, ReadCache* cache = nullptr, const std::string& target = "");
 // What an extract or export says of an entry the archive holds only copied bytes of.
 std::string IncompleteEntryText(const HogEntry& entry, int64_t copied);
 

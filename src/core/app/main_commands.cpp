@@ -12,6 +12,7 @@
 #include "archive/safe_names.h"
 #include "app/mission_commands.h"
 #include "platform/association.h"
+#include "platform/program_dir.h"
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"
 #include "platform/paths.h"
@@ -54,9 +55,12 @@ bool StartUp(AppState& state, Ui& ui, const std::string& programDir,
   state.SavePath = prefs.SavePath;
   if (steps.ApplyPreferences) steps.ApplyPreferences(prefs);
 
+  // A build folder's editor never registers itself: under the installed program's
+  // desktop-file name it would hide the package's entry, and its own would break once the
+  // folder is gone.
   if (steps.CheckAssociation)
     steps.CheckAssociation(programDir);
-  else
+  else if (IsInstalledProgram(programDir))
     CheckHogAssociation(programDir);
 
   if (!(steps.CheckCompanion ? steps.CheckCompanion(ui) : CheckCompanionLibrary(ui))) return false;

@@ -81,9 +81,35 @@ std::string MissionIndicatorText(const AppState& state) {
 }
 
 bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath) {
-  const std::error_code error = WriteMissionFile(state.Mission, hogPath);
-  if (!error) return true;
-  ui.MsgBox(MissionSaveErrorText(error), mb::Ok, "Save error");
+  MissionWriteOutcome out = WriteMissionFile(state.Mission, hogPath);
+  if (out.Result == MissionWriteResult::ChangedOnDisk &&
+      ui.MsgBox("The mission file " + out.Path +
+                    " was changed by another program since it was read\r"
+                    "Replace it with the mission as it is here?",
+                mb::YesNo | mb::IconQuestion, "Save Hog") == mb::IdYes)
+    out = WriteMissionFile(state.Mission, hogPath, true);
+  const auto refuse = [&](const std::string& text) {
+    ui.MsgBox(text, mb::IconExclamation, "Save error");
+    return false;
+  };
+  switch (out.Result) {
+    case MissionWriteResult::Written:
+    case MissionWriteResult::Unchanged:
+      return true;
+    case MissionWriteResult::NotAMissionFile:
+      return refuse(out.Path + " is not a mission file: it was left as it is");
+    case MissionWriteResult::ReadOnly:
+      return refuse("The mission file " + out.Path + " is read-only: it was left as it is");
+    case MissionWriteResult::ChangedOnDisk:
+      return refuse("The mission file " + out.Path +
+                    " was changed by another program since it was read: it was left as it is");
+    case MissionWriteResult::ReadBackDiffers:
+      return refuse("The mission file " + out.Path + " was left as it is: written, it would make "
+                    "the game read " + out.Why + " differently from what the mission holds");
+    case MissionWriteResult::Failed:
+      break;
+  }
+  ui.MsgBox(MissionSaveErrorText(out.Error), mb::Ok, "Save error");
   return false;
 }
 

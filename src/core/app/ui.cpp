@@ -51,8 +51,13 @@ std::string ErrorNumberText(const std::error_code& error) {
   return "Error #" + std::to_string(error.value()) + ", " + error.message();
 }
 
-void ShowErrorTrap(Ui& ui, const std::error_code& error) {
-  ui.MsgBox(ErrorTrapText(error), mb::Ok, "Error");
+void Ui::FileError(const std::string&, const std::error_code&, const std::string& text, int flags,
+                   const std::string& title) {
+  MsgBox(text, flags, title);
+}
+
+void ShowErrorTrap(Ui& ui, const std::error_code& error, const std::string& file) {
+  ui.FileError(file, error, ErrorTrapText(error), mb::Ok, "Error");
 }
 
 }  // namespace zaltro

@@ -114,6 +114,12 @@ class Ui {
                         int64_t totalBytes);
   virtual void ProgressDone() {}
 
+  // A file action that failed for the system's reason error, about file (or "" when the
+  // message names none). The editor shows its own words, text and title, in a message box;
+  // a terminal names the file and the reason instead.
+  virtual void FileError(const std::string& file, const std::error_code& error,
+                         const std::string& text, int flags, const std::string& title);
+
  protected:
   virtual int ShowMessage(const std::string& text, int flags, const std::string& title) = 0;
 };
@@ -146,8 +152,9 @@ class BusyPointer {
   Ui& ui_;
 };
 
-// The error trap of a command: the error's description, ", #" and its number, title "Error".
-void ShowErrorTrap(Ui& ui, const std::error_code& error);
+// The error trap of a command: the error's description, ", #" and its number, title "Error"
+// (through FileError, about file).
+void ShowErrorTrap(Ui& ui, const std::error_code& error, const std::string& file = "");
 std::string ErrorTrapText(const std::error_code& error);
 // The error line of the messages that name a failed file action: "Error #" number ", "
 // description.

@@ -63,7 +63,14 @@ std::string GameNameRefusalText(const std::string& name) {
   return "The game cannot read the name \"" + PrintableName(name) + "\": " + reason;
 }
 
+namespace {
+bool namesRaw = false;
+}  // namespace
+
+void KeepNamesRawInMessages() { namesRaw = true; }
+
 std::string PrintableName(const std::string& name) {
+  if (namesRaw) return name;
   // Nearly every name needs nothing escaped: then it is itself.
   if (std::none_of(name.begin(), name.end(), [](char c) {
         const auto b = static_cast<unsigned char>(c);

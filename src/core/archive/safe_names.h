@@ -36,8 +36,11 @@ std::string GameNameRefusalText(const std::string& name);
 std::string ProposedFileName(const std::string& name);
 
 // The name for a message or a listing: control bytes (C0, DEL and the C1 range 0x80-0x9F)
-// as "\xNN", everything else as it is.
+// as "\xNN", everything else as it is. After KeepNamesRawInMessages, the name as it is.
 std::string PrintableName(const std::string& name);
+// zaltro-cli escapes each whole line it writes for a person, names and paths alike, in one
+// reversible way: its messages take names as they are, and are escaped once, at the end.
+void KeepNamesRawInMessages();
 
 // One entry of an extraction and what becomes of it.
 struct ExtractionStep {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "mission/extended_keys.h"
+#include "mission/game_reading.h"
 #include "mission/mission_file.h"
 #include "platform/paths.h"
 
@@ -25,6 +26,9 @@ bool IsTextName(const std::string& name) {
   return EqualsIgnoreCase(ext, "txb") || EqualsIgnoreCase(ext, "txt");
 }
 
+// The game takes a mission for anarchy only when its type starts with "anarchy".
+bool IsAnarchyType(const std::string& type) { return StartsWithGameKey(type, MissionTypeAnarchy); }
+
 int ClampedNumber(const std::string& text) {
   return static_cast<int>(std::clamp<long long>(MissionNumber(text), INT32_MIN, INT32_MAX));
 }
@@ -33,7 +37,7 @@ void FillFromModel(MissionEditorState& editor, const MissionDocument& m) {
   // A model without a known version (it cannot come from a read file) opens as Descent 2,
   // the version "Okay" stores when "Descent 1" is not selected.
   SelectVersion(editor, m.Version == 1 ? 1 : 2);
-  if (EqualsIgnoreCase(m.Type, MissionTypeAnarchy)) editor.Anarchy = true;
+  if (IsAnarchyType(m.Type)) editor.Anarchy = true;
   // Any other type keeps "Normal".
 
   // The briefing and ending come after the version rule, so a Descent 2 mission read with
@@ -173,12 +177,14 @@ void StoreMissionEditor(const MissionEditorState& editor, MissionDocument& m) {
   if (!wasPresent) {
     // A new mission: nothing of a mission file read for an earlier archive belongs to it.
     m.NameKey.clear();
-    m.KeptLines.clear();
+    m.Source = {};
   }
   m.Present = true;
   m.Incomplete = false;
   m.Version = editor.Version == 1 ? 1 : 2;
-  m.Type = editor.Anarchy ? MissionTypeAnarchy : MissionTypeNormal;
+  // A type the game already reads as the one chosen stays as the author wrote it.
+  if (!wasPresent || editor.Anarchy != IsAnarchyType(m.Type))
+    m.Type = editor.Anarchy ? MissionTypeAnarchy : MissionTypeNormal;
   // A box checked without a chosen file stores no file: the placeholder is no name.
   m.Briefing = editor.Briefing.Checked ? editor.Briefing.File : std::string();
   m.Ending = editor.Ending.Checked ? editor.Ending.File : std::string();

@@ -6,11 +6,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <list>
 #include <limits>
 #include <vector>
 
 #include "mission/extended_keys.h"
+#include "mission/game_reading.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
@@ -34,9 +38,6 @@ class MissionErrorCategoryImpl : public std::error_category {
 
 constexpr const char* kCrLf = "\r\n";
 
-// The longest file name the game reads from a mission file's value.
-constexpr size_t kGameFileNameLength = 12;
-
 // The caller's line gets its tabs replaced; the working copy also loses a ";" comment
 // together with the spaces around what is left. A line without ";" keeps its spaces.
 std::string PrepareLine(std::string& line) {
@@ -50,89 +51,6 @@ std::string PrepareLine(std::string& line) {
   return work;
 }
 
-bool FitsInt16(long long n) { return n >= 0 && n <= std::numeric_limits<int16_t>::max(); }
-// A level number is any 16-bit value; only a count cannot be negative.
-bool FitsSigned16(long long n) {
-  return n >= std::numeric_limits<int16_t>::min() && n <= std::numeric_limits<int16_t>::max();
-}
-
-// Lines of a file whatever its line ends: CR LF, bare LF or bare CR; a last line
-// without an end counts. Reads through a fixed buffer, so a long line or a binary file
-// costs no more than its own size.
-class LineReader {
- public:
-  explicit LineReader(int fd) : fd_(fd) {}
-
-  // False at the end of the file or on a read failure (then Error() is set).
-  bool Next(std::string& line) {
-    line.clear();
-    bool any = false;
-    for (;;) {
-      const int c = Get();
-      if (c < 0) {
-        if (any) ++lines_;
-        return any;
-      }
-      any = true;
-      if (c == '\n') break;
-      if (c == '\r') {
-        const int after = Peek();
-        if (after == '\n') ++pos_;
-        break;
-      }
-      line.push_back(static_cast<char>(c));
-    }
-    ++lines_;
-    return true;
-  }
-
-  // The number of the line Next returned last, from 1.
-  int64_t LineNumber() const { return lines_; }
-
-  const std::error_code& Error() const { return error_; }
-
- private:
-  int Peek() {
-    if (pos_ == len_ && !Fill()) return -1;
-    return static_cast<unsigned char>(buffer_[pos_]);
-  }
-  int Get() {
-    if (read_ >= MissionFileLimit) {
-      if (!error_) error_ = make_error_code(MissionError::TooLarge);
-      return -1;
-    }
-    const int c = Peek();
-    if (c >= 0) {
-      ++pos_;
-      ++read_;
-    }
-    return c;
-  }
-  bool Fill() {
-    if (eof_) return false;
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-      if (got > 0) {
-        pos_ = 0;
-        len_ = static_cast<size_t>(got);
-        return true;
-      }
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error_ = LastError();
-      eof_ = true;
-      return false;
-    }
-  }
-
-  int fd_;
-  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
-  size_t pos_ = 0;
-  size_t len_ = 0;
-  size_t read_ = 0;
-  bool eof_ = false;
-  int64_t lines_ = 0;
-  std::error_code error_;
-};
 
 // The name as listed in folder (a path ending in "/", or "" for the current folder)
 // of the regular file whose name equals wanted ignoring ASCII letter case. Among
@@ -166,6 +84,20 @@ std::string ListedName(const std::string& folder, const std::string& wanted,
 void SplitArchivePath(const std::string& hogPath, std::string& folder, std::string& stem) {
   folder = PathOnly(hogPath);
   stem = FileNameOnly(BeforeLastDotInFileName(hogPath));
+}
+
+// The file a name leads to through symbolic links, also when the last one leads nowhere
+// yet; the name itself when it is no link.
+std::string BehindLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path at = path;
+  std::error_code error;
+  for (int hops = 0; hops < 40 && fs::is_symlink(at, error); ++hops) {
+    const fs::path to = fs::read_symlink(at, error);
+    if (error) break;
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  return at.string();
 }
 
 }  // namespace
@@ -264,8 +196,12 @@ void ParseSecretLine(std::string& line, std::string& name, std::string& levelTex
 MissionFilesFound FindMissionFilesBeside(const std::string& hogPath) {
   std::string folder, stem;
   SplitArchivePath(hogPath, folder, stem);
-  return {ListedName(folder, stem + MissionExtensionD1, ""),
-          ListedName(folder, stem + MissionExtensionD2, "")};
+  MissionFilesFound found{ListedName(folder, stem + MissionExtensionD1, ""),
+                          ListedName(folder, stem + MissionExtensionD2, "")};
+  // An archive named like a mission file has none beside it: the name is the archive's.
+  for (std::string* name : {&found.Descent1, &found.Descent2})
+    if (!name->empty() && SameFile(folder + *name, hogPath)) name->clear();
+  return found;
 }
 
 bool TakeFoundMissionFile(MissionRecord& m, const MissionFilesFound& found, int bothVersion) {
@@ -287,6 +223,129 @@ bool TakeFoundMissionFile(MissionRecord& m, const MissionFilesFound& found, int 
   return true;
 }
 
+namespace {
+
+// Where the values of a mission file stand, as the game reads it (GameMission), and the
+// lines of Zaltro's own keys, which the game does not read.
+struct MissionLayout {
+  GameMission Game;
+  int NameLine = -1;
+  std::vector<int> BriefingLines, EndingLines;  // every line the game takes, the last wins
+  std::vector<int> ExtraLines;                  // per extended key, -1 where none
+};
+
+// Fills the model's values from text as the game reads it. What the game passes over is
+// not a value: it stays in the file as the author's text.
+MissionLayout LayOut(std::string_view text, int version, MissionDocument& m) {
+  MissionLayout at;
+  at.Game = ReadAsGame(text, version, true);
+  const GameMission& g = at.Game;
+  at.ExtraLines.assign(ExtendedKeys().size(), -1);
+
+  m.Name.clear();
+  m.NameKey.clear();
+  m.Vertigo = false;
+  m.Type = MissionTypeNormal;
+  m.Briefing.clear();
+  m.Ending.clear();
+  m.Levels.clear();
+  m.Secrets.clear();
+  ResetMissionExtras(m.Extras);
+
+  if (g.NameKeyOnLine1) {
+    at.NameLine = 0;
+    m.NameKey = g.Key;
+    m.Vertigo = g.Key == "zname";
+    m.Name = g.Name;
+  }
+  for (size_t i = 0; i < g.Lines.size(); ++i) {
+    const std::string& t = g.Lines[i].Text;
+    switch (g.Uses[i].Use) {
+      case GameLineUse::Type: {
+        std::string line = t, key, value;
+        m.Type = ParseMissionLine(line, key, value) ? value : std::string();
+        break;
+      }
+      case GameLineUse::Briefing:
+      case GameLineUse::Ending: {
+        const bool briefing = g.Uses[i].Use == GameLineUse::Briefing;
+        (briefing ? at.BriefingLines : at.EndingLines).push_back(static_cast<int>(i));
+        (briefing ? m.Briefing : m.Ending) =
+            std::string(GameFirstWord(std::string_view(t).substr(GameValueStart(t))));
+        break;
+      }
+      case GameLineUse::Unread: {
+        std::string line = t, key, value;
+        if (!ParseMissionLine(line, key, value)) break;
+        const auto keys = ExtendedKeys();
+        for (size_t k = 0; k < keys.size(); ++k) {
+          if (!EqualsIgnoreCase(key, keys[k].Key)) continue;
+          m.Extras.*keys[k].Value = value;
+          at.ExtraLines[k] = static_cast<int>(i);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  m.Levels = g.Levels;
+  m.NumLevels = static_cast<int16_t>(m.Levels.size());
+  for (const auto& [name, from] : g.Secrets)
+    m.Secrets.push_back({name, static_cast<int16_t>(from)});
+  m.NumSecrets = static_cast<int16_t>(m.Secrets.size());
+  return at;
+}
+
+// The value of a key line: from after "=" and its blanks to a ";" and the blanks before it
+// (firstWord: to the first blank, as the game reads a briefing). npos start: no value.
+void ValueSpan(const std::string& line, bool firstWord, size_t& begin, size_t& end) {
+  begin = GameValueStart(line);
+  if (begin == std::string::npos) return;
+  if (firstWord) {
+    end = begin + GameFirstWord(std::string_view(line).substr(begin)).size();
+    return;
+  }
+  end = line.find(';', begin);
+  if (end == std::string::npos) end = line.size();
+  while (end > begin && IsGameBlank(line[end - 1])) --end;
+}
+
+// The line with value in place of its value: the key, the spacing and a comment after the
+// value stay as the author wrote them.
+std::string WithValue(const std::string& line, const std::string& value, bool firstWord = false) {
+  size_t begin = 0, end = 0;
+  ValueSpan(line, firstWord, begin, end);
+  if (begin == std::string::npos) {
+    if (line.find('=') == std::string::npos) return line + " = " + value;
+    return line + (line.back() == '=' ? " " : "") + value;
+  }
+  return line.substr(0, begin) + value + line.substr(end);
+}
+
+std::string WithFirstWord(const std::string& line, const std::string& word) {
+  return word + line.substr(GameFirstWord(line).size());
+}
+
+// How the file ends its lines, for the lines a save adds.
+std::string LineEndOf(const GameMission& g) {
+  for (const GameLine& line : g.Lines)
+    if (line.End == "\r\n" || line.End == "\n" || line.End == "\r") return line.End;
+  return kCrLf;
+}
+
+bool SameSecrets(const std::vector<SecretLevelRecord>& a, const std::vector<SecretLevelRecord>& b) {
+  return a == b;
+}
+
+}  // namespace
+
+void TakeMissionText(MissionDocument& m, std::string_view text) {
+  LayOut(text, m.Version, m);
+  m.Source.Read = true;
+  m.Source.Text = std::string(text);
+}
+
 std::error_code ReadMissionFile(MissionDocument& m, const std::string& path) {
   const std::string fileName = FileNameOnly(path);
   const auto dot = fileName.find('.');
@@ -297,114 +356,25 @@ std::error_code ReadMissionFile(MissionDocument& m, const std::string& path) {
   }
   m.Present = true;
   m.FileName = path;
-  // A file without a name line must not inherit the previous mission's name.
-  m.Name.clear();
-  m.Vertigo = false;
-  m.NameKey.clear();
-  m.Type = MissionTypeNormal;
-  m.NumSecrets = 0;
-  m.NumLevels = 0;
-  m.Briefing.clear();
-  m.Ending.clear();
-  m.Levels.clear();
-  m.Secrets.clear();
-  m.KeptLines.clear();
-  ResetMissionExtras(m.Extras);
+  m.Source = {};
+  TakeMissionText(m, "");
+  m.Source = {};
 
-  std::error_code opened;
-  FileHandle fd = OpenForReading(path, opened);
-  if (!fd.IsOpen()) return opened;
-  LineReader reader(fd.Fd());
-  const auto endInsideBlock = [&reader]() -> std::error_code {
-    return reader.Error() ? reader.Error() : make_error_code(MissionError::PastEndOfFile);
-  };
-
-  // What the fixed layout does not hold is kept as it stands in the file; only lines of
-  // nothing but blanks go, since the layout has blank lines of its own.
-  const auto keep = [&m](const std::string& raw) {
-    if (raw.find_first_not_of(" \t") != std::string::npos) m.KeptLines.push_back(raw);
-  };
-
-  // The game takes the name from line 1 and the type from line 2 only: a mission that has
-  // them there keeps them, and a later line of that key is kept as it stands instead of
-  // taking their place (the layout would move it to where the game reads it).
-  bool nameOnLine1 = false, typeOnLine2 = false;
-  std::string line, key, value;
-  while (reader.Next(line)) {
-    const std::string raw = line;
-    if (!ParseMissionLine(line, key, value)) {
-      keep(raw);
-      continue;
-    }
-    const std::string k = ToLowerAscii(key);
-    const int64_t at = reader.LineNumber();
-    if (IsMissionNameKey(k)) {
-      if (nameOnLine1) {
-        keep(raw);
-        continue;
-      }
-      nameOnLine1 = at == 1;
-      m.Name = value;
-      m.NameKey = k;
-      m.Vertigo = k == "zname";
-    } else if (k == "type") {
-      // Below line 2 of a mission the game lists, the game never reads it: taken into the
-      // layout it would land on line 2 and change what the game reads (an "anarchy" there
-      // hides the mission from single play). It is kept as it stands, and the type stays the
-      // one the game sees.
-      if (typeOnLine2 || (nameOnLine1 && at != 2)) {
-        keep(raw);
-        continue;
-      }
-      typeOnLine2 = at == 2;
-      m.Type = value;
-    } else if (k == "briefing" || k == "ending") {
-      // The game passes over a value whose first word is too long for a file name and keeps
-      // the one it read before: such a later line must not take that one's place.
-      std::string& field = k == "briefing" ? m.Briefing : m.Ending;
-      std::string word = value;
-      if (!field.empty() && FirstWord(word).size() > kGameFileNameLength) {
-        keep(raw);
-        continue;
-      }
-      field = value;
-    } else if (k == "num_levels") {
-      const long long n = MissionNumber(value);
-      if (!FitsInt16(n)) return make_error_code(MissionError::NumberOutOfRange);
-      m.NumLevels = static_cast<int16_t>(n);
-      m.Levels.assign(static_cast<size_t>(n), std::string());
-      for (auto& level : m.Levels) {
-        if (!reader.Next(line)) return endInsideBlock();
-        level = FirstWord(line);
-      }
-    } else if (k == "num_secrets") {
-      const long long n = MissionNumber(value);
-      if (!FitsInt16(n)) return make_error_code(MissionError::NumberOutOfRange);
-      m.NumSecrets = static_cast<int16_t>(n);
-      m.Secrets.assign(static_cast<size_t>(n), SecretLevelRecord{});
-      for (auto& secret : m.Secrets) {
-        if (!reader.Next(line)) return endInsideBlock();
-        // A line without "," keeps its whole text as the name, level 0: the game reads
-        // no level number from it either, and the name is not lost.
-        std::string name, levelText;
-        std::string copy = line;
-        const std::string work = PrepareLine(copy);
-        if (work.find(',') == std::string::npos)
-          name = TrimSpaces(work);
-        else
-          ParseSecretLine(line, name, levelText);
-        secret.Name = name;
-        const long long from = MissionNumber(levelText);
-        if (!FitsSigned16(from)) return make_error_code(MissionError::NumberOutOfRange);
-        secret.FromLevel = static_cast<int16_t>(from);
-      }
-    } else if (const ExtendedKey* extra = FindExtendedKey(k)) {
-      m.Extras.*extra->Value = value;
-    } else {
-      keep(raw);
-    }
-  }
-  return reader.Error();
+  std::error_code error;
+  FileHandle fd = OpenForReading(path, error);
+  if (!fd.IsOpen()) return error;
+  const FileStamp stamp = StampOf(fd);
+  // One byte past the limit tells a file that is too large from one that just fits.
+  std::string text(MissionFileLimit + 1, '\0');
+  const int64_t got = ReadAt(fd, 0, text.data(), static_cast<int64_t>(text.size()), error);
+  if (got < 0) return error;
+  text.resize(static_cast<size_t>(got));
+  const bool tooLarge = text.size() > MissionFileLimit;
+  if (tooLarge) text.resize(MissionFileLimit);
+  TakeMissionText(m, text);
+  m.Source.Stamp = stamp;
+  m.Source.Path = BehindLinks(path);
+  return tooLarge ? make_error_code(MissionError::TooLarge) : std::error_code();
 }
 
 std::error_code ReadMissionFileBeside(MissionDocument& mission, const std::string& hogPath) {
@@ -425,7 +395,7 @@ void WriteMissionExtras(const MissionExtrasRecord& extras, std::string& out) {
   }
 }
 
-std::string MissionFileText(const MissionDocument& m) {
+std::string FixedLayoutText(const MissionDocument& m) {
   std::string out;
   const auto line = [&out](const std::string& text) { out += text + kCrLf; };
   line(MissionNameKey(m) + " = " + m.Name);
@@ -445,11 +415,241 @@ std::string MissionFileText(const MissionDocument& m) {
     }
   }
   WriteMissionExtras(m.Extras, out);
-  if (!m.KeptLines.empty()) {
-    out += kCrLf;
-    for (const std::string& kept : m.KeptLines) line(kept);
-  }
   return out;
+}
+
+namespace {
+
+// The lists of the model as far as its counts go.
+std::vector<std::string> CountedLevels(const MissionDocument& m) {
+  const size_t n = std::min<size_t>(static_cast<size_t>(std::max<int>(m.NumLevels, 0)), m.Levels.size());
+  return {m.Levels.begin(), m.Levels.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+std::vector<SecretLevelRecord> CountedSecrets(const MissionDocument& m) {
+  const size_t n = std::min<size_t>(static_cast<size_t>(std::max<int>(m.NumSecrets, 0)), m.Secrets.size());
+  return {m.Secrets.begin(), m.Secrets.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+// Which of the model's values differ from those the file was read with.
+struct MissionChanges {
+  bool Name = false, Type = false, Briefing = false, Ending = false, Levels = false, Secrets = false;
+};
+MissionChanges ChangesSince(const MissionDocument& m, const MissionDocument& read) {
+  MissionChanges c;
+  c.Name = m.Name != read.Name || MissionNameKey(m) != MissionNameKey(read);
+  c.Type = m.Type != read.Type;
+  c.Briefing = m.Briefing != read.Briefing;
+  c.Ending = m.Ending != read.Ending;
+  c.Levels = CountedLevels(m) != read.Levels;
+  c.Secrets = !SameSecrets(CountedSecrets(m), read.Secrets);
+  return c;
+}
+
+}  // namespace
+
+bool MissionEdited(const MissionDocument& m) {
+  if (!m.Source.Read) return true;
+  MissionDocument read;
+  read.Version = m.Version;
+  LayOut(m.Source.Text, m.Version, read);
+  const MissionChanges c = ChangesSince(m, read);
+  return c.Name || c.Type || c.Briefing || c.Ending || c.Levels || c.Secrets || m.Extras != read.Extras;
+}
+
+std::string MissionFileText(const MissionDocument& m) {
+  if (!m.Source.Read) return FixedLayoutText(m);
+  MissionDocument read;
+  read.Version = m.Version;
+  const MissionLayout at = LayOut(m.Source.Text, m.Version, read);
+  const GameMission& g = at.Game;
+  const MissionChanges changed = ChangesSince(m, read);
+
+  // The file's lines as they stand, and the lines a save adds between them.
+  struct OutLine {
+    std::string Text, End;
+    bool Added = false, Removed = false;
+  };
+  std::list<OutLine> out;
+  out.push_back({});  // the place before line 1
+  const auto head = out.begin();
+  std::vector<std::list<OutLine>::iterator> line;
+  for (const GameLine& l : g.Lines) line.push_back(out.insert(out.end(), {l.Text, l.End}));
+  const auto add = [&out](std::list<OutLine>::iterator after, std::string text) {
+    OutLine added;
+    added.Text = std::move(text);
+    added.Added = true;
+    return out.insert(std::next(after), std::move(added));
+  };
+  // Each value goes after the one the layout writes before it, where the file has none.
+  auto anchor = head;
+
+  const std::string key = MissionNameKey(m);
+  if (at.NameLine >= 0) {
+    anchor = line[static_cast<size_t>(at.NameLine)];
+    if (changed.Name) {
+      std::string text = key + anchor->Text.substr(std::min(g.Key.size(), anchor->Text.size()));
+      anchor->Text = WithValue(text, m.Name);
+    }
+  } else {
+    anchor = add(head, key + " = " + m.Name);
+  }
+
+  // The game reads the type from line 2 only, and not at all when line 1 (as it is now
+  // written) is too long for its buffer.
+  const std::string firstLine = anchor->Text + (anchor->End.empty() ? LineEndOf(g) : anchor->End);
+  if (g.TypeLine >= 0) {
+    anchor = line[static_cast<size_t>(g.TypeLine)];
+    if (changed.Type) anchor->Text = WithValue(anchor->Text, m.Type);
+  } else if (!ReadAsGame(firstLine, m.Version).FirstLineSpills) {
+    anchor = add(anchor, "type = " + m.Type);
+  }
+
+  for (const bool briefing : {true, false}) {
+    const std::vector<int>& lines = briefing ? at.BriefingLines : at.EndingLines;
+    const std::string& value = briefing ? m.Briefing : m.Ending;
+    const bool valueChanged = briefing ? changed.Briefing : changed.Ending;
+    if (lines.empty()) {
+      if (!value.empty()) anchor = add(anchor, std::string(briefing ? "briefing" : "ending") + " = " + value);
+      continue;
+    }
+    if (valueChanged && value.empty()) {
+      // None any more: every line the game would take goes, or an earlier one would count.
+      for (const int i : lines) line[static_cast<size_t>(i)]->Removed = true;
+      continue;
+    }
+    anchor = line[static_cast<size_t>(lines.back())];
+    if (valueChanged) anchor->Text = WithValue(anchor->Text, value, true);
+  }
+
+  // A counted block rewritten in place: its count, and its lines one for one (a level line
+  // keeps what follows its name); lines beyond the new count go, new ones follow the last.
+  // A block the file's end cut short is rewritten too where lines are added after it, so
+  // that none of them is read as one of its lines.
+  const bool addsAfterBlocks =
+      changed.Levels || changed.Secrets ||
+      std::any_of(at.ExtraLines.begin(), at.ExtraLines.end(), [](int i) { return i < 0; });
+  const auto rewriteBlock = [&](int countLine, size_t taken, size_t wanted,
+                                const std::function<std::string(size_t, const std::string&)>& lineText) {
+    auto count = line[static_cast<size_t>(countLine)];
+    count->Text = WithValue(count->Text, std::to_string(wanted));
+    auto last = count;
+    for (size_t k = 0; k < std::max(taken, wanted); ++k) {
+      if (k < taken) {
+        auto it = line[static_cast<size_t>(countLine) + 1 + k];
+        if (k < wanted) {
+          it->Text = lineText(k, it->Text);
+          last = it;
+        } else {
+          it->Removed = true;
+        }
+      } else {
+        last = add(last, lineText(k, ""));
+      }
+    }
+    // The block now ends at its last line: a line that ended it early before is read on its
+    // own from now on, so what the layout adds goes before it, never into a block it may count.
+    return last;
+  };
+
+  const std::vector<std::string> levels = CountedLevels(m);
+  if (g.LevelCountLine >= 0) {
+    if (changed.Levels || (g.LevelBlockCut && addsAfterBlocks)) {
+      anchor = rewriteBlock(g.LevelCountLine, g.Levels.size(), levels.size(),
+                            [&](size_t k, const std::string& old) {
+                              return old.empty() ? levels[k] : WithFirstWord(old, levels[k]);
+                            });
+    } else {
+      anchor = line[static_cast<size_t>(g.LevelBlockEnd - 1)];
+    }
+  } else {
+    anchor = add(anchor, "num_levels = " + std::to_string(levels.size()));
+    for (const std::string& level : levels) anchor = add(anchor, level);
+  }
+
+  const std::vector<SecretLevelRecord> secrets = CountedSecrets(m);
+  const auto secretText = [&](size_t k, const std::string&) {
+    return secrets[k].Name + "," + std::to_string(secrets[k].FromLevel);
+  };
+  if (changed.Secrets && secrets.empty()) {
+    for (size_t i = 0; i < g.Uses.size(); ++i)
+      if (g.Uses[i].Use == GameLineUse::SecretCount || g.Uses[i].Use == GameLineUse::Secret)
+        line[i]->Removed = true;
+  } else if (g.SecretCountLine >= 0 && !changed.Secrets && !changed.Levels &&
+             !(g.SecretBlockCut && addsAfterBlocks)) {
+    // As the game read it, wherever it stands.
+    if (g.SecretCountLine > g.LevelCountLine) anchor = line[static_cast<size_t>(g.SecretBlockEnd - 1)];
+  } else if (g.SecretCountLine >= 0 && g.SecretCountLine > g.LevelCountLine) {
+    anchor = rewriteBlock(g.SecretCountLine, g.Secrets.size(), secrets.size(),
+                          secretText);
+  } else if (!secrets.empty()) {
+    // Secret levels are read against the levels before them: a block goes after the levels.
+    anchor = add(anchor, "num_secrets = " + std::to_string(secrets.size()));
+    for (size_t k = 0; k < secrets.size(); ++k) anchor = add(anchor, secretText(k, ""));
+  }
+
+  const auto keys = ExtendedKeys();
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const std::string& value = m.Extras.*keys[k].Value;
+    if (at.ExtraLines[k] >= 0) {
+      anchor = line[static_cast<size_t>(at.ExtraLines[k])];
+      if (value != read.Extras.*keys[k].Value) anchor->Text = WithValue(anchor->Text, value);
+      continue;
+    }
+    if (keys[k].BlankBefore && anchor != head &&
+        anchor->Text.find_first_not_of(" \t") != std::string::npos)
+      anchor = add(anchor, "");
+    anchor = add(anchor, std::string(keys[k].Key) + " = " + value);
+  }
+
+  const std::string end = LineEndOf(g);
+  std::string text;
+  for (auto it = std::next(head); it != out.end(); ++it) {
+    if (it->Removed) continue;
+    // A lone CR that now stands before an empty line ended by LF would make one line end of
+    // the two: the CR becomes a CR LF.
+    if (!text.empty() && text.back() == '\r' && it->Text.empty() && it->End.starts_with("\n")) text += '\n';
+    text += it->Text;
+    // A line that had no end gets one when a line is added after it.
+    auto next = std::next(it);
+    while (next != out.end() && next->Removed) ++next;
+    const bool nextAdded = next != out.end() && next->Added;
+    text += it->End.empty() && (it->Added || nextAdded) ? end : it->End;
+  }
+  return text;
+}
+
+std::string MissionTextDifference(const MissionDocument& m, const std::string& text) {
+  const int version = m.Version;
+  const GameMission now = ReadAsGame(text, version);
+  const GameMission wanted = ReadAsGame(FixedLayoutText(m), version);
+  MissionChanges changed;
+  GameMission before = wanted;
+  if (m.Source.Read) {
+    MissionDocument read;
+    read.Version = version;
+    LayOut(m.Source.Text, version, read);
+    before = ReadAsGame(m.Source.Text, version);
+    changed = ChangesSince(m, read);
+  } else {
+    changed = {true, true, true, true, true, true};
+  }
+  // Each value as the game read it from the file, or, where the user changed it (or a
+  // value it depends on), as the game reads the model written plainly.
+  const GameMission& name = changed.Name ? wanted : before;
+  if (now.Listed != name.Listed || now.Key != name.Key || now.Name != name.Name)
+    return "the mission's name";
+  const GameMission& type = changed.Type || changed.Name ? wanted : before;
+  if (now.AnarchyOnly != type.AnarchyOnly) return "the mission type";
+  if (now.Briefing != (changed.Briefing ? wanted : before).Briefing) return "the briefing";
+  if (now.Ending != (changed.Ending ? wanted : before).Ending) return "the ending";
+  if (now.HamGiven != before.HamGiven || now.Ham != before.Ham) return "the mission's HAM";
+  if (now.RefusedByDirective != before.RefusedByDirective) return "the \"!\" directives";
+  // A mission the game refuses at a directive loads no level either way.
+  if (now.RefusedByDirective) return {};
+  if (now.Levels != (changed.Levels ? wanted : before).Levels) return "the levels";
+  if (now.Secrets != (changed.Secrets || changed.Levels ? wanted : before).Secrets)
+    return "the secret levels";
+  return {};
 }
 
 std::string MissionFilePath(const MissionRecord& mission, const std::string& hogPath) {
@@ -462,10 +662,76 @@ std::string MissionFilePath(const MissionRecord& mission, const std::string& hog
   return folder + (listed.empty() ? wanted : listed);
 }
 
-std::error_code WriteMissionFile(const MissionDocument& mission, const std::string& hogPath) {
-  const std::string target = MissionFilePath(mission, hogPath);
-  if (target.empty()) return make_error_code(MissionError::NoGameVersion);
-  return ReplaceFile(target, MissionFileText(mission));
+MissionWriteOutcome WriteMissionFile(MissionDocument& m, const std::string& hogPath,
+                                     bool replaceChanged) {
+  MissionWriteOutcome out;
+  out.Path = MissionFilePath(m, hogPath);
+  if (out.Path.empty()) {
+    out.Error = make_error_code(MissionError::NoGameVersion);
+    return out;
+  }
+  const std::string real = BehindLinks(out.Path);
+  const auto refuse = [&out](MissionWriteResult result) {
+    out.Result = result;
+    return out;
+  };
+
+  bool exists = false;
+  std::string current;
+  FileStamp now;
+  {
+    std::error_code error;
+    FileHandle fd = OpenRegularForReading(real, error);
+    if (fd.IsOpen()) {
+      exists = true;
+      now = StampOf(fd);
+      current.assign(MissionFileLimit + 1, '\0');
+      const int64_t got = ReadAt(fd, 0, current.data(), static_cast<int64_t>(current.size()), error);
+      if (got < 0) {
+        out.Error = error;
+        return out;
+      }
+      current.resize(static_cast<size_t>(got));
+      if (current.size() > MissionFileLimit || SameFile(real, hogPath) ||
+          !IsMissionFileText(current, m.Version))
+        return refuse(MissionWriteResult::NotAMissionFile);
+      if (!WritableOrAbsent(real)) return refuse(MissionWriteResult::ReadOnly);
+    } else if (NameTaken(real)) {
+      // A folder, a FIFO, a device, or a file this process may not read.
+      if (error == std::errc::permission_denied) return refuse(MissionWriteResult::ReadOnly);
+      return refuse(MissionWriteResult::NotAMissionFile);
+    }
+  }
+
+  // The file that was read, changed since by another program (its bytes, not only its times).
+  const bool sameFile = m.Source.Read && exists &&
+                        (real == m.Source.Path ||
+                         (now.Inode == m.Source.Stamp.Inode && now.Device == m.Source.Stamp.Device));
+  if (sameFile && !SameStamp(now, m.Source.Stamp) && current != m.Source.Text) {
+    if (!MissionEdited(m)) {
+      TakeMissionText(m, current);
+      m.Source.Stamp = now;
+      m.Source.Path = real;
+    } else if (!replaceChanged) {
+      return refuse(MissionWriteResult::ChangedOnDisk);
+    }
+  }
+
+  const std::string text = MissionFileText(m);
+  if (exists && text == current) {
+    TakeMissionText(m, current);
+    m.Source.Stamp = now;
+    m.Source.Path = real;
+    return refuse(MissionWriteResult::Unchanged);
+  }
+  out.Why = MissionTextDifference(m, text);
+  if (!out.Why.empty()) return refuse(MissionWriteResult::ReadBackDiffers);
+  out.Error = ReplaceFile(real, text);
+  if (out.Error) return out;
+  TakeMissionText(m, text);
+  m.Source.Stamp = StampOf(real);
+  m.Source.Path = real;
+  return refuse(MissionWriteResult::Written);
 }
 
 bool MissionToWrite(const MissionDocument& mission) {

@@ -1,12 +1,13 @@
 // The mission file beside an archive (".msn" for Descent 1, ".mn2" for Descent 2): the
-// lookup of the file that belongs to an archive, the tolerant reader and the writer of
-// the one fixed layout. They return what happened; the messages are the app's
+// lookup of the file that belongs to an archive, the reader (as the game reads the file)
+// and the writer that changes only what the user changed. They return what happened; the messages are the app's
 // (app/mission_commands.h).
 #pragma once
 
 #include <cstddef>
 
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "mission/mission_model.h"
@@ -83,24 +84,38 @@ MissionFilesFound FindMissionFilesBeside(const std::string& hogPath);
 // exists (FileName "", Present false, Version unchanged).
 bool TakeFoundMissionFile(MissionRecord& mission, const MissionFilesFound& found, int bothVersion);
 
-// Resets the model and reads the file at path into it. Lines the fixed layout does not
-// hold (comments, unknown keys, "!" directives, other lines without "=") are kept in
-// KeptLines as they stand; a secret-level line without "," keeps its text as the name,
-// level 0. On a failure (cannot open, the file ends inside counted lines, a count that is
-// negative or exceeds 16 bits) the reading stops, what was read stays in the model, and
-// the error is returned.
+// Resets the model and reads the file at path into it, as the game reads it
+// (game_reading.h): the values are those the game takes; what it passes over stays in the
+// file as the author's text, kept with the file's bytes and stamp in Source. A failure to
+// open or read is returned; a file larger than MissionFileLimit is read to the limit and
+// TooLarge returned.
 std::error_code ReadMissionFile(MissionDocument& mission, const std::string& path);
 // Reads the file the lookup found (mission.FileName, in the folder of the archive at
 // hogPath) with ReadMissionFile. One that cannot be read whole stays in the model as far
 // as it was read, to be shown, and is marked Incomplete, so that a save leaves it alone.
 std::error_code ReadMissionFileBeside(MissionDocument& mission, const std::string& hogPath);
+// The model's values from text, as ReadMissionFile takes them from a file's bytes; Source
+// then holds text (its stamp is left to the caller).
+void TakeMissionText(MissionDocument& mission, std::string_view text);
 
 // The extended block of the layout (from the blank line before "author" to the
 // "want_feedback" line), appended to out with CR LF line ends.
 void WriteMissionExtras(const MissionExtrasRecord& extras, std::string& out);
-// The whole file as WriteMissionFile writes it: the fixed layout, then, after a blank
-// line, the kept lines in their order.
+// The fixed layout of a mission made in the editor: name, type, briefing, ending, the
+// levels, the secret levels, the extended block, each line ended by CR LF.
+std::string FixedLayoutText(const MissionDocument& mission);
+// The file a save writes: the fixed layout for a mission made in the editor; for one read
+// from a file, that file with the lines of the values changed since rewritten (each keeps
+// its key, spacing and comment) and the keys the layout always writes added where it puts
+// them; every other line keeps its text and its place.
 std::string MissionFileText(const MissionDocument& mission);
+// Whether the model's values differ from those its file was read with (always true for a
+// mission made in the editor).
+bool MissionEdited(const MissionDocument& mission);
+// "" when the game reads text as it read the mission's file, but for the values changed
+// since, which it reads as it would read them written plainly; otherwise what it would
+// read differently ("the levels", ...).
+std::string MissionTextDifference(const MissionDocument& mission, const std::string& text);
 
 // The path WriteMissionFile writes for hogPath: in the archive's folder, the existing
 // file whose name matches the archive's name plus the version's extension ignoring
@@ -108,10 +123,31 @@ std::string MissionFileText(const MissionDocument& mission);
 // name as built. "" when the model has no game version.
 std::string MissionFilePath(const MissionRecord& mission, const std::string& hogPath);
 
-// Writes the model to the mission file beside hogPath (MissionFilePath) with ReplaceFile:
-// a failure leaves the old file intact, and a link under the name is replaced, never
-// written through. The mission file of the other game version is never touched.
-std::error_code WriteMissionFile(const MissionDocument& mission, const std::string& hogPath);
+enum class MissionWriteResult {
+  Written,
+  Unchanged,        // the file already holds what would be written: nothing was written
+  NotAMissionFile,  // the name holds the archive, an archive, binary data, a folder...
+  ReadOnly,
+  ChangedOnDisk,    // another program changed the file since it was read, and so did the user
+  ReadBackDiffers,  // the game would read what was to be written differently (Why)
+  Failed,           // Error
+};
+struct MissionWriteOutcome {
+  MissionWriteResult Result = MissionWriteResult::Failed;
+  std::string Path;  // the mission file's name beside the archive
+  std::string Why;
+  std::error_code Error;
+};
+// Writes the model to the mission file beside hogPath (MissionFilePath): only over a
+// mission file (never the archive itself, an archive or binary data), never over a
+// read-only one; through a symbolic link to the file it leads to, which stays a link;
+// replaced in one step (ReplaceFile), keeping its permissions and owner. A file changed on
+// disk since it was read is read again when the model holds no change of its own;
+// otherwise it is replaced only when replaceChanged. What is to be written is read back as
+// the game reads it first (MissionTextDifference). After a write the model is the file
+// written. The mission file of the other game version is never touched.
+MissionWriteOutcome WriteMissionFile(MissionDocument& mission, const std::string& hogPath,
+                                     bool replaceChanged = false);
 // Whether saving the archive writes the mission file: there is a mission, and it is not
 // one that was read only in part.
 bool MissionToWrite(const MissionDocument& mission);

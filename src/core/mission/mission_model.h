@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mission/extended_keys.h"
+#include "platform/file_io.h"
 
 namespace zaltro {
 
@@ -55,10 +56,18 @@ struct MissionDocument : MissionRecord {
   MissionExtrasRecord Extras;
   std::vector<std::string> Levels;
   std::vector<SecretLevelRecord> Secrets;
-  // The lines of the mission file that the fields above do not hold (comments, keys of
-  // other tools, the game's "!" directives), as read and in their order; written back
-  // after the fixed layout so that a save loses none of them.
-  std::vector<std::string> KeptLines;
+  // The mission file as it was read: its bytes and what the file was like then. A save
+  // rewrites only the lines of the values that changed since, so that the author's lines
+  // (comments, other keys, the game's "!" directives, lines the game passes over) keep
+  // their text and their place; and it finds out whether another program changed the
+  // file meanwhile. Read is false for a mission made in the editor.
+  struct SourceFile {
+    bool Read = false;
+    std::string Text;
+    FileStamp Stamp;
+    std::string Path;  // the file read, behind any link
+    bool operator==(const SourceFile&) const = default;
+  } Source;
   // The file could not be read whole. Saving the archive then leaves it alone (rewriting
   // it from the part that was read would lose the rest) until the mission editor's Okay
   // stores a mission the user has seen.

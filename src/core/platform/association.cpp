@@ -166,9 +166,9 @@ std::string DesktopEntryText(const std::string& execValue) {
          "Icon=zaltro\n"
          "Terminal=false\n"
          "MimeType=application/x-descent-hog;\n"
-         // One main category, so that menus list the program once: beside the games
-         // whose data it edits.
-         "Categories=Game;\n"
+         // One main category, so that menus list the program once: a tool that packs and
+         // unpacks archives (of game data), not a game.
+         "Categories=Utility;Archiving;\n"
          "Keywords=Descent;HOG;archive;mission;level;\n";
 }
 

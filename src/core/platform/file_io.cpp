@@ -701,6 +701,13 @@ std::error_code ReplaceFile(const std::string& path, std::string_view contents,
     ::umask(mask);
     mode = newFileMode & ~mask;
   }
+  // The replaced file's owner too, where this process may give it (root, or a group of
+  // its own); a file it may not give away stays this process's.
+  if (S_ISREG(old.st_mode) && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+      ::fchown(file.File().Fd(), old.st_uid, old.st_gid) != 0 &&
+      ::fchown(file.File().Fd(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Neither is this process's to give: the file stays its own.
+  }
   if (::fchmod(file.File().Fd(), mode) != 0) return LastError();
   if (!WriteAt(file.File(), 0, contents.data(), static_cast<int64_t>(contents.size()), error))
     return error;

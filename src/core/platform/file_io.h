@@ -224,7 +224,8 @@ class ReplacementFile {
 // A failure at any point leaves the old file as it was and no scratch file behind. A link
 // under the name is replaced by the new file, never written through. The new file keeps
 // the permissions of the one it replaces (a link's target's, when the link leads to a
-// file); a new name gets newFileMode less the umask.
+// file), and its owner and group where this process may give them; a new name gets
+// newFileMode less the umask.
 std::error_code ReplaceFile(const std::string& path, std::string_view contents,
                             mode_t newFileMode = 0666);
 

@@ -126,42 +126,49 @@ TEST(SafeNames, PlanExtractionEachIsThePlanInOrder) {
   EXPECT_TRUE(streamed[0].Absent);
 }
 
+// The game takes the value's first 8 characters as they stand, a "." among them
+// (record_briefing in the engine), and adds ".tex", then ".txb".
 TEST(GameCheck, TextFileNamesAsTheGameLooksThemUp) {
   struct Case {
     std::string value, tex, txb;
   } const cases[] = {
       {"brief", "brief.tex", "brief.txb"},
-      {"mybrief.txb", "mybrief.tex", "mybrief.txb"},
+      {"mybrief.txb", "mybrief..tex", "mybrief..txb"},
       {"verylongname", "verylong.tex", "verylong.txb"},
-      {"a.b.c", "a.tex", "a.txb"},
+      {"a.b.c", "a.b.c.tex", "a.b.c.txb"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GameTextFileNames(c.value), (std::vector<std::string>{c.tex, c.txb})) << c.value;
 }
 
 TEST(GameCheck, LevelCountsAgainstTheGamesLimits) {
+  const std::string noLevel =
+      "no level can be read; the game refuses the mission (\"Failed to parse mission file\")";
   struct Case {
     int version, levels, secrets;
     std::vector<Finding> expected;
   } const cases[] = {
       {2, 30, 6, {}},
       {1, 30, 5, {}},
-      {1, 1, 6, {{FindingLevel::Warning, "M", "6 secret levels; the original Descent 1 takes at most 5"}}},
-      {2, 1, 7, {{FindingLevel::Warning, "M", "7 secret levels; the original Descent 2 takes at most 6"}}},
+      {1, 1, 6, {{FindingLevel::Warning, "M line 5", "6 secret levels; the original Descent 1 takes at most 5"}}},
+      {2, 1, 7, {{FindingLevel::Warning, "M line 5", "7 secret levels; the original Descent 2 takes at most 6"}}},
       {2, 127, 0, {{FindingLevel::Warning, "M line 3", "127 levels; the original games take at most 30"}}},
-      {2, 128, 0, {{FindingLevel::Problem, "M line 3", "128 levels; the game takes at most 127"}}},
-      {2, 1, 128, {{FindingLevel::Problem, "M", "128 secret levels; the game takes at most 127"}}},
+      {2, 128, 0,
+       {{FindingLevel::Warning, "M line 3",
+         "the number of levels is not one from 0 to 127; the game ignores this line"},
+        {FindingLevel::Problem, "M", noLevel, true}}},
+      {2, 1, 128,
+       {{FindingLevel::Warning, "M line 5",
+         "the number of secret levels is not one from 0 to 127; the game ignores this line"}}},
   };
   for (const Case& c : cases) {
     AppState state = TableOf({"l.rdl"});
     state.Mission.Version = static_cast<int16_t>(c.version);
-    state.Mission.NumLevels = static_cast<int16_t>(c.levels);
-    state.Mission.NumSecrets = static_cast<int16_t>(c.secrets);
-    state.Mission.Levels.assign(static_cast<size_t>(c.levels), "l.rdl");
-    state.Mission.Secrets.assign(static_cast<size_t>(c.secrets), SecretLevelRecord{"l.rdl", 1});
-    // One level line in the text: the game reads a level, so only the model's counts speak.
-    EXPECT_EQ(CheckMission(state, "M", "name = x\r\ntype = normal\r\nnum_levels = 1\r\nl.rdl\r\n"),
-              c.expected)
+    std::string text = "name = x\r\ntype = normal\r\nnum_levels = " + std::to_string(c.levels) + "\r\n";
+    for (int i = 0; i < c.levels; ++i) text += "l.rdl\r\n";
+    if (c.secrets > 0) text += "num_secrets = " + std::to_string(c.secrets) + "\r\n";
+    for (int i = 0; i < c.secrets; ++i) text += "l.rdl,1\r\n";
+    EXPECT_EQ(CheckMission(state, "M", text), c.expected)
         << c.version << " " << c.levels << " " << c.secrets;
   }
 }
@@ -220,6 +227,9 @@ TEST(GameCheck, MissionTextsTheGameRefusesOrMisreads) {
     f.Refusal = refusal;
     return f;
   };
+  const auto warning = [](std::string where, std::string text) {
+    return Finding{FindingLevel::Warning, std::move(where), std::move(text)};
+  };
   const std::string notOffered = "the mission's name key is not on this line; the game does not offer the mission";
   const std::string noLevel =
       "no level can be read; the game refuses the mission (\"Failed to parse mission file\")";
@@ -233,7 +243,10 @@ TEST(GameCheck, MissionTextsTheGameRefusesOrMisreads) {
       {"each name key of Descent 2", 2, "name = a\r\n" + ok, {}},
       {"xname", 2, "xname = a\r\n" + ok, {}},
       {"zname", 2, "ZNAME=a\r\n" + ok, {}},
-      {"!name with !ham", 2, "!name = a\r\n" + ok + "!ham = my.ham\r\n", {}},
+      // The engine's loader reads the file again from line 1 and takes the "!name" line for a
+      // directive it does not know: it refuses every such mission.
+      {"!name with !ham", 2, "!name = a\r\n" + ok + "!ham = my.ham\r\n",
+       {problem("M line 1", "the game reads this \"!name\" line again as a directive it does not know, and refuses the mission", true)}},
       {"empty file", 1, "", {problem("M line 1", notOffered, true), problem("M", noLevel, true)}},
       {"empty name", 2, "name =   \r\n" + ok,
        {problem("M line 1", "the mission name is empty; the game does not offer the mission", true)}},
@@ -246,33 +259,41 @@ TEST(GameCheck, MissionTextsTheGameRefusesOrMisreads) {
       {"a blank before the name key", 2, " name = a\r\n" + ok,
        {problem("M line 1", "a blank stands before the name key; the game reads keys from the first column and does not offer the mission", true)}},
       {"a comment first", 2, "; mine\r\nname = a\r\n" + ok,
-       {problem("M line 1", notOffered, true), problem("M line 2", noType, false)}},
+       {problem("M line 1", notOffered, true), problem("M line 2", noType, false),
+        warning("M line 2", "the game reads the mission name only from line 1; the game ignores this line"),
+        warning("M line 3", "the game reads the mission type only from line 2; the game ignores this line")}},
       {"line 1 of 79 bytes with CR LF", 2, "name = " + std::string(70, 'n') + "\r\n" + ok, {}},
       {"line 1 of 80 bytes with CR LF", 2, "name = " + std::string(71, 'n') + "\r\n" + ok,
        {problem("M line 1", "the line takes 80 bytes with its line end; the game reads 79, so the rest counts as line 2 and \"type\" is not seen", false)}},
       {"line 1 of 79 bytes with LF", 2, "name = " + std::string(71, 'n') + "\n" + ok, {}},
       {"a blank before type", 2, "name = a\r\n\ttype = anarchy\r\nnum_levels = 1\r\nl.rdl\r\n",
        {problem("M line 2", noType, false),
-        problem("M line 2", "a blank stands before \"type\"; the game reads keys from the first column and ignores this line", false)}},
+        warning("M line 2", "a blank stands before \"type\"; the game reads keys from the first column and ignores this line")}},
       {"num_levels = 0", 2, "name = a\r\ntype = normal\r\nnum_levels = 0\r\n",
        {problem("M line 3", noLevel, true)}},
       {"no level line", 2, "name = a\r\ntype = normal\r\n", {problem("M", noLevel, true)}},
       {"a blank before num_levels", 2, "name = a\r\ntype = normal\r\n num_levels = 1\r\nl.rdl\r\n",
-       {problem("M line 3", "a blank stands before \"num_levels\"; the game reads keys from the first column and ignores this line", false),
+       {warning("M line 3", "a blank stands before \"num_levels\"; the game reads keys from the first column and ignores this line"),
         problem("M", noLevel, true)}},
       {"text after the count", 2, "name = a\r\ntype = normal\r\nnum_levels = 1 level\r\nl.rdl\r\n",
-       {problem("M line 3", "after the number of levels only blanks or a \";\" comment may follow; the game ignores this line", false),
+       {warning("M line 3", "after the number of levels only blanks or a \";\" comment may follow; the game ignores this line"),
         problem("M", noLevel, true)}},
       {"a comment after the count", 2, "name = a\r\ntype = normal\r\nnum_levels = 1 ; one\r\nl.rdl\r\n", {}},
       {"the first level name too long", 2,
        "name = a\r\ntype = normal\r\nnum_levels = 2\r\nthirteen.rdl1\r\nl.rdl\r\n",
-       {problem("M line 3", noLevel, true)}},
+       {problem("M line 4", "the level name is longer than 12 characters; " + noLevel, true)}},
+      {"a blank first level line", 2, "name = a\r\ntype = normal\r\nnum_levels = 1\r\n l.rdl\r\n",
+       {problem("M line 4", "the level line starts with a blank; " + noLevel, true)}},
+      {"an empty first level line", 2, "name = a\r\ntype = normal\r\nnum_levels = 1\r\n\r\nl.rdl\r\n",
+       {problem("M line 4", "the level line is empty; " + noLevel, true)}},
       {"a secret line without \",\"", 1, "name = a\r\n" + ok + "num_secrets = 1\r\nlevels1.rdl\r\n",
-       {problem("M line 6", "the secret level line has no \",\"; the game reads no secret level from here on", false)}},
+       {warning("M line 6", "the secret level line has no \",\"; the game reads no secret level from here on")}},
+      {"num_secrets before num_levels", 1, "name = a\r\ntype = normal\r\nnum_secrets = 1\r\ns.rdl,1\r\nnum_levels = 1\r\nl.rdl\r\n",
+       {warning("M line 4", "no level has been read before this line, so no secret level can be reached from one; the game reads no secret level from here on")}},
       {"an unknown directive", 2, "!name = a\r\n" + ok + "!robots = x\r\n",
-       {problem("M line 5", "the game knows no directive \"!robots\" and refuses the mission", true)}},
+       {problem("M line 1", "the game reads this \"!name\" line again as a directive it does not know, and refuses the mission", true)}},
       {"a directive outside !name", 2, "xname = a\r\n" + ok + "!ham = my.ham\r\n",
-       {problem("M line 5", "\"!\" directives are read only in a mission whose name key is \"!name\"; the game ignores this line", false)}},
+       {warning("M line 5", "\"!\" directives are read only in a mission whose name key is \"!name\"; the game ignores this line")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

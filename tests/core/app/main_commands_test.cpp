@@ -14,6 +14,7 @@ namespace {
 
 using test::MakeHog;
 using test::ReadFile;
+using test::WriteFile;
 using test::RecordedMessage;
 using test::ScriptedUi;
 using test::TempHome;
@@ -132,12 +133,24 @@ TEST(StartUp, AFailedLibraryCheckEndsBeforeTheCommandLineIsLookedAt) {
   EXPECT_FALSE(fs::exists(s.prog + "/ZALTRO.INI"));  // nothing written on the way out
 }
 
-TEST(StartUp, TheRealAssociationStepWritesUnderTheXdgHome) {
-  Started s;
-  StartupSteps steps;
-  steps.CheckCompanion = [](Ui&) { return true; };
-  ASSERT_TRUE(StartUp(s.state, s.ui, s.prog, {}, s.prefs, steps));
-  EXPECT_TRUE(fs::exists(s.home.Root() / "data/applications/zaltro.desktop"));
+TEST(StartUp, TheRealAssociationStepWritesUnderTheXdgHomeForAnInstalledProgramOnly) {
+  // An installed layout (<prefix>/bin, <prefix>/lib/zaltro/libzaltro.so) registers itself;
+  // a build folder (the library beside the program) never does: under the installed
+  // program's desktop-file name it would hide the package's entry.
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "installed" : "build folder");
+    Started s;
+    const fs::path prefix = s.home.Dir("prefix");
+    fs::create_directories(prefix / "bin");
+    const fs::path library = installed ? prefix / "lib/zaltro/libzaltro.so" : prefix / "bin/libzaltro.so";
+    fs::create_directories(library.parent_path());
+    WriteFile(library, "");
+    StartupSteps steps;
+    steps.CheckCompanion = [](Ui&) { return true; };
+    ASSERT_TRUE(StartUp(s.state, s.ui, (prefix / "bin").string(), {}, s.prefs, steps));
+    EXPECT_EQ(fs::exists(s.home.Root() / "data/applications/zaltro.desktop"), installed);
+    EXPECT_EQ(fs::exists(s.home.Root() / "config/mimeapps.list"), installed);
+  }
 }
 
 // One row per answer to the New/Open question for a changed, untitled archive.

@@ -182,19 +182,33 @@ TEST_F(LookForMissionTest, TheGamesOwnArchivesAreOnlyWarnedAboutWhileLocked) {
   EXPECT_EQ(upper.Mission.Name, "Upper");
 }
 
-TEST_F(LookForMissionTest, AFileThatEndsTooEarlyIsShownButNotRewritten) {
+// The game reads what a level list holds and passes over what it cannot take: such a file
+// is read whole, as the game reads it, and a save may rewrite it.
+TEST_F(LookForMissionTest, AFileThatEndsInsideItsLevelsIsReadAsTheGameReadsIt) {
   WriteFile(dir_ / "cut.mn2", "name = Cut\r\nnum_levels = 2\r\na.rdl\r\n");
   AppState state = StateFor("cut.hog");
   ScriptedUi ui;
   LookForMission(state, ui);
+  EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
+  EXPECT_EQ(MissionIndicatorText(state), "Yes");
+  EXPECT_FALSE(state.Mission.Incomplete);
+  EXPECT_TRUE(MissionToWrite(state.Mission));
+  EXPECT_EQ(state.Mission.Name, "Cut");
+  EXPECT_EQ(state.Mission.Levels, std::vector<std::string>{"a.rdl"});
+}
+
+// One larger than a mission file can be is shown as far as it was read, and left alone.
+TEST_F(LookForMissionTest, AFileTooLargeIsShownButNotRewritten) {
+  WriteFile(dir_ / "big.mn2", "name = Big\r\n" + std::string(MissionFileLimit, ';'));
+  AppState state = StateFor("big.hog");
+  ScriptedUi ui;
+  LookForMission(state, ui);
   ASSERT_EQ(ui.Messages.size(), 1u);
   EXPECT_EQ(ui.Messages[0].Title, "File read error");
-  EXPECT_EQ(MissionIndicatorText(state), "Yes");
   EXPECT_TRUE(state.Mission.Present);
   EXPECT_TRUE(state.Mission.Incomplete);
   EXPECT_FALSE(MissionToWrite(state.Mission));  // a save leaves the file as it is
-  EXPECT_EQ(state.Mission.Name, "Cut");
-  EXPECT_EQ(state.Mission.NumLevels, 2);
+  EXPECT_EQ(state.Mission.Name, "Big");
 }
 
 // ---------------------------------------------------------------- writing beside the archive
@@ -205,12 +219,15 @@ TEST(SaveMission, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
     const char* What;
     int Version;
     bool FolderInTheWay;  // a folder stands under the mission file's name
-    std::string Detail;
+    RecordedMessage Message;
   };
   const std::vector<Case> cases = {
       {"a folder under the name", 1, true,
-       "Error #" + std::to_string(EISDIR) + ", " + std::generic_category().message(EISDIR)},
-      {"no game version", 0, false, "Error #5, No game version chosen for the mission"},
+       {(home.Root() / "fail0" / "foo.msn").string() + " is not a mission file: it was left as it is",
+        mb::IconExclamation, "Save error"}},
+      {"no game version", 0, false,
+       {"Error saving mission file\rError #5, No game version chosen for the mission", mb::Ok,
+        "Save error"}},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -225,8 +242,7 @@ TEST(SaveMission, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
     ScriptedUi ui;
     EXPECT_FALSE(SaveMission(state, ui, (dir / "foo.hog").string()));
     ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0],
-              (RecordedMessage{"Error saving mission file\r" + c.Detail, mb::Ok, "Save error"}));
+    EXPECT_EQ(ui.Messages[0], c.Message);
     EXPECT_EQ(FilesIn(dir), before);  // no scratch file left behind
     EXPECT_EQ(ReadFile(dir / "foo.hog"), "DHF");
   }
@@ -235,9 +251,9 @@ TEST(SaveMission, AFailureShowsSaveErrorAndLeavesTheFolderAsItWas) {
 TEST(LoadMission, ShowsTheReadErrorMessage) {
   TempHome home;
   const auto dir = home.Dir("errors");
-  WriteFile(dir / "short.msn", "name = Kept\r\nnum_levels = 2\r\nonly.rdl\r\n");
+  WriteFile(dir / "large.msn", "name = Kept\r\n" + std::string(MissionFileLimit, ';'));
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"short.msn", "Error #62, Input past end of file"},
+      {"large.msn", "Error #1001, The file is larger than a mission file can be (1 MiB)"},
       {"missing.msn", "Error #" + std::to_string(ENOENT) + ", " +
                           std::generic_category().message(ENOENT)},
       {"", "Error #" + std::to_string(EISDIR) + ", " + std::generic_category().message(EISDIR)},

@@ -431,15 +431,18 @@ TEST(MissionEditorStore, CheckedWithoutAChosenFileStoresNone) {
   EXPECT_EQ(s.Mission.Ending, "");
 }
 
-TEST(MissionEditorStore, UncheckedBriefingStoresEmptyAndCoopBecomesNormal) {
+// A type the game reads as not anarchy shows as "Normal" and stays as the author wrote it
+// until the user changes the choice.
+TEST(MissionEditorStore, UncheckedBriefingStoresEmptyAndCoopStaysAsWritten) {
   AppState s = ReadDescent1Mission();
   s.Mission.Type = "coop";
   MissionEditorState e = OpenMissionEditor(s);
+  EXPECT_FALSE(e.Anarchy);
   SetBriefingChecked(e, false);
   StoreMissionEditor(e, s);
   EXPECT_EQ(s.Mission.Briefing, "");
   EXPECT_EQ(s.Mission.Ending, "endit.txt");
-  EXPECT_EQ(s.Mission.Type, "normal");
+  EXPECT_EQ(s.Mission.Type, "coop");
 
   e.Anarchy = true;
   StoreMissionEditor(e, s);
@@ -479,23 +482,25 @@ TEST(MissionEditorStore, TheNameKeyStaysUntilTheVertigoBoxChanges) {
     s.Mission.Version = static_cast<int16_t>(c.version);
     s.Mission.NameKey = c.readKey;
     s.Mission.Vertigo = c.vertigoRead;
-    s.Mission.KeptLines = {"!ham = my.ham"};
+    s.Mission.Source.Read = true;
+    s.Mission.Source.Text = "name = A\r\n!ham = my.ham\r\n";
     MissionEditorState e = OpenMissionEditor(s);
     EXPECT_EQ(e.VertigoChecked, c.vertigoRead);
     e.VertigoChecked = c.vertigoChecked;
     if (c.storedVersion != c.version) SelectVersion(e, c.storedVersion);
     StoreMissionEditor(e, s);
     EXPECT_EQ(MissionNameKey(s.Mission), c.storedKey);
-    EXPECT_EQ(s.Mission.KeptLines, Strings{"!ham = my.ham"});
+    EXPECT_EQ(s.Mission.Source.Text, "name = A\r\n!ham = my.ham\r\n");
   }
 
   // A new mission takes nothing of a file read for an earlier archive.
   AppState s = ArchiveOf({"a.rl2"});
   s.Mission.NameKey = "!name";
-  s.Mission.KeptLines = {"; another mission's comment"};
+  s.Mission.Source.Read = true;
+  s.Mission.Source.Text = "name = B\r\n; another mission's comment\r\n";
   StoreMissionEditor(OpenMissionEditor(s), s);
   EXPECT_EQ(MissionNameKey(s.Mission), "name");
-  EXPECT_TRUE(s.Mission.KeptLines.empty());
+  EXPECT_FALSE(s.Mission.Source.Read);
 }
 
 TEST(MissionEditorStore, OkayWarnsWhenTheGameWouldNotLoadTheMission) {

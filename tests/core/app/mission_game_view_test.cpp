@@ -152,7 +152,7 @@ GameView ReadAsTheGame(const std::string& text, bool descent2) {
       v.Levels.clear();
       for (unsigned long i = 0; i < n && f.Gets(line, 4096); ++i) {
         const std::string word = FirstWord(line);
-        if (word.size() > 12) break;
+        if (word.empty() || word.size() > 12) break;  // ntstring::copy_if copies 1 to 12
         v.Levels.push_back(word);
       }
     } else if (Tok(line, "num_secrets")) {
@@ -163,7 +163,7 @@ GameView ReadAsTheGame(const std::string& text, bool descent2) {
         const size_t comma = line.find(',');
         if (comma == std::string::npos) break;
         const std::string word = FirstWord(line.substr(0, comma));
-        if (word.size() > 12) break;
+        if (word.empty() || word.size() > 12) break;
         const unsigned long from = std::strtoul(line.c_str() + comma + 1, nullptr, 10);
         if (from < 1 || from > v.Levels.size()) break;
         v.Secrets.emplace_back(word, from);
@@ -225,6 +225,36 @@ TEST_F(MissionGameView, ASaveChangesNothingTheGameReads) {
        "l1.rl2\r\nbriefing = muchtoolongname.txb\r\nending = toolongending.txb ; no\r\n"},
       {"the type below line 2, where the game does not read it", "FOO.MN2",
        "name = Late type\r\n; a note\r\ntype = anarchy\r\nnum_levels = 1\r\nl1.rl2\r\n"},
+      // Lines the game passes over, which a reader that took them would turn into values.
+      {"a later count with a blank before it", "FOO.MN2",
+       "name = Three\r\ntype = normal\r\nnum_levels = 3\r\na.rl2\r\nb.rl2\r\nc.rl2\r\n  num_levels = 1\r\n"},
+      {"a count with a fraction", "FOO.MSN",
+       "name = F\r\ntype = normal\r\nnum_levels = 2\r\na.rdl\r\nb.rdl\r\nnum_levels = 1.6\r\nc.rdl\r\n"},
+      {"a count with words after it", "FOO.MSN",
+       "name = W\r\ntype = normal\r\nnum_levels = 1\r\na.rdl\r\nnum_levels = 2 levels\r\nb.rdl\r\nc.rdl\r\n"},
+      {"an indented num_secrets", "FOO.MSN",
+       "name = I\r\ntype = normal\r\nnum_levels = 2\r\na.rdl\r\nb.rdl\r\n\tnum_secrets = 1\r\ns.rdl,1\r\n"},
+      {"a secret line with a blank before it", "FOO.MSN",
+       "name = S\r\ntype = normal\r\nnum_levels = 2\r\na.rdl\r\nb.rdl\r\nnum_secrets = 2\r\ns1.rdl,1\r\n s2.rdl,2\r\n"},
+      {"num_secrets before num_levels", "FOO.MN2",
+       "name = Order\r\ntype = normal\r\nnum_secrets = 1\r\ns.rl2,1\r\nnum_levels = 1\r\na.rl2\r\n"},
+      {"a secret base with a fraction", "FOO.MSN",
+       "name = B\r\ntype = normal\r\nnum_levels = 2\r\na.rdl\r\nb.rdl\r\nnum_secrets = 1\r\ns.rdl,1.6\r\n"},
+      {"a compact name line of 73 characters", "FOO.MN2",
+       "name=" + std::string(68, 'c') + "\r\ntype = normal\r\nnum_levels = 1\r\na.rl2\r\n"},
+      {"a first line pushed past 79 bytes by its comment hides the type", "FOO.MN2",
+       "name = Long ; " + std::string(70, '-') + "\r\ntype = anarchy\r\nnum_levels = 1\r\na.rl2\r\n"},
+      {"a comment after the briefing that the game reads as part of it", "FOO.MN2",
+       "name = X ; by Jane\r\ntype = normal\r\nbriefing = brief;x\r\nnum_levels = 1\r\na.rl2\r\n"},
+      {"a comment line before a line the game takes for a briefing", "FOO.MN2",
+       "name = Two briefings\r\ntype = normal\r\nbriefing = first\r\n; the second one wins\r\n"
+       "briefing2 = second\r\nnum_levels = 1\r\na.rl2\r\n"},
+      {"a tab inside the name", "FOO.MN2", "name = Tab\there\r\ntype = normal\r\nnum_levels = 1\r\na.rl2\r\n"},
+      {"a blank first level line", "FOO.MN2", "name = Blank\r\ntype = normal\r\nnum_levels = 1\r\n a.rl2\r\n"},
+      {"the count promises more levels than the file has", "FOO.MSN",
+       "name = Short\r\ntype = normal\r\nnum_levels = 3\r\na.rdl\r\nb.rdl"},
+      {"bare CR line ends and a NUL-free last line without an end", "FOO.MN2",
+       "name = CR\rtype = anarchy\rnum_levels = 1\ra.rl2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,20 +278,20 @@ TEST_F(MissionGameView, ASaveChangesNothingTheGameReads) {
   }
 }
 
-TEST_F(MissionGameView, LinesTheLayoutDoesNotHoldAreKeptInTheirOrder) {
+TEST_F(MissionGameView, TheAuthorsLinesStayWhereTheyStand) {
   Write("FOO.HOG", MakeHog({}));
   Write("extra.txt", "e");
-  Write("FOO.MN2",
-        "!name = Ext\r\ntype = normal\r\n; first comment\r\n!ham = mymod.ham\r\nnum_levels = 1\r\n"
-        "l1.rl2\r\nother_tool\t=\tvalue ; with its comment\r\n\r\n   \r\n; last\r\n");
+  const std::string head =
+      "name = Ext\r\ntype = normal\r\n; first comment\r\n!ham = mymod.ham\r\nnum_levels = 1\r\nl1.rl2\r\n";
+  const std::string tail = "other_tool\t=\tvalue ; with its comment\r\n\r\n   \r\n; last\r\n";
+  Write("FOO.MN2", head + tail);
   ASSERT_EQ(Run({"add", "FOO.HOG", "extra.txt"}).Exit, 0);
   const std::string after = Read("FOO.MN2");
-  EXPECT_EQ(after.substr(0, 29), "!name = Ext\r\ntype = normal\r\nn");
-  const std::string tail =
-      "want_feedback = yes\r\n\r\n; first comment\r\n!ham = mymod.ham\r\n"
-      "other_tool\t=\tvalue ; with its comment\r\n; last\r\n";
-  ASSERT_GE(after.size(), tail.size());
+  // The extended block goes after the levels; every line of the author's keeps its place.
+  ASSERT_EQ(after.substr(0, head.size()), head) << after;
+  ASSERT_GE(after.size(), head.size() + tail.size());
   EXPECT_EQ(after.substr(after.size() - tail.size()), tail) << after;
+  EXPECT_EQ(after.substr(head.size(), 9), "\r\nauthor ") << after;
 }
 
 }  // namespace

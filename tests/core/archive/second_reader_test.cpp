@@ -288,8 +288,12 @@ TEST_F(SecondReader, TheGamesLibraryReadsEveryWrittenEntryAndCheckNamesEachDiffe
 
     // zaltro-cli check prints the same findings and fails exactly when there are problems.
     const CliResult check = RunCli({"check", archive}, fs::path(archive).parent_path());
+    // zaltro-cli shows a "\" doubled, as in every name it shows.
+    std::string out = check.Out;
+    for (size_t at = out.find("\\\\"); at != std::string::npos; at = out.find("\\\\", at + 1))
+      out.erase(at, 1);
     for (const auto& f : findings)
-      EXPECT_NE(check.Out.find(FindingLine(f)), std::string::npos) << FindingLine(f);
+      EXPECT_NE(out.find(FindingLine(f)), std::string::npos) << FindingLine(f) << "\n" << check.Out;
     EXPECT_EQ(check.Exit, HasProblem(findings) ? 1 : 0) << check.Out;
   }
 }

@@ -1,6 +1,7 @@
 // The mission file beside an archive: reading the one found (and when it counts as
-// incomplete), and replacing it: the file of the right name and case, never through a
-// link, keeping its permissions, and the old file kept on a failure.
+// incomplete), and replacing it: the file of the right name and case, only a mission file,
+// through a link to the file it leads to, keeping its permissions, and the old file kept
+// on a failure.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,8 +34,11 @@ TEST(ReadMissionFileBeside, AFileReadOnlyInPartIsIncomplete) {
     bool Incomplete;
   } cases[] = {
       {"whole", "name = Whole\r\nnum_levels = 1\r\na.rdl\r\n", false},
-      {"ends inside the level list", "name = Cut\r\nnum_levels = 2\r\na.rdl\r\n", true},
-      {"a count out of range", "name = Big\r\nnum_levels = 40000\r\n", true},
+      // The game reads what is there of a list, and passes over a count it cannot take:
+      // the file is read whole all the same.
+      {"ends inside the level list", "name = Cut\r\nnum_levels = 2\r\na.rdl\r\n", false},
+      {"a count out of range", "name = Big\r\nnum_levels = 40000\r\n", false},
+      {"larger than a mission file can be", nullptr, true},
       {"gone since it was found", nullptr, true},
   };
   TempHome home;
@@ -44,6 +48,8 @@ TEST(ReadMissionFileBeside, AFileReadOnlyInPartIsIncomplete) {
     SCOPED_TRACE(c.What);
     fs::remove(dir / "found.msn");
     if (c.Text) WriteFile(dir / "found.msn", c.Text);
+    if (std::string(c.What) == "larger than a mission file can be")
+      WriteFile(dir / "found.msn", "name = Big\r\n" + std::string(MissionFileLimit, ';'));
     MissionDocument mission;
     mission.FileName = "found.msn";
     mission.Incomplete = !c.Incomplete;
@@ -89,12 +95,12 @@ TEST(WriteMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
     SCOPED_TRACE(c.What);
     const fs::path dir = home.Dir("store" + std::to_string(n++));
     WriteFile(dir / "FOO.HOG", "DHF");
-    for (const auto& f : c.Before) WriteFile(dir / f, "old " + f);
+    for (const auto& f : c.Before) WriteFile(dir / f, "name = old " + f + "\r\n");
     MissionDocument state = MissionState(c.Version, "New");
     state.FileName = c.FoundName;
     const std::string hog = (dir / "FOO.HOG").string();
     EXPECT_EQ(MissionFilePath(state, hog), (dir / c.Written).string());
-    EXPECT_FALSE(WriteMissionFile(state, hog));
+    EXPECT_EQ(WriteMissionFile(state, hog).Result, MissionWriteResult::Written);
 
     std::set<std::string> expected(c.Before.begin(), c.Before.end());
     expected.insert("FOO.HOG");
@@ -103,31 +109,39 @@ TEST(WriteMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
     EXPECT_EQ(ReadFile(dir / c.Written), MissionFileText(state));
     for (const auto& f : c.Before) {
       if (f != c.Written) {
-        EXPECT_EQ(ReadFile(dir / f), "old " + f) << f;
+        EXPECT_EQ(ReadFile(dir / f), "name = old " + f + "\r\n") << f;
       }
     }
   }
 }
 
-TEST(WriteMissionFile, ReplacesALinkInsteadOfWritingThroughIt) {
+TEST(WriteMissionFile, WritesThroughALinkOnlyToAMissionFile) {
   TempHome home;
   const fs::path dir = home.Dir("link");
-  WriteFile(home.Root() / "outside.txt", "precious");
-  fs::create_symlink(home.Root() / "outside.txt", dir / "foo.msn");
+  WriteFile(home.Root() / "outside.msn", "name = Linked\r\n");
+  fs::create_symlink(home.Root() / "outside.msn", dir / "foo.msn");
   MissionDocument state = MissionState(1, "Linked");
-  EXPECT_FALSE(WriteMissionFile(state, (dir / "foo.hog").string()));
+  EXPECT_EQ(WriteMissionFile(state, (dir / "foo.hog").string()).Result, MissionWriteResult::Written);
+  EXPECT_TRUE(fs::is_symlink(dir / "foo.msn"));
+  EXPECT_EQ(ReadFile(home.Root() / "outside.msn"), FixedLayoutText(state));
+
+  // A link to a file that is no mission file leaves both as they were.
+  WriteFile(home.Root() / "outside.txt", "precious");
+  fs::remove(dir / "foo.msn");
+  fs::create_symlink(home.Root() / "outside.txt", dir / "foo.msn");
+  EXPECT_EQ(WriteMissionFile(state, (dir / "foo.hog").string()).Result,
+            MissionWriteResult::NotAMissionFile);
   EXPECT_EQ(ReadFile(home.Root() / "outside.txt"), "precious");
-  EXPECT_FALSE(fs::is_symlink(dir / "foo.msn"));
-  EXPECT_EQ(ReadFile(dir / "foo.msn"), MissionFileText(state));
+  EXPECT_TRUE(fs::is_symlink(dir / "foo.msn"));
 }
 
 TEST(WriteMissionFile, KeepsTheReplacedFilesPermissions) {
   TempHome home;
   const fs::path dir = home.Dir("perm");
-  WriteFile(dir / "foo.msn", "old");
+  WriteFile(dir / "foo.msn", "name = old\r\n");
   ASSERT_EQ(::chmod((dir / "foo.msn").c_str(), 0640), 0);
   MissionDocument state = MissionState(1, "Perm");
-  ASSERT_FALSE(WriteMissionFile(state, (dir / "foo.hog").string()));
+  ASSERT_EQ(WriteMissionFile(state, (dir / "foo.hog").string()).Result, MissionWriteResult::Written);
   struct stat st {};
   ASSERT_EQ(::stat((dir / "foo.msn").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -136,16 +150,15 @@ TEST(WriteMissionFile, KeepsTheReplacedFilesPermissions) {
 TEST(WriteMissionFile, AShortWriteKeepsTheOldFile) {
   TempHome home;
   const fs::path dir = home.Dir("full");
-  WriteFile(dir / "foo.msn", "old mission");
+  WriteFile(dir / "foo.msn", "name = old mission\r\n");
   MissionDocument state = MissionState(1, std::string(4000, 'n'));
   // The size limit applies to the child only; it makes the write stop short.
-  // The size limit applies to the child only; it makes the write stop short.
   const int code = test::RunWithFileSizeLimit(1024, [&] {
-    return WriteMissionFile(state, (dir / "foo.hog").string()).value() & 0xff;
+    return WriteMissionFile(state, (dir / "foo.hog").string()).Error.value() & 0xff;
   });
   ASSERT_GE(code, 0) << "the child did not exit";
   EXPECT_EQ(code, EFBIG);
-  EXPECT_EQ(ReadFile(dir / "foo.msn"), "old mission");
+  EXPECT_EQ(ReadFile(dir / "foo.msn"), "name = old mission\r\n");
   EXPECT_EQ(FilesIn(dir), std::set<std::string>{"foo.msn"});
 }
 

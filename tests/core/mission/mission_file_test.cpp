@@ -124,11 +124,6 @@ Model ModelOf(const MissionDocument& s) {
   return m;
 }
 
-std::vector<std::string> Padded(std::vector<std::string> names, size_t size) {
-  names.resize(size);
-  return names;
-}
-
 // A state that still holds another mission, so that every case also shows what a read
 // resets.
 MissionDocument StaleState() {
@@ -155,74 +150,78 @@ struct ReadCase {
 };
 
 std::error_code ReadText(TempHome& home, MissionDocument& state, const std::string& text) {
-  const auto path = home.Dir("read") / "case.msn";
+  const auto path = home.Dir("read") / "case.mn2";
   WriteFile(path, text);
   return ReadMissionFile(state, path.string());
 }
 
+// The values are those the game takes (game_reading.h); what it passes over is not a value.
 TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
   const std::vector<ReadCase> cases = {
       {"name alone", "name=Foo", {.Name = "Foo"}, {}},
       {"empty file", "", {}, {}},
       {"value with =", "name = a=b\r\n", {.Name = "a=b"}, {}},
       {"comment after a value", "briefing = mybrief ; comment\r\n", {.Briefing = "mybrief"}, {}},
+      {"a comment the game reads as part of the value", "name = A\r\nbriefing = brief;x\r\n",
+       {.Name = "A", .Briefing = "brief;x"}, {}},
       {"keys in any case", "NAME = Big\r\nTyPe = anarchy\r\nEnding = end\r\n",
        {.Name = "Big", .Type = "anarchy", .Ending = "end"}, {}},
       // The game reads the name on line 1 only: a later name line does not replace it.
       {"the name of line 1 stays", "name = First\r\nzname = Second\r\n", {.Name = "First"}, {}},
       {"zname of line 1 stays", "zname = First\r\nname = Second\r\n",
        {.Name = "First", .Vertigo = true}, {}},
-      {"elsewhere the later name wins, zname sets Vertigo", "; c\r\nname = First\r\nzname = Second\r\n",
-       {.Name = "Second", .Vertigo = true}, {}},
-      {"elsewhere a later name clears Vertigo", "\r\nzname = First\r\nname = Second\r\n",
-       {.Name = "Second"}, {}},
+      {"a name below line 1 is no name", "; c\r\nname = First\r\nzname = Second\r\n", {}, {}},
+      {"nor after a blank line 1", "\r\nzname = First\r\nname = Second\r\n", {}, {}},
+      {"a blank before the name key", " name = N\r\n", {}, {}},
       {"the type of line 2 stays", "name = N\r\ntype = anarchy\r\ntype = normal\r\n",
        {.Name = "N", .Type = "anarchy"}, {}},
-      // Below line 2 of a mission whose name is on line 1 the game does not read a type.
+      // Below line 2 the game does not read a type.
       {"a type below line 2 is not the type", "name = N\r\n; c\r\ntype = anarchy\r\ntype = coop\r\n",
        {.Name = "N"}, {}},
-      {"without a name on line 1 the later type wins", "; c\r\nname = N\r\ntype = anarchy\r\ntype = coop\r\n",
-       {.Name = "N", .Type = "coop"}, {}},
+      {"without a name on line 1 no line is the type", "; c\r\nname = N\r\ntype = anarchy\r\ntype = coop\r\n",
+       {}, {}},
       {"no name line leaves no old name", "type = normal\r\n", {}, {}},
-      {"level lines: first word, a leading space gives an empty name",
+      {"level lines: first word; one starting with a blank ends the list",
        "Num_Levels = 2\r\nlevel01.rdl ; first level\r\n level02.rdl\r\n",
-       {.NumLevels = 2, .Levels = {"level01.rdl", ""}}, {}},
-      {"counted lines are taken whatever they hold",
+       {.NumLevels = 1, .Levels = {"level01.rdl"}}, {}},
+      {"a counted line is a level when its first word is a name, and ends the list when empty",
        "num_levels = 4\r\n; comment\r\n\r\nname = x\r\nlevel04.rdl\r\nname = after\r\n",
-       {.Name = "after", .NumLevels = 4, .Levels = {";", "", "name", "level04.rdl"}}, {}},
-      {"secret levels, one without a comma",
-       "num_levels = 1\r\nl1.rdl\r\nnum_secrets = 2\r\nlevels1.rdl , 3\r\nnocomma\r\n",
-       {.NumLevels = 1, .Levels = {"l1.rdl"}, .NumSecrets = 2, .Secrets = {{"levels1.rdl", 3}, {"nocomma", 0}}},
-       {}},
-      {"num_secrets before num_levels",
+       {.NumLevels = 1, .Levels = {";"}}, {}},
+      {"a secret level reached from a level that is not there ends the list",
+       "num_levels = 1\r\nl1.rdl\r\nnum_secrets = 2\r\nlevels1.rdl , 1\r\nlevels2.rdl , 3\r\n",
+       {.NumLevels = 1, .Levels = {"l1.rdl"}, .NumSecrets = 1, .Secrets = {{"levels1.rdl", 1}}}, {}},
+      {"a secret line without a comma ends the list",
+       "num_levels = 1\r\nl1.rdl\r\nnum_secrets = 2\r\nnocomma\r\nlevels1.rdl,1\r\n",
+       {.NumLevels = 1, .Levels = {"l1.rdl"}}, {}},
+      {"num_secrets before num_levels reads no secret level",
        "num_secrets = 1\r\ns1.rdl,2\r\nnum_levels = 2\r\na.rdl\r\nb.rdl\r\n",
-       {.NumLevels = 2, .Levels = {"a.rdl", "b.rdl"}, .NumSecrets = 1, .Secrets = {{"s1.rdl", 2}}}, {}},
-      {"a fractional count is rounded", "num_levels = 1.6\r\na.rdl\r\nb.rdl\r\n",
        {.NumLevels = 2, .Levels = {"a.rdl", "b.rdl"}}, {}},
-      {"no number is 0", "num_levels = many\r\nname = x\r\n", {.Name = "x"}, {}},
+      {"a count with a fraction is passed over", "num_levels = 1.6\r\na.rdl\r\nb.rdl\r\n", {}, {}},
+      {"a count with words after it is passed over", "num_levels = 1 level\r\na.rdl\r\n", {}, {}},
+      {"a later count replaces an earlier one",
+       "num_levels = 1\r\na.rdl\r\nnum_levels = 2\r\nb.rdl\r\nc.rdl\r\n",
+       {.NumLevels = 2, .Levels = {"b.rdl", "c.rdl"}}, {}},
+      {"no number", "num_levels = many\r\nname = x\r\n", {}, {}},
       {"bare LF, bare CR, CR LF and no end on the last line",
        "name = X\rtype = anarchy\nbriefing = b\r\nending = e",
        {.Name = "X", .Type = "anarchy", .Briefing = "b", .Ending = "e"}, {}},
-      {"blank lines between CRs", "\r\r\n\n\rname = Y\r\r", {.Name = "Y"}, {}},
-      {"tabs everywhere",
-       "\tname\t=\tFoo\tBar\t\r\n\tnum_levels\t=\t1\t\r\nlevel01.rdl\tcomment\r\n"
-       "\tnum_secrets\t=\t1\r\nsec.rdl\t,\t1\r\n",
-       {.Name = "Foo Bar", .NumLevels = 1, .Levels = {"level01.rdl"}, .NumSecrets = 1,
+      {"a NUL ends a line", std::string("name = A\0type = anarchy\r\n", 24), {.Name = "A", .Type = "anarchy"}, {}},
+      {"blank lines between CRs", "\r\r\n\n\rname = Y\r\r", {}, {}},
+      {"tabs after the keys: the name keeps its tab",
+       "name\t=\tFoo\tBar\t\r\nnum_levels\t=\t1\t\r\nlevel01.rdl\tcomment\r\n"
+       "num_secrets\t=\t1\r\nsec.rdl\t,\t1\r\n",
+       {.Name = "Foo\tBar", .NumLevels = 1, .Levels = {"level01.rdl"}, .NumSecrets = 1,
         .Secrets = {{"sec.rdl", 1}}},
        {}},
-      {"unknown keys and lines without = are skipped", "foo = bar\r\njust words\r\nname = Z\r\n",
+      {"keys behind tabs are not the game's",
+       "\tname\t=\tFoo\r\n\tnum_levels\t=\t1\t\r\nlevel01.rdl\r\n", {}, {}},
+      {"unknown keys and lines without = are skipped", "name = Z\r\nfoo = bar\r\njust words\r\n",
        {.Name = "Z"}, {}},
       {"file ends inside the levels", "name = Short\r\nnum_levels = 3\r\na.rdl\r\nb.rdl\r\n",
-       {.Name = "Short", .NumLevels = 3, .Levels = {"a.rdl", "b.rdl", ""}}, MissionError::PastEndOfFile},
-      {"file ends inside the secret levels", "num_secrets = 2\r\ns.rdl,1",
-       {.NumSecrets = 2, .Secrets = {{"s.rdl", 1}, {"", 0}}}, MissionError::PastEndOfFile},
-      {"32767 levels and three lines", "num_levels = 32767\r\na\r\nb\r\nc\r\n",
-       {.NumLevels = 32767, .Levels = Padded({"a", "b", "c"}, 32767)}, MissionError::PastEndOfFile},
-      {"negative count stops the read", "name = before\r\nnum_levels = -1\r\nname = after\r\n",
-       {.Name = "before"}, MissionError::NumberOutOfRange},
-      {"count beyond 16 bits", "num_secrets = 40000\r\nx,1\r\n", {}, MissionError::NumberOutOfRange},
-      {"level number beyond 16 bits", "num_secrets = 2\r\nfar.rdl,99999\r\nnext.rdl,1\r\n",
-       {.NumSecrets = 2, .Secrets = {{"far.rdl", 0}, {"", 0}}}, MissionError::NumberOutOfRange},
+       {.Name = "Short", .NumLevels = 2, .Levels = {"a.rdl", "b.rdl"}}, {}},
+      {"more than 127 levels is passed over", "num_levels = 128\r\na\r\nb\r\n", {}, {}},
+      {"a negative count is passed over", "name = before\r\nnum_levels = -1\r\na\r\n",
+       {.Name = "before"}, {}},
   };
   TempHome home;
   for (const auto& c : cases) {
@@ -235,7 +234,7 @@ TEST(ReadMissionFile, FillsTheModelFromSmallTexts) {
     else
       EXPECT_FALSE(error) << error.message();
     EXPECT_TRUE(state.Present);
-    EXPECT_EQ(state.Version, 1);  // from ".msn"
+    EXPECT_EQ(state.Version, 2);  // from ".mn2"
   }
 }
 
@@ -304,46 +303,41 @@ TEST(ReadMissionFile, TakesTheVersionFromTheExtension) {
   }
 }
 
-// The reader's number limits: a count must be 0 .. 32767, a secret level's number any
-// 16-bit value. A value outside them stops the read; one inside lets it go on.
-TEST(MissionReaderLimits, LevelNumbersAreSixteenBitCountsAreNotNegative) {
+// Numbers as the game reads them (strtoul): a count of 0 to 127 followed only by blanks or a
+// comment; a secret level's number from 1 to the levels read, what follows it not looked at.
+TEST(MissionReaderLimits, NumbersAreReadAsTheGameReadsThem) {
   const struct {
     const char* what;
-    std::string text;
+    std::string count, from;  // the secret block's count and its first line's level number
     int numSecrets;
-    int fromLevel;       // of the first secret level
-    std::string name;    // the name key after the secret block
-    std::optional<MissionError> error;
+    int fromLevel;
   } cases[] = {
-      {"negative level number", "num_secrets = 1\r\ns.rdl,-1\r\nname = after\r\n", 1, -1, "after", {}},
-      {"lowest level number", "num_secrets = 1\r\ns.rdl,-32768\r\nname = after\r\n", 1, -32768,
-       "after", {}},
-      {"highest level number", "num_secrets = 1\r\ns.rdl,32767\r\nname = after\r\n", 1, 32767,
-       "after", {}},
-      {"below 16 bits", "num_secrets = 1\r\ns.rdl,-32769\r\nname = after\r\n", 1, 0, "",
-       MissionError::NumberOutOfRange},
-      {"above 16 bits", "num_secrets = 1\r\ns.rdl,32768\r\nname = after\r\n", 1, 0, "",
-       MissionError::NumberOutOfRange},
-      {"negative count", "num_secrets = -1\r\nname = after\r\n", 0, 0, "",
-       MissionError::NumberOutOfRange},
+      {"a plain number", "1", "2", 1, 2},
+      {"blanks and a sign before it", "1", " +2", 1, 2},
+      {"a fraction is cut", "1", "1.6", 1, 1},
+      {"words after it", "1", "2 from the second", 1, 2},
+      {"0", "1", "0", 0, 0},
+      {"negative", "1", "-1", 0, 0},
+      {"past the levels read", "1", "3", 0, 0},
+      {"no number", "1", "x", 0, 0},
+      {"the largest count", "127", "1", 1, 1},
+      {"a count too large", "128", "1", 0, 0},
+      {"a negative count", "-1", "1", 0, 0},
+      {"a count with a comment", "1 ; one", "1", 1, 1},
   };
   test::TempHome home;
   const auto path = home.Dir("limits") / "case.mn2";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    test::WriteFile(path, c.text);
+    test::WriteFile(path, "name = N\r\nnum_levels = 2\r\na\r\nb\r\nnum_secrets = " + c.count +
+                              "\r\ns.rdl," + c.from + "\r\n");
     MissionDocument mission;
-    const std::error_code error = ReadMissionFile(mission, path.string());
-    if (c.error)
-      EXPECT_EQ(error, make_error_code(*c.error));
-    else
-      EXPECT_FALSE(error) << error.message();
+    EXPECT_FALSE(ReadMissionFile(mission, path.string()));
     EXPECT_EQ(mission.NumSecrets, c.numSecrets);
+    ASSERT_EQ(mission.Secrets.size(), static_cast<size_t>(c.numSecrets));
     if (c.numSecrets > 0) {
-      ASSERT_EQ(mission.Secrets.size(), static_cast<size_t>(c.numSecrets));
       EXPECT_EQ(mission.Secrets[0].FromLevel, c.fromLevel);
     }
-    EXPECT_EQ(mission.Name, c.name);
   }
 }
 
@@ -363,11 +357,13 @@ TEST(ReadMissionFile, SurvivesHostileInput) {
   EXPECT_EQ(state.Levels.size(), static_cast<size_t>(state.NumLevels));
   EXPECT_EQ(state.Secrets.size(), static_cast<size_t>(state.NumSecrets));
 
-  EXPECT_FALSE(ReadText(home, state, std::string("na\0me = x\r\n", 11) + "name = " + longValue +
-                                         "\r\nnum_levels = 1\r\n" + longValue + "\r\ntype = t"));
-  EXPECT_EQ(state.Name, longValue);
-  EXPECT_EQ(state.Levels, std::vector<std::string>{longValue});
-  EXPECT_EQ(state.Type, "t");
+  // The game reads line 1 through 80 bytes (the name is what fits), and a level line
+  // through 4096 (a name that long is none).
+  EXPECT_FALSE(ReadText(home, state, "name = " + longValue + "\r\nnum_levels = 1\r\n" + longValue +
+                                         "\r\ntype = t"));
+  EXPECT_EQ(state.Name, std::string(72, 'x'));
+  EXPECT_EQ(state.Levels, std::vector<std::string>{});
+  EXPECT_EQ(state.Type, "normal");
 }
 
 // ---------------------------------------------------------------- the writer
@@ -381,12 +377,13 @@ std::string Extras(const std::string& date) {
          "want_feedback = yes\r\n";
 }
 
-TEST(MissionFileText, NameAloneGivesTheFullFixedLayout) {
+// The author's line stays as written; every key the layout always writes is added.
+TEST(MissionFileText, NameAloneGetsEveryKeyOfTheLayout) {
   TempHome home;
   MissionDocument state;
   ASSERT_FALSE(ReadText(home, state, "name=Foo"));
   EXPECT_EQ(MissionFileText(state),
-            "name = Foo\r\ntype = normal\r\nnum_levels = 0\r\n" + Extras(TodayDate()));
+            "name=Foo\r\ntype = normal\r\nnum_levels = 0\r\n" + Extras(TodayDate()));
 }
 
 TEST(MissionFileText, WritesEachLineOfTheModel) {
@@ -470,41 +467,155 @@ TEST(MissionFileText, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(MissionFileText(second), text);
 }
 
-TEST(ReadMissionFile, KeepsTheNameKeyAndTheLinesTheLayoutDoesNotHold) {
+// The extended block with its defaults, as a save adds it to a file that has none of it.
+std::string DefaultExtras() {
+  MissionExtrasRecord extras;
+  ResetMissionExtras(extras);
+  std::string out;
+  WriteMissionExtras(extras, out);
+  return out;
+}
+
+MissionDocument ReadAs(const std::string& text, int version) {
+  MissionDocument m;
+  m.Present = true;
+  m.Version = static_cast<int16_t>(version);
+  TakeMissionText(m, text);
+  return m;
+}
+
+// A save of a mission read from a file changes nothing of the author's: each line keeps
+// its text and its place, and the keys the layout always writes are added where it puts
+// them (type on line 2, the count of levels after the keys before it, the extended block
+// after the levels).
+TEST(MissionFileText, KeepsEveryLineWhereItStands) {
+  const std::string x = DefaultExtras();
+  const std::string xAfterAuthor = x.substr(std::string("\r\nauthor = \r\n").size());
   const struct {
     const char* what;
-    std::string text;
-    std::string key;  // what the writer puts on line 1
-    std::vector<std::string> kept;
+    int version;
+    std::string text, written;
   } cases[] = {
-      {"name", "name = A\r\n", "name", {}},
-      {"xname", "XName = A\r\n", "xname", {}},
-      {"zname", "zname = A\r\n", "zname", {}},
-      {"!name and its directives", "!name = A\r\n!ham = my.ham\r\n!other=1\r\n", "!name",
-       {"!ham = my.ham", "!other=1"}},
-      {"comments, unknown keys, stray text; blank lines go",
+      {"name alone", 1, "name = A\r\n", "name = A\r\ntype = normal\r\nnum_levels = 0\r\n" + x},
+      {"the name key as written", 2, "XName = A", "XName = A\r\ntype = normal\r\nnum_levels = 0\r\n" + x},
+      {"!name and its directives", 2, "!name = A\r\n!ham = my.ham\r\n!other=1\r\n",
+       "!name = A\r\ntype = normal\r\nnum_levels = 0\r\n" + x + "!ham = my.ham\r\n!other=1\r\n"},
+      {"comments, blank lines, other keys, stray text", 1,
        "name = A\r\n; c1\r\n\r\n \t \r\nmy_key\t= v ; x\r\njust words\r\n   ; c2\r\nauthor = Me\r\n",
-       "name", {"; c1", "my_key\t= v ; x", "just words", "   ; c2"}},
-      {"the counted lines are the layout's", "name = A\r\nnum_levels = 1\r\n; a level\r\n; kept\r\n",
-       "name", {"; kept"}},
+       "name = A\r\ntype = normal\r\nnum_levels = 0\r\n; c1\r\n\r\n \t \r\nmy_key\t= v ; x\r\njust words\r\n"
+       "   ; c2\r\nauthor = Me\r\n" + xAfterAuthor},
+      {"a counted line is the game's level, what follows the author's", 1,
+       "name = A\r\nnum_levels = 1\r\n; a level\r\n; kept\r\n",
+       "name = A\r\ntype = normal\r\nnum_levels = 1\r\n; a level\r\n" + x + "; kept\r\n"},
+      {"LF line ends stay LF", 2, "name = A\ntype = anarchy\nnum_levels = 1\nl.rl2\n",
+       "name = A\ntype = anarchy\nnum_levels = 1\nl.rl2\n" + [&] {
+         std::string lf = x;
+         for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.replace(at, 2, "\n");
+         return lf;
+       }()},
+      {"secret levels read before a later count of no levels stay where they are", 2,
+       "name = A\r\ntype = normal\r\nnum_levels = 1\r\na.rl2\r\nnum_secrets = 1\r\ns.rl2,1\r\nnum_levels = 0\r\n",
+       "name = A\r\ntype = normal\r\nnum_levels = 1\r\na.rl2\r\nnum_secrets = 1\r\ns.rl2,1\r\nnum_levels = 0\r\n" + x},
+      // A CR then an LF are one line end: an added line ended by CR before an empty line
+      // ended by LF takes a CR LF, so that the empty line stays a line.
+      {"CR line ends and an empty line ended by LF", 2, "name = A\rbriefing = b\r\n\n; kept\r\n",
+       "name = A\rtype = normal\rbriefing = b\r\nnum_levels = 0\r" + [&] {
+         std::string cr = x;
+         for (size_t at; (at = cr.find("\r\n")) != std::string::npos;) cr.replace(at, 2, "\r");
+         return cr;
+       }() + "\n\n; kept\r\n"},
+      {"lines the game passes over stay, and are not taken", 2,
+       "name = A\r\ntype = normal\r\nnum_levels = 1.6\r\nnum_levels = 1\r\nl.rl2\r\n  num_levels = 9\r\n"
+       "briefing = muchtoolongname\r\n",
+       "name = A\r\ntype = normal\r\nnum_levels = 1.6\r\nnum_levels = 1\r\nl.rl2\r\n" + x +
+           "  num_levels = 9\r\nbriefing = muchtoolongname\r\n"},
   };
-  TempHome home;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    MissionDocument state = StaleState();
-    state.KeptLines = {"stale"};
-    ASSERT_FALSE(ReadText(home, state, c.text));
-    EXPECT_EQ(MissionNameKey(state), c.key);
-    EXPECT_EQ(state.KeptLines, c.kept);
-    const std::string text = MissionFileText(state);
-    EXPECT_EQ(text.substr(0, c.key.size() + 3), c.key + " = ");
-    std::string tail;
-    for (const std::string& k : c.kept) tail += k + "\r\n";
-    if (!tail.empty()) tail = "want_feedback = yes\r\n\r\n" + tail;
-    else tail = "want_feedback = yes\r\n";
-    ASSERT_GE(text.size(), tail.size());
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    const MissionDocument m = ReadAs(c.text, c.version);
+    const std::string written = MissionFileText(m);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(MissionTextDifference(m, written), "");
+    // A second save writes the same bytes.
+    EXPECT_EQ(MissionFileText(ReadAs(written, c.version)), written);
   }
+}
+
+// The values the user changed are rewritten in their lines, each keeping its key, its
+// spacing and its comment; a longer level list grows after its last line.
+TEST(MissionFileText, RewritesOnlyTheLinesOfChangedValues) {
+  MissionExtrasRecord extras;
+  ResetMissionExtras(extras);
+  extras.Author = "Me";
+  std::string block;
+  WriteMissionExtras(extras, block);
+  const std::string text =
+      "name=Old ; by Jane\r\ntype = normal\r\n; notes\r\nbriefing = brief;x\r\nnum_levels = 2 ; two\r\n"
+      "a.rdl ; first\r\nb.rdl\r\nnum_secrets = 1\r\ns.rdl,2\r\n" + block;
+  MissionDocument m = ReadAs(text, 1);
+  ASSERT_EQ(MissionFileText(m), text);
+  EXPECT_EQ(m.Briefing, "brief;x");  // as the game reads it
+  m.Name = "New";
+  m.Levels = {"a.rdl", "c.rdl", "d.rdl"};
+  m.NumLevels = 3;
+  m.Secrets = {{"s.rdl", 3}};
+  m.Extras.Author = "You";
+  const std::string written = MissionFileText(m);
+  std::string changedBlock = block;
+  changedBlock.replace(changedBlock.find("author = Me"), 11, "author = You");
+  EXPECT_EQ(written,
+            "name=New ; by Jane\r\ntype = normal\r\n; notes\r\nbriefing = brief;x\r\nnum_levels = 3 ; two\r\n"
+            "a.rdl ; first\r\nc.rdl\r\nd.rdl\r\nnum_secrets = 1\r\ns.rdl,3\r\n" + changedBlock);
+  EXPECT_EQ(MissionTextDifference(m, written), "");
+
+  // No secret levels and no briefing any more: their lines go, nothing else does.
+  m.Secrets.clear();
+  m.NumSecrets = 0;
+  m.Briefing.clear();
+  EXPECT_EQ(MissionFileText(m),
+            "name=New ; by Jane\r\ntype = normal\r\n; notes\r\nnum_levels = 3 ; two\r\n"
+            "a.rdl ; first\r\nc.rdl\r\nd.rdl\r\n" + changedBlock);
+}
+
+// Line 1 too long for the game's buffer hides line 2 from it: no type goes there; once the
+// name is short enough, one does, and the next save finds it.
+TEST(MissionFileText, TheTypeGoesOnLine2OnlyWhereTheGameReadsIt) {
+  MissionDocument m = ReadAs("name = " + std::string(80, 'f') + "\r\n; c\r\n", 2);
+  std::string written = MissionFileText(m);
+  EXPECT_EQ(written.find("type ="), std::string::npos) << written;
+  EXPECT_EQ(MissionFileText(ReadAs(written, 2)), written);
+  m.Name = "Short";
+  written = MissionFileText(m);
+  EXPECT_EQ(written.rfind("name = Short\r\ntype = normal\r\nnum_levels = 0\r\n", 0), 0u) << written;
+  EXPECT_EQ(MissionFileText(ReadAs(written, 2)), written);
+}
+
+// A line that ended a level list early is read on its own once the list is rewritten to
+// its true length: what a save adds goes before it, so that no block it counts takes it in.
+TEST(MissionFileText, ALineThatEndedAListIsLeftOnItsOwn) {
+  MissionDocument m = ReadAs("name = A\r\ntype = normal\r\nnum_levels = 3\r\na.rl2\r\nNUM_SECRETS=2\r\n", 2);
+  ASSERT_EQ(m.Levels, std::vector<std::string>{"a.rl2"});
+  m.Levels.push_back("b.rl2");
+  m.NumLevels = 2;
+  const std::string written = MissionFileText(m);
+  EXPECT_EQ(written, "name = A\r\ntype = normal\r\nnum_levels = 2\r\na.rl2\r\nb.rl2\r\n" +
+                         DefaultExtras() + "NUM_SECRETS=2\r\n");
+  EXPECT_EQ(MissionTextDifference(m, written), "");
+  EXPECT_EQ(MissionFileText(ReadAs(written, 2)), written);
+}
+
+// What the game would read differently from the model is found before anything is written.
+TEST(MissionTextDifference, NamesWhatTheGameWouldReadDifferently) {
+  const MissionDocument m =
+      ReadAs("name = A\r\ntype = normal\r\nnum_levels = 1\r\nl.rl2\r\nbriefing = b\r\n", 2);
+  EXPECT_EQ(MissionTextDifference(m, "name = B\r\ntype = normal\r\nnum_levels = 1\r\nl.rl2\r\nbriefing = b\r\n"),
+            "the mission's name");
+  EXPECT_EQ(MissionTextDifference(m, "name = A\r\ntype = anarchy\r\nnum_levels = 1\r\nl.rl2\r\nbriefing = b\r\n"),
+            "the mission type");
+  EXPECT_EQ(MissionTextDifference(m, "name = A\r\ntype = normal\r\nnum_levels = 1\r\nk.rl2\r\nbriefing = b\r\n"),
+            "the levels");
+  EXPECT_EQ(MissionTextDifference(m, "name = A\r\ntype = normal\r\nnum_levels = 1\r\nl.rl2\r\n"),
+            "the briefing");
 }
 
 }  // namespace

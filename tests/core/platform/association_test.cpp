@@ -53,7 +53,7 @@ TEST(Association, FirstStartWritesThreeFilesSecondNothingMovedProgramAgain) {
   EXPECT_NE(desktopText.find("\nExec=/games/zaltro/zaltro %f\n"), std::string::npos);
   EXPECT_NE(desktopText.find("\nMimeType=application/x-descent-hog;\n"), std::string::npos);
   // One main category only: menus would list the program once for each.
-  EXPECT_NE(desktopText.find("\nCategories=Game;\n"), std::string::npos);
+  EXPECT_NE(desktopText.find("\nCategories=Utility;Archiving;\n"), std::string::npos);
   EXPECT_EQ(ReadFile(list),
             "[Default Applications]\ntext/plain=editor.desktop\n"
             "application/x-descent-hog=zaltro.desktop\n");
@@ -83,7 +83,7 @@ TEST(Association, AUserCopyIsRefreshedWhenAnyOfItDiffersFromWhatThisVersionWrite
     bool rewritten;
   };
   std::string oldCategories = current;
-  oldCategories.replace(oldCategories.find("Categories=Game;"), 16, "Categories=Development;Game;");
+  oldCategories.replace(oldCategories.find("Categories=Utility;Archiving;"), 29, "Categories=Game;");
   std::string oldComment = MimePackageXml();
   oldComment.replace(oldComment.find("Descent HOG file"), 16, "HOG archive");
   const Case cases[] = {

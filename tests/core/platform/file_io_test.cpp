@@ -155,5 +155,22 @@ TEST(ReplaceFile, PutsTheTextInPlaceOrLeavesEverythingAsItWas) {
   ::umask(mask);
 }
 
+// The replaced file keeps its owner and group where this process may give them (as root).
+TEST(ReplaceFile, KeepsTheOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  test::TempHome home;
+  const fs::path target = home.Dir("owned") / "file.txt";
+  test::WriteFile(target, "old");
+  ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  ASSERT_FALSE(ReplaceFile(target.string(), "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 8765u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(test::ReadFile(target), "new");
+}
+
 }  // namespace
 }  // namespace zaltro
