@@ -1,14 +1,16 @@
 /* The TXB codec. The game decodes a byte by rotating it left one bit, XORing it with 0xD3
  * and rotating it left again; a raw 0x0A is a line end and is not decoded. Both conversions
  * stream through fixed buffers, so memory does not grow with the file, and both write to a
- * fresh file beside the output that replaces the output only once it is complete. */
-#define _XOPEN_SOURCE 700
+ * fresh file beside the output, unnamed where the file system allows, that takes the
+ * output's name only once it is complete. */
+#define _GNU_SOURCE
 
 #include "zaltro.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -91,8 +93,10 @@ static void CloseInput(Input* in) {
 
 typedef struct {
   char* target; /* the file that is replaced at the end (a link's target, when out is one) */
-  char* temp;   /* the fresh file beside it that receives the bytes */
+  char* folder; /* target's folder, with its "/" ("" for the current folder) */
+  char* temp;   /* the named fresh file beside it that receives the bytes; NULL when unnamed */
   int fd;
+  int replacing;
   unsigned char* buffer;
   size_t used;
   int failed;
@@ -105,51 +109,72 @@ static char* CopyText(const char* text) {
   return copy;
 }
 
-/* Opens a new file in target's folder that nobody else has: created exclusively, never
- * through a link. A file that replaces an existing one starts private and takes the old
- * file's permissions; a new one gets the usual ones (0666 less the umask). */
-static int CreateTempBeside(Output* out, int replacing, mode_t mode) {
+/* A name beside the target that carries this process's id, so that the program can tell a
+ * leftover of a killed run from a file in use: ".zaltro-<pid>-<n>.tmp". */
+static char* ScratchName(const Output* out) {
+  static unsigned counter;
+  size_t size = strlen(out->folder) + 64;
+  char* name = malloc(size);
+  if (name)
+    snprintf(name, size, "%s.zaltro-%ld-%u.tmp", out->folder, (long)getpid(),
+             __atomic_fetch_add(&counter, 1u, __ATOMIC_RELAXED));
+  return name;
+}
+
+/* Opens a new file in target's folder that nobody else has: unnamed (O_TMPFILE) where the
+ * file system allows, so that nothing of it is left when the process ends before it is
+ * complete; otherwise under a scratch name made exclusively, never through a link. A file
+ * that replaces an existing one starts private and takes the old file's permissions; a new
+ * one gets the usual ones (0666 less the umask). */
+static int CreateTempBeside(Output* out, mode_t mode) {
   const char* slash = strrchr(out->target, '/');
   size_t dirLength = slash ? (size_t)(slash - out->target) + 1 : 0;
-  size_t size = dirLength + 64;
-  static unsigned counter;
   int attempt;
 
-  out->temp = malloc(size);
-  if (!out->temp) return 0;
-  for (attempt = 0; attempt < 1000; ++attempt) {
-    memcpy(out->temp, out->target, dirLength);
-    snprintf(out->temp + dirLength, size - dirLength, ".zaltro-%ld-%u.tmp", (long)getpid(),
-             __atomic_fetch_add(&counter, 1u, __ATOMIC_RELAXED));
+  out->folder = malloc(dirLength + 1);
+  if (!out->folder) return 0;
+  memcpy(out->folder, out->target, dirLength);
+  out->folder[dirLength] = '\0';
+  out->fd = open(dirLength ? out->folder : ".", O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                 out->replacing ? 0600 : 0666);
+  if (out->fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return 0;
+  for (attempt = 0; out->fd < 0 && attempt < 1000; ++attempt) {
+    free(out->temp);
+    out->temp = ScratchName(out);
+    if (!out->temp) return 0;
     out->fd = open(out->temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   replacing ? 0600 : 0666);
-    if (out->fd >= 0) break;
-    if (errno != EEXIST) break;
+                   out->replacing ? 0600 : 0666);
+    if (out->fd < 0 && errno != EEXIST) break;
   }
   if (out->fd < 0) {
     free(out->temp);
     out->temp = NULL;
     return 0;
   }
-  if (replacing && fchmod(out->fd, mode) != 0) return 0;
+  if (out->replacing && fchmod(out->fd, mode) != 0) return 0;
   return 1;
 }
 
 static int OpenOutput(Output* out, const char* path, unsigned char* buffer) {
   struct stat st;
-  int replacing = 0;
   mode_t mode = 0;
 
   out->target = NULL;
+  out->folder = NULL;
   out->temp = NULL;
   out->fd = -1;
+  out->replacing = 0;
   out->buffer = buffer;
   out->used = 0;
   out->failed = 0;
 
   if (*path == '\0') return 0;
-  /* Replacing a link would cut it; write to the file it names instead. */
-  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) out->target = realpath(path, NULL);
+  /* Replacing a link would cut it; write to the file it names instead. A link that leads
+   * nowhere is not written through (nor replaced by a file), as cp does not. */
+  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    out->target = realpath(path, NULL);
+    if (!out->target) return 0;
+  }
   if (!out->target) out->target = CopyText(path);
   if (!out->target) return 0;
 
@@ -157,12 +182,58 @@ static int OpenOutput(Output* out, const char* path, unsigned char* buffer) {
     /* Only a regular file is replaced: never a folder, a device or a pipe. */
     if (!S_ISREG(st.st_mode)) return 0;
     if (access(out->target, W_OK) != 0) return 0;
-    replacing = 1;
-    mode = st.st_mode & 07777;
+    out->replacing = 1;
+    /* The old file's permissions, but never its set-user or set-group rights. */
+    mode = st.st_mode & 07777 & ~(mode_t)(S_ISUID | S_ISGID);
   } else if (errno != ENOENT) {
     return 0;
   }
-  return CreateTempBeside(out, replacing, mode);
+  return CreateTempBeside(out, mode);
+}
+
+/* Gives the unnamed file its name path: through its descriptor where this process may,
+ * else through /proc. */
+static int LinkUnnamed(int fd, const char* path) {
+  char self[64];
+  if (linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 1;
+  if (errno != ENOENT && errno != EPERM && errno != EINVAL) return 0;
+  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0;
+}
+
+/* Puts the complete unnamed file under target: linked there when the name is free (it
+ * appears whole, in one step); otherwise given a scratch name and renamed over the old
+ * file, with the signals that end a program held back for those two calls, so that none of
+ * them finds the file under the scratch name. */
+static int NameUnnamed(Output* out) {
+  sigset_t held, before;
+  char* scratch;
+  int ok = 0;
+  int attempt;
+
+  if (!out->replacing) return LinkUnnamed(out->fd, out->target);
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGHUP);
+  sigaddset(&held, SIGQUIT);
+  sigaddset(&held, SIGPIPE);
+  sigaddset(&held, SIGXFSZ);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  for (attempt = 0; attempt < 1000; ++attempt) {
+    scratch = ScratchName(out);
+    if (!scratch) break;
+    if (LinkUnnamed(out->fd, scratch)) {
+      ok = rename(scratch, out->target) == 0;
+      if (!ok) unlink(scratch);
+      free(scratch);
+      break;
+    }
+    free(scratch);
+    if (errno != EEXIST) break;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, NULL);
+  return ok;
 }
 
 static void Flush(Output* out) {
@@ -191,6 +262,7 @@ static int CloseOutput(Output* out, int success) {
       Flush(out);
       if (out->failed || fsync(out->fd) != 0) success = 0;
     }
+    if (success && !out->temp && !NameUnnamed(out)) success = 0;
     if (close(out->fd) != 0) success = 0;
     out->fd = -1;
   } else {
@@ -202,8 +274,10 @@ static int CloseOutput(Output* out, int success) {
   }
   free(out->temp);
   free(out->target);
+  free(out->folder);
   out->temp = NULL;
   out->target = NULL;
+  out->folder = NULL;
   return success;
 }
 

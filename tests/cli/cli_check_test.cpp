@@ -243,5 +243,35 @@ TEST_F(CliCheck, MissionShowsTheModel) {
   EXPECT_EQ(r.Err, "zaltro-cli: no mission file lies beside " + (work / "BAR.HOG").string() + "\n");
 }
 
+// check reports what extract refuses: a name with a control byte is a problem for both, and
+// a name without one neither.
+TEST_F(CliCheck, AgreesWithExtractOnControlBytes) {
+  const struct {
+    std::string name;
+    const char* problem;  // nullptr: none
+  } cases[] = {
+      {"a\x01z.txt", "0x01"},
+      {"tab\there", "0x09"},
+      {"esc\x1b", "0x1B"},
+      {"del\x7f", "0x7F"},
+      {"plain.txt", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem ? c.problem : "none");
+    Write("C.HOG", MakeHog({{c.name, "data"}}));
+    const CliResult checked = Run({"check", "C.HOG"});
+    const bool reported = checked.Out.find(std::string("name holds a control byte (") +
+                                           (c.problem ? c.problem : "") + "); extract does not write it") !=
+                          std::string::npos;
+    EXPECT_EQ(reported, c.problem != nullptr) << checked.Out;
+    EXPECT_EQ(checked.Exit, c.problem ? 1 : 0) << checked.Out;
+    std::filesystem::remove_all(work / "out");
+    std::filesystem::create_directories(work / "out");
+    const CliResult extracted = Run({"extract", "C.HOG", "-C", "out"});
+    EXPECT_EQ(extracted.Exit, c.problem ? 1 : 0) << extracted.Err;
+    EXPECT_EQ(std::filesystem::is_empty(work / "out"), c.problem != nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace zaltro::test

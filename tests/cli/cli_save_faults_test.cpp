@@ -6,6 +6,7 @@
 #include <physfs.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -342,17 +343,22 @@ TEST_F(CliSaveFaults, AReplacedArchiveKeepsItsPermissions) {
       {{"create", "--force", "P.HOG", "N.TXT"}, onlyN},
   };
   for (const Case& c : cases) {
-    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
-                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
-      SCOPED_TRACE(c.args[0] + " " + std::to_string(static_cast<int>(mode)));
+    // Set-user and set-group rights are not kept: a file the program writes never has them.
+    const struct {
+      mode_t given, kept;
+    } modes[] = {{0600, 0600}, {0640, 0640}, {04755, 0755}, {02770, 0770}};
+    for (const auto& mode : modes) {
+      SCOPED_TRACE(c.args[0] + " " + std::to_string(mode.given));
       Write("P.HOG", old);
       fs::remove(work / "P.BAK");
-      fs::permissions(work / "P.HOG", mode);
+      ASSERT_EQ(::chmod((work / "P.HOG").c_str(), mode.given), 0);
       const CliResult r = Run(c.args);
       EXPECT_EQ(r.Exit, 0) << r.Err;
       EXPECT_EQ(Read("P.HOG"), c.written);
       EXPECT_EQ(Read("P.BAK"), old);
-      EXPECT_EQ(fs::status(work / "P.HOG").permissions(), mode);
+      struct stat st {};
+      ASSERT_EQ(::stat((work / "P.HOG").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode.kept);
     }
   }
 }
@@ -398,6 +404,371 @@ TEST_F(CliSaveFaults, AnExtractThatReplacesAFileNeverLeavesHalfOfIt) {
   EXPECT_FALSE(limited.Exited(0));
   EXPECT_EQ(Read("out/BIG.DAT"), "the old file");
   EXPECT_EQ(FilesIn(work / "out"), (std::set<std::string>{"BIG.DAT"}));
+}
+
+
+// ---- Runs stopped part way: nothing half-made under a real name, no scratch left ----------
+
+// What ends a run from outside: kill -9, and the three signals the program cleans up for.
+const int kEndings[] = {SIGKILL, SIGTERM, SIGHUP, SIGINT};
+
+std::string SignalName(int signal) { return strsignal(signal); }
+
+// Started as a shell in a terminal starts it: with the signals' default actions (a test
+// run in the background may have inherited SIGINT ignored).
+void AsFromATerminal() {
+  for (const int signal : kEndings)
+    if (signal != SIGKILL) std::signal(signal, SIG_DFL);
+}
+
+// The names the program and its library give their scratch files.
+std::set<std::string> ScratchIn(const fs::path& folder) {
+  std::set<std::string> found;
+  for (const std::string& name : FilesIn(folder))
+    if (name.rfind("ZALTRO-", 0) == 0 || name.rfind(".zaltro-", 0) == 0 || name == "ZALTRO.TMP")
+      found.insert(name);
+  return found;
+}
+
+// The id of a process that has ended (and was waited for).
+pid_t GoneProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+class CliStoppedRuns : public CliSaveFaults {
+ protected:
+  // Starts args, stops it after ms with signal, and says how it ended. unnamed false: as
+  // on a file system without unnamed files.
+  CliEnd StopAfter(const std::vector<std::string>& args, int ms, int signal, bool unnamed = true) {
+    const pid_t pid = StartCli(args, work, [unnamed] {
+      AsFromATerminal();
+      if (!unnamed && !RefuseUnnamedFiles()) ::_exit(125);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ::kill(pid, signal);
+    return WaitCli(pid);
+  }
+
+  // L.HOG: count entries PARTn.DAT of each bytes (holes between a mark at each end).
+  void MakeParts(int count, int64_t each) {
+    partSize = each;
+    std::vector<std::pair<int64_t, std::string>> parts{{0, "DHF"}};
+    int64_t at = 3;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "PART" + std::to_string(i) + ".DAT";
+      const std::string head = "start of " + name, tail = "end of " + name;
+      parts.push_back({at, Header(name, static_cast<uint32_t>(each)) + head});
+      parts.push_back({at + 17 + each - static_cast<int64_t>(tail.size()), tail});
+      partMarks[name] = {{0, head}, {each - static_cast<int64_t>(tail.size()), tail}};
+      at += 17 + each;
+    }
+    Sparse(work / "L.HOG", at, parts);
+  }
+  // Every file in out is an entry of L.HOG, whole.
+  void OnlyWholeEntries(const fs::path& out) {
+    for (const std::string& name : FilesIn(out)) {
+      ASSERT_TRUE(partMarks.count(name)) << name << " is no entry's name";
+      EXPECT_TRUE(HoldsZerosBut(out / name, partSize, partMarks[name])) << name << " is not the whole entry";
+    }
+  }
+  void EmptyFolder(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+
+  // BIG.TXT, a text of 24 MB, and its conversion, made by an ordinary run.
+  std::string MakeText() {
+    std::string text;
+    for (int line = 0; text.size() < (24u << 20); ++line)
+      text += "line " + std::to_string(line) + " of a long briefing text\r\n";
+    Write("BIG.TXT", text);
+    const CliResult reference = Run({"txt2txb", "--force", "BIG.TXT", "REF.TXB"});
+    EXPECT_EQ(reference.Exit, 0) << reference.Err;
+    return Read("REF.TXB");
+  }
+
+  int64_t partSize = 0;
+  std::map<std::string, std::vector<std::pair<int64_t, std::string>>> partMarks;
+};
+
+// A plain extract (new files) stopped by each signal at several moments, or by a file-size
+// limit: every file under an entry's name is that entry whole, and nothing else is there.
+TEST_F(CliStoppedRuns, AnExtractLeavesOnlyWholeFiles) {
+  MakeParts(4, 40 << 20);
+  const auto onlyWholeEntries = [&](const fs::path& out) { OnlyWholeEntries(out); };
+  int stopped = 0;
+  for (const int signal : kEndings) {
+    for (const int ms : {0, 40, 150, 400}) {
+      SCOPED_TRACE(SignalName(signal) + " after " + std::to_string(ms) + " ms");
+      fs::remove_all(work / "out");
+      fs::create_directories(work / "out");
+      const CliEnd end = StopAfter({"extract", "L.HOG", "-C", "out"}, ms, signal);
+      EXPECT_TRUE(end.KilledBy(signal) || end.Exited(0)) << end.Status;
+      stopped += end.KilledBy(signal);
+      onlyWholeEntries(work / "out");
+    }
+  }
+  EXPECT_GT(stopped, 0) << "every run ended before its signal";
+
+  fs::remove_all(work / "out");
+  fs::create_directories(work / "out");
+  const CliEnd limited = WaitCli(StartCli({"extract", "L.HOG", "-C", "out"}, work, [] {
+    LimitFileSize(20 << 20, PastTheLimit::ProcessKilled);  // below one entry
+  }));
+  EXPECT_TRUE(limited.KilledBy(SIGXFSZ)) << limited.Status;
+  EXPECT_EQ(FilesIn(work / "out"), std::set<std::string>{});
+
+  // The next ordinary run makes what is missing; the files already there are kept.
+  const CliResult again = Run({"extract", "L.HOG", "-C", "out"});
+  EXPECT_EQ(FilesIn(work / "out"),
+            (std::set<std::string>{"PART0.DAT", "PART1.DAT", "PART2.DAT", "PART3.DAT"})) << again.Err;
+  onlyWholeEntries(work / "out");
+}
+
+// txt2txb of a large text, to a new output and over an old one, stopped by each signal or
+// a file-size limit: the output is absent or old, or the whole conversion; no scratch is
+// left by a signal the program catches, and none after the next run by a kill -9.
+TEST_F(CliStoppedRuns, AConversionLeavesTheOutputOldOrWholeAndNoScratch) {
+  const std::string whole = MakeText();
+  ASSERT_GT(whole.size(), 20u << 20);
+  const std::set<std::string> files{"BIG.TXT", "REF.TXB"};
+  int stopped = 0;
+  for (const bool over : {false, true}) {
+    for (const int signal : kEndings) {
+      for (const int ms : {0, 30, 100, 250}) {
+        SCOPED_TRACE(std::string(over ? "over an old output, " : "to a new output, ") +
+                     SignalName(signal) + " after " + std::to_string(ms) + " ms");
+        fs::remove(work / "OUT.TXB");
+        if (over) Write("OUT.TXB", "the old output");
+        std::vector<std::string> args{"txt2txb", "BIG.TXT", "OUT.TXB"};
+        if (over) args.insert(args.begin() + 1, "--force");
+        const CliEnd end = StopAfter(args, ms, signal);
+        EXPECT_TRUE(end.KilledBy(signal) || end.Exited(0)) << end.Status;
+        stopped += end.KilledBy(signal);
+        if (Exists("OUT.TXB")) {
+          const std::string now = Read("OUT.TXB");
+          EXPECT_TRUE(now == whole || (over && now == "the old output")) << now.size() << " bytes";
+        } else {
+          EXPECT_FALSE(over) << "the old output is gone";
+        }
+        if (signal == SIGKILL) {
+          const CliResult next = Run({"txt2txb", "--force", "BIG.TXT", "REF.TXB"});
+          EXPECT_EQ(next.Exit, 0) << next.Err;
+        }
+        EXPECT_EQ(ScratchIn(work), std::set<std::string>{});
+      }
+    }
+  }
+  EXPECT_GT(stopped, 0) << "every run ended before its signal";
+
+  Write("OUT.TXB", "the old output");
+  const CliEnd limited = WaitCli(StartCli({"txt2txb", "--force", "BIG.TXT", "OUT.TXB"}, work, [] {
+    LimitFileSize(8 << 20, PastTheLimit::ProcessKilled);
+  }));
+  EXPECT_FALSE(limited.Exited(0)) << limited.Status;
+  EXPECT_EQ(Read("OUT.TXB"), "the old output");
+  std::set<std::string> expected = files;
+  expected.insert("OUT.TXB");
+  EXPECT_EQ(FilesIn(work), expected);
+}
+
+// A run of adds stopped by each signal at several moments: the archive is the old one or
+// the whole new one, its .BAK is whole, and no scratch is left (after the next run, for a
+// kill -9).
+TEST_F(CliStoppedRuns, AnAddLeavesTheArchiveWholeAndNoScratch) {
+  MakeLarge();
+  const int64_t each = 30 << 20;
+  std::vector<std::string> args{"add", "BIG.HOG"};
+  std::vector<std::pair<int64_t, std::string>> added = layout;
+  int64_t at = oldSize;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "ADD" + std::to_string(i) + ".DAT", mark = "added " + name;
+    Sparse(work / name, each, {{0, mark}});
+    args.push_back(name);
+    added.push_back({at, Header(name, static_cast<uint32_t>(each)) + mark});
+    at += 17 + each;
+  }
+  const int64_t addedSize = at;
+  const auto isAdded = [&](const fs::path& p) { return HoldsZerosBut(p, addedSize, added); };
+  const std::set<std::string> inputs = FilesIn(work);
+  int stopped = 0;
+  for (const int signal : kEndings) {
+    for (const int ms : {0, 50, 150, 400}) {
+      SCOPED_TRACE(SignalName(signal) + " after " + std::to_string(ms) + " ms");
+      Sparse(work / "BIG.HOG", oldSize, layout);
+      fs::remove(work / "BIG.BAK");
+      const CliEnd end = StopAfter(args, ms, signal);
+      EXPECT_TRUE(end.KilledBy(signal) || end.Exited(0)) << end.Status;
+      stopped += end.KilledBy(signal);
+      const bool old = IsOld(work / "BIG.HOG");
+      EXPECT_TRUE(old || isAdded(work / "BIG.HOG"));
+      // The backup is the old archive once it exists (the new archive is never without one).
+      if (!old || Exists("BIG.BAK")) {
+        EXPECT_TRUE(IsOld(work / "BIG.BAK"));
+      }
+      if (signal == SIGKILL && old) {
+        const CliResult next = Run(args);
+        EXPECT_EQ(next.Exit, 0) << next.Err;
+        EXPECT_TRUE(isAdded(work / "BIG.HOG"));
+      }
+      EXPECT_EQ(ScratchIn(work), std::set<std::string>{});
+      for (const std::string& name : FilesIn(work))
+        EXPECT_TRUE(inputs.count(name) || name == "BIG.BAK") << name;
+    }
+  }
+  EXPECT_GT(stopped, 0) << "every run ended before its signal";
+}
+
+// Where the file system has no unnamed files, each file is written under a scratch name of
+// the run from the start: the signals the program catches and a file-size limit still leave
+// none of them behind, and nothing short under a real name.
+TEST_F(CliStoppedRuns, WithoutUnnamedFilesNoCaughtSignalLeavesAScratch) {
+  const std::string filter = RunInChild([] {
+    if (!RefuseUnnamedFiles()) return std::string("no filter");
+    const int fd = ::open(".", O_TMPFILE | O_WRONLY, 0600);
+    return fd < 0 && errno == EOPNOTSUPP ? std::string() : std::string("the filter did not take");
+  });
+  if (filter == "no filter") GTEST_SKIP() << "this system cannot filter system calls";
+  ASSERT_EQ(filter, "");
+  MakeParts(3, 30 << 20);
+  const std::string whole = MakeText();
+  MakeLarge();
+  const auto limited = [&](const std::vector<std::string>& args, rlim_t bytes) {
+    return WaitCli(StartCli(args, work, [bytes] {
+      if (!RefuseUnnamedFiles()) ::_exit(125);
+      LimitFileSize(bytes, PastTheLimit::ProcessKilled);
+    }));
+  };
+  const auto noScratch = [&] {
+    EXPECT_EQ(ScratchIn(work), std::set<std::string>{});
+    EXPECT_EQ(ScratchIn(work / "out"), std::set<std::string>{});
+  };
+  int stopped = 0;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int ms : {30, 150}) {
+      SCOPED_TRACE(SignalName(signal) + " after " + std::to_string(ms) + " ms");
+      EmptyFolder(work / "out");
+      CliEnd end = StopAfter({"extract", "L.HOG", "-C", "out"}, ms, signal, false);
+      EXPECT_TRUE(end.KilledBy(signal) || end.Exited(0)) << end.Status;
+      stopped += end.KilledBy(signal);
+      OnlyWholeEntries(work / "out");
+      noScratch();
+
+      Write("OUT.TXB", "the old output");
+      end = StopAfter({"txt2txb", "--force", "BIG.TXT", "OUT.TXB"}, ms, signal, false);
+      EXPECT_TRUE(end.KilledBy(signal) || end.Exited(0)) << end.Status;
+      stopped += end.KilledBy(signal);
+      EXPECT_TRUE(Read("OUT.TXB") == "the old output" || Read("OUT.TXB") == whole);
+      noScratch();
+
+      Sparse(work / "BIG.HOG", oldSize, layout);
+      fs::remove(work / "BIG.BAK");
+      end = StopAfter({"add", "BIG.HOG", "NEW.DAT"}, ms, signal, false);
+      EXPECT_TRUE(end.KilledBy(signal) || end.Exited(0)) << end.Status;
+      stopped += end.KilledBy(signal);
+      EXPECT_TRUE(IsOld(work / "BIG.HOG") || IsNew(work / "BIG.HOG"));
+      noScratch();
+    }
+  }
+  EXPECT_GT(stopped, 0) << "every run ended before its signal";
+
+  EmptyFolder(work / "out");
+  EXPECT_TRUE(limited({"extract", "L.HOG", "-C", "out"}, 10 << 20).KilledBy(SIGXFSZ));
+  EXPECT_EQ(FilesIn(work / "out"), std::set<std::string>{});
+  Write("OUT.TXB", "the old output");
+  const CliEnd converted = limited({"txt2txb", "--force", "BIG.TXT", "OUT.TXB"}, 8 << 20);
+  EXPECT_TRUE(converted.KilledBy(SIGXFSZ) || converted.Exited(1)) << converted.Status;
+  EXPECT_EQ(Read("OUT.TXB"), "the old output");
+  Sparse(work / "BIG.HOG", oldSize, layout);
+  EXPECT_TRUE(limited({"add", "BIG.HOG", "NEW.DAT"}, 100 << 20).KilledBy(SIGXFSZ));
+  EXPECT_TRUE(IsOld(work / "BIG.HOG"));
+  noScratch();
+}
+
+// What a run killed at the wrong moment leaves (the link a save makes on the way to the
+// .BAK, a complete file under a scratch name before its rename) is removed by the next run
+// that writes in that folder, once its maker is gone; names of a live process, names that
+// are not the program's, and anything but a plain file stay.
+TEST_F(CliStoppedRuns, TheNextRunRemovesWhatAKilledOneLeft) {
+  const std::string old = "DHF" + Header("BASE.DAT", 4) + "base";
+  Write("S.HOG", old);
+  Write("N.TXT", "n");
+  Write("T.TXT", "Hello\r\n");
+  fs::create_directories(work / "out");
+  const std::string gone = std::to_string(GoneProcess());
+  const std::string alive = std::to_string(::getpid());
+  const bool unnamed = [&] {
+    const int fd = ::open(work.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+  }();
+  // Leftovers in the archive's folder.
+  fs::create_hard_link(work / "S.HOG", work / ("ZALTRO-" + gone + "-1.TMP"));
+  Write("ZALTRO-" + gone + "-2.TMP", "a complete new file that never took its name");
+  Write(".zaltro-" + gone + "-3.tmp", "the library's, before its rename");
+  Write("out/ZALTRO-" + gone + "-4.TMP", "an extracted file before its rename");
+  // Not leftovers.
+  const std::vector<std::string> kept{"ZALTRO-" + alive + "-5.TMP", "ZALTRO.TMP", "ZALTRO-x-6.TMP",
+                                      "ZALTRO-" + gone + "-7.TMP.keep", "zaltro-" + gone + "-8.tmp"};
+  for (const std::string& name : kept) Write(name, "someone's file");
+  fs::create_directories(work / ("ZALTRO-" + gone + "-9.TMP"));
+  fs::create_symlink("S.HOG", work / ("ZALTRO-" + gone + "-10.TMP"));
+
+  const CliResult add = Run({"add", "S.HOG", "N.TXT"});
+  EXPECT_EQ(add.Exit, 0) << add.Err;
+  EXPECT_EQ(Read("S.HOG"), old + Header("N.TXT", 1) + "n");
+  EXPECT_EQ(Read("S.BAK"), old);
+  EXPECT_FALSE(Exists("ZALTRO-" + gone + "-1.TMP"));
+  EXPECT_EQ(Exists("ZALTRO-" + gone + "-2.TMP"), !unnamed);
+  const CliResult convert = Run({"txt2txb", "T.TXT", "T.TXB"});
+  EXPECT_EQ(convert.Exit, 0) << convert.Err;
+  EXPECT_EQ(Exists(".zaltro-" + gone + "-3.tmp"), !unnamed);
+  const CliResult extract = Run({"extract", "S.HOG", "-C", "out"});
+  EXPECT_EQ(extract.Exit, 0) << extract.Err;
+  EXPECT_EQ(FilesIn(work / "out"), unnamed ? (std::set<std::string>{"BASE.DAT", "N.TXT"})
+                                           : (std::set<std::string>{"BASE.DAT", "N.TXT", "ZALTRO-" + gone + "-4.TMP"}));
+  for (const std::string& name : kept) EXPECT_EQ(Read(name), "someone's file") << name;
+  EXPECT_TRUE(fs::is_directory(work / ("ZALTRO-" + gone + "-9.TMP")));
+  EXPECT_TRUE(fs::is_symlink(work / ("ZALTRO-" + gone + "-10.TMP")));
+}
+
+// Extracted files are made as tar makes them: 0666 less the umask, whatever stood there.
+TEST_F(CliStoppedRuns, ExtractedFilesHaveTheUsualPermissions) {
+  Write("M.HOG", "DHF" + Header("A.DAT", 1) + "a" + Header("B.DAT", 1) + "b");
+  for (const mode_t mask : {022, 002, 077}) {
+    SCOPED_TRACE(std::to_string(mask));
+    fs::remove_all(work / "out");
+    fs::create_directories(work / "out");
+    Write("out/B.DAT", "old");
+    ASSERT_EQ(::chmod((work / "out" / "B.DAT").c_str(), 04755), 0);
+    const CliEnd end = WaitCli(StartCli({"extract", "--force", "M.HOG", "-C", "out"}, work, [mask] { ::umask(mask); }));
+    EXPECT_TRUE(end.Exited(0)) << end.Status;
+    for (const char* name : {"A.DAT", "B.DAT"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((work / "out" / name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << name;
+    }
+    EXPECT_EQ(Read("out/B.DAT"), "b");
+  }
+}
+
+// The holes of a sparse archive stay holes when an add copies it: a 150 MB archive of holes
+// does not become 150 MB of disk.
+TEST_F(CliStoppedRuns, AnAddKeepsTheArchivesHoles) {
+  MakeLarge();
+  struct stat before {};
+  ASSERT_EQ(::stat((work / "BIG.HOG").c_str(), &before), 0);
+  if (before.st_blocks * 512 > (8 << 20)) GTEST_SKIP() << "this file system keeps no holes";
+  const CliResult r = Run({"add", "BIG.HOG", "NEW.DAT"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_TRUE(IsNew(work / "BIG.HOG"));
+  struct stat after {};
+  ASSERT_EQ(::stat((work / "BIG.HOG").c_str(), &after), 0);
+  EXPECT_LT(after.st_blocks * 512, 8 << 20) << "bytes on the disk";
 }
 
 }  // namespace

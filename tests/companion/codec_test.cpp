@@ -228,6 +228,43 @@ TEST_F(Companion, WritesThroughALinkToItsTarget) {
   EXPECT_EQ(ReadFile(target), "Hello\r\n");
 }
 
+// A link that leads nowhere is not written through (which would make a file wherever it
+// points) nor replaced by a file: the conversion fails and the link stays as it was.
+TEST_F(Companion, LeavesALinkThatLeadsNowhere) {
+  const fs::path in = dir_ / "in.txb", link = dir_ / "link.txt";
+  WriteFile(in, Bytes({0xFB, 0xB0, 0xF2, 0xF2, 0x32, 0x0A}));
+  for (const fs::path& points : {dir_ / "missing.txt", dir_ / "nowhere" / "missing.txt"}) {
+    SCOPED_TRACE(points.string());
+    fs::remove(link);
+    fs::create_symlink(points, link);
+    EXPECT_EQ(txbToTxt_(in.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), points);
+    EXPECT_FALSE(fs::exists(points));
+    EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"in.txb", "link.txt"}));
+  }
+}
+
+// A replaced output keeps its permissions but never set-user or set-group rights, which the
+// old file's owner gave to another file than this one.
+TEST_F(Companion, AReplacedOutputCarriesNoSetIdBits) {
+  const fs::path in = dir_ / "in.txt", out = dir_ / "out.txb";
+  WriteFile(in, "Hello");
+  const struct {
+    mode_t given, kept;
+  } cases[] = {{04755, 0755}, {02750, 0750}, {06700, 0700}, {0640, 0640}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.given));
+    WriteFile(out, "old");
+    ASSERT_EQ(::chmod(out.c_str(), c.given), 0);
+    ASSERT_NE(txtToTxb_(in.c_str(), out.c_str()), 0);
+    EXPECT_EQ(ReadFile(out), Bytes({0xFB, 0xB0, 0xF2, 0xF2, 0x32, 0x0A}));
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.kept);
+  }
+}
+
 TEST_F(Companion, FailsWithoutTouchingAnything) {
   const fs::path text = dir_ / "in.txt", txb = dir_ / "in.txb";
   WriteFile(text, "Hello\r\n");

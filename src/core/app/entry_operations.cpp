@@ -1,9 +1,11 @@
 #include "app/entry_operations.h"
 
+#include <optional>
 #include <fnmatch.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -131,6 +133,7 @@ Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
   // through one cache: a few system calls per entry, not a dozen.
   FileHandle archive;
   ReadCache cache(16);  // the plan goes through the archive front to back
+  std::optional<UnnamedFiles> fresh;  // made at the first entry written
   bool archiveAsked = false;
   const auto refuse = [&](const ExtractionStep& step) {
     outcome.AddProblem(step.Refusal + (step.Exists ? " (--force replaces it)" : ""));
@@ -152,9 +155,10 @@ Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
         if (!archiveAsked) {
           archiveAsked = true;
           if (!RefuseIfHogChanged(state, ui)) archive = OpenHog(ui, state.HogPath);
+          if (archive.IsOpen()) fresh.emplace(folder, 0666);
         }
         written = archive.IsOpen() &&
-                  WriteEntryFile(ui, entry, archive, step.Target, true, &cache, &taken);
+                  WriteEntryFile(ui, entry, archive, step.Target, &*fresh, &cache, &taken);
       }
       if (taken) {
         ExtractionStep looked = step;

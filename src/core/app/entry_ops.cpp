@@ -122,53 +122,36 @@ bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& targe
   }
   FileHandle source = OpenEntrySource(state, ui, entry);
   if (!source.IsOpen()) return false;
-  return WriteEntryFile(ui, entry, source, target, false, nullptr);
+  return WriteEntryFile(ui, entry, source, target, nullptr, nullptr);
 }
 
 bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
-                    const std::string& target, bool mustBeNew, ReadCache* cache, bool* taken) {
+                    const std::string& target, UnnamedFiles* fresh, ReadCache* cache, bool* taken) {
   std::error_code error;
-  if (!mustBeNew) {
-    // Written beside what stands under the name and put in its place once complete: a
-    // failure, or a kill part way, leaves the old file as it was.
-    ReplacementFile replacement = ReplacementFile::Create(FolderOnly(target), error);
-    if (!replacement.IsOpen()) {
-      ShowErrorTrap(ui, error, FolderOnly(target));
-      return false;
-    }
-    const int64_t copied =
-        CopyBlock(ui, source, replacement.File(), entry.Size, entry.DataOffset, cache, target);
-    if (copied < 0) return false;
-    // An extracted file can be made again: its data is not waited for on the disk.
-    if (const std::error_code failed = replacement.Commit(target, true, "", false)) {
-      ui.FileError(target, failed, "Error writing file", mb::IconExclamation, "Error");
-      return false;
-    }
-    if (copied < entry.Size) {
-      ui.MsgBox(IncompleteEntryText(entry, copied), mb::IconExclamation, "Error");
-      return false;
-    }
-    return true;
-  }
-  // Nothing stood there a moment ago: made exclusively, so that whatever appeared since
-  // (a link, another program's file) is neither followed nor replaced.
-  FileHandle output = CreateExclusive(target, error);
-  if (taken) *taken = error == std::errc::file_exists;
-  if (taken && *taken) return false;
-  if (!output.IsOpen()) {
+  // Written where nobody sees it (unnamed, or under a scratch name of this process) and
+  // given its name once complete: a failure, or a kill part way, leaves nothing half-made
+  // under the name, and a file that stood there as it was. Made as tar and unzip make
+  // theirs: 0666 less the umask.
+  ReplacementFile file = fresh ? fresh->Next(error)
+                               : ReplacementFile::Create(FolderOnly(target), error, 0666);
+  if (!file.IsOpen()) {
+    // Said about the file, as tar says it, though it is the folder that refused.
     ShowErrorTrap(ui, error, target);
     return false;
   }
-  const int64_t copied = CopyBlock(ui, source, output, entry.Size, entry.DataOffset, cache, target);
-  bool ok = copied >= 0;
-  if (const std::error_code failed = ok ? output.Close() : std::error_code()) {
-    ui.FileError(target, failed, "Error writing file", mb::IconExclamation, "Error");
-    ok = false;
-  }
-  if (!ok) {
-    // A part of an entry cut off by a failure is of no use and could pass for the whole.
-    output.Close();
-    ::unlink(target.c_str());
+  const int64_t copied =
+      CopyBlock(ui, source, file.File(), entry.Size, entry.DataOffset, cache, target);
+  if (copied < 0) return false;
+  // An extracted file can be made again: its data is not waited for on the disk. A new file
+  // takes a name that is free (whatever appeared there since, a link or another program's
+  // file, is neither followed nor replaced); otherwise it replaces what is there.
+  error = file.Commit(target, fresh == nullptr, "", false);
+  if (error) {
+    if (taken && error == std::errc::file_exists) {
+      *taken = true;
+      return false;
+    }
+    ui.FileError(target, error, "Error writing file", mb::IconExclamation, "Error");
     return false;
   }
   if (copied < entry.Size) {

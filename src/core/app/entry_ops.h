@@ -39,12 +39,13 @@ void SortByType(AppState& state);
 bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& target);
 
 // The file writing of an extraction, once the checks are made: entry's data from the open
-// source into target (mustBeNew: created exclusively, since nothing stood there; otherwise
-// replacing what is there, never through a link), small entries through cache when given.
-// Shows its messages; true when the whole entry was written. taken, when given with
-// mustBeNew: set, and false answered without a message, when something stands under target.
+// source into target, which appears only once it is complete (fresh: made from fresh's
+// files, under a name that must be free; otherwise replacing what is there, never through
+// a link), small entries through cache when given. Shows its messages; true when the whole
+// entry was written. taken, when given with fresh: set, and false answered without a
+// message, when something stands under target.
 bool WriteEntryFile(Ui& ui, const HogEntry& entry, const FileHandle& source,
-                    const std::string& target, bool mustBeNew, ReadCache* cache,
+                    const std::string& target, UnnamedFiles* fresh, ReadCache* cache,
                     bool* taken = nullptr);
 
 }  // namespace zaltro

@@ -356,6 +356,9 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
     }
     if (listed.find('/') != std::string::npos)
       out.push_back(Problem(where(), "name holds \"/\", which the game takes for a folder"));
+    // What extract refuses to make a file of is a problem here too.
+    if (const std::string hex = ControlByteIn(listed); !hex.empty())
+      out.push_back(Problem(where(), "name holds a control byte (" + hex + "); extract does not write it"));
     if (listed.find('\\') != std::string::npos)
       out.push_back(Problem(where(), "name holds \"\\\"; the game cannot open it"));
     if (listed.find(':') != std::string::npos)

@@ -366,7 +366,8 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
         return false;
     }
 
-    if (EqualsIgnoreCase(FileNameOnly(target), ScratchFileName)) {
+    if (IsScratchFileName(FileNameOnly(target)) ||
+        EqualsIgnoreCase(FileNameOnly(target), ScratchFileName)) {
       ui.MsgBox("A Hog file cannot be saved as " + target +
                     "\rThe program needs that name for its own files; choose another name",
                 mb::IconExclamation, "Error");

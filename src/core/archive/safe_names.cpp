@@ -16,27 +16,32 @@
 
 namespace zaltro {
 
-std::string UnsafeNameReason(const std::string& name) {
-  if (name.empty()) return "its name is empty";
-  if (name == "." || name == "..") return "its name is \"" + name + "\"";
-  for (const char c : name) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '/') return "its name holds \"/\"";
-    if (c == '\\') return "its name holds \"\\\"";
-    if (b < 0x20 || b == 0x7f) return "its name holds a control byte";
-  }
-  return "";
-}
-
-std::string GameNameRefusal(const std::string& name) {
+std::string ControlByteIn(std::string_view name) {
   for (const char c : name) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7f) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02X", b);
-      return std::string("it holds a control byte (") + hex + ")";
+      return hex;
     }
   }
+  return "";
+}
+
+std::string UnsafeNameReason(const std::string& name) {
+  if (name.empty()) return "its name is empty";
+  if (name == "." || name == "..") return "its name is \"" + name + "\"";
+  for (const char c : name) {
+    if (c == '/') return "its name holds \"/\"";
+    if (c == '\\') return "its name holds \"\\\"";
+  }
+  if (!ControlByteIn(name).empty()) return "its name holds a control byte";
+  return "";
+}
+
+std::string GameNameRefusal(const std::string& name) {
+  if (const std::string hex = ControlByteIn(name); !hex.empty())
+    return "it holds a control byte (" + hex + ")";
   // What check reports as a name the game cannot open is refused where it is typed too.
   if (name.find('/') != std::string::npos)
     return "it holds \"/\", which the game takes for a folder";

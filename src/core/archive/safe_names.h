@@ -5,11 +5,15 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/hog_table.h"
 
 namespace zaltro {
+
+// The first control byte (0-31, 127) of name as "0xNN", or "" when it holds none.
+std::string ControlByteIn(std::string_view name);
 
 // Why name cannot be a file name of its own inside a folder ("its name is empty", ...),
 // or "" when it can. Refused: empty, "." or "..", a "/" or "\", a control byte (0-31, 127).

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "companion/zaltro.h"
@@ -123,14 +125,33 @@ int16_t CompanionLibraryVersion() {
   return b.version ? b.version() : 0;
 }
 
+namespace {
+
+// The library writes its output unnamed and names it in one step, holding the program's
+// signals for the moment it has a scratch name. Where the folder has no unnamed files it
+// writes under a scratch name the program's handler does not know: the program's signals
+// then wait until the call is over (the library's own failure cleans up after a file-size
+// limit). A killed run's leftovers in the folder are removed first.
+bool CallCompanion(ZaltroConvertFunction convert, const std::string& in, const std::string& out) {
+  if (!convert) return false;
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(out, error);
+  const std::string folder = FolderOnly(error ? out : resolved.string());
+  const std::string where = folder.empty() ? "." : folder;
+  RemoveLeftoverScratchFiles(where);
+  std::optional<HeldSignals> held;
+  if (!HasUnnamedFiles(where)) held.emplace();
+  return convert(in.c_str(), out.c_str()) != 0;
+}
+
+}  // namespace
+
 bool CompanionTxbToTxt(const std::string& in, const std::string& out) {
-  const Binding& b = TheBinding();
-  return b.txbToTxt && b.txbToTxt(in.c_str(), out.c_str()) != 0;
+  return CallCompanion(TheBinding().txbToTxt, in, out);
 }
 
 bool CompanionTxtToTxb(const std::string& in, const std::string& out) {
-  const Binding& b = TheBinding();
-  return b.txtToTxb && b.txtToTxb(in.c_str(), out.c_str()) != 0;
+  return CallCompanion(TheBinding().txtToTxb, in, out);
 }
 
 }  // namespace zaltro

@@ -1,9 +1,14 @@
 #include "platform/file_io.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -11,8 +16,11 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <cstdlib>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,8 +173,26 @@ FileHandle OpenForRewriting(const std::string& path, std::error_code& error) {
   return FileHandle(fd);
 }
 
-int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& output, int64_t to,
-                   int64_t count, bool& available) {
+namespace {
+
+// Where the source's next data starts at or after from (SEEK_DATA), within limit: a hole
+// up to there need not be copied, since the output's bytes there were never written and
+// read as zeros. from itself where the system cannot say.
+int64_t NextData(const FileHandle& source, int64_t from, int64_t limit) {
+  const off_t data = ::lseek(source.Fd(), static_cast<off_t>(from), SEEK_DATA);
+  if (data < 0) return errno == ENXIO ? limit : from;  // ENXIO: only a hole up to the end
+  return std::min<int64_t>(data, limit);
+}
+
+// Where the data that starts at from ends (SEEK_HOLE), within limit.
+int64_t NextHole(const FileHandle& source, int64_t from, int64_t limit) {
+  const off_t hole = ::lseek(source.Fd(), static_cast<off_t>(from), SEEK_HOLE);
+  return hole < 0 ? limit : std::min<int64_t>(hole, limit);
+}
+
+// Copies [from, end) of source to to, as far as the kernel does.
+int64_t CopyRange(const FileHandle& source, int64_t from, const FileHandle& output, int64_t to,
+                  int64_t count, bool& available) {
   int64_t done = 0;
   while (available && done < count) {
     off_t in = static_cast<off_t>(from + done);
@@ -181,13 +207,43 @@ int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& out
   return done;
 }
 
+}  // namespace
+
+int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& output, int64_t to,
+                   int64_t count, bool& available) {
+  // The source's holes stay holes: only its data is copied (the kernel's copy would write
+  // a hole's zeros out in full). Two seeks per piece, for the large pieces that come here.
+  const int64_t end = from + count;
+  int64_t at = from;
+  while (available && at < end) {
+    const int64_t data = NextData(source, at, end);
+    if (data >= end) {
+      // A hole to the end: the output reaches that far by its length alone.
+      struct stat st {};
+      const int64_t reach = to + count;
+      if (::fstat(output.Fd(), &st) != 0 ||
+          (st.st_size < reach && ::ftruncate(output.Fd(), static_cast<off_t>(reach)) != 0))
+        break;
+      at = end;
+      break;
+    }
+    const int64_t hole = std::max(NextHole(source, data, end), data + 1);
+    const int64_t copied = CopyRange(source, data, output, to + (data - from), hole - data, available);
+    if (copied < hole - data) return data - from + copied;
+    at = hole;
+  }
+  return at - from;
+}
+
 void StartWriteBack(const FileHandle& file, int64_t offset, int64_t count) {
   ::sync_file_range(file.Fd(), offset, count, SYNC_FILE_RANGE_WRITE);
 }
 
+mode_t KeptMode(mode_t mode) { return mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID); }
+
 unsigned FileMode(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(KeptMode(st.st_mode)) : 0;
 }
 
 std::error_code SetFileMode(const FileHandle& file, unsigned mode) {
@@ -277,15 +333,31 @@ std::string FolderPart(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A name in folder that this process makes for itself: "ZALTRO.TMP" first, as the
-// program always called its scratch file, then names that carry the process id.
-std::string ScratchName(const std::string& folder, unsigned attempt) {
-  if (attempt == 0) return folder + "/" + ScratchFileName;
-  static unsigned counter = 0;
+// A name in folder that this process makes for itself: it carries the process id, so that
+// a later run can tell the leftover of a process that was killed from a file in use.
+std::string ScratchName(const std::string& folder) {
+  static std::atomic<unsigned> counter{0};
   char name[64];
   std::snprintf(name, sizeof name, "ZALTRO-%ld-%u.TMP", static_cast<long>(::getpid()), ++counter);
   return folder + "/" + name;
 }
+
+// The signals the program ends by and cleans up for. Held back while a complete file has a
+// scratch name, the few calls until it has its own: none of them can leave it there.
+const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
+
+}  // namespace
+
+HeldSignals::HeldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : kCleanedSignals) sigaddset(&held, signal);
+  ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+namespace {
 
 constexpr unsigned kNameAttempts = 1000;
 
@@ -342,7 +414,7 @@ void ForgetFileOnSignals(const std::string& path) {
 
 void RemoveScratchFileOnSignals() {
   // SIGPIPE too: the program still ends by it, as tools in a pipeline do.
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE}) {
+  for (const int signal : kCleanedSignals) {
     struct sigaction action {};
     if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
     action = {};
@@ -413,23 +485,42 @@ void ReplacementFile::Discard() {
   file_.Close();
 }
 
-ReplacementFile ReplacementFile::Create(const std::string& folder, std::error_code& error) {
+ReplacementFile ReplacementFile::Create(const std::string& folder, std::error_code& error,
+                                        mode_t mode) {
   error.clear();
   ReplacementFile made;
   made.folder_ = folder.empty() ? "." : folder;
+  RemoveLeftoverScratchFiles(made.folder_);
   // Unnamed: nothing of it is left behind by a process that dies before it is complete.
-  int fd = ::open(made.folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  int fd = ::open(made.folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd >= 0) {
     made.file_ = FileHandle(fd);
     return made;
   }
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+  if (!NoUnnamedFiles(errno)) {
     error = LastError();
     return ReplacementFile();
   }
+  return Named(made.folder_, error, mode);
+}
+
+ReplacementFile ReplacementFile::Adopt(FileHandle unnamed, const std::string& folder) {
+  ReplacementFile made;
+  made.folder_ = folder.empty() ? "." : folder;
+  made.file_ = std::move(unnamed);
+  return made;
+}
+
+ReplacementFile ReplacementFile::Named(const std::string& folder, std::error_code& error,
+                                       mode_t mode) {
+  ReplacementFile made;
+  made.folder_ = folder;
+  int fd = -1;
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = ScratchName(made.folder_, attempt);
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const std::string name = ScratchName(made.folder_);
+    // Known to the signal handler from the moment it exists.
+    HeldSignals held;
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       made.file_ = FileHandle(fd);
       made.scratch_ = name;
@@ -442,14 +533,24 @@ ReplacementFile ReplacementFile::Create(const std::string& folder, std::error_co
   return ReplacementFile();
 }
 
+namespace {
+
+// Gives the unnamed file fd the name path: through the descriptor itself where this process
+// may (newer systems allow it for a file one opened oneself), else through /proc.
+bool LinkUnnamed(int fd, const std::string& path) {
+  if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno != ENOENT && errno != EPERM && errno != EINVAL) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace
+
 std::error_code ReplacementFile::GiveName() {
-  const std::string self = "/proc/self/fd/" + std::to_string(file_.Fd());
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = ScratchName(folder_, attempt);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        (errno == ENOENT && ::linkat(file_.Fd(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+    const std::string name = ScratchName(folder_);
+    if (LinkUnnamed(file_.Fd(), name)) {
       scratch_ = name;
-      NoteScratch(name);
       return {};
     }
     if (errno != EEXIST) return LastError();
@@ -464,28 +565,52 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
     Discard();
     return error;
   }
-  bool backupByRename = false;
   backupFailed_ = false;
+  // A new name for an unnamed file: it appears complete, in one step, or not at all.
+  if (!replace && scratch_.empty()) {
+    if (!LinkUnnamed(file_.Fd(), target)) {
+      const std::error_code error = LastError();
+      Discard();
+      return error;
+    }
+    return Finish(target, sync);
+  }
+  // From here on a complete file, or a second name of the old one, may stand under a
+  // scratch name for a few calls: the signals the program cleans up for wait until it is
+  // gone. (A kill -9 in between leaves a name a later run knows for a leftover.)
+  std::optional<HeldSignals> held;
+  held.emplace();
+  bool backupByRename = false;
   // A target that is its own backup (a .BAK saved as itself) just gets replaced.
   if (replace && !backup.empty() && backup != target && NameTaken(target)) {
     // A second name for the old file, then that name over the old backup: at no moment is
-    // there no backup, and nothing is copied.
+    // there no backup, and nothing is copied. Where there is no backup yet, the link is
+    // made under its name at once.
     std::error_code error;
-    for (unsigned attempt = 1; attempt < kNameAttempts; ++attempt) {
-      const std::string link = ScratchName(FolderPart(backup), attempt);
-      if (::link(target.c_str(), link.c_str()) == 0) {
-        if (::rename(link.c_str(), backup.c_str()) != 0) error = LastError();
-        // Gone after a rename, except when the backup already was this very file (then
-        // rename does nothing).
-        ::unlink(link.c_str());
-        break;
+    if (::link(target.c_str(), backup.c_str()) != 0) {
+      if (errno != EEXIST) {
+        if (NoHardLinks(errno))
+          backupByRename = true;
+        else
+          error = LastError();
+      } else {
+        for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+          const std::string link = ScratchName(FolderPart(backup));
+          if (::link(target.c_str(), link.c_str()) == 0) {
+            if (::rename(link.c_str(), backup.c_str()) != 0) error = LastError();
+            // Gone after a rename, except when the backup already was this very file (then
+            // rename does nothing).
+            ::unlink(link.c_str());
+            break;
+          }
+          if (errno == EEXIST) continue;
+          if (NoHardLinks(errno))
+            backupByRename = true;
+          else
+            error = LastError();
+          break;
+        }
       }
-      if (errno == EEXIST) continue;
-      if (NoHardLinks(errno))
-        backupByRename = true;
-      else
-        error = LastError();
-      break;
     }
     if (error) {
       backupFailed_ = true;
@@ -494,16 +619,13 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
     }
   }
   // Named only now, right before the rename, so that a process killed in between leaves
-  // its complete new file under a scratch name as seldom as can be. (Killed after the
-  // backup, it leaves the backup the archive's own file, which the next save replaces.)
+  // its complete new file under a scratch name as seldom as can be.
   if (scratch_.empty()) {
     if (std::error_code error = GiveName()) {
       Discard();
       return error;
     }
   }
-  // From here on the scratch name may be gone, or another process's: no signal removes it.
-  ForgetScratch();
   if (backupByRename) {
     // Both files are complete now; the name is without an archive only between the renames.
     if (::rename(target.c_str(), backup.c_str()) != 0) {
@@ -548,11 +670,20 @@ std::error_code ReplacementFile::Commit(const std::string& target, bool replace,
       return error;
     }
   }
+  // The scratch name is gone: no signal may remove a file under it now.
+  ForgetScratch();
   scratch_.clear();
-  // The rename has happened; the data itself is synced, so a folder that cannot be synced
-  // costs at most the new name after a power cut, never the old file.
-  if (::fstat(file_.Fd(), &written_) != 0) written_ = {};
-  if (sync) SyncFolderOf(target);
+  held.reset();
+  return Finish(target, sync);
+}
+
+std::error_code ReplacementFile::Finish(const std::string& target, bool sync) {
+  if (sync) {
+    // The rename has happened; the data itself is synced, so a folder that cannot be synced
+    // costs at most the new name after a power cut, never the old file.
+    if (::fstat(file_.Fd(), &written_) != 0) written_ = {};
+    SyncFolderOf(target);
+  }
   return file_.Close();
 }
 
@@ -564,7 +695,7 @@ std::error_code ReplaceFile(const std::string& path, std::string_view contents,
   struct stat old {};
   mode_t mode;
   if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    mode = old.st_mode & 07777;
+    mode = KeptMode(old.st_mode);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -581,6 +712,169 @@ std::error_code ReplaceFile(const std::string& path, std::string_view contents,
   if (!WriteAt(file.File(), 0, contents.data(), static_cast<int64_t>(contents.size()), error))
     return error;
   return file.Commit(path, true, "");
+}
+
+bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+bool HasUnnamedFiles(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return !NoUnnamedFiles(errno);
+  ::close(fd);
+  return true;
+}
+
+// The made files wait in a ring for the caller; the helper stops at the first failure, and
+// the caller then makes its files itself (which reports the failure as Create does).
+struct UnnamedFiles::Shared {
+  static constexpr std::size_t kAhead = 32;
+  std::mutex lock;
+  std::condition_variable changed;
+  int ready[kAhead] = {};
+  std::size_t taken = 0, made = 0;
+  bool stop = false, failed = false;
+  FileHandle folder;
+  std::thread helper;
+};
+
+UnnamedFiles::UnnamedFiles(const std::string& folder, mode_t mode)
+    : folder_(folder.empty() ? "." : folder), mode_(mode) {
+  RemoveLeftoverScratchFiles(folder_);
+  FileHandle at(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!at.IsOpen()) return;
+  // The first file made here says whether the folder has unnamed files at all.
+  const int first = ::openat(at.Fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_);
+  if (first < 0) return;
+  shared_ = std::make_unique<Shared>();
+  Shared& shared = *shared_;
+  shared.folder = std::move(at);
+  shared.ready[0] = first;
+  shared.made = 1;
+  // The signals go to the caller's thread, which handles them as it always did.
+  sigset_t all, before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  shared.helper = std::thread([&shared, mode] {
+    std::unique_lock<std::mutex> guard(shared.lock);
+    for (;;) {
+      shared.changed.wait(guard, [&] { return shared.stop || shared.made - shared.taken < Shared::kAhead; });
+      if (shared.stop) return;
+      guard.unlock();
+      const int fd = ::openat(shared.folder.Fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      guard.lock();
+      if (fd < 0) {
+        shared.failed = true;
+        shared.changed.notify_all();
+        return;
+      }
+      shared.ready[shared.made++ % Shared::kAhead] = fd;
+      shared.changed.notify_all();
+    }
+  });
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+UnnamedFiles::~UnnamedFiles() {
+  if (!shared_) return;
+  {
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    shared_->stop = true;
+  }
+  shared_->changed.notify_all();
+  shared_->helper.join();
+  // Files made and never taken: unnamed, they go with their descriptors.
+  for (std::size_t i = shared_->taken; i < shared_->made; ++i)
+    ::close(shared_->ready[i % Shared::kAhead]);
+}
+
+ReplacementFile UnnamedFiles::Next(std::error_code& error) {
+  error.clear();
+  if (shared_) {
+    std::unique_lock<std::mutex> guard(shared_->lock);
+    shared_->changed.wait(guard, [&] { return shared_->failed || shared_->made > shared_->taken; });
+    if (shared_->made > shared_->taken) {
+      const int fd = shared_->ready[shared_->taken++ % Shared::kAhead];
+      guard.unlock();
+      shared_->changed.notify_all();
+      return ReplacementFile::Adopt(FileHandle(fd), folder_);
+    }
+  }
+  return ReplacementFile::Create(folder_, error, mode_);
+}
+
+namespace {
+
+// The process id of a scratch name of this program ("ZALTRO-<pid>-<n>.TMP" or the
+// library's ".zaltro-<pid>-<n>.tmp"), 0 for any other name.
+long ScratchOwner(const char* name) {
+  const char* rest = nullptr;
+  const char* end = nullptr;
+  if (std::strncmp(name, "ZALTRO-", 7) == 0) {
+    rest = name + 7;
+    end = ".TMP";
+  } else if (std::strncmp(name, ".zaltro-", 8) == 0) {
+    rest = name + 8;
+    end = ".tmp";
+  } else {
+    return 0;
+  }
+  char* after = nullptr;
+  const long pid = std::strtol(rest, &after, 10);
+  if (after == rest || *after != '-' || pid <= 0) return 0;
+  rest = after + 1;
+  std::strtoul(rest, &after, 10);
+  if (after == rest || std::strcmp(after, end) != 0) return 0;
+  return pid;
+}
+
+}  // namespace
+
+bool IsScratchFileName(const std::string& name) {
+  return name == ScratchFileName || ScratchOwner(name.c_str()) != 0;
+}
+
+namespace {
+
+bool ProcessGone(long pid) {
+  return pid != static_cast<long>(::getpid()) && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+         errno == ESRCH;
+}
+
+}  // namespace
+
+void RemoveLeftoverScratchFiles(const std::string& folder) {
+  static std::mutex lock;
+  static std::set<std::string> looked;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!looked.insert(folder).second) return;
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  int unnamed = -1;  // whether the folder has unnamed files: asked at the first leftover
+  while (const dirent* entry = ::readdir(dir)) {
+    const long pid = ScratchOwner(entry->d_name);
+    if (pid == 0 || !ProcessGone(pid)) continue;
+    struct stat st {};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    if (st.st_nlink < 2) {
+      if (unnamed < 0) {
+        const int probe = ::openat(fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        unnamed = probe >= 0;
+        if (probe >= 0) ::close(probe);
+      }
+      // Without unnamed files a lone scratch may be a half-written file or the only copy of
+      // a finished one: kept.
+      if (!unnamed) continue;
+    }
+    ::unlinkat(fd, entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 int64_t ReadCache::Read(const FileHandle& file, int64_t offset, char* to, int64_t count,

@@ -10,11 +10,12 @@
 #include <system_error>
 #include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace zaltro {
 
-// The name a save's scratch file takes first where the file system has no unnamed files.
+// The name the program's scratch file had in its first versions.
 inline constexpr const char* ScratchFileName = "ZALTRO.TMP";
 
 // Owns one open file descriptor. Moves, never copies.
@@ -99,7 +100,8 @@ FileHandle OpenForRewriting(const std::string& path, std::error_code& error);
 // bytes it copied from the start; it stops early when it cannot copy between these files
 // (no support, another file system on an older kernel), at the end of the source, or on
 // any other failure. The caller moves the rest through memory, where a failure is found
-// and reported as it always was.
+// and reported as it always was. The source's holes are not copied but left unwritten (so
+// output must be a new file, never written from to on): a sparse archive stays sparse.
 int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& output, int64_t to,
                    int64_t count, bool& available);
 
@@ -107,8 +109,12 @@ int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& out
 // hint: where the system does not take it, a later sync does the work.
 void StartWriteBack(const FileHandle& file, int64_t offset, int64_t count);
 
-// The permission bits of the file at path (0 when it cannot be asked), and setting them on
-// an open file.
+// The permission bits a file that replaces one of mode keeps: never set-user or set-group
+// rights, which the old file's owner gave and a new file of ours must not carry.
+mode_t KeptMode(mode_t mode);
+
+// The permission bits a replacement of the file at path keeps (KeptMode; 0 when it cannot
+// be asked), and setting them on an open file.
 unsigned FileMode(const std::string& path);
 std::error_code SetFileMode(const FileHandle& file, unsigned mode);
 
@@ -155,9 +161,12 @@ std::error_code SyncFolderOf(const std::string& path);
 // A new file that takes a target's place in one step once it is complete. It is made in
 // the target's folder (so that the rename cannot cross file systems) and belongs to this
 // process alone: unnamed where the file system allows (O_TMPFILE), otherwise under a name
-// made exclusively ("ZALTRO.TMP" where it is free, a name of this process where not).
-// Until Commit succeeds, a destroyed ReplacementFile leaves no trace; a process killed
-// part way leaves the target as it was.
+// of this process ("ZALTRO-<pid>-<n>.TMP") made exclusively, which the signals the program
+// ends by remove. Until Commit succeeds, a destroyed ReplacementFile leaves no trace; a
+// process killed part way leaves the target as it was. A file that takes a new name is
+// linked in whole; one that replaces a file has a scratch name for the two calls before its
+// rename, with those signals held back (a kill -9 there leaves a name that
+// RemoveLeftoverScratchFiles knows).
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -167,8 +176,12 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // A new, empty file in folder.
-  static ReplacementFile Create(const std::string& folder, std::error_code& error);
+  // A new, empty file in folder, of mode (less the umask). Removes the leftovers of killed
+  // runs in folder first (RemoveLeftoverScratchFiles).
+  static ReplacementFile Create(const std::string& folder, std::error_code& error,
+                                mode_t mode = 0644);
+  // An unnamed file already open in folder (made with O_TMPFILE there).
+  static ReplacementFile Adopt(FileHandle unnamed, const std::string& folder);
 
   const FileHandle& File() const { return file_; }
   bool IsOpen() const { return file_.IsOpen(); }
@@ -182,17 +195,21 @@ class ReplacementFile {
   // hard links, by a rename once this file is complete.
   // sync false: the data is not waited for (a file that can be made again, such as an
   // extracted entry); the old target is still never lost to a half-written one.
+  // Without replace, an unnamed file is linked under target directly: no other name of it
+  // ever exists.
   std::error_code Commit(const std::string& target, bool replace, const std::string& backup,
                          bool sync = true);
   // After a failed Commit: true when it was the backup that could not be made.
   bool BackupFailed() const { return backupFailed_; }
-  // After a successful Commit: the file as it was when it took the target's name, asked
+  // After a successful Commit with sync: the file as it was when it took the target's name, asked
   // through its own descriptor, so that another program's file put there since cannot be
   // taken for it.
   const struct stat& Written() const { return written_; }
 
  private:
+  static ReplacementFile Named(const std::string& folder, std::error_code& error, mode_t mode);
   std::error_code GiveName();
+  std::error_code Finish(const std::string& target, bool sync);
   void Discard();
 
   FileHandle file_;
@@ -239,6 +256,62 @@ class ReadCache {
   };
   std::vector<Slot> slots_;
 };
+// True when a failed open of O_TMPFILE with this errno means the file system (or the
+// kernel) has no unnamed files, rather than that the folder refused.
+bool NoUnnamedFiles(int error);
+
+// False when folder is on a file system without unnamed files (O_TMPFILE); true when it
+// has them or the folder refused for another reason (which the write itself then reports).
+bool HasUnnamedFiles(const std::string& folder);
+
+// While one lives, the signals the program cleans up for and ends by (SIGINT, SIGTERM,
+// SIGHUP, SIGXFSZ, SIGPIPE) wait: for the few calls in which a file stands under a name
+// that their handler would not know. A write past a file-size limit then fails (EFBIG)
+// instead of ending the program at once; the signal comes when the holder is gone.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// New unnamed files of one folder for many small ones in a row (an extraction): a helper
+// thread makes the next few while the caller fills the one before, so that making the file
+// (the costly part of an unnamed one) does not add to each file's time. Where the folder
+// has no unnamed files, Next gives ReplacementFile::Create's named ones.
+class UnnamedFiles {
+ public:
+  UnnamedFiles(const std::string& folder, mode_t mode);
+  ~UnnamedFiles();
+  UnnamedFiles(const UnnamedFiles&) = delete;
+  UnnamedFiles& operator=(const UnnamedFiles&) = delete;
+
+  ReplacementFile Next(std::error_code& error);
+
+ private:
+  struct Shared;
+  std::string folder_;
+  mode_t mode_;
+  std::unique_ptr<Shared> shared_;
+};
+
+// True for a file name the program or its library gives its scratch files (and for
+// "ZALTRO.TMP", its first versions' one): a name no file of the user's should have.
+bool IsScratchFileName(const std::string& name);
+
+// Removes, in folder, what killed runs of this program left: scratch names of processes
+// that are gone ("ZALTRO-<pid>-<n>.TMP", and the companion library's
+// ".zaltro-<pid>-<n>.tmp"), when the data is safe without them: the file has another name
+// too (the link a save makes on the way to the .BAK), or, on a file system of unnamed files
+// (where a scratch name is given to a complete file only for the moment before its rename),
+// it never took the name it was for, which still holds what it held. Once a process per
+// folder; a folder that cannot be read is passed over.
+void RemoveLeftoverScratchFiles(const std::string& folder);
+
 // Makes SIGINT, SIGTERM, SIGHUP and SIGXFSZ remove the named scratch file of a save in
 // progress before the program ends as the signal says. Where the file system has no
 // unnamed files, a Ctrl-C or a file-size limit would otherwise leave a partial archive

@@ -317,14 +317,18 @@ TEST_F(HogWriter, SaveAsOverABackupWorksButNeverAsTheScratchName) {
   EXPECT_EQ(ReadFile(bak), bytes);
   EXPECT_EQ(state.HogPath, bak);
 
-  ui.Messages.clear();
-  const std::string scratch = Path("zaltro.tmp");
-  AnswerSaveAs(scratch);
-  EXPECT_FALSE(SaveHogAs(state, ui));
-  ExpectOnlyMessage({"A Hog file cannot be saved as " + scratch +
-                         "\rThe program needs that name for its own files; choose another name",
-                     mb::IconExclamation, "Error"});
-  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"H.HOG", "OLD.BAK"}));
+  // A later run takes a file of a scratch name for a killed run's leftover.
+  for (const char* name : {"zaltro.tmp", "ZALTRO-12-3.TMP", ".zaltro-12-3.tmp"}) {
+    SCOPED_TRACE(name);
+    ui.Messages.clear();
+    const std::string scratch = Path(name);
+    AnswerSaveAs(scratch);
+    EXPECT_FALSE(SaveHogAs(state, ui));
+    ExpectOnlyMessage({"A Hog file cannot be saved as " + scratch +
+                           "\rThe program needs that name for its own files; choose another name",
+                       mb::IconExclamation, "Error"});
+    EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"H.HOG", "OLD.BAK"}));
+  }
 }
 
 TEST_F(HogWriter, GameArchivesAreNeverWritten) {

@@ -3,9 +3,6 @@
 // the data through memory instead; the archive must come out the same either way. A child
 // process makes the kernel refuse the copy with a syscall filter, since this machine's
 // kernel would otherwise always accept it.
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,19 +30,8 @@ const char kNoFilter[] = "this system cannot filter syscalls";
 
 // From now on copy_file_range in this process answers -answer (0: copies nothing).
 std::string RefuseKernelCopy(int answer) {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_copy_file_range, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(answer) & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-    return kNoFilter;
-  return "";
+  return RefuseSystemCall(SYS_copy_file_range, answer) ? "" : kNoFilter;
 }
-
 
 class KernelCopy : public HogTest {};
 
