@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${ZALTRO_FUZZ_BUILD:-build-fuzz}
-targets=(hog_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz entry_view_fuzz)
+targets=(hog_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz entry_view_fuzz level_file_fuzz)
 if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 
 bash scripts/install-deps.sh
@@ -24,7 +24,7 @@ build=$(cd "$build" && pwd)
 
 seeds="$build/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"/{hog_reader_fuzz,mission_reader_fuzz,txb_roundtrip_fuzz,entry_view_fuzz} "$build"/{logs,findings}
+mkdir -p "$seeds"/{hog_reader_fuzz,mission_reader_fuzz,txb_roundtrip_fuzz,entry_view_fuzz,level_file_fuzz} "$build"/{logs,findings}
 
 # A header: 13 name bytes (NUL-padded) and a 32-bit little-endian size.
 header() {
@@ -67,6 +67,19 @@ v=$seeds/entry_view_fuzz
 head -c 768 /dev/urandom >"$v/palette"
 { printf 'FORM\0\0\0\x3ePBM BMHD\0\0\0\x14\0\x03\0\x02\0\0\0\0\x08\0\x01\0\0\0\x0a\x0b\0\x03\0\x02';
   printf 'CMAP\0\0\0\x06\xff\0\0\0\xff\0BODY\0\0\0\x06\x03\0\x01\x01\0\xfd\x01'; } >"$v/pbm"
+
+l=$seeds/level_file_fuzz
+# A Descent 1 level of one cube: header, mine (8 vertices, 1 segment, 6 textured sides),
+# game data 0x6705 version 25 with no object; then a POG, an HXM and a song list.
+{ printf 'LVLP\x01\0\0\0\x14\0\0\0\xe1\0\0\0\xff\xff\xff\xff'
+  printf '\0\x08\0\x01\0'; head -c 96 /dev/zero; printf '\0\0\0\x01\0\x02\0\x03\0\x04\0\x05\0\x06\0\x07\0'
+  printf '\0\x01\0'; for s in 1 2 3 4 5 6; do printf '\x0a\0'; head -c 12 /dev/zero; done
+  printf '\x05\x67\x19\0'; head -c 31 /dev/zero; printf '\xff\xff\xff\xff'; head -c 64 /dev/zero
+  printf '\x2a\0\0\0'; head -c 12 /dev/zero; printf 'Cube\n\0\0'; } >"$l/cube"
+{ printf 'DPOG\x01\0\0\0\x02\0\0\0\x05\0\x40\x0b'; head -c 36 /dev/zero; printf 'ab'; } >"$l/pog"
+{ printf 'HMX!\x01\0\0\0\x01\0\0\0\x0f\x27\0\0'; head -c 480 /dev/zero; } >"$l/hxm"
+printf 'descent.hmp\r\nbriefing.hmp\r\nfortycharacters_of_song_name_in_one.hmp\r\nnodot\r\n!Rebirth.secret s.ogg\r\n' >"$l/songs"
+printf '$ZBRIEF01.PCX\n$Bguy\n$Ra\n;$Zhidden.pcx\n' >"$l/briefing"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 status=0
