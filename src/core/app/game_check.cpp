@@ -630,12 +630,14 @@ std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader&
       const LevelSummary level = ReadLevel(read(i, 0, std::min<int64_t>(e.Size, kMostHeld)), opened);
       AddIssues(state, i, level.Issues, out);
       const std::string where = EntryWhere(state, i);
-      if (missionVersion == 1 && level.Version > 1 && level.Version <= 8)
+      // Of another game than the mission's: what matters of the levels the mission loads.
+      const bool loaded = named != levelNames.end();
+      if (loaded && missionVersion == 1 && level.Version > 1 && level.Version <= 8)
         out.push_back(Kinded(Problem(where, "a Descent 2 level (version " + std::to_string(level.Version) +
                                                 ") in a Descent 1 mission; Descent 1 reads only version 1 "
                                                 "and misreads it"),
                              "level-game"));
-      if (missionVersion == 2 && level.Version == 1)
+      if (loaded && missionVersion == 2 && level.Version == 1)
         out.push_back(Kinded(Warning(where, "a Descent 1 level in a Descent 2 mission; the game changes its "
                                             "textures to Descent 2's (convert_d1_tmap_num), and those only "
                                             "Descent 1 has come out otherwise without Descent 1's descent.pig"),
