@@ -445,8 +445,10 @@ std::vector<Finding> CheckTxbScan(const AppState& state, int index, const TxbSca
   return out;
 }
 
-std::vector<Finding> CheckMission(const AppState& state, const std::string& fileName,
-                                  const std::string& missionText) {
+namespace {
+
+std::vector<Finding> CheckMissionWith(const AppState& state, const HeldNames& held, const std::string& fileName,
+                                      const std::string& missionText) {
   std::vector<Finding> out;
   const MissionRecord& m = state.Mission;
   const GameMission g = ReadAsGame(missionText, m.Version);
@@ -465,7 +467,6 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
                               std::to_string(m.Version == 1 ? 1 : 2) + " takes at most " +
                               std::to_string(originalSecrets)));
 
-  const HeldNames held(state);
   for (size_t i = 0; i < g.Levels.size(); ++i)
     CheckLevelName(held, "level " + std::to_string(i + 1), g.Levels[i],
                    LineWhere(fileName, lineAfter(g.LevelCountLine, i)), out);
@@ -490,6 +491,13 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
   return out;
 }
 
+}  // namespace
+
+std::vector<Finding> CheckMission(const AppState& state, const std::string& fileName,
+                                  const std::string& missionText) {
+  return CheckMissionWith(state, HeldNames(state), fileName, missionText);
+}
+
 namespace {
 
 // A level, POG or HXM larger than this is not a file the game could hold either; what lies
@@ -505,12 +513,11 @@ std::string IssueWhere(const AppState& state, int index, const FileIssue& issue)
   return where;
 }
 
-void AddIssues(const AppState& state, int index, const std::vector<FileIssue>& issues,
-               std::vector<Finding>& out) {
-  for (const FileIssue& issue : issues) {
+void AddIssues(const AppState& state, int index, std::vector<FileIssue>&& issues, std::vector<Finding>& out) {
+  for (FileIssue& issue : issues) {
     Finding f{issue.Problem ? FindingLevel::Problem : FindingLevel::Warning, IssueWhere(state, index, issue),
-              issue.Text};
-    f.Kind = issue.Kind;
+              std::move(issue.Text)};
+    f.Kind = std::move(issue.Kind);
     out.push_back(std::move(f));
   }
 }
@@ -546,7 +553,7 @@ void CheckBriefing(const AppState& state, const HeldNames& held, const EntryRead
   if (ToLowerAscii(GetExtension(e.Listed)) == "txb") text = DecodeTxb(text);
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   const BriefingCommands commands = ReadBriefingCommands(text, descent2);
-  AddIssues(state, index, commands.Issues, out);
+  AddIssues(state, index, std::vector<FileIssue>(commands.Issues), out);
   std::vector<std::string> movies;
   for (const BriefingReference& ref : commands.References) {
     // The game opens these through PhysicsFS, whose HOG reader ignores letter case.
@@ -587,10 +594,11 @@ void CheckBriefing(const AppState& state, const HeldNames& held, const EntryRead
 
 }  // namespace
 
-std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader& read, int missionVersion,
-                                       const GameMission* mission) {
+namespace {
+
+std::vector<Finding> CheckMissionFilesWith(const AppState& state, const HeldNames& held, const EntryReader& read,
+                                           int missionVersion, const GameMission* mission) {
   std::vector<Finding> out;
-  const HeldNames held(state);
   // The names the mission opens its levels by, and their stems (a level's POG and HXM are
   // "<stem>.pog" and "<stem>.hxm": load_bitmap_replacements, load_robot_replacements).
   std::unordered_map<std::string, std::string> levelNames;  // seen name, lower case -> as the mission says it
@@ -627,8 +635,8 @@ std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader&
     } else if (ext == "rdl" || ext == "rl2" || ext == "sdl") {
       const auto named = levelNames.find(seen);
       const std::string opened = named != levelNames.end() ? named->second : std::string(SeenName(e));
-      const LevelSummary level = ReadLevel(read(i, 0, std::min<int64_t>(e.Size, kMostHeld)), opened);
-      AddIssues(state, i, level.Issues, out);
+      LevelSummary level = ReadLevel(read(i, 0, std::min<int64_t>(e.Size, kMostHeld)), opened);
+      AddIssues(state, i, std::move(level.Issues), out);
       const std::string where = EntryWhere(state, i);
       // Of another game than the mission's: what matters of the levels the mission loads.
       const bool loaded = named != levelNames.end();
@@ -660,8 +668,8 @@ std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader&
                              ext + "-unused"));
     } else if (seen == "descent.sng" || seen == "dxx-r.sng") {
       const bool rebirth = seen == "dxx-r.sng";
-      const SongList songs = ReadSongList(read(i, 0, std::min<int64_t>(e.Size, kMostText)), rebirth);
-      AddIssues(state, i, songs.Issues, out);
+      SongList songs = ReadSongList(read(i, 0, std::min<int64_t>(e.Size, kMostText)), rebirth);
+      AddIssues(state, i, std::move(songs.Issues), out);
       for (const SongEntry& song : songs.Songs)
         if (!held.Holds(song.Name) && !IsGameSong(song.Name))
           out.push_back(Kinded(Warning(EntryWhere(state, i) + " line " + std::to_string(song.Line),
@@ -684,6 +692,13 @@ std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader&
           CheckBriefing(state, held, read, at, missionVersion == 2, out);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader& read, int missionVersion,
+                                       const GameMission* mission) {
+  return CheckMissionFilesWith(state, HeldNames(state), read, missionVersion, mission);
 }
 
 bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<Finding>& findings) {
@@ -723,17 +738,31 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
       add(CheckTxbScan(state, i, scan, scan.Scanned == e.Size), "txb-text");
     }
   }
+  // The entries are asked for in the archive's order, most of them small: they are served
+  // from a window of the file read a megabyte at a time, not a read each.
+  std::string window;
+  int64_t windowStart = 0;
   const EntryReader read = [&](int index, int64_t offset, int64_t count) {
     const HogEntry& e = state.Entries[static_cast<size_t>(index)];
     count = std::clamp<int64_t>(std::min<int64_t>(count, e.Size - offset), 0, fileLength);
-    std::string bytes(static_cast<size_t>(count), '\0');
-    std::error_code error;
-    const int64_t got = file.IsOpen() && count > 0 ? ReadAt(file, e.DataOffset + offset, bytes.data(), count, error) : 0;
-    bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
-    return bytes;
+    const int64_t at = e.DataOffset + offset;
+    if (!file.IsOpen() || count <= 0) return std::string();
+    const auto held = [&] { return at >= windowStart && at + count <= windowStart + static_cast<int64_t>(window.size()); };
+    if (!held()) {
+      constexpr int64_t kWindow = 1 << 20;
+      const int64_t want = std::clamp<int64_t>(std::max(count, kWindow), 0, std::max<int64_t>(fileLength - at, 0));
+      window.resize(static_cast<size_t>(want));
+      std::error_code error;
+      const int64_t got = ReadAt(file, at, window.data(), want, error);
+      window.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+      windowStart = at;
+      if (!held()) return window.substr(0, window.size());  // the file ends early
+    }
+    return window.substr(static_cast<size_t>(at - windowStart), static_cast<size_t>(count));
   };
   int missionVersion = 0;
   GameMission game;
+  const HeldNames held(state);  // built once: the mission and its files look names up in it
 
   if (FindMissionFile(state, ui, state.HogPath)) {
     const std::string fileName = state.Mission.FileName;
@@ -758,13 +787,14 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
       std::replace(why.begin(), why.end(), '\r', ' ');
       findings.push_back(Kinded(Problem(fileName, "cannot be read to its end: " + why), "mission-unreadable"));
     }
-    std::vector<Finding> mission = CheckMission(state, fileName, text);
+    std::vector<Finding> mission = CheckMissionWith(state, held, fileName, text);
     for (Finding& f : mission) f.Kind = f.Refusal ? "mission-refusal" : "mission-file";
     add(std::move(mission), "mission-file");
     missionVersion = state.Mission.Version;
     game = ReadAsGame(text, missionVersion);
   }
-  add(CheckMissionFiles(state, read, missionVersion, missionVersion > 0 ? &game : nullptr), "mission-files");
+  add(CheckMissionFilesWith(state, held, read, missionVersion, missionVersion > 0 ? &game : nullptr),
+      "mission-files");
   return true;
 }
 

@@ -114,7 +114,9 @@ SongList ReadSongList(std::string_view text, bool rebirthList) {
       size_t blank = 0;
       while (blank < line.size() && !std::isspace(static_cast<unsigned char>(line[blank]))) ++blank;
       const std::string_view name = line.substr(0, blank);
-      const std::string shown = "\"" + std::string(name.substr(0, 20)) + "\"";
+      std::string shown(1, '"');
+      shown += name.substr(0, 20);
+      shown += '"';
       if (name.size() > 15) {
         list.Issues.push_back(Issue(true, "song-name-long",
                                     "the song name " + shown + (name.size() > 20 ? "..." : "") + " has " +

@@ -357,6 +357,7 @@ std::string LevelGameName(LevelGame game) {
 
 LevelSummary ReadLevel(std::string_view bytes, std::string_view name) {
   LevelSummary s;
+  s.Palette = LevelDefaultPalette;
   // load_mine_data_compiled: strcmp(strchr(name, '.'), ".sdl"), so letter case counts.
   const size_t dot = name.find('.');
   s.OldMineFormat = dot != std::string_view::npos && name.substr(dot) == ".sdl";
@@ -372,10 +373,13 @@ LevelSummary ReadLevel(std::string_view bytes, std::string_view name) {
     return s;
   }
   s.Version = version;
-  if (!signature)
-    // Only an Assert checks it: a release game reads the file as a level all the same.
+  if (!signature) {
+    // Only an Assert checks it: a release game reads the file as a level all the same, and
+    // what it then makes of the bytes says nothing more to the author.
     Add(s, true, "level-signature", "the file does not start with \"LVLP\"; it is not a level, and the "
                                     "game reads it as one all the same");
+    return s;
+  }
   if (version < 1 || version > 8) {
     Add(s, true, "level-version", "level version " + std::to_string(version) +
                                       "; the game knows 1 (Descent 1) to 8 (Descent 2) and misreads it");

@@ -391,7 +391,7 @@ TEST(MissionFiles, EachRuleKeptAndBroken) {
        2, MissionText("level01.rl2", "briefing = brief\r\n"), {}},
       {"a good Descent 1 mission", {{"level01.rdl", LevelFile({.Version = 1})}}, 1, MissionText("level01.rdl"), {}},
       {"a level of random bytes", {{"level01.rl2", std::string(3000, '\x5a')}}, 2, MissionText("level01.rl2"),
-       {"level-signature", "level-version", "level-truncated", "level-mine-offset", "level-game-data-offset"}},
+       {"level-signature"}},
       {"a palette of 9,000 bytes", {{"groupa.256", PaletteFile(9000)}}, 2, MissionText("x.rl2"), {"palette-size"}},
       {"a palette of 9,471 bytes", {{"mine.256", PaletteFile(9471)}}, 0, "", {"palette-size"}},
       {"a palette neither held nor the game's", {{"level01.rl2", LevelFile({.Palette = "mine.256"})}}, 2,
