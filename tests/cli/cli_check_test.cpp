@@ -239,8 +239,8 @@ TEST_F(CliCheck, TheMissionsFilesAsTheGameReadsThem) {
         "reads it as one all the same\n",
         "problem: entry 2 \"groupa.256\": holds 9000 bytes, not 9472; the game blanks the palette and the level "
         "shows black\n",
-        "problem: entry 3 \"descent.sng\" line 2: the song name \"forty_characters_of_\"... has 40 characters; "
-        "the game takes at most 15, drops the line, and every later song moves up one place\n",
+        "problem: entry 3 \"descent.sng\" line 2: the song name \"forty_characters_of_\"... has 40 characters, "
+        "more than the 15 the game takes; the game drops the line, and every later song moves up one place\n",
         "problem: entry 3 \"descent.sng\" line 3: the song name \"nodotatall\" has no \".\"; the game drops the "
         "line, and every later song moves up one place\n",
         "problem: entry 4 \"level01.pog\": does not start with \"DPOG\"; the game ignores the file and the level "

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "platform/paths.h"
 
@@ -18,6 +19,30 @@ uint32_t Le(std::string_view bytes, size_t at, size_t n) {
 
 FileIssue Issue(bool problem, const char* kind, std::string text, int line = 0, int record = -1) {
   return {problem, kind, std::move(text), line, record};
+}
+
+// The signature and version a replacement file starts with: false, with the issue, when the
+// game goes no further.
+struct Head {
+  std::string_view Magic;
+  size_t Least;  // bytes the header takes
+  const char* SignatureKind;
+  const char* SignatureText;
+  int32_t LeastVersion, MostVersion;
+  const char* VersionKind;
+  const char* VersionText;  // after "version N"
+};
+bool ReadHead(std::string_view bytes, const Head& head, std::vector<FileIssue>& out) {
+  if (bytes.size() < head.Least || bytes.substr(0, head.Magic.size()) != head.Magic) {
+    out.push_back(Issue(true, head.SignatureKind, head.SignatureText));
+    return false;
+  }
+  const auto version = static_cast<int32_t>(Le(bytes, 4, 4));
+  if (version < head.LeastVersion || version > head.MostVersion) {
+    out.push_back(Issue(true, head.VersionKind, "version " + std::to_string(version) + head.VersionText));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -117,23 +142,22 @@ SongList ReadSongList(std::string_view text, bool rebirthList) {
       std::string shown(1, '"');
       shown += name.substr(0, 20);
       shown += '"';
-      if (name.size() > 15) {
-        list.Issues.push_back(Issue(true, "song-name-long",
-                                    "the song name " + shown + (name.size() > 20 ? "..." : "") + " has " +
-                                        std::to_string(name.size()) +
-                                        " characters; the game takes at most 15, drops the line, and "
-                                        "every later song moves up one place",
+      // A line the game drops: every later song moves up one place (title, briefing, ...).
+      const auto drop = [&](const char* kind, const std::string& why) {
+        list.Issues.push_back(Issue(true, kind,
+                                    "the song name " + shown + why +
+                                        "; the game drops the line, and every later song moves up one place",
                                     fileLine));
+      };
+      if (name.size() > 15) {
+        drop("song-name-long", std::string(name.size() > 20 ? "..." : "") + " has " +
+                                   std::to_string(name.size()) + " characters, more than the 15 the game takes");
         continue;
       }
       const size_t dot = name.rfind('.');
       if (dot == std::string_view::npos) {
         if (line.size() == 1 && line[0] == 0x1a) continue;  // the v1.5 archive's end byte
-        list.Issues.push_back(Issue(true, "song-no-dot",
-                                    "the song name " + shown +
-                                        " has no \".\"; the game drops the line, and every later song "
-                                        "moves up one place",
-                                    fileLine));
+        drop("song-no-dot", " has no \".\"");
         continue;
       }
       // is_valid_song_extension: letters compared without case; hmp always, the rest only
@@ -148,11 +172,7 @@ SongList ReadSongList(std::string_view text, bool rebirthList) {
                                                               "descent.sng to .hmp)"),
                                       fileLine));
         } else {
-          list.Issues.push_back(Issue(true, "song-extension",
-                                      "the song name " + shown +
-                                          " ends in neither .hmp, .mid, .ogg, .flac nor .mp3; the game "
-                                          "drops the line, and every later song moves up one place",
-                                      fileLine));
+          drop("song-extension", " ends in neither .hmp, .mid, .ogg, .flac nor .mp3");
           continue;
         }
       }
@@ -166,18 +186,13 @@ std::vector<FileIssue> CheckPog(std::string_view bytes) {
   std::vector<FileIssue> out;
   // load_bitmap_replacements (similar/main/piggy.cpp): another id or version is skipped
   // without a word; the indexes are used unchecked.
-  if (bytes.size() < 12 || bytes.substr(0, 4) != "DPOG") {
-    out.push_back(Issue(true, "pog-signature", "does not start with \"DPOG\"; the game ignores the file "
-                                               "and the level keeps its own textures"));
+  if (!ReadHead(bytes, {"DPOG", 12, "pog-signature",
+                         "does not start with \"DPOG\"; the game ignores the file and the level keeps "
+                         "its own textures",
+                         1, 1, "pog-version",
+                         ", not 1; the game ignores the file and the level keeps its own textures"},
+                out))
     return out;
-  }
-  const int32_t version = static_cast<int32_t>(Le(bytes, 4, 4));
-  if (version != 1) {
-    out.push_back(Issue(true, "pog-version", "version " + std::to_string(version) +
-                                                 ", not 1; the game ignores the file and the level keeps "
-                                                 "its own textures"));
-    return out;
-  }
   const uint32_t count = Le(bytes, 8, 4);
   const uint64_t tables = 12 + 20ull * count;
   if (tables > bytes.size()) {
@@ -213,17 +228,11 @@ std::vector<FileIssue> CheckHxm(std::string_view bytes, const HxmLimits& limits)
   std::vector<FileIssue> out;
   // load_robot_replacements (similar/main/bm.cpp): a wrong id, an old version and every index
   // out of range end the game with an Error.
-  if (bytes.size() < 8 || bytes.substr(0, 4) != "HMX!") {
-    out.push_back(Issue(true, "hxm-signature", "does not start with \"HMX!\"; the game stops with \"ID of "
-                                               "HXM! file incorrect\""));
+  if (!ReadHead(bytes, {"HMX!", 8, "hxm-signature",
+                         "does not start with \"HMX!\"; the game stops with \"ID of HXM! file incorrect\"",
+                         1, INT32_MAX, "hxm-version", "; the game stops with \"HXM! version too old\""},
+                out))
     return out;
-  }
-  const int32_t version = static_cast<int32_t>(Le(bytes, 4, 4));
-  if (version < 1) {
-    out.push_back(Issue(true, "hxm-version", "version " + std::to_string(version) +
-                                                 "; the game stops with \"HXM! version too old\""));
-    return out;
-  }
   size_t at = 8;
   bool truncated = false;
   const auto take = [&](size_t n) -> bool {
