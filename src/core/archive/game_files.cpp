@@ -21,7 +21,7 @@ FileIssue Issue(bool problem, const char* kind, std::string text, int line = 0, 
   return {problem, kind, std::move(text), line, record};
 }
 
-// The signature and version a replacement file starts with: false, with the issue, when the
+// The signature and version a replacement file starts with: false, with what it found, when the
 // game goes no further.
 struct Head {
   std::string_view Magic;
