@@ -9,6 +9,9 @@
  *                                        the game's layout, every third run-length encoded)
  *                                        and GROUPA.256, and the same bitmaps through the
  *                                        palette as raw RGB, RAWDIR/b00000.rgb ... */
+ *   make_data mission ARCHIVE COUNT SIZE an archive of COUNT Descent 2 levels of SIZE bytes
+ *                                        (as many segments as fit, one player start) and
+ *                                        the .mn2 mission file beside it that lists them */
 #define _XOPEN_SOURCE 700
 #include <stdint.h>
 #include <stdio.h>
@@ -165,6 +168,91 @@ static int MakePig(const char* archive, const char* rawDir, long count) {
   return ok && Close(f, archive);
 }
 
+static void Put(unsigned char** p, uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) *(*p)++ = (unsigned char)(v >> (8 * i));
+}
+
+/* A level whose every byte the game reads: header, mine of 8 vertices and nsegs segments
+ * without children (six textured sides each), game data with one player object. */
+static size_t MakeLevel(unsigned char* out, size_t size) {
+  unsigned char* p = out;
+  memcpy(p, "LVLP", 4), p += 4;
+  Put(&p, 8, 4);
+  unsigned char* offsets = p;
+  p += 8;
+  memset(p, 0, 7), p += 7;
+  memcpy(p, "groupa.256\n", 11), p += 11;
+  Put(&p, 30, 4), Put(&p, (uint32_t)-1, 4), Put(&p, 0, 4);
+  memset(p, 0, 40), p += 40;
+  const uint32_t mine = (uint32_t)(p - out);
+  size_t nsegs = (size - 600) / 110;
+  if (nsegs > 9000) nsegs = 9000;
+  *p++ = 0;
+  Put(&p, 8, 2), Put(&p, (uint32_t)nsegs, 2);
+  for (int i = 0; i < 24; ++i) Put(&p, (uint32_t)((i % 3 == 0) ? 0x140000 : 0), 4);
+  for (size_t s = 0; s < nsegs; ++s) {
+    *p++ = 0;
+    for (int k = 0; k < 8; ++k) Put(&p, (uint32_t)k, 2);
+    *p++ = 0;
+    for (int side = 0; side < 6; ++side) {
+      Put(&p, (uint32_t)((s * 7 + (size_t)side) % 900), 2);
+      memset(p, 0, 12), p += 12;
+    }
+  }
+  memset(p, 0, 8 * nsegs), p += 8 * nsegs;
+  const uint32_t game = (uint32_t)(p - out);
+  Put(&p, 0x6705, 2), Put(&p, 31, 2), Put(&p, 0, 4);
+  memset(p, 0, 15), p += 15;
+  Put(&p, 1, 4), Put(&p, (uint32_t)-1, 4), Put(&p, 0, 4);
+  const uint32_t objects = game + 143 + 5 + 2;
+  Put(&p, objects, 4), Put(&p, 1, 4), Put(&p, 264, 4);
+  const uint32_t sizes[] = {24, 16, 52, 0, 42, 20, 8, 8};
+  for (int i = 0; i < 8; ++i) Put(&p, (uint32_t)-1, 4), Put(&p, i == 4 ? 1 : 0, 4), Put(&p, sizes[i], 4);
+  memcpy(p, "Cube\n", 5), p += 5;
+  Put(&p, 0, 2);
+  /* The player: physics movement, a polygon model. */
+  *p++ = 4, *p++ = 0, *p++ = 0, *p++ = 1, *p++ = 1, *p++ = 0;
+  Put(&p, 0, 2);
+  memset(p, 0, 79 - 8 + 64 + 72), p += 79 - 8 + 64 + 72;
+  unsigned char* q = offsets;
+  Put(&q, mine, 4), Put(&q, game, 4);
+  const size_t used = (size_t)(p - out);
+  if (used < size) memset(p, 0, size - used);
+  return used < size ? size : used;
+}
+
+static int MakeMission(const char* path, long count, size_t size) {
+  FILE* f = fopen(path, "wb");
+  unsigned char* level = malloc(size + 4096);
+  if (!f || !level) {
+    perror(path);
+    return 0;
+  }
+  const size_t length = MakeLevel(level, size);
+  fwrite("DHF", 1, 3, f);
+  char mission[4096];
+  const char* dot = strrchr(path, '.');
+  snprintf(mission, sizeof mission, "%.*s.mn2", (int)(dot ? dot - path : (long)strlen(path)), path);
+  FILE* m = fopen(mission, "wb");
+  if (!m) {
+    perror(mission);
+    return 0;
+  }
+  fprintf(m, "name = Bench\r\ntype = normal\r\nnum_levels = %ld\r\n", count);
+  for (long i = 0; i < count; ++i) {
+    char name[13] = {0};
+    snprintf(name, sizeof name, "level%02d.rl2", (int)((i + 1) % 100));
+    fprintf(m, "%s\r\n", name);
+    unsigned char le[4] = {length & 255, (length >> 8) & 255, (length >> 16) & 255, length >> 24};
+    if (fwrite(name, 1, 13, f) != 13 || fwrite(le, 1, 4, f) != 4 || fwrite(level, 1, length, f) != length) {
+      perror(path);
+      return 0;
+    }
+  }
+  free(level);
+  return Close(m, mission) && Close(f, path);
+}
+
 int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "pig") == 0) return MakePig(argv[2], argv[3], atol(argv[4])) ? 0 : 1;
   if (argc == 5 && strcmp(argv[1], "hog") == 0)
@@ -179,10 +267,12 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (argc == 5 && strcmp(argv[1], "mission") == 0)
+    return MakeMission(argv[2], atol(argv[3]), strtoull(argv[4], NULL, 10)) ? 0 : 1;
   if (argc == 4 && strcmp(argv[1], "file") == 0)
     return MakeFile(argv[2], strtoull(argv[3], NULL, 10)) ? 0 : 1;
   fprintf(stderr,
-          "usage: make_data hog ARCHIVE COUNT MAXSIZE | files DIR COUNT SIZE | file PATH SIZE | "
-          "pig ARCHIVE RAWDIR COUNT\n");
+          "usage: make_data hog ARCHIVE COUNT MAXSIZE | files DIR COUNT SIZE | file PATH SIZE |\n"
+          "       pig ARCHIVE RAWDIR COUNT | mission ARCHIVE COUNT SIZE\n");
   return 2;
 }

@@ -74,6 +74,8 @@ mkdir -p "$tmp/small"
 "$bin/make_data" file "$tmp/EXTRA.DAT" "$file_size"
 mkdir -p "$tmp/listed"
 "$bin/make_data" files "$tmp/listed" "$listed_files" 1
+# A mission of 30 levels of 1 MiB each (a tenth with --quick), its .mn2 beside it.
+"$bin/make_data" mission "$tmp/levels.hog" 30 $((1048576 / div))
 ls "$tmp/listed" >"$tmp/listed.names"
 "$bin/zaltro-cli" create "$tmp/big.hog" "${files[@]}" >/dev/null
 mkdir -p "$tmp/raw"
@@ -139,8 +141,10 @@ row() {
     other_med=$(median ${times[${fns[$i]}]})
     med[${fns[$i]}]=$other_med
     ratio=$(awk -v a="$our_med" -v b="$other_med" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
-    met=$(awk -v r="$ratio" -v g="${goals[$i]}" 'BEGIN {
-      split(g, p, " "); if (p[1] == "<=") print (r <= p[2]) ? "yes" : "NO";
+    # A goal in seconds ("<= 1 s") is the time of ours itself; any other, the ratio.
+    met=$(awk -v r="$ratio" -v g="${goals[$i]}" -v t="$our_med" 'BEGIN {
+      split(g, p, " "); if (p[3] == "s") r = t / 1e6;
+      if (p[1] == "<=") print (r <= p[2]) ? "yes" : "NO";
       else if (p[1] == "<") print (r < p[2]) ? "yes" : "NO"; else print "-" }')
     table+=("| $title | $ours_label | $(ms "$our_med") | ${labels[$i]} | $(ms "$other_med") | $ratio | ${goals[$i]} | $met |")
   done
@@ -182,6 +186,9 @@ for n in "${list_counts[0]}" "$sort_count" "$add_base"; do
   eval "cli_check_$n() { \"\$bin/zaltro-cli\" check \"\$tmp/list-$n.hog\" || [ \$? -eq 1 ]; }"
   eval "scan_check_$n() { \"\$bin/header_scan\" \"\$tmp/list-$n.hog\"; }"
 done
+# Every level of a mission read as the game reads it, against reading the same bytes.
+cli_check_levels() { "$bin/zaltro-cli" check "$tmp/levels.hog" || [ $? -eq 1 ]; }
+cat_levels() { cat "$tmp/levels.hog"; }
 prep_cli_remove_big() { cp "$tmp/big.hog" "$tmp/bigedit.hog"; rm -f "$tmp/bigedit.BAK"; sync; }
 cli_remove_big() { "$bin/zaltro-cli" remove "$tmp/bigedit.hog" "$big_first"; }
 # Every entry of the 300,000 into an empty folder; the folder is made anew, untimed.
@@ -280,6 +287,8 @@ for n in "${list_counts[0]}" "$sort_count" "$add_base"; do
   row "check $(group "$n") entries$beside" "zaltro-cli check" "cli_check_$n" \
     "(a) header_scan" "scan_check_$n" "<= 1.5"
 done
+row "check a mission of 30 levels of $([ $div -eq 1 ] && echo "1 MiB" || echo "$((1024 / div)) KiB") each" "zaltro-cli check" cli_check_levels \
+  "cat of the archive" cat_levels "<= 1 s"
 row "remove one of $(group "$sort_count") small entries" "zaltro-cli remove" cli_remove \
   "cp of the archive, then sync of the copy" cp_edit "<= 2"
 row "rename one of $(group "$sort_count") small entries" "zaltro-cli rename" cli_rename \

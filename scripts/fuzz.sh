@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${ZALTRO_FUZZ_BUILD:-build-fuzz}
 targets=(hog_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz entry_view_fuzz texture_file_fuzz
-         sound_file_fuzz hmp_fuzz font_fuzz anim_fuzz)
+         sound_file_fuzz hmp_fuzz font_fuzz anim_fuzz level_file_fuzz)
 if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 
 bash scripts/install-deps.sh
@@ -26,7 +26,7 @@ build=$(cd "$build" && pwd)
 seeds="$build/seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds"/{hog_reader_fuzz,mission_reader_fuzz,txb_roundtrip_fuzz,entry_view_fuzz} "$build"/{logs,findings}
-mkdir -p "$seeds"/{texture_file_fuzz,sound_file_fuzz,hmp_fuzz,font_fuzz,anim_fuzz}
+mkdir -p "$seeds"/{texture_file_fuzz,sound_file_fuzz,hmp_fuzz,font_fuzz,anim_fuzz,level_file_fuzz}
 
 # A header: 13 name bytes (NUL-padded) and a 32-bit little-endian size.
 header() {
@@ -94,6 +94,18 @@ s=$seeds/sound_file_fuzz
   head -c 9 /dev/zero; printf 'CMAP\0\0\0\x06\x01\x02\x03\x04\x05\x06BODY\0\0\0\x07\x03\x01\x02\x03\0\xfd\x05\0';
   printf 'FORM\0\0\0\x3aPBM ANHD\0\0\0\x18'; head -c 24 /dev/zero;
   printf 'DLTA\0\0\0\x0a\0\0\0\x04\x01\x83\x01\0\x03\x06'; } >"$seeds/anim_fuzz/brush"
+l=$seeds/level_file_fuzz
+# A Descent 1 level of one cube: header, mine (8 vertices, 1 segment, 6 textured sides),
+# game data 0x6705 version 25 with no object; then a POG, an HXM and a song list.
+{ printf 'LVLP\x01\0\0\0\x14\0\0\0\xe1\0\0\0\xff\xff\xff\xff'
+  printf '\0\x08\0\x01\0'; head -c 96 /dev/zero; printf '\0\0\0\x01\0\x02\0\x03\0\x04\0\x05\0\x06\0\x07\0'
+  printf '\0\x01\0'; for s in 1 2 3 4 5 6; do printf '\x0a\0'; head -c 12 /dev/zero; done
+  printf '\x05\x67\x19\0'; head -c 31 /dev/zero; printf '\xff\xff\xff\xff'; head -c 64 /dev/zero
+  printf '\x2a\0\0\0'; head -c 12 /dev/zero; printf 'Cube\n\0\0'; } >"$l/cube"
+{ printf 'DPOG\x01\0\0\0\x02\0\0\0\x05\0\x40\x0b'; head -c 36 /dev/zero; printf 'ab'; } >"$l/pog"
+{ printf 'HMX!\x01\0\0\0\x01\0\0\0\x0f\x27\0\0'; head -c 480 /dev/zero; } >"$l/hxm"
+printf 'descent.hmp\r\nbriefing.hmp\r\nfortycharacters_of_song_name_in_one.hmp\r\nnodot\r\n!Rebirth.secret s.ogg\r\n' >"$l/songs"
+printf '$ZBRIEF01.PCX\n$Bguy\n$Ra\n;$Zhidden.pcx\n' >"$l/briefing"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 status=0

@@ -1290,7 +1290,7 @@ int CheckCommand(Context& c, const std::string& archive, bool json) {
     for (const Finding& f : findings) {
       c.Out << (first ? "\n" : ",\n") << "{\"level\":\""
             << (f.Level == FindingLevel::Problem ? "problem" : "warning")
-            << "\",\"where\":" << JsonText(f.Where) << ",\"text\":" << JsonText(f.Text) << "}";
+            << "\",\"kind\":" << JsonText(f.Kind) << ",\"where\":" << JsonText(f.Where) << ",\"text\":" << JsonText(f.Text) << "}";
       first = false;
     }
     c.Out << (first ? "]}\n" : "\n]}\n");

@@ -1,12 +1,15 @@
 // zaltro-cli's check and mission commands, run as a process on archives and mission files
 // the tests make.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "cli_run.h"
+#include "game_fixtures.h"
 #include "temp_home.h"
 
 namespace zaltro::test {
@@ -14,20 +17,25 @@ namespace {
 
 class CliCheck : public CliFolderTest {};
 
+// Levels of one cube that the game reads whole, for archives whose levels are not what a
+// test is about.
+const std::string D1Level = LevelFile({.Version = 1});
+const std::string D2Level = LevelFile({});
+
 TEST_F(CliCheck, ReportsOneOfEachProblem) {
   const std::string entries = MakeHog({
-      {"ABCDEFGHI.RDL", "x"},     // 1: 13 characters
-      {"dup.rdl", "1"},           // 2, 3: same name
-      {"dup.rdl", "2"},
-      {"CASE.TXT", "c"},          // 4, 5: letter case only
+      {"ABCDEFGHI.RDL", D1Level},  // 1: 13 characters
+      {"dup.rdl", D1Level},        // 2, 3: same name
+      {"dup.rdl", D1Level + "2"},
+      {"CASE.TXT", "c"},           // 4, 5: letter case only
       {"case.txt", "c"},
-      {"sub/x.pcx", "p"},         // 6: a folder
-      {"back\\s.pcx", "p"},       // 7, 8: cannot be opened
-      {"c:d.pcx", "p"},
-      {"raw.txb", "ab\r\n"},      // 9: raw CR
-      {"nolf.txb", "abc"},        // 10: no final line end
-      {"level01.rdl", "L"},
-      {"levels1.rdl", "S"},
+      {"sub/x.pcx", PcxFile(1, 1)},  // 6: a folder
+      {"back\\s.pcx", PcxFile(1, 1)},  // 7, 8: cannot be opened
+      {"c:d.pcx", PcxFile(1, 1)},
+      {"raw.txb", "ab\r\n"},       // 9: raw CR
+      {"nolf.txb", "abc"},         // 10: no final line end
+      {"level01.rdl", D1Level},
+      {"levels1.rdl", D1Level},
   });
   Write("FOO.HOG", entries + "zzz");  // 3 stray bytes
   Write("FOO.MSN",
@@ -102,8 +110,8 @@ TEST_F(CliCheck, MissingLevelLinesAndHugeMissionFilesAreSaidOnce) {
 }
 
 TEST_F(CliCheck, AGoodArchivePasses) {
-  Write("good.hog", MakeHog({{"level01.rdl", "L"},
-                             {"secret.rdl", "S"},
+  Write("good.hog", MakeHog({{"level01.rdl", D2Level},
+                             {"secret.rdl", D2Level},
                              {"brief.txb", "\xFB\xB0\n"},
                              {"END.TEX", "e"}}));
   // The briefing is looked up by its first 8 characters, with ".tex" then ".txb"; names
@@ -123,7 +131,7 @@ TEST_F(CliCheck, WarningsAloneDoNotFail) {
   for (int i = 1; i <= 31; ++i) {
     const std::string name = "level" + std::to_string(i) + ".rdl";
     levels += name + "\r\n";
-    hog += MakeHog({{name, "L"}}).substr(3);
+    hog += MakeHog({{name, D2Level}}).substr(3);
   }
   Write("many.hog", hog);
   Write("many.mn2", "name = Many\r\ntype = normal\r\nnum_levels = 31\r\n" + levels);
@@ -169,7 +177,7 @@ TEST_F(CliCheck, TheEndOfTheArchive) {
 // The game reads the levels that are there; the ones the count promises beyond the file's
 // end are one problem.
 TEST_F(CliCheck, AMissionFileEndingInsideItsLevels) {
-  Write("m.hog", MakeHog({{"a.rdl", "L"}}));
+  Write("m.hog", MakeHog({{"a.rdl", D1Level}}));
   Write("m.msn", "name = M\r\ntype = normal\r\nnum_levels = 3\r\na.rdl\r\nb.rdl");
   const CliResult r = Run({"check", "m.hog"});
   EXPECT_EQ(r.Exit, 1);
@@ -180,7 +188,6 @@ TEST_F(CliCheck, AMissionFileEndingInsideItsLevels) {
 
 // Missions the game refuses, which check used to pass: each named at its line, exit 1.
 TEST_F(CliCheck, MissionsTheGameRefuses) {
-  Write("m.hog", MakeHog({{"l.rdl", "L"}}));
   const struct {
     const char* file;
     std::string text;
@@ -207,10 +214,55 @@ TEST_F(CliCheck, MissionsTheGameRefuses) {
     std::filesystem::remove(work / "m.msn");
     std::filesystem::remove(work / "m.mn2");
     Write(c.file, c.text);
+    Write("m.hog", MakeHog({{"l.rdl", std::string(c.file).ends_with(".msn") ? D1Level : D2Level}}));
     const CliResult r = Run({"check", "m.hog"});
     EXPECT_EQ(r.Exit, 1) << r.Err;
     EXPECT_EQ(r.Out, c.out);
   }
+}
+
+// What a new user met: an archive whose level, palette, song list and POG the game refuses
+// or misreads passed check; each is now reported at its entry (and line), and check fails.
+TEST_F(CliCheck, TheMissionsFilesAsTheGameReadsThem) {
+  std::string junk;
+  for (int i = 0; i < 2000; ++i) junk += static_cast<char>((i * 37 + 11) & 0xff);
+  Write("m.hog", MakeHog({{"level01.rl2", junk},
+                          {"groupa.256", PaletteFile(9000)},
+                          {"descent.sng", "descent.hmp\r\nforty_characters_of_a_song_name_here.hmp\r\n"
+                                          "nodotatall\r\n"},
+                          {"level01.pog", PogFile({10}, 1, "POGD")}}));
+  Write("m.mn2", "name = M\r\ntype = normal\r\nnum_levels = 1\r\nlevel01.rl2\r\n");
+  CliResult r = Run({"check", "m.hog"});
+  EXPECT_EQ(r.Exit, 1) << r.Err;
+  for (const std::string line :
+       {"problem: entry 1 \"level01.rl2\": the file does not start with \"LVLP\"; it is not a level, and the game "
+        "reads it as one all the same\n",
+        "problem: entry 2 \"groupa.256\": holds 9000 bytes, not 9472; the game blanks the palette and the level "
+        "shows black\n",
+        "problem: entry 3 \"descent.sng\" line 2: the song name \"forty_characters_of_\"... has 40 characters, "
+        "more than the 15 the game takes; the game drops the line, and every later song moves up one place\n",
+        "problem: entry 3 \"descent.sng\" line 3: the song name \"nodotatall\" has no \".\"; the game drops the "
+        "line, and every later song moves up one place\n",
+        "problem: entry 4 \"level01.pog\": does not start with \"DPOG\"; the game ignores the file and the level "
+        "keeps its own textures\n"})
+    EXPECT_NE(r.Out.find(line), std::string::npos) << line << r.Out;
+
+  r = Run({"check", "--json", "m.hog"});
+  EXPECT_EQ(r.Exit, 1) << r.Err;
+  const nlohmann::json json = nlohmann::json::parse(r.Out);
+  std::set<std::string> kinds;
+  for (const auto& f : json["findings"]) kinds.insert(f["kind"].get<std::string>());
+  for (const char* kind : {"level-signature", "palette-size", "song-name-long", "song-no-dot", "pog-signature"})
+    EXPECT_TRUE(kinds.count(kind)) << kind << r.Out;
+
+  // The same files made right pass.
+  Write("m.hog", MakeHog({{"level01.rl2", D2Level},
+                          {"groupa.256", PaletteFile()},
+                          {"descent.sng", "descent.hmp\r\nbriefing.hmp\r\n"},
+                          {"level01.pog", PogFile({10})}}));
+  r = Run({"check", "--json", "m.hog"});
+  EXPECT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_EQ(nlohmann::json::parse(r.Out)["findings"], nlohmann::json::array());
 }
 
 TEST_F(CliCheck, MissionShowsTheModel) {

@@ -11,6 +11,9 @@
 #include <set>
 
 #include "app/hog_commands.h"
+#include "archive/entry_view.h"
+#include "archive/game_files.h"
+#include "archive/level_file.h"
 #include "archive/safe_names.h"
 #include "app/mission_commands.h"
 #include "mission/game_reading.h"
@@ -106,6 +109,16 @@ class HeldNames {
   bool Holds(std::string_view name) const {
     return slots_.Holds(HashOf(name, true),
                         [&](size_t j) { return EqualsIgnoreCase(SeenName(entries_[j]), name); });
+  }
+  // The entry of that name, letter case ignored (the first of them), or -1.
+  int Find(std::string_view name) const {
+    int found = -1;
+    slots_.Holds(HashOf(name, true), [&](size_t j) {
+      if (!EqualsIgnoreCase(SeenName(entries_[j]), name)) return false;
+      found = static_cast<int>(j);
+      return true;
+    });
+    return found;
   }
 
  private:
@@ -435,8 +448,10 @@ std::vector<Finding> CheckTxbScan(const AppState& state, int index, const TxbSca
   return out;
 }
 
-std::vector<Finding> CheckMission(const AppState& state, const std::string& fileName,
-                                  const std::string& missionText) {
+namespace {
+
+std::vector<Finding> CheckMissionWith(const AppState& state, const HeldNames& held, const std::string& fileName,
+                                      const std::string& missionText) {
   std::vector<Finding> out;
   const MissionRecord& m = state.Mission;
   const GameMission g = ReadAsGame(missionText, m.Version);
@@ -455,7 +470,6 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
                               std::to_string(m.Version == 1 ? 1 : 2) + " takes at most " +
                               std::to_string(originalSecrets)));
 
-  const HeldNames held(state);
   for (size_t i = 0; i < g.Levels.size(); ++i)
     CheckLevelName(held, "level " + std::to_string(i + 1), g.Levels[i],
                    LineWhere(fileName, lineAfter(g.LevelCountLine, i)), out);
@@ -480,18 +494,235 @@ std::vector<Finding> CheckMission(const AppState& state, const std::string& file
   return out;
 }
 
+}  // namespace
+
+std::vector<Finding> CheckMission(const AppState& state, const std::string& fileName,
+                                  const std::string& missionText) {
+  return CheckMissionWith(state, HeldNames(state), fileName, missionText);
+}
+
+namespace {
+
+// A level, POG or HXM larger than this is not a file the game could hold either; what lies
+// past it is not read into memory.
+constexpr int64_t kMostHeld = 64 << 20;
+// A song list or briefing text past this is not one the game would read to its end.
+constexpr int64_t kMostText = 1 << 20;
+
+std::string IssueWhere(const AppState& state, int index, const FileIssue& issue) {
+  std::string where = EntryWhere(state, index);
+  if (issue.Line > 0) where += " line " + std::to_string(issue.Line);
+  if (issue.Record >= 0) where += " record " + std::to_string(issue.Record);
+  return where;
+}
+
+void AddIssues(const AppState& state, int index, std::vector<FileIssue>&& issues, std::vector<Finding>& out) {
+  for (FileIssue& issue : issues) {
+    Finding f{issue.Problem ? FindingLevel::Problem : FindingLevel::Warning, IssueWhere(state, index, issue),
+              std::move(issue.Text)};
+    f.Kind = std::move(issue.Kind);
+    out.push_back(std::move(f));
+  }
+}
+
+Finding Kinded(Finding f, std::string kind) {
+  f.Kind = std::move(kind);
+  return f;
+}
+
+// The palettes Descent 2's own data holds (each with the PIG of its name).
+bool IsGamePalette(std::string_view name) {
+  for (const char* own : {"groupa.256", "alien1.256", "alien2.256", "fire.256", "ice.256", "water.256"})
+    if (EqualsIgnoreCase(name, own)) return true;
+  return false;
+}
+
+std::string StemOf(std::string_view name) {
+  return ToLowerAscii(std::string(name.substr(0, name.rfind('.'))));
+}
+
+// The entry the game opens for a briefing or ending value: ".tex" first, then ".txb".
+int TextEntry(const HeldNames& held, const std::string& value) {
+  for (const std::string& name : GameTextFileNames(value))
+    if (const int at = held.Find(name); at >= 0) return at;
+  return -1;
+}
+
+void CheckBriefing(const AppState& state, const HeldNames& held, const EntryReader& read, int index,
+                   bool descent2, std::vector<Finding>& out) {
+  const HogEntry& e = state.Entries[static_cast<size_t>(index)];
+  std::string text = read(index, 0, std::min<int64_t>(e.Size, kMostText));
+  // load_screen_text (similar/main/titles.cpp): a .txb is decoded; Descent 2 drops byte 13.
+  if (ToLowerAscii(GetExtension(e.Listed)) == "txb") text = DecodeTxb(text);
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  const BriefingCommands commands = ReadBriefingCommands(text, descent2);
+  AddIssues(state, index, std::vector<FileIssue>(commands.Issues), out);
+  std::vector<std::string> movies;
+  for (const BriefingReference& ref : commands.References) {
+    // The game opens these through PhysicsFS, whose HOG reader ignores letter case.
+    const std::string where = EntryWhere(state, index) + " line " + std::to_string(ref.Line);
+    switch (ref.Target) {
+      case BriefingTarget::Picture:
+        if (!held.Holds(ref.Name) && !held.Holds(ref.HiresName))
+          out.push_back(Kinded(Warning(where, "$Z names " + Quoted(ref.Name) + ", which the archive does not hold (nor " +
+                                                  Quoted(ref.HiresName) +
+                                                  "); unless the game's own descent2.hog holds it, the game "
+                                                  "stops with \"Error loading briefing screen\""),
+                               "briefing-picture-missing"));
+        break;
+      case BriefingTarget::Bitmap:
+        if (!held.Holds(ref.Name))
+          out.push_back(Kinded(Warning(where, "$B names " + Quoted(ref.Name) +
+                                                  ", which the archive does not hold; unless the game's own "
+                                                  "data holds it, the game shows no picture there"),
+                               "briefing-bitmap-missing"));
+        break;
+      case BriefingTarget::RobotMovie:
+        if (!held.Holds(ref.Name) && std::find(movies.begin(), movies.end(), ref.Name) == movies.end())
+          movies.push_back(ref.Name);
+        break;
+    }
+  }
+  if (!movies.empty()) {
+    std::string names;
+    for (const std::string& m : movies) names += (names.empty() ? "" : ", ") + m;
+    out.push_back(Kinded(Warning(EntryWhere(state, index),
+                                 "$R plays " + names + ", which the archive does not hold; the game plays "
+                                 "robot movies from its own robots-h.mvl and robots-l.mvl or from the "
+                                 "mission's own movie library beside it (<mission>-h.mvl, <mission>-l.mvl), "
+                                 "and shows no robot where none holds them"),
+                         "briefing-robot-movie"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Finding> CheckMissionFilesWith(const AppState& state, const HeldNames& held, const EntryReader& read,
+                                           int missionVersion, const GameMission* mission) {
+  std::vector<Finding> out;
+  // The names the mission opens its levels by, and their stems (a level's POG and HXM are
+  // "<stem>.pog" and "<stem>.hxm": load_bitmap_replacements, load_robot_replacements).
+  std::unordered_map<std::string, std::string> levelNames;  // seen name, lower case -> as the mission says it
+  std::set<std::string> stems;
+  if (mission) {
+    for (const std::string& level : mission->Levels) levelNames.emplace(ToLowerAscii(level), level);
+    for (const auto& secret : mission->Secrets) levelNames.emplace(ToLowerAscii(secret.first), secret.first);
+    for (const auto& [lower, name] : levelNames) stems.insert(StemOf(lower));
+  }
+  bool ownHam = false;
+  for (const HogEntry& e : state.Entries) ownHam = ownHam || ToLowerAscii(GetExtension(e.Listed)) == "ham";
+  HxmLimits limits;
+  if (ownHam) {
+    // A mission's own HAM adds robots, joints and models, up to the game's arrays.
+    limits.Robots = 85;
+    limits.Joints = 1600;
+    limits.Models = 200;
+    limits.Why = " (the most the game holds with the mission's own HAM)";
+  } else {
+    limits.Why = " (Descent 2's own)";
+  }
+  const bool rebirthSongs = held.Holds("dxx-r.sng");
+
+  for (int i = 0; i <= state.LastEntry(); ++i) {
+    const HogEntry& e = state.Entries[static_cast<size_t>(i)];
+    const std::string ext = ToLowerAscii(GetExtension(e.Listed));
+    const std::string seen = ToLowerAscii(std::string(SeenName(e)));
+    if (ext == "256") {
+      AddIssues(state, i, CheckPaletteSize(e.Size), out);
+    } else if (ext == "pcx") {
+      const std::string head = read(i, 0, 128);
+      const std::string tail = read(i, std::max<int64_t>(0, e.Size - 769), 769);
+      AddIssues(state, i, CheckPcx(head, tail, e.Size), out);
+    } else if (ext == "rdl" || ext == "rl2" || ext == "sdl") {
+      const auto named = levelNames.find(seen);
+      const std::string opened = named != levelNames.end() ? named->second : std::string(SeenName(e));
+      LevelSummary level = ReadLevel(read(i, 0, std::min<int64_t>(e.Size, kMostHeld)), opened);
+      AddIssues(state, i, std::move(level.Issues), out);
+      const std::string where = EntryWhere(state, i);
+      // Of another game than the mission's: what matters of the levels the mission loads.
+      const bool loaded = named != levelNames.end();
+      if (loaded && missionVersion == 1 && level.Version > 1 && level.Version <= 8)
+        out.push_back(Kinded(Problem(where, "a Descent 2 level (version " + std::to_string(level.Version) +
+                                                ") in a Descent 1 mission; Descent 1 reads only version 1 "
+                                                "and misreads it"),
+                             "level-game"));
+      if (loaded && missionVersion == 2 && level.Version == 1)
+        out.push_back(Kinded(Warning(where, "a Descent 1 level in a Descent 2 mission; the game changes its "
+                                            "textures to Descent 2's (convert_d1_tmap_num), and those only "
+                                            "Descent 1 has come out otherwise without Descent 1's descent.pig"),
+                             "level-game"));
+      // load_level: a Descent 2 level names its palette; the game opens it from the
+      // mission's archive or its own data.
+      if (level.PaletteNamed && level.Game != LevelGame::Unknown && !IsGamePalette(level.Palette) && !held.Holds(level.Palette))
+        out.push_back(Kinded(Problem(where, "names the palette " + Quoted(level.Palette) +
+                                                ", which neither the archive nor the game's own data holds "
+                                                "(groupa, alien1, alien2, fire, ice, water); the game cannot "
+                                                "load the level's colours"),
+                             "level-palette"));
+    } else if (ext == "pog" || ext == "hxm") {
+      const std::string bytes = read(i, 0, std::min<int64_t>(e.Size, kMostHeld));
+      AddIssues(state, i, ext == "pog" ? CheckPog(bytes) : CheckHxm(bytes, limits), out);
+      if (mission && !stems.count(StemOf(seen)))
+        out.push_back(Kinded(Warning(EntryWhere(state, i), "no level of the mission is named " +
+                                                               Quoted(StemOf(seen) + ".*") +
+                                                               "; the game loads this file for no level"),
+                             ext + "-unused"));
+    } else if (seen == "descent.sng" || seen == "dxx-r.sng") {
+      const bool rebirth = seen == "dxx-r.sng";
+      SongList songs = ReadSongList(read(i, 0, std::min<int64_t>(e.Size, kMostText)), rebirth);
+      AddIssues(state, i, std::move(songs.Issues), out);
+      for (const SongEntry& song : songs.Songs)
+        if (!held.Holds(song.Name) && !IsGameSong(song.Name))
+          out.push_back(Kinded(Warning(EntryWhere(state, i) + " line " + std::to_string(song.Line),
+                                       Quoted(song.Name) + " is neither in the archive nor a song of the "
+                                       "game's own; the game plays no music there"),
+                               "song-missing"));
+      // songs_init reads dxx-r.sng first and then no descent.sng.
+      if (!rebirth && rebirthSongs)
+        out.push_back(Kinded(Warning(EntryWhere(state, i), "DXX-Rebirth reads dxx-r.sng instead, and no line "
+                                                           "of this file; only other versions of the game play it"),
+                             "song-list-unread"));
+    }
+  }
+
+  if (mission && missionVersion > 0) {
+    std::set<int> briefings;
+    for (const std::string* value : {&mission->Briefing, &mission->Ending})
+      if (!value->empty())
+        if (const int at = TextEntry(held, *value); at >= 0 && briefings.insert(at).second)
+          CheckBriefing(state, held, read, at, missionVersion == 2, out);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader& read, int missionVersion,
+                                       const GameMission* mission) {
+  return CheckMissionFilesWith(state, HeldNames(state), read, missionVersion, mission);
+}
+
 bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<Finding>& findings) {
   findings.clear();
   if (!LoadHog(state, ui, path)) return false;
   const auto fileLength = static_cast<int64_t>(state.HogStamp.Size);
 
-  findings = CheckEntryNames(state);
-  const std::vector<Finding> end = CheckArchiveEnd(state, fileLength);
-  findings.insert(findings.end(), end.begin(), end.end());
+  const auto add = [&](std::vector<Finding> found, const char* kind) {
+    for (Finding& f : found) {
+      if (f.Kind.empty()) f.Kind = kind;
+      findings.push_back(std::move(f));
+    }
+  };
+  add(CheckEntryNames(state), "entry-name");
+  add(CheckArchiveEnd(state, fileLength), "archive-end");
 
-  // The data of TXB entries, in pieces: nothing else of the archive is read.
+  // The data of TXB entries, in pieces, and of the mission's files: the rest of the archive
+  // is not read.
+  FileHandle file;
   if (!RefuseIfHogChanged(state, ui)) {
-    FileHandle file = OpenHog(ui, state.HogPath);
+    file = OpenHog(ui, state.HogPath);
     std::vector<char> piece(1 << 16);
     for (int i = 0; file.IsOpen() && i <= state.LastEntry(); ++i) {
       const HogEntry& e = state.Entries[static_cast<size_t>(i)];
@@ -507,10 +738,34 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
         scan.Add(piece.data(), got);
       }
       if (error) ShowErrorTrap(ui, error);
-      const std::vector<Finding> txb = CheckTxbScan(state, i, scan, scan.Scanned == e.Size);
-      findings.insert(findings.end(), txb.begin(), txb.end());
+      add(CheckTxbScan(state, i, scan, scan.Scanned == e.Size), "txb-text");
     }
   }
+  // The entries are asked for in the archive's order, most of them small: they are served
+  // from a window of the file read a megabyte at a time, not a read each.
+  std::string window;
+  int64_t windowStart = 0;
+  const EntryReader read = [&](int index, int64_t offset, int64_t count) {
+    const HogEntry& e = state.Entries[static_cast<size_t>(index)];
+    count = std::clamp<int64_t>(std::min<int64_t>(count, e.Size - offset), 0, fileLength);
+    const int64_t at = e.DataOffset + offset;
+    if (!file.IsOpen() || count <= 0) return std::string();
+    const auto held = [&] { return at >= windowStart && at + count <= windowStart + static_cast<int64_t>(window.size()); };
+    if (!held()) {
+      constexpr int64_t kWindow = 1 << 20;
+      const int64_t want = std::clamp<int64_t>(std::max(count, kWindow), 0, std::max<int64_t>(fileLength - at, 0));
+      window.resize(static_cast<size_t>(want));
+      std::error_code error;
+      const int64_t got = ReadAt(file, at, window.data(), want, error);
+      window.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+      windowStart = at;
+      if (!held()) return window.substr(0, window.size());  // the file ends early
+    }
+    return window.substr(static_cast<size_t>(at - windowStart), static_cast<size_t>(count));
+  };
+  int missionVersion = 0;
+  GameMission game;
+  const HeldNames held(state);  // built once: the mission and its files look names up in it
 
   if (FindMissionFile(state, ui, state.HogPath)) {
     const std::string fileName = state.Mission.FileName;
@@ -527,16 +782,22 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
       cut = text.size() == kMostChecked && in.peek() != std::char_traits<char>::eof();
     }
     if (cut)
-      findings.push_back(Warning(fileName, "is larger than 1 MiB; only its first megabyte was checked"));
+      findings.push_back(Kinded(Warning(fileName, "is larger than 1 MiB; only its first megabyte was checked"),
+                                "mission-too-large"));
     const std::error_code error = ReadMissionFile(state.Mission, missionPath);
     if (error) {
       std::string why = MissionReadErrorText(error);
       std::replace(why.begin(), why.end(), '\r', ' ');
-      findings.push_back(Problem(fileName, "cannot be read to its end: " + why));
+      findings.push_back(Kinded(Problem(fileName, "cannot be read to its end: " + why), "mission-unreadable"));
     }
-    const std::vector<Finding> mission = CheckMission(state, fileName, text);
-    findings.insert(findings.end(), mission.begin(), mission.end());
+    std::vector<Finding> mission = CheckMissionWith(state, held, fileName, text);
+    for (Finding& f : mission) f.Kind = f.Refusal ? "mission-refusal" : "mission-file";
+    add(std::move(mission), "mission-file");
+    missionVersion = state.Mission.Version;
+    game = ReadAsGame(text, missionVersion);
   }
+  add(CheckMissionFilesWith(state, held, read, missionVersion, missionVersion > 0 ? &game : nullptr),
+      "mission-files");
   return true;
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct Finding {
   std::string Text;
   // The game does not offer or does not load the mission at all (a mission finding).
   bool Refusal = false;
+  // A stable key for scripts ("level-game-data-signature", "song-no-dot", ...): what rule
+  // made the finding.
+  std::string Kind{};
   bool operator==(const Finding&) const = default;
 };
 
@@ -85,6 +89,16 @@ std::vector<Finding> CheckMissionText(const std::string& fileName, int version,
 // Why the game would not offer or not load the mission the model holds, as it would be
 // written: the texts of the refusals of CheckMissionText, empty when it loads.
 std::vector<std::string> GameRefusals(const AppState& state);
+
+// The files of the mission inside the archive, read as the game reads them: levels (their
+// header, mine and game data, their game against the mission's, their palette), palettes,
+// PCX pictures, song lists, POG and HXM replacements, and the files the briefing and ending
+// name. read(index, offset, count) gives an entry's bytes. missionVersion: 1 or 2, or 0
+// when no mission file was read; mission: what the game's loader took from it.
+struct GameMission;
+using EntryReader = std::function<std::string(int index, int64_t offset, int64_t count)>;
+std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader& read, int missionVersion,
+                                       const GameMission* mission);
 
 // The whole check of the archive at path: loads it (its messages shown), checks its entries,
 // scans its TXB entries, then finds and reads the mission beside it and checks that.

@@ -1,4 +1,5 @@
 // The core rules behind zaltro-cli's extract and check, called directly.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "archive/safe_names.h"
+#include "game_fixtures.h"
+#include "mission/game_reading.h"
 #include "temp_home.h"
 
 namespace zaltro {
@@ -320,6 +323,129 @@ TEST(GameCheck, RefusalsOfTheModel) {
   EXPECT_EQ(GameRefusals(state),
             std::vector<std::string>{"\"xname\" is a key of Descent 2 missions; Descent 1 reads "
                                      "only \"name\" and does not offer the mission"});
+}
+
+}  // namespace
+}  // namespace zaltro::test
+
+namespace zaltro::test {
+namespace {
+
+// An archive held in memory: entries with their data, read as the check reads entries.
+struct FilesArchive {
+  AppState state;
+  std::vector<std::string> data;
+  explicit FilesArchive(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [name, bytes] : files) {
+      HogEntry e;
+      e.Name = NameFromText(name);
+      e.Listed = name;
+      e.Source = InsideHogMarker;
+      e.Size = static_cast<int32_t>(bytes.size());
+      state.Entries.push_back(e);
+      data.push_back(bytes);
+    }
+  }
+  EntryReader Reader() const {
+    return [this](int index, int64_t offset, int64_t count) {
+      const std::string& d = data[static_cast<size_t>(index)];
+      return d.substr(static_cast<size_t>(std::min<int64_t>(offset, static_cast<int64_t>(d.size()))),
+                      static_cast<size_t>(count));
+    };
+  }
+  std::vector<Finding> Check(int version, const std::string& missionText) const {
+    const GameMission g = ReadAsGame(missionText, version);
+    return CheckMissionFiles(state, Reader(), version, version > 0 ? &g : nullptr);
+  }
+};
+
+std::vector<std::string> FindingKinds(const std::vector<Finding>& findings) {
+  std::vector<std::string> kinds;
+  for (const Finding& f : findings) kinds.push_back(f.Kind);
+  return kinds;
+}
+
+std::string MissionText(const std::string& levels, const std::string& more = "") {
+  return "name = M\r\ntype = normal\r\n" + more + "num_levels = 1\r\n" + levels + "\r\n";
+}
+
+// The mission's files as the game reads them: each rule with an archive that keeps it and
+// one that breaks it, so that a rule that never fires and one that fires on good files both
+// fail here.
+TEST(MissionFiles, EachRuleKeptAndBroken) {
+  const std::string level = LevelFile({});
+  const std::string brief = TxbEncode("$ZPIC.PCX\n$Bguy\nHello\n");
+  const std::string missing = TxbEncode("$ZGONE.PCX\n$Bnone\n$Rz\n");
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    Files files;
+    int version;
+    std::string mission;
+    std::vector<std::string> kinds;
+  } const cases[] = {
+      {"a good Descent 2 mission",
+       {{"level01.rl2", level}, {"groupa.256", PaletteFile()}, {"descent.sng", "descent.hmp\r\nmine.hmp\r\n"},
+        {"mine.hmp", "HMIMIDIP"}, {"level01.pog", PogFile({10})}, {"level01.hxm", HxmFile({3})},
+        {"brief.txb", brief}, {"pic.pcx", PcxFile(8, 8)}, {"GUY.BBM", "FORM"}},
+       2, MissionText("level01.rl2", "briefing = brief\r\n"), {}},
+      {"a good Descent 1 mission", {{"level01.rdl", LevelFile({.Version = 1})}}, 1, MissionText("level01.rdl"), {}},
+      {"a level of random bytes", {{"level01.rl2", std::string(3000, '\x5a')}}, 2, MissionText("level01.rl2"),
+       {"level-signature"}},
+      {"a palette of 9,000 bytes", {{"groupa.256", PaletteFile(9000)}}, 2, MissionText("x.rl2"), {"palette-size"}},
+      {"a palette of 9,471 bytes", {{"mine.256", PaletteFile(9471)}}, 0, "", {"palette-size"}},
+      {"a palette neither held nor the game's", {{"level01.rl2", LevelFile({.Palette = "mine.256"})}}, 2,
+       MissionText("level01.rl2"), {"level-palette"}},
+      {"a palette the archive holds", {{"level01.rl2", LevelFile({.Palette = "MINE.256"})}, {"mine.256", PaletteFile()}},
+       2, MissionText("level01.rl2"), {}},
+      {"a Descent 2 level in a Descent 1 mission", {{"level01.rl2", level}}, 1, MissionText("level01.rl2"),
+       {"level-game"}},
+      {"a Descent 1 level in a Descent 2 mission", {{"level01.rdl", LevelFile({.Version = 1})}}, 2,
+       MissionText("level01.rdl"), {"level-game"}},
+      {"a song list with a bad line and a missing song", {{"descent.sng", "title\r\nnothere.hmp\r\n"}}, 2,
+       MissionText("x.rl2"), {"song-no-dot", "song-missing"}},
+      {"both song lists", {{"descent.sng", "descent.hmp\n"}, {"DXX-R.SNG", "descent.hmp\n"}}, 2, MissionText("x.rl2"),
+       {"song-list-unread"}},
+      {"a POG with a wrong signature", {{"level01.pog", PogFile({10}, 1, "GOPD")}}, 2, MissionText("level01.rl2"),
+       {"pog-signature"}},
+      {"a POG of no level", {{"other.pog", PogFile({10})}}, 2, MissionText("level01.rl2"), {"pog-unused"}},
+      {"an HXM with a robot past the game's", {{"level01.hxm", HxmFile({0, 9999})}}, 2, MissionText("level01.rl2"),
+       {"hxm-robot-index"}},
+      {"an HXM's limits with the mission's own HAM", {{"level01.hxm", HxmFile({70})}, {"m.ham", "XHAM"}}, 2,
+       MissionText("level01.rl2"), {}},
+      {"a bad picture", {{"bad.pcx", PcxFile(8, 8, 4)}}, 0, "", {"pcx-depth"}},
+      {"a briefing naming absent files", {{"brief.txb", missing}}, 2, MissionText("x.rl2", "briefing = brief\r\n"),
+       {"briefing-picture-missing", "briefing-bitmap-missing", "briefing-robot-movie"}},
+      {"a briefing whose hi-res picture is there", {{"brief.txb", missing}, {"goneb.pcx", PcxFile(8, 8)},
+        {"none.bbm", "FORM"}, {"RBZ.MVE", "Interplay"}},
+       2, MissionText("x.rl2", "briefing = brief\r\n"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FilesArchive archive(c.files);
+    const std::vector<Finding> findings = archive.Check(c.version, c.mission);
+    std::string shown;
+    for (const Finding& f : findings) shown += FindingLine(f) + "\n";
+    EXPECT_EQ(FindingKinds(findings), c.kinds) << shown;
+  }
+}
+
+TEST(MissionFiles, FindingsNameTheEntryLineAndRecord) {
+  const FilesArchive archive({{"a.txt", "x"},
+                              {"descent.sng", "a.hmp\r\nb.wav\r\n"},
+                              {"a.hmp", "h"},
+                              {"level01.pog", PogFile({4, 7000})},
+                              {"level01.rl2", LevelFile({.ReactorSize = 41})}});
+  const std::vector<Finding> findings = archive.Check(2, MissionText("level01.rl2"));
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[0].Where, "entry 2 \"descent.sng\" line 2");
+  EXPECT_EQ(findings[0].Level, FindingLevel::Problem);
+  EXPECT_NE(findings[0].Text.find("drops the line"), std::string::npos) << findings[0].Text;
+  EXPECT_EQ(findings[1].Where, "entry 4 \"level01.pog\" record 1");
+  EXPECT_EQ(findings[2].Where, "entry 5 \"level01.rl2\"");
+  EXPECT_EQ(findings[2].Text,
+            "the reactor-trigger record size is 41, not 42; the game stops with \"wrong size for "
+            "v1_control_center_triggers\"");
 }
 
 }  // namespace
