@@ -67,7 +67,6 @@ TEST_F(CliCheck, ReportsOneOfEachProblem) {
             "problem: entry 9 \"raw.txb\": holds 1 raw CR byte(s), the first at offset 2; the game decodes them to stray characters\n"
             "problem: entry 10 \"nolf.txb\": does not end with a line end; the game may lose its last line\n"
             "problem: FOO.MSN line 1: the mission's name key is not on this line; the game does not offer the mission\n"
-            "problem: FOO.MSN line 2: \"type\" is not on this line; the game reads the mission type only here\n"
             "problem: FOO.MSN line 8: level 2 \"level02.rdl\" is not in the archive\n"
             "problem: FOO.MSN line 4: briefing \"missing.txb\": the archive holds neither missing..tex nor missing..txb; "
             "the game adds \".tex\" or \".txb\" to the value's first 8 characters, so the value names the file without its extension\n"
@@ -76,7 +75,7 @@ TEST_F(CliCheck, ReportsOneOfEachProblem) {
             "warning: FOO.MSN line 5: the ending \"averyverylongname.txb\" has 13 characters or more; the game ignores this line\n"
             "warning: FOO.MSN line 9: the level name is longer than 12 characters; the game reads no level from here on\n"
             "warning: FOO.MSN line 11: the secret level is not reached from a level 1 to 2; the game reads no secret level from here on\n");
-  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "FOO.HOG").string() + ": 13 problems, 5 warnings\n"),
+  EXPECT_NE(r.Err.find("zaltro-cli: " + (work / "FOO.HOG").string() + ": 12 problems, 5 warnings\n"),
             std::string::npos)
       << r.Err;
 }

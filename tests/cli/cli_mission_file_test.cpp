@@ -84,6 +84,44 @@ TEST_F(CliMissionFile, AReadOnlyMissionFileIsLeftAsItIs) {
   struct stat st {};
   ASSERT_EQ(::stat((work / "X.MN2").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+  // One that already holds every key needs no write: no refusal, no message.
+  ASSERT_EQ(::chmod((work / "X.MN2").c_str(), 0644), 0);
+  ASSERT_EQ(Run({"add", "X.HOG", "n.txt"}).Exit, 0);
+  const std::string whole = Read("X.MN2");
+  ASSERT_EQ(::chmod((work / "X.MN2").c_str(), 0444), 0);
+  const CliResult again = Run({"add", "X.HOG", "n.txt"});
+  EXPECT_EQ(again.Exit, 0) << again.Err;
+  EXPECT_EQ(again.Err, "");
+  EXPECT_EQ(Read("X.MN2"), whole);
+}
+
+// A link that leads to another file than the one read when the run began: that file is
+// not the mission that was read, and is left as it is.
+TEST_F(CliMissionFile, ALinkThatLeadsElsewhereNowIsLeftAlone) {
+  Write("X.HOG", old);
+  Write("big.dat", std::string(64 << 20, 'b'));
+  Write("a.mn2", "name = A-mission\r\nnum_levels = 1\r\na.rl2\r\n");
+  const std::string other = "name = B-mission ; the other one\r\nnum_levels = 2\r\nb1.rl2\r\nb2.rl2\r\n";
+  Write("b.mn2", other);
+  fs::create_symlink("a.mn2", work / "X.MN2");
+  // The link is turned to b.mn2 once the run has read the mission, before it saves.
+  std::atomic<bool> done{false};
+  std::thread turn([&] {
+    while (!done && !fs::exists(work / "X.BAK")) std::this_thread::yield();
+    fs::remove(work / "X.MN2");
+    fs::create_symlink("b.mn2", work / "X.MN2");
+  });
+  const CliResult r = Run({"add", "X.HOG", "big.dat"});
+  done = true;
+  turn.join();
+  if (r.Err.find("not the one this mission was read from") == std::string::npos) {
+    // The link turned only after the mission was written: a.mn2 got it, b.mn2 is untouched.
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+  } else {
+    EXPECT_EQ(r.Exit, 1) << r.Err;
+  }
+  EXPECT_EQ(Read("b.mn2"), other);
 }
 
 // A link is written through to the file it leads to, which keeps its permissions; the link

@@ -204,7 +204,7 @@ void CheckNameAndType(const std::string& fileName, bool descent2, const GameMiss
                                       std::to_string(first.Text.size() + first.End.size()) +
                                       " bytes with its line end; the game reads 79, so the rest "
                                       "counts as line 2 and \"type\" is not seen"));
-  } else if (g.TypeLine < 0) {
+  } else if (g.TypeLine < 0 && g.NameKeyOnLine1) {
     out.push_back(Problem(LineWhere(fileName, 2),
                           "\"type\" is not on this line; the game reads the mission type only "
                           "here"));
@@ -793,6 +793,25 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
     std::vector<Finding> mission = CheckMissionWith(state, held, fileName, text);
     for (Finding& f : mission) f.Kind = f.Refusal ? "mission-refusal" : "mission-file";
     add(std::move(mission), "mission-file");
+    // read_mission_file (similar/main/mission.cpp) takes a mission's name up to the first "."
+    // of its file name and looks for that name with ".msn"/".mn2" and ".hog".
+    if (fileName.find('.') != fileName.rfind('.')) {
+      Finding f = Problem(fileName, "the game takes the mission's name up to the first \".\" of the "
+                                    "file's name, and looks for " +
+                                        PrintableName(fileName.substr(0, fileName.find('.'))) +
+                                        ".hog and its mission file; it never finds this mission");
+      f.Refusal = true;
+      findings.push_back(Kinded(f, "mission-refusal"));
+    }
+    // What keeps a save from rewriting the file, though the game reads it.
+    if (text.find('\0') != std::string::npos)
+      findings.push_back(Kinded(Warning(fileName, "holds NUL bytes, which end a line for the game; "
+                                                  "a save leaves such a file as it is"),
+                                "mission-file"));
+    if (text.starts_with("\xEF\xBB\xBF"))
+      findings.push_back(Kinded(Warning(fileName, "starts with a UTF-8 byte order mark, which the game "
+                                                  "reads as part of line 1"),
+                                "mission-file"));
     missionVersion = state.Mission.Version;
     game = ReadAsGame(text, missionVersion);
   }

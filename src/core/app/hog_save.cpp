@@ -416,7 +416,8 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
 
     // The mission file beside the archive is rewritten once the archive is complete, under
     // the archive's lock; a failure there is reported and leaves the saved archive as it is.
-    if (MissionToWrite(state.Mission) && !SaveMission(state, ui, target) && problems)
+    if (MissionToWrite(state.Mission) &&
+        !SaveMission(state, ui, target, confirmReplace && !otherMission.empty()) && problems)
       problems->push_back("the mission file beside " + target + " was not rewritten");
     lock.reset();
 

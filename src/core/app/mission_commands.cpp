@@ -80,12 +80,14 @@ std::string MissionIndicatorText(const AppState& state) {
   return state.Mission.Present ? "Yes" : "No";
 }
 
-bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath) {
-  MissionWriteOutcome out = WriteMissionFile(state.Mission, hogPath);
-  if (out.Result == MissionWriteResult::ChangedOnDisk &&
+bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath, bool replace) {
+  MissionWriteOutcome out = WriteMissionFile(state.Mission, hogPath, replace);
+  const bool changed = out.Result == MissionWriteResult::ChangedOnDisk;
+  if ((changed || out.Result == MissionWriteResult::AnotherFile) &&
       ui.MsgBox("The mission file " + out.Path +
-                    " was changed by another program since it was read\r"
-                    "Replace it with the mission as it is here?",
+                    (changed ? " was changed by another program since it was read"
+                             : " is not the one this mission was read from") +
+                    "\rReplace it with the mission as it is here?",
                 mb::YesNo | mb::IconQuestion, "Save Hog") == mb::IdYes)
     out = WriteMissionFile(state.Mission, hogPath, true);
   const auto refuse = [&](const std::string& text) {
@@ -103,6 +105,9 @@ bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath) {
     case MissionWriteResult::ChangedOnDisk:
       return refuse("The mission file " + out.Path +
                     " was changed by another program since it was read: it was left as it is");
+    case MissionWriteResult::AnotherFile:
+      return refuse("The mission file " + out.Path +
+                    " is not the one this mission was read from: it was left as it is");
     case MissionWriteResult::ReadBackDiffers:
       return refuse("The mission file " + out.Path + " was left as it is: written, it would make "
                     "the game read " + out.Why + " differently from what the mission holds");

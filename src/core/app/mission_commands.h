@@ -51,8 +51,10 @@ void LookForMission(AppState& state, Ui& ui);
 // The main window's "Mission file:" label: "Yes" while the archive has a mission, else "No".
 std::string MissionIndicatorText(const AppState& state);
 
-// WriteMissionFile, showing "Save error" on a failure. True when the file was written.
-bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath);
+// WriteMissionFile, with its messages; a file changed on disk, or another mission file under
+// the name, is replaced only after the user says Yes, or when replace (the user said so
+// already). True when the file holds the mission afterwards.
+bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath, bool replace = false);
 
 // The mission editor over the session: it opens from the model or, for a new mission,
 // from the archive's entries.

@@ -597,11 +597,20 @@ std::string MissionFileText(const MissionDocument& m) {
 
   const std::string end = LineEndOf(g);
   std::string text;
+  // Whether the line written last stands before this one only since the save (it was
+  // added, or lines between them went).
+  bool newNeighbours = false;
   for (auto it = std::next(head); it != out.end(); ++it) {
-    if (it->Removed) continue;
+    if (it->Removed) {
+      newNeighbours = true;
+      continue;
+    }
     // A lone CR that now stands before an empty line ended by LF would make one line end of
-    // the two: the CR becomes a CR LF.
-    if (!text.empty() && text.back() == '\r' && it->Text.empty() && it->End.starts_with("\n")) text += '\n';
+    // the two: the CR becomes a CR LF. (Where the file had them so, the game read them apart.)
+    if ((newNeighbours || it->Added) && !text.empty() && text.back() == '\r' && it->Text.empty() &&
+        it->End.starts_with("\n"))
+      text += '\n';
+    newNeighbours = it->Added;
     text += it->Text;
     // A line that had no end gets one when a line is added after it.
     auto next = std::next(it);
@@ -627,13 +636,25 @@ std::string MissionTextDifference(const MissionDocument& m, const std::string& t
   } else {
     changed = {true, true, true, true, true, true};
   }
-  // Each value as the game read it from the file, or, where the user changed it (or a
-  // value it depends on), as the game reads the model written plainly.
-  const GameMission& name = changed.Name ? wanted : before;
-  if (now.Listed != name.Listed || now.Key != name.Key || now.Name != name.Name)
+  // Each value as the game read it from the file, or, where the user changed it, as the
+  // model holds it: the name and the type as the game lists them (a line 1 too long for the
+  // game's buffer would cut the one and hide the other), the rest as the game reads the
+  // model written plainly (or a value it depends on).
+  if (changed.Name) {
+    const std::string key = MissionNameKey(m);
+    std::string value = m.Name.substr(std::min(m.Name.size(), m.Name.find_first_not_of(" \t\n\v\f\r")));
+    value = value.substr(0, value.find(';'));
+    while (!value.empty() && IsGameBlank(value.back())) value.pop_back();
+    const bool listed = (key == "name" || version == 2) && !m.Name.empty() &&
+                        m.Name.find_first_not_of(" \t\n\v\f\r") != std::string::npos;
+    if (now.Listed != listed || (listed && (now.Key != key || now.Name != value.substr(0, 75))))
+      return "the mission's name";
+  } else if (now.Listed != before.Listed || now.Key != before.Key || now.Name != before.Name) {
     return "the mission's name";
-  const GameMission& type = changed.Type || changed.Name ? wanted : before;
-  if (now.AnarchyOnly != type.AnarchyOnly) return "the mission type";
+  }
+  const std::string typeValue = m.Type.substr(std::min(m.Type.size(), m.Type.find_first_not_of(" \t\n\v\f\r")));
+  if (now.AnarchyOnly != (changed.Type ? StartsWithGameKey(typeValue, "anarchy") : before.AnarchyOnly))
+    return "the mission type";
   if (now.Briefing != (changed.Briefing ? wanted : before).Briefing) return "the briefing";
   if (now.Ending != (changed.Ending ? wanted : before).Ending) return "the ending";
   if (now.HamGiven != before.HamGiven || now.Ham != before.Ham) return "the mission's HAM";
@@ -656,8 +677,49 @@ std::string MissionFilePath(const MissionRecord& mission, const std::string& hog
   return folder + (listed.empty() ? wanted : listed);
 }
 
-MissionWriteOutcome WriteMissionFile(MissionDocument& m, const std::string& hogPath,
-                                     bool replaceChanged) {
+namespace {
+
+// What stands under the mission file's name now.
+struct MissionTarget {
+  bool Exists = false;
+  std::string Text;
+  FileStamp Stamp;
+};
+
+// Reads the target; a result other than Written when it is no file to write over.
+MissionWriteResult LookAtTarget(const std::string& real, const std::string& hogPath, int version,
+                                MissionTarget& target, std::error_code& error) {
+  target = {};
+  FileHandle fd = OpenRegularForReading(real, error);
+  if (!fd.IsOpen()) {
+    const bool taken = NameTaken(real);
+    if (!taken) error.clear();
+    // A folder, a FIFO, a device, or a file this process may not read.
+    if (!taken) return MissionWriteResult::Written;
+    return error == std::errc::permission_denied ? MissionWriteResult::ReadOnly
+                                                 : MissionWriteResult::NotAMissionFile;
+  }
+  target.Exists = true;
+  target.Stamp = StampOf(fd);
+  target.Text.assign(MissionFileLimit + 1, '\0');
+  const int64_t got = ReadAt(fd, 0, target.Text.data(), static_cast<int64_t>(target.Text.size()), error);
+  if (got < 0) return MissionWriteResult::Failed;
+  target.Text.resize(static_cast<size_t>(got));
+  if (target.Text.size() > MissionFileLimit || SameFile(real, hogPath) ||
+      !IsMissionFileText(target.Text, version))
+    return MissionWriteResult::NotAMissionFile;
+  return MissionWriteResult::Written;
+}
+
+void Adopt(MissionDocument& m, const std::string& text, const FileStamp& stamp, const std::string& real) {
+  TakeMissionText(m, text);
+  m.Source.Stamp = stamp;
+  m.Source.Path = real;
+}
+
+}  // namespace
+
+MissionWriteOutcome WriteMissionFile(MissionDocument& m, const std::string& hogPath, bool replace) {
   MissionWriteOutcome out;
   out.Path = MissionFilePath(m, hogPath);
   if (out.Path.empty()) {
@@ -665,67 +727,50 @@ MissionWriteOutcome WriteMissionFile(MissionDocument& m, const std::string& hogP
     return out;
   }
   const std::string real = BehindLinks(out.Path);
-  const auto refuse = [&out](MissionWriteResult result) {
-    out.Result = result;
+  const auto result = [&out](MissionWriteResult r) {
+    out.Result = r;
     return out;
   };
 
-  bool exists = false;
-  std::string current;
-  FileStamp now;
-  {
-    std::error_code error;
-    FileHandle fd = OpenRegularForReading(real, error);
-    if (fd.IsOpen()) {
-      exists = true;
-      now = StampOf(fd);
-      current.assign(MissionFileLimit + 1, '\0');
-      const int64_t got = ReadAt(fd, 0, current.data(), static_cast<int64_t>(current.size()), error);
-      if (got < 0) {
-        out.Error = error;
-        return out;
+  // Another program may change the file while this one writes: the file is looked at again
+  // just before the new one takes its name, and the whole write done again when it moved.
+  for (int attempt = 0;; ++attempt) {
+    MissionTarget target;
+    const MissionWriteResult looked = LookAtTarget(real, hogPath, m.Version, target, out.Error);
+    if (looked != MissionWriteResult::Written) return result(looked);
+
+    if (target.Exists && !replace) {
+      const bool theFileRead = m.Source.Read && (real == m.Source.Path ||
+                                                 (target.Stamp.Inode == m.Source.Stamp.Inode &&
+                                                  target.Stamp.Device == m.Source.Stamp.Device));
+      // A mission file that is not the one read: one that appeared since, or a link that
+      // leads elsewhere now. Never replaced without the user's word.
+      if (!theFileRead) return result(MissionWriteResult::AnotherFile);
+      // The file read, changed by another program since (its bytes, not only its times).
+      if (!SameStamp(target.Stamp, m.Source.Stamp) && target.Text != m.Source.Text) {
+        if (MissionEdited(m)) return result(MissionWriteResult::ChangedOnDisk);
+        Adopt(m, target.Text, target.Stamp, real);
       }
-      current.resize(static_cast<size_t>(got));
-      if (current.size() > MissionFileLimit || SameFile(real, hogPath) ||
-          !IsMissionFileText(current, m.Version))
-        return refuse(MissionWriteResult::NotAMissionFile);
-      if (!WritableOrAbsent(real)) return refuse(MissionWriteResult::ReadOnly);
-    } else if (NameTaken(real)) {
-      // A folder, a FIFO, a device, or a file this process may not read.
-      if (error == std::errc::permission_denied) return refuse(MissionWriteResult::ReadOnly);
-      return refuse(MissionWriteResult::NotAMissionFile);
     }
-  }
 
-  // The file that was read, changed since by another program (its bytes, not only its times).
-  const bool sameFile = m.Source.Read && exists &&
-                        (real == m.Source.Path ||
-                         (now.Inode == m.Source.Stamp.Inode && now.Device == m.Source.Stamp.Device));
-  if (sameFile && !SameStamp(now, m.Source.Stamp) && current != m.Source.Text) {
-    if (!MissionEdited(m)) {
-      TakeMissionText(m, current);
-      m.Source.Stamp = now;
-      m.Source.Path = real;
-    } else if (!replaceChanged) {
-      return refuse(MissionWriteResult::ChangedOnDisk);
+    const std::string text = MissionFileText(m);
+    if (target.Exists && text == target.Text) {
+      Adopt(m, target.Text, target.Stamp, real);
+      return result(MissionWriteResult::Unchanged);
     }
+    if (!WritableOrAbsent(real)) return result(MissionWriteResult::ReadOnly);
+    out.Why = MissionTextDifference(m, text);
+    if (!out.Why.empty()) return result(MissionWriteResult::ReadBackDiffers);
+    out.Error = ReplaceFile(real, text, 0666, [&] {
+      const FileStamp now = StampOf(real);
+      return target.Exists ? SameStamp(now, target.Stamp) : !now.Valid;
+    });
+    if (out.Error == std::errc::operation_canceled && attempt < 8) continue;
+    if (out.Error == std::errc::operation_canceled) return result(MissionWriteResult::ChangedOnDisk);
+    if (out.Error) return out;
+    Adopt(m, text, StampOf(real), real);
+    return result(MissionWriteResult::Written);
   }
-
-  const std::string text = MissionFileText(m);
-  if (exists && text == current) {
-    TakeMissionText(m, current);
-    m.Source.Stamp = now;
-    m.Source.Path = real;
-    return refuse(MissionWriteResult::Unchanged);
-  }
-  out.Why = MissionTextDifference(m, text);
-  if (!out.Why.empty()) return refuse(MissionWriteResult::ReadBackDiffers);
-  out.Error = ReplaceFile(real, text);
-  if (out.Error) return out;
-  TakeMissionText(m, text);
-  m.Source.Stamp = StampOf(real);
-  m.Source.Path = real;
-  return refuse(MissionWriteResult::Written);
 }
 
 bool MissionToWrite(const MissionDocument& mission) {

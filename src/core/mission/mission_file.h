@@ -127,6 +127,7 @@ enum class MissionWriteResult {
   NotAMissionFile,  // the name holds the archive, an archive, binary data, a folder...
   ReadOnly,
   ChangedOnDisk,    // another program changed the file since it was read, and so did the user
+  AnotherFile,      // a mission file stands under the name that is not the one read
   ReadBackDiffers,  // the game would read what was to be written differently (Why)
   Failed,           // Error
 };
@@ -139,13 +140,17 @@ struct MissionWriteOutcome {
 // Writes the model to the mission file beside hogPath (MissionFilePath): only over a
 // mission file (never the archive itself, an archive or binary data), never over a
 // read-only one; through a symbolic link to the file it leads to, which stays a link;
-// replaced in one step (ReplaceFile), keeping its permissions and owner. A file changed on
-// disk since it was read is read again when the model holds no change of its own;
-// otherwise it is replaced only when replaceChanged. What is to be written is read back as
-// the game reads it first (MissionTextDifference). After a write the model is the file
-// written. The mission file of the other game version is never touched.
+// replaced in one step (ReplaceFile), keeping its permissions and owner; a file that already
+// holds what would be written is not written (nor refused for being read-only). A file
+// changed on disk since it was read is read again when the model holds no change of its
+// own; that one, or a mission file under the name that is not the one read (it appeared
+// since, a link leads elsewhere now), is replaced only when replace (the user's word). A
+// change by another program while the new file is written is seen just before the rename,
+// and the write done again. What is to be written is read back as the game reads it first
+// (MissionTextDifference). After a write the model is the file written. The mission file
+// of the other game version is never touched.
 MissionWriteOutcome WriteMissionFile(MissionDocument& mission, const std::string& hogPath,
-                                     bool replaceChanged = false);
+                                     bool replace = false);
 // Whether saving the archive writes the mission file: there is a mission, and it is not
 // one that was read only in part.
 bool MissionToWrite(const MissionDocument& mission);

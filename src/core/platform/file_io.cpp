@@ -688,7 +688,7 @@ std::error_code ReplacementFile::Finish(const std::string& target, bool sync) {
 }
 
 std::error_code ReplaceFile(const std::string& path, std::string_view contents,
-                            mode_t newFileMode) {
+                            mode_t newFileMode, const std::function<bool()>& beforeRename) {
   std::error_code error;
   ReplacementFile file = ReplacementFile::Create(FolderPart(path), error);
   if (error) return error;
@@ -711,6 +711,11 @@ std::error_code ReplaceFile(const std::string& path, std::string_view contents,
   if (::fchmod(file.File().Fd(), mode) != 0) return LastError();
   if (!WriteAt(file.File(), 0, contents.data(), static_cast<int64_t>(contents.size()), error))
     return error;
+  if (beforeRename) {
+    // Synced first, so that only the rename stands between the question and the name.
+    if (std::error_code synced = SyncFile(file.File())) return synced;
+    if (!beforeRename()) return std::make_error_code(std::errc::operation_canceled);
+  }
   return file.Commit(path, true, "");
 }
 

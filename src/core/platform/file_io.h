@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -226,8 +227,12 @@ class ReplacementFile {
 // the permissions of the one it replaces (a link's target's, when the link leads to a
 // file), and its owner and group where this process may give them; a new name gets
 // newFileMode less the umask.
+// beforeRename, when given, is asked once the new file is on the disk, just before it takes
+// the name: false leaves the old file as it was and returns operation_canceled (a caller
+// that must not replace a file another program changed meanwhile narrows the window so).
 std::error_code ReplaceFile(const std::string& path, std::string_view contents,
-                            mode_t newFileMode = 0666);
+                            mode_t newFileMode = 0666,
+                            const std::function<bool()>& beforeRename = {});
 
 // One file's bytes read 64 KiB at a time and kept (32 MiB at most): many small pieces
 // that stand together in the file, taken in any order (the entries of an archive after a

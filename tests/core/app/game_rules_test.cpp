@@ -262,7 +262,7 @@ TEST(GameCheck, MissionTextsTheGameRefusesOrMisreads) {
       {"a blank before the name key", 2, " name = a\r\n" + ok,
        {problem("M line 1", "a blank stands before the name key; the game reads keys from the first column and does not offer the mission", true)}},
       {"a comment first", 2, "; mine\r\nname = a\r\n" + ok,
-       {problem("M line 1", notOffered, true), problem("M line 2", noType, false),
+       {problem("M line 1", notOffered, true),
         warning("M line 2", "the game reads the mission name only from line 1; the game ignores this line"),
         warning("M line 3", "the game reads the mission type only from line 2; the game ignores this line")}},
       {"line 1 of 79 bytes with CR LF", 2, "name = " + std::string(70, 'n') + "\r\n" + ok, {}},

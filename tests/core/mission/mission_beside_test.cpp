@@ -100,7 +100,13 @@ TEST(WriteMissionFile, ReplacesTheFileInItsOwnCaseAndNothingElse) {
     state.FileName = c.FoundName;
     const std::string hog = (dir / "FOO.HOG").string();
     EXPECT_EQ(MissionFilePath(state, hog), (dir / c.Written).string());
-    EXPECT_EQ(WriteMissionFile(state, hog).Result, MissionWriteResult::Written);
+    // A mission made here replaces a file it was not read from only on the user's word.
+    const bool taken = fs::exists(dir / c.Written);
+    if (taken) {
+      EXPECT_EQ(WriteMissionFile(state, hog).Result, MissionWriteResult::AnotherFile);
+      EXPECT_EQ(ReadFile(dir / c.Written), "name = old " + c.Written + "\r\n");
+    }
+    EXPECT_EQ(WriteMissionFile(state, hog, taken).Result, MissionWriteResult::Written);
 
     std::set<std::string> expected(c.Before.begin(), c.Before.end());
     expected.insert("FOO.HOG");
@@ -121,7 +127,7 @@ TEST(WriteMissionFile, WritesThroughALinkOnlyToAMissionFile) {
   WriteFile(home.Root() / "outside.msn", "name = Linked\r\n");
   fs::create_symlink(home.Root() / "outside.msn", dir / "foo.msn");
   MissionDocument state = MissionState(1, "Linked");
-  EXPECT_EQ(WriteMissionFile(state, (dir / "foo.hog").string()).Result, MissionWriteResult::Written);
+  EXPECT_EQ(WriteMissionFile(state, (dir / "foo.hog").string(), true).Result, MissionWriteResult::Written);
   EXPECT_TRUE(fs::is_symlink(dir / "foo.msn"));
   EXPECT_EQ(ReadFile(home.Root() / "outside.msn"), FixedLayoutText(state));
 
@@ -141,7 +147,7 @@ TEST(WriteMissionFile, KeepsTheReplacedFilesPermissions) {
   WriteFile(dir / "foo.msn", "name = old\r\n");
   ASSERT_EQ(::chmod((dir / "foo.msn").c_str(), 0640), 0);
   MissionDocument state = MissionState(1, "Perm");
-  ASSERT_EQ(WriteMissionFile(state, (dir / "foo.hog").string()).Result, MissionWriteResult::Written);
+  ASSERT_EQ(WriteMissionFile(state, (dir / "foo.hog").string(), true).Result, MissionWriteResult::Written);
   struct stat st {};
   ASSERT_EQ(::stat((dir / "foo.msn").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -151,10 +157,11 @@ TEST(WriteMissionFile, AShortWriteKeepsTheOldFile) {
   TempHome home;
   const fs::path dir = home.Dir("full");
   WriteFile(dir / "foo.msn", "name = old mission\r\n");
-  MissionDocument state = MissionState(1, std::string(4000, 'n'));
+  MissionDocument state = MissionState(1, "Long");
+  state.Extras.Author = std::string(4000, 'a');
   // The size limit applies to the child only; it makes the write stop short.
   const int code = test::RunWithFileSizeLimit(1024, [&] {
-    return WriteMissionFile(state, (dir / "foo.hog").string()).Error.value() & 0xff;
+    return WriteMissionFile(state, (dir / "foo.hog").string(), true).Error.value() & 0xff;
   });
   ASSERT_GE(code, 0) << "the child did not exit";
   EXPECT_EQ(code, EFBIG);

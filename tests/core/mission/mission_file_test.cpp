@@ -524,6 +524,11 @@ TEST(MissionFileText, KeepsEveryLineWhereItStands) {
          for (size_t at; (at = cr.find("\r\n")) != std::string::npos;) cr.replace(at, 2, "\r");
          return cr;
        }() + "\n\n; kept\r\n"},
+      // The game's 4096-byte buffer ends this line at its CR and reads the LF as an empty
+      // line of its own; they stay as they are.
+      {"a line of 4094 bytes ended by CR LF", 2,
+       "name = T\r\ntype = normal\r\n" + std::string(4094, ';') + "\r\nnum_levels = 1\r\nl.rl2\r\n",
+       "name = T\r\ntype = normal\r\n" + std::string(4094, ';') + "\r\nnum_levels = 1\r\nl.rl2\r\n" + x},
       {"lines the game passes over stay, and are not taken", 2,
        "name = A\r\ntype = normal\r\nnum_levels = 1.6\r\nnum_levels = 1\r\nl.rl2\r\n  num_levels = 9\r\n"
        "briefing = muchtoolongname\r\n",
@@ -616,6 +621,19 @@ TEST(MissionTextDifference, NamesWhatTheGameWouldReadDifferently) {
             "the levels");
   EXPECT_EQ(MissionTextDifference(m, "name = A\r\ntype = normal\r\nnum_levels = 1\r\nl.rl2\r\n"),
             "the briefing");
+
+  // A name too long for the game's 80 bytes of line 1 would be cut and hide the type on line
+  // 2: what the model holds is what counts, not how the plain layout would fare.
+  MissionDocument anarchy = ReadAs("name = Short\r\ntype = anarchy\r\nnum_levels = 1\r\nl.rl2\r\n", 2);
+  anarchy.Name = std::string(73, 'B');
+  EXPECT_EQ(MissionTextDifference(anarchy, MissionFileText(anarchy)), "the mission's name");
+  anarchy.Name = std::string(70, 'B');
+  EXPECT_EQ(MissionTextDifference(anarchy, MissionFileText(anarchy)), "");
+  // A type chosen where line 1 already hides line 2 from the game cannot be written there.
+  MissionDocument hidden =
+      ReadAs("name = " + std::string(73, 'A') + "\r\ntype = normal\r\nnum_levels = 1\r\nl.rl2\r\n", 2);
+  hidden.Type = "anarchy";
+  EXPECT_EQ(MissionTextDifference(hidden, MissionFileText(hidden)), "the mission type");
 }
 
 }  // namespace

@@ -155,6 +155,24 @@ TEST(ReplaceFile, PutsTheTextInPlaceOrLeavesEverythingAsItWas) {
   ::umask(mask);
 }
 
+// Asked just before the rename, a caller can still keep the old file: nothing else changes.
+TEST(ReplaceFile, AQuestionBeforeTheRenameCanKeepTheOldFile) {
+  test::TempHome home;
+  const fs::path dir = home.Dir("asked");
+  test::WriteFile(dir / "file.txt", "old");
+  int asked = 0;
+  const std::error_code error = ReplaceFile((dir / "file.txt").string(), "new", 0666, [&] {
+    ++asked;
+    return false;
+  });
+  EXPECT_EQ(error, std::errc::operation_canceled);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(test::ReadFile(dir / "file.txt"), "old");
+  EXPECT_EQ(test::FilesIn(dir), std::set<std::string>{"file.txt"});
+  EXPECT_FALSE(ReplaceFile((dir / "file.txt").string(), "new", 0666, [] { return true; }));
+  EXPECT_EQ(test::ReadFile(dir / "file.txt"), "new");
+}
+
 // The replaced file keeps its owner and group where this process may give them (as root).
 TEST(ReplaceFile, KeepsTheOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
