@@ -4,7 +4,9 @@
  *                                        12-character names in shuffled order with a mix of
  *                                        the game's file types
  *   make_data files DIR COUNT SIZE       COUNT files DIR/f00000.dat ... of SIZE bytes each
- *   make_data file PATH SIZE             one file of SIZE bytes */
+ *   make_data file PATH SIZE             one file of SIZE bytes
+ *   make_data text PATH SIZE             a text of SIZE bytes: lines of printable ASCII of
+ *                                        up to 80 characters, each ending in CR LF */
 #define _XOPEN_SOURCE 700
 #include <stdint.h>
 #include <stdio.h>
@@ -73,6 +75,37 @@ static int MakeFile(const char* path, uint64_t size) {
   return Close(f, path);
 }
 
+static int MakeText(const char* path, uint64_t size) {
+  FILE* f = fopen(path, "wb");
+  if (!f) {
+    perror(path);
+    return 0;
+  }
+  uint64_t column = 0, limit = 20 + Next() % 61;
+  for (uint64_t i = 0; i < size; ++i) {
+    int c;
+    if (size - i >= 2 && column == limit) {
+      c = '\r';
+    } else if (column > limit) {
+      c = '\n';
+      column = 0;
+      limit = 20 + Next() % 61;
+      if (putc(c, f) == EOF) break;
+      continue;
+    } else {
+      c = ' ' + (int)(Next() % 95);
+    }
+    ++column;
+    if (putc(c, f) == EOF) break;
+  }
+  if (ferror(f)) {
+    perror(path);
+    fclose(f);
+    return 0;
+  }
+  return Close(f, path);
+}
+
 int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "hog") == 0)
     return MakeHog(argv[2], atol(argv[3]), atol(argv[4])) ? 0 : 1;
@@ -88,7 +121,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && strcmp(argv[1], "file") == 0)
     return MakeFile(argv[2], strtoull(argv[3], NULL, 10)) ? 0 : 1;
+  if (argc == 4 && strcmp(argv[1], "text") == 0)
+    return MakeText(argv[2], strtoull(argv[3], NULL, 10)) ? 0 : 1;
   fprintf(stderr,
-          "usage: make_data hog ARCHIVE COUNT MAXSIZE | files DIR COUNT SIZE | file PATH SIZE\n");
+          "usage: make_data hog ARCHIVE COUNT MAXSIZE | files DIR COUNT SIZE | file PATH SIZE | "
+          "text PATH SIZE\n");
   return 2;
 }

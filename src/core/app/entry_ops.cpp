@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,24 +29,54 @@ int SelectedEntry(const AppState& state, Ui& ui, const char* verb) {
   return index;
 }
 
-// Reorders the entries stably by key (compared as unsigned bytes, which is how
-// std::string's char traits compare).
-template <typename KeyOf>
-void StableSortBy(AppState& state, KeyOf keyOf) {
-  const std::size_t n = state.Entries.size();
-  std::vector<std::string> keys(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = keyOf(state.Entries[i]);
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-  std::vector<HogEntry> sorted;
-  sorted.reserve(n);
-  for (std::size_t i : order) sorted.push_back(std::move(state.Entries[i]));
-  state.Entries = std::move(sorted);
+// An entry's place in a sort, packed into integers that compare as the bytes they hold
+// (unsigned): the three bytes after the first dot of the 13-byte name field (or its first
+// three without a dot) with their count, then the 13 bytes, then the entry's place, which
+// makes one unstable sort of these keys a stable sort of the entries. 300,000 entries are
+// sorted once, without a string made for any of them.
+struct EntryOrder {
+  uint32_t Type = 0;
+  uint64_t Head = 0;  // name bytes 0 to 7
+  uint64_t Tail = 0;  // name bytes 8 to 12
+  uint32_t Index = 0;
+
+  friend bool operator<(const EntryOrder& a, const EntryOrder& b) {
+    if (a.Type != b.Type) return a.Type < b.Type;
+    if (a.Head != b.Head) return a.Head < b.Head;
+    if (a.Tail != b.Tail) return a.Tail < b.Tail;
+    return a.Index < b.Index;
+  }
+};
+
+// GetExtension of the name field as an integer: a shorter extension is a prefix of a
+// longer one, so its count after the bytes (zeros where it has none) places it first.
+uint32_t TypeKey(const std::array<char, HogNameSize>& name) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  const auto* dot = static_cast<const unsigned char*>(std::memchr(bytes, '.', name.size()));
+  const std::size_t from = dot ? static_cast<std::size_t>(dot - bytes) + 1 : 0;
+  const std::size_t count = std::min<std::size_t>(3, name.size() - from);
+  uint32_t key = 0;
+  for (std::size_t i = 0; i < 3; ++i) key = (key << 8) | (i < count ? bytes[from + i] : 0u);
+  return (key << 8) | static_cast<uint32_t>(count);
 }
 
-std::string NameField(const HogEntry& e) { return std::string(e.Name.data(), e.Name.size()); }
+void SortEntriesBy(AppState& state, bool byType) {
+  const std::size_t n = state.Entries.size();
+  std::vector<EntryOrder> order(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::array<char, HogNameSize>& name = state.Entries[i].Name;
+    EntryOrder& o = order[i];
+    for (std::size_t b = 0; b < 8; ++b) o.Head = (o.Head << 8) | static_cast<unsigned char>(name[b]);
+    for (std::size_t b = 8; b < name.size(); ++b) o.Tail = (o.Tail << 8) | static_cast<unsigned char>(name[b]);
+    o.Type = byType ? TypeKey(name) : 0;
+    o.Index = static_cast<uint32_t>(i);
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<HogEntry> sorted;
+  sorted.reserve(n);
+  for (const EntryOrder& o : order) sorted.push_back(std::move(state.Entries[o.Index]));
+  state.Entries = std::move(sorted);
+}
 
 // A briefing or ending is named without its extension when it is a TXB (or TEX) text.
 bool IsEncodedText(const std::string& name) {
@@ -244,11 +273,8 @@ bool SortFiles(AppState& state, Ui& ui) {
   return true;
 }
 
-void SortByName(AppState& state) { StableSortBy(state, NameField); }
+void SortByName(AppState& state) { SortEntriesBy(state, false); }
 
-void SortByType(AppState& state) {
-  SortByName(state);
-  StableSortBy(state, [](const HogEntry& e) { return GetExtension(NameField(e)); });
-}
+void SortByType(AppState& state) { SortEntriesBy(state, true); }
 
 }  // namespace zaltro

@@ -260,6 +260,18 @@ void RemoveEntry(HogTable& table, int index) {
   table.Entries.erase(table.Entries.begin() + index);
 }
 
+void RemoveEntriesAt(HogTable& table, const std::vector<int>& ascending) {
+  std::vector<HogEntry>& entries = table.Entries;
+  std::size_t kept = 0, next = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    while (next < ascending.size() && ascending[next] < static_cast<int>(i)) ++next;
+    if (next < ascending.size() && ascending[next] == static_cast<int>(i)) continue;
+    if (kept != i) entries[kept] = std::move(entries[i]);
+    ++kept;
+  }
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+}
+
 int64_t HogSize(const HogTable& table) {
   int64_t total = HogSignatureSize;
   for (const HogEntry& e : table.Entries) total += HogHeaderSize + static_cast<int64_t>(e.Size);

@@ -77,6 +77,9 @@ class EntryWriter {
   // Where the next byte goes.
   int64_t Offset() const { return start_ + static_cast<int64_t>(used_) + runLength_; }
 
+  // Keeps these 64 KiB pieces of the archive whole once read (ReadCache::Keep).
+  void Keep(const std::vector<int64_t>& pieces) { cache_.Keep(pieces); }
+
   // Writes out what is pending. False (the error shown) when it cannot be.
   bool Flush() {
     std::error_code error;
@@ -236,6 +239,34 @@ class EntryWriter {
   }
 };
 
+// The most of an archive a save in another order than the archive's holds in memory.
+constexpr int64_t KeepLimit = 128 * 1024 * 1024;
+
+// The 64 KiB pieces of the archive (of length bytes) that its small entries lie in, the
+// entries that go through the cache: none when they are more than KeepLimit, so that a
+// large archive of small entries keeps to the cache's slots. An archive of large entries
+// has none to keep (they go through the copy block).
+std::vector<int64_t> SmallEntryPieces(const HogTable& table, int64_t length) {
+  std::vector<int64_t> pieces;
+  if (length <= 0) return pieces;
+  constexpr int64_t chunk = ReadCache::kChunk;
+  std::vector<bool> wanted(static_cast<std::size_t>((length + chunk - 1) / chunk), false);
+  std::size_t count = 0;
+  for (const HogEntry& e : table.Entries) {
+    if (e.Size <= 0 || e.Size >= ReadCache::kSmall || e.Source != InsideHogMarker || !LiesWithin(e, length))
+      continue;
+    for (int64_t c = e.DataOffset / chunk; c <= (e.DataOffset + e.Size - 1) / chunk; ++c) {
+      if (wanted[static_cast<std::size_t>(c)]) continue;
+      wanted[static_cast<std::size_t>(c)] = true;
+      if (static_cast<int64_t>(++count) * chunk > KeepLimit) return pieces;
+    }
+  }
+  pieces.reserve(count);
+  for (std::size_t c = 0; c < wanted.size(); ++c)
+    if (wanted[c]) pieces.push_back(static_cast<int64_t>(c));
+  return pieces;
+}
+
 }  // namespace
 
 bool CopyBuffer::Allocate() {
@@ -286,11 +317,18 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
     return false;
   }
 
-  // The archive's length is asked once, at its first entry; a source that shrinks later
+  // The archive's length is asked once, before its first entry; a source that shrinks later
   // shows up as a short read of the entry it took away.
   bool sourceAsked = false;
   FolderWalker folders;  // the added files of a glob share their folder
   int64_t sourceLength = -1;
+  if (!inOrder && source) {
+    sourceLength = FileLength(*source, error);
+    sourceAsked = true;
+    // In another order, the small entries' pieces are kept whole where they fit: read
+    // once each, whatever the order.
+    writer.Keep(SmallEntryPieces(table, sourceLength));
+  }
   // Stopped by the user between two entries, the save fails as a failed write does: the
   // caller removes the new file and the archive stays as it was.
   int64_t totalBytes = 0, bytesDone = 0, item = 0;

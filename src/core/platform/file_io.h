@@ -228,15 +228,34 @@ class ReadCache {
 
   // Only pieces smaller than this are worth taking through the cache.
   static constexpr int64_t kSmall = 64 * 1024;
+  static constexpr int64_t kChunk = 64 * 1024;
+
+  // Keeps each of these 64 KiB pieces of the file (by number: offset / kChunk; ascending,
+  // each once) once read, all at a time, instead of the slots: for a reader that takes the
+  // small entries of a whole archive in another order than the file's (a sort), where a
+  // few slots would read most pieces again for each entry. Neighbouring pieces are read
+  // together, a megabyte at a time. False, and the slots kept, when the memory cannot be
+  // had. Reads outside these pieces go to the file.
+  bool Keep(const std::vector<int64_t>& pieces);
+  ~ReadCache();
+  ReadCache(const ReadCache&) = delete;
+  ReadCache& operator=(const ReadCache&) = delete;
 
  private:
-  static constexpr int64_t kChunk = 64 * 1024;
   struct Slot {
     std::unique_ptr<char[]> Bytes;
     int64_t Chunk = -1;
     int64_t Filled = 0;
   };
   std::vector<Slot> slots_;
+  // Keep: one block for all the pieces, each piece's place in it (-1: not kept), and how
+  // many bytes of each kept piece were read (-1: not yet).
+  char* kept_ = nullptr;
+  std::size_t keptSize_ = 0;
+  std::vector<int32_t> place_;
+  std::vector<int32_t> filled_;
+  int64_t ReadKept(const FileHandle& file, int64_t offset, char* to, int64_t count,
+                   std::error_code& error);
 };
 // Makes SIGINT, SIGTERM, SIGHUP and SIGXFSZ remove the named scratch file of a save in
 // progress before the program ends as the signal says. Where the file system has no
