@@ -29,25 +29,6 @@ int SelectedEntry(const AppState& state, Ui& ui, const char* verb) {
   return index;
 }
 
-// An entry's place in a sort, packed into integers that compare as the bytes they hold
-// (unsigned): the three bytes after the first dot of the 13-byte name field (or its first
-// three without a dot) with their count, then the 13 bytes, then the entry's place, which
-// makes one unstable sort of these keys a stable sort of the entries. 300,000 entries are
-// sorted once, without a string made for any of them.
-struct EntryOrder {
-  uint32_t Type = 0;
-  uint64_t Head = 0;  // name bytes 0 to 7
-  uint64_t Tail = 0;  // name bytes 8 to 12
-  uint32_t Index = 0;
-
-  friend bool operator<(const EntryOrder& a, const EntryOrder& b) {
-    if (a.Type != b.Type) return a.Type < b.Type;
-    if (a.Head != b.Head) return a.Head < b.Head;
-    if (a.Tail != b.Tail) return a.Tail < b.Tail;
-    return a.Index < b.Index;
-  }
-};
-
 // GetExtension of the name field as an integer: a shorter extension is a prefix of a
 // longer one, so its count after the bytes (zeros where it has none) places it first.
 uint32_t TypeKey(const std::array<char, HogNameSize>& name) {
@@ -57,25 +38,63 @@ uint32_t TypeKey(const std::array<char, HogNameSize>& name) {
   const std::size_t count = std::min<std::size_t>(3, name.size() - from);
   uint32_t key = 0;
   for (std::size_t i = 0; i < 3; ++i) key = (key << 8) | (i < count ? bytes[from + i] : 0u);
-  return (key << 8) | static_cast<uint32_t>(count);
+  return (key << 2) | static_cast<uint32_t>(count);  // 26 bits
 }
 
+// An entry's sort key packed into integers that compare as its bytes do (unsigned): for a
+// sort by type, the type's 26 bits and the first 102 bits of the 13 name bytes, then the
+// name's last 2 bits and the entry's place; for a sort by name, the 104 name bits, then
+// the place. The place makes one unstable sort of these a stable sort of the entries:
+// 300,000 entries are sorted once, with no string made.
+struct EntryOrder {
+  unsigned __int128 Key = 0;
+  uint64_t Rest = 0;  // the place in the low 32 bits
+
+  friend bool operator<(const EntryOrder& a, const EntryOrder& b) {
+    return a.Key != b.Key ? a.Key < b.Key : a.Rest < b.Rest;
+  }
+};
+
 void SortEntriesBy(AppState& state, bool byType) {
-  const std::size_t n = state.Entries.size();
+  std::vector<HogEntry>& entries = state.Entries;
+  const std::size_t n = entries.size();
   std::vector<EntryOrder> order(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::array<char, HogNameSize>& name = state.Entries[i].Name;
-    EntryOrder& o = order[i];
-    for (std::size_t b = 0; b < 8; ++b) o.Head = (o.Head << 8) | static_cast<unsigned char>(name[b]);
-    for (std::size_t b = 8; b < name.size(); ++b) o.Tail = (o.Tail << 8) | static_cast<unsigned char>(name[b]);
-    o.Type = byType ? TypeKey(name) : 0;
-    o.Index = static_cast<uint32_t>(i);
+    const std::array<char, HogNameSize>& name = entries[i].Name;
+    unsigned __int128 bits = 0;  // the 13 bytes, 104 bits
+    for (const char b : name) bits = (bits << 8) | static_cast<unsigned char>(b);
+    if (byType) {
+      order[i].Key = (static_cast<unsigned __int128>(TypeKey(name)) << 102) | (bits >> 2);
+      order[i].Rest = (static_cast<uint64_t>(bits & 3) << 32) | i;
+    } else {
+      order[i].Key = bits;
+      order[i].Rest = i;
+    }
   }
   std::sort(order.begin(), order.end());
-  std::vector<HogEntry> sorted;
-  sorted.reserve(n);
-  for (const EntryOrder& o : order) sorted.push_back(std::move(state.Entries[o.Index]));
-  state.Entries = std::move(sorted);
+  // Each entry moved once, to its place, cycle by cycle: no second table of 300,000 entries
+  // (fresh memory, a page fault every 50 of them), and the place a move fills is the one the
+  // move before emptied. The entry two moves on is asked for from memory while this one moves.
+  std::vector<uint32_t> from(n);
+  for (std::size_t i = 0; i < n; ++i) from[i] = static_cast<uint32_t>(order[i].Rest);
+  order = {};
+  std::vector<bool> placed(n, false);
+  for (std::size_t start = 0; start < n; ++start) {
+    if (placed[start] || from[start] == start) continue;
+    HogEntry aside = std::move(entries[start]);
+    std::size_t to = start;
+    for (;;) {
+      placed[to] = true;
+      const std::size_t next = from[to];
+      if (next == start) {
+        entries[to] = std::move(aside);
+        break;
+      }
+      __builtin_prefetch(&entries[from[from[next]]]);
+      entries[to] = std::move(entries[next]);
+      to = next;
+    }
+  }
 }
 
 // A briefing or ending is named without its extension when it is a TXB (or TEX) text.

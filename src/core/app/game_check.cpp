@@ -132,13 +132,17 @@ std::string_view SeenName(const HogEntry& entry) {
 }
 
 // Entry indexes found by a 64-bit hash of their names, for archives of hundreds of
-// thousands: one array of slots probed in turn, no node or string per name, so that the
-// look-ups stay in the cache. same(j) says whether entry j's name is the one looked for.
+// thousands: one array of slots probed in turn, no node, string or hash kept per name
+// (the names are compared where the entries hold them), so that the look-ups stay in the
+// cache and 300,000 names cost some 7 bytes each. same(j) says whether entry j's name is
+// the one looked for.
 class NameSlots {
  public:
+  static constexpr size_t None = static_cast<size_t>(-1);
+
   explicit NameSlots(size_t count) {
     size_t slots = 16;
-    while (slots < 2 * count) slots *= 2;
+    while (slots < count + count / 2) slots *= 2;
     slots_.assign(slots, 0);
   }
   // The index of the first entry added whose name is the same, or else index, added.
@@ -152,11 +156,22 @@ class NameSlots {
       if (same(slots_[at] - 1)) return slots_[at] - 1;
     }
   }
+  // Makes index the entry found for its name, in place of one added before.
   template <class Same>
-  bool Holds(uint64_t hash, Same same) const {
+  void Replace(uint64_t hash, size_t index, Same same) {
+    for (size_t at = Start(hash);; at = Next(at)) {
+      if (slots_[at] == 0 || same(slots_[at] - 1)) {
+        slots_[at] = static_cast<uint32_t>(index + 1);
+        return;
+      }
+    }
+  }
+  // The entry found for the name, None when none was added.
+  template <class Same>
+  size_t Find(uint64_t hash, Same same) const {
     for (size_t at = Start(hash); slots_[at] != 0; at = Next(at))
-      if (same(slots_[at] - 1)) return true;
-    return false;
+      if (same(slots_[at] - 1)) return slots_[at] - 1;
+    return None;
   }
 
  private:
@@ -177,8 +192,9 @@ class HeldNames {
     }
   }
   bool Holds(std::string_view name) const {
-    return slots_.Holds(HashOf(name, true),
-                        [&](size_t j) { return EqualsIgnoreCase(SeenName(entries_[j]), name); });
+    return slots_.Find(HashOf(name, true), [&](size_t j) {
+      return EqualsIgnoreCase(SeenName(entries_[j]), name);
+    }) != NameSlots::None;
   }
 
  private:
@@ -452,30 +468,15 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
   std::vector<Finding> out;
   const int count = static_cast<int>(state.Entries.size());
   const auto n = static_cast<size_t>(count);
-  // Each name as the game sees it, and its hashes.
-  std::vector<std::string_view> seen(n);
-  std::vector<uint64_t> exactHash(n), foldedHash(n);
+  // Each name as the game sees it.
+  const auto seen = [&](size_t i) { return SeenName(state.Entries[i]); };
+  // The last entry of each name, and the first of each name with letter case folded,
+  // looked up again for each entry below.
+  NameSlots exact(n), folded(n);
   for (size_t i = 0; i < n; ++i) {
-    seen[i] = SeenName(state.Entries[i]);
-    exactHash[i] = HashOf(seen[i], false);
-    foldedHash[i] = HashOf(seen[i], true);
-  }
-  // The last entry of each name, and the first of each name with letter case folded.
-  std::vector<size_t> lastExact(n), firstFolded(n);
-  {
-    NameSlots exact(n), folded(n);
-    for (size_t i = 0; i < n; ++i) {
-      lastExact[i] = exact.FindOrAdd(exactHash[i], i, [&](size_t j) {
-        return exactHash[j] == exactHash[i] && seen[j] == seen[i];
-      });
-      firstFolded[i] = folded.FindOrAdd(foldedHash[i], i, [&](size_t j) {
-        return foldedHash[j] == foldedHash[i] && EqualsIgnoreCase(seen[j], seen[i]);
-      });
-    }
-    // From the first entry of each name to its last.
-    std::vector<size_t> lastOfFirst(n);
-    for (size_t i = 0; i < n; ++i) lastOfFirst[lastExact[i]] = i;
-    for (size_t i = 0; i < n; ++i) lastExact[i] = lastOfFirst[lastExact[i]];
+    const std::string_view name = seen(i);
+    exact.Replace(HashOf(name, false), i, [&](size_t j) { return seen(j) == name; });
+    folded.FindOrAdd(HashOf(name, true), i, [&](size_t j) { return EqualsIgnoreCase(seen(j), name); });
   }
 
   // A "/" in a name makes folders of what stands before it (a leading one makes none).
@@ -483,7 +484,7 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
   // cannot read the archive at all when the file comes first.
   std::unordered_map<std::string, int> firstFolder;  // folder path -> first entry making it
   for (int i = 0; i < count; ++i) {
-    const std::string_view name = seen[static_cast<size_t>(i)];
+    const std::string_view name = seen(static_cast<size_t>(i));
     for (auto slash = name.find('/', 1); slash != std::string_view::npos; slash = name.find('/', slash + 1))
       firstFolder.emplace(name.substr(0, slash), i);
   }
@@ -491,7 +492,7 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
   std::unordered_set<std::string_view> variantReported;
   for (int i = 0; i < count; ++i) {
     const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
-    const std::string_view name = seen[static_cast<size_t>(i)];
+    const std::string_view name = seen(static_cast<size_t>(i));
     // Made only for an entry that has something to report.
     std::string whereText;
     const auto where = [&]() -> const std::string& {
@@ -501,14 +502,16 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
     if (listed.size() > GameNameLength)
       out.push_back(Problem(where(), "name has " + std::to_string(listed.size()) +
                                          " characters; the game sees " + Quoted(name)));
-    const int last = static_cast<int>(lastExact[static_cast<size_t>(i)]);
+    const int last = static_cast<int>(
+        exact.Find(HashOf(name, false), [&](size_t j) { return seen(j) == name; }));
     if (last != i) {
       out.push_back(Problem(where(), "entry " + std::to_string(last + 1) + " has the same name " +
                                          Quoted(name) + "; the game sees only entry " +
                                          std::to_string(last + 1)));
     }
-    const int first = static_cast<int>(firstFolded[static_cast<size_t>(i)]);
-    const std::string_view firstSeen = seen[static_cast<size_t>(first)];
+    const int first = static_cast<int>(folded.Find(
+        HashOf(name, true), [&](size_t j) { return EqualsIgnoreCase(seen(j), name); }));
+    const std::string_view firstSeen = seen(static_cast<size_t>(first));
     if (firstSeen != name && variantReported.insert(name).second) {
       out.push_back(Problem(where(), "name differs from that of entry " + std::to_string(first + 1) +
                                          " " + Quoted(firstSeen) +

@@ -79,6 +79,8 @@ class EntryWriter {
 
   // Keeps these 64 KiB pieces of the archive whole once read (ReadCache::Keep).
   void Keep(const std::vector<int64_t>& pieces) { cache_.Keep(pieces); }
+  // Asks for e's bytes ahead of their read (ReadCache::Prefetch).
+  void Prefetch(const HogEntry& e) const { cache_.Prefetch(e.DataOffset, e.Size); }
 
   // Writes out what is pending. False (the error shown) when it cannot be.
   bool Flush() {
@@ -334,7 +336,15 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
   int64_t totalBytes = 0, bytesDone = 0, item = 0;
   for (const HogEntry& e : table.Entries) totalBytes += e.Size;
   const auto items = static_cast<int64_t>(table.Entries.size());
+  // Kept pieces are read all over the archive: each entry's bytes are asked for from memory
+  // a few entries before they are copied.
+  constexpr std::size_t ahead = 8;
+  const bool prefetch = !inOrder && source;
   for (const HogEntry& e : table.Entries) {
+    if (prefetch && static_cast<std::size_t>(item) + ahead < table.Entries.size()) {
+      const HogEntry& later = table.Entries[static_cast<std::size_t>(item) + ahead];
+      if (later.Source == InsideHogMarker) writer.Prefetch(later);
+    }
     if (!observer.Progress(item++, items, bytesDone, totalBytes)) return false;
     bytesDone += e.Size;
     const auto at = static_cast<std::size_t>(item - 1);

@@ -605,6 +605,16 @@ bool ReadCache::Keep(const std::vector<int64_t>& pieces) {
   return true;
 }
 
+void ReadCache::Prefetch(int64_t offset, int64_t count) const {
+  if (!kept_ || count <= 0 || count > 512) return;
+  const int64_t chunk = offset / kChunk;
+  if (chunk >= static_cast<int64_t>(place_.size()) || (offset + count - 1) / kChunk != chunk) return;
+  const int32_t at = place_[static_cast<std::size_t>(chunk)];
+  if (at < 0 || filled_[static_cast<std::size_t>(at)] < 0) return;
+  const char* bytes = kept_ + static_cast<int64_t>(at) * kChunk + (offset - chunk * kChunk);
+  for (int64_t line = 0; line < count + 64; line += 64) __builtin_prefetch(bytes + line);
+}
+
 int64_t ReadCache::ReadKept(const FileHandle& file, int64_t offset, char* to, int64_t count,
                             std::error_code& error) {
   constexpr int32_t kTogether = 16;  // pieces read in one call

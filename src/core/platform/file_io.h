@@ -237,6 +237,9 @@ class ReadCache {
   // together, a megabyte at a time. False, and the slots kept, when the memory cannot be
   // had. Reads outside these pieces go to the file.
   bool Keep(const std::vector<int64_t>& pieces);
+  // Asks the memory for the kept bytes at offset a little before they are read, where
+  // they are kept and read already: the reads of a sort go all over the archive.
+  void Prefetch(int64_t offset, int64_t count) const;
   ~ReadCache();
   ReadCache(const ReadCache&) = delete;
   ReadCache& operator=(const ReadCache&) = delete;
