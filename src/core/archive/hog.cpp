@@ -39,10 +39,15 @@ std::string GroupThousands(int64_t value) {
 
 }  // namespace
 
-SourcePath& SourcePath::Set(std::string_view text) {
+const std::shared_ptr<const std::string>& SourcePath::Marker() {
   // One marker for every entry of every table: assigning it copies a pointer.
   static const std::shared_ptr<const std::string> marker =
       std::make_shared<const std::string>(InsideHogMarker);
+  return marker;
+}
+
+SourcePath& SourcePath::Set(std::string_view text) {
+  const std::shared_ptr<const std::string>& marker = Marker();
   if (text.empty())
     text_.reset();
   else if (text == *marker)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -286,7 +287,9 @@ void NulPadEntryNames(HogTable& table) {
   for (HogEntry& e : table.Entries) {
     // A name read from an archive is written back byte for byte, spaces and all; only a
     // name the program set is padded with spaces.
-    if (e.Listed == NameText(e.Name)) continue;
+    const auto end = std::find(e.Name.begin(), e.Name.end(), '\0');
+    if (std::string_view(e.Listed) == std::string_view(e.Name.data(), static_cast<std::size_t>(end - e.Name.begin())))
+      continue;
     std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
   }
 }
