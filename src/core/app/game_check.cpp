@@ -132,10 +132,12 @@ std::string_view SeenName(const HogEntry& entry) {
 }
 
 // Entry indexes found by a 64-bit hash of their names, for archives of hundreds of
-// thousands: one array of slots probed in turn, no node, string or hash kept per name
-// (the names are compared where the entries hold them), so that the look-ups stay in the
-// cache and 300,000 names cost some 7 bytes each. same(j) says whether entry j's name is
-// the one looked for.
+// thousands: one array of 32-bit slots probed in turn, no node, string or hash kept per
+// name, so that the look-ups stay in the cache and 300,000 names cost some 7 bytes each.
+// A slot holds the entry's index + 1 in its low bits and, in the bits the index leaves
+// free, the top bits of the name's hash: a probe compares names (where the entries hold
+// them, all over memory) only when those bits agree. same(j) says whether entry j's name
+// is the one looked for.
 class NameSlots {
  public:
   static constexpr size_t None = static_cast<size_t>(-1);
@@ -144,40 +146,47 @@ class NameSlots {
     size_t slots = 16;
     while (slots < count + count / 2) slots *= 2;
     slots_.assign(slots, 0);
+    while (indexBits_ < 32 && (uint64_t{1} << indexBits_) <= count) ++indexBits_;
   }
   // The index of the first entry added whose name is the same, or else index, added.
   template <class Same>
   size_t FindOrAdd(uint64_t hash, size_t index, Same same) {
+    const uint32_t tag = Tag(hash);
     for (size_t at = Start(hash);; at = Next(at)) {
       if (slots_[at] == 0) {
-        slots_[at] = static_cast<uint32_t>(index + 1);
+        slots_[at] = tag | static_cast<uint32_t>(index + 1);
         return index;
       }
-      if (same(slots_[at] - 1)) return slots_[at] - 1;
+      if (Matches(slots_[at], tag, same)) return IndexIn(slots_[at]);
     }
   }
-  // Makes index the entry found for its name, in place of one added before.
-  template <class Same>
-  void Replace(uint64_t hash, size_t index, Same same) {
-    for (size_t at = Start(hash);; at = Next(at)) {
-      if (slots_[at] == 0 || same(slots_[at] - 1)) {
-        slots_[at] = static_cast<uint32_t>(index + 1);
-        return;
-      }
-    }
-  }
+  // Empty again, for another set of names of the same entries.
+  void Clear() { std::fill(slots_.begin(), slots_.end(), 0); }
   // The entry found for the name, None when none was added.
   template <class Same>
   size_t Find(uint64_t hash, Same same) const {
+    const uint32_t tag = Tag(hash);
     for (size_t at = Start(hash); slots_[at] != 0; at = Next(at))
-      if (same(slots_[at] - 1)) return slots_[at] - 1;
+      if (Matches(slots_[at], tag, same)) return IndexIn(slots_[at]);
     return None;
   }
 
  private:
   size_t Start(uint64_t hash) const { return static_cast<size_t>(hash) & (slots_.size() - 1); }
   size_t Next(size_t at) const { return (at + 1) & (slots_.size() - 1); }
-  std::vector<uint32_t> slots_;  // entry index + 1; 0 is free
+  uint32_t Tag(uint64_t hash) const {
+    return indexBits_ >= 32 ? 0 : static_cast<uint32_t>(hash >> 32) & ~((uint32_t{1} << indexBits_) - 1);
+  }
+  size_t IndexIn(uint32_t slot) const {
+    const uint32_t index = indexBits_ >= 32 ? slot : slot & ((uint32_t{1} << indexBits_) - 1);
+    return static_cast<size_t>(index) - 1;
+  }
+  template <class Same>
+  bool Matches(uint32_t slot, uint32_t tag, Same same) const {
+    return (indexBits_ >= 32 || (slot & ~((uint32_t{1} << indexBits_) - 1)) == tag) && same(IndexIn(slot));
+  }
+  std::vector<uint32_t> slots_;  // 0 is free
+  unsigned indexBits_ = 1;       // bits that hold the largest index + 1
 };
 
 // The archive's names as the game sees them, letter case ignored, for the many look-ups of
@@ -470,13 +479,23 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
   const auto n = static_cast<size_t>(count);
   // Each name as the game sees it.
   const auto seen = [&](size_t i) { return SeenName(state.Entries[i]); };
-  // The last entry of each name, and the first of each name with letter case folded,
-  // looked up again for each entry below.
-  NameSlots exact(n), folded(n);
-  for (size_t i = 0; i < n; ++i) {
-    const std::string_view name = seen(i);
-    exact.Replace(HashOf(name, false), i, [&](size_t j) { return seen(j) == name; });
-    folded.FindOrAdd(HashOf(name, true), i, [&](size_t j) { return EqualsIgnoreCase(seen(j), name); });
+  // The last entry of each name (the first found going from the end), and the first of
+  // each name with letter case folded: four bytes an entry each, through one array of
+  // slots used twice.
+  std::vector<uint32_t> lastExact(n), firstFolded(n);
+  {
+    NameSlots slots(n);
+    for (size_t i = n; i-- > 0;) {
+      const std::string_view name = seen(i);
+      lastExact[i] = static_cast<uint32_t>(
+          slots.FindOrAdd(HashOf(name, false), i, [&](size_t j) { return seen(j) == name; }));
+    }
+    slots.Clear();
+    for (size_t i = 0; i < n; ++i) {
+      const std::string_view name = seen(i);
+      firstFolded[i] = static_cast<uint32_t>(slots.FindOrAdd(
+          HashOf(name, true), i, [&](size_t j) { return EqualsIgnoreCase(seen(j), name); }));
+    }
   }
 
   // A "/" in a name makes folders of what stands before it (a leading one makes none).
@@ -502,15 +521,13 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
     if (listed.size() > GameNameLength)
       out.push_back(Problem(where(), "name has " + std::to_string(listed.size()) +
                                          " characters; the game sees " + Quoted(name)));
-    const int last = static_cast<int>(
-        exact.Find(HashOf(name, false), [&](size_t j) { return seen(j) == name; }));
+    const int last = static_cast<int>(lastExact[static_cast<size_t>(i)]);
     if (last != i) {
       out.push_back(Problem(where(), "entry " + std::to_string(last + 1) + " has the same name " +
                                          Quoted(name) + "; the game sees only entry " +
                                          std::to_string(last + 1)));
     }
-    const int first = static_cast<int>(folded.Find(
-        HashOf(name, true), [&](size_t j) { return EqualsIgnoreCase(seen(j), name); }));
+    const int first = static_cast<int>(firstFolded[static_cast<size_t>(i)]);
     const std::string_view firstSeen = seen(static_cast<size_t>(first));
     if (firstSeen != name && variantReported.insert(name).second) {
       out.push_back(Problem(where(), "name differs from that of entry " + std::to_string(first + 1) +
