@@ -78,6 +78,21 @@ class EntryWriter {
   // Where the next byte goes.
   int64_t Offset() const { return start_ + static_cast<int64_t>(used_) + runLength_; }
 
+  // Lets the kernel copy count bytes of source from `from` to where the next byte goes,
+  // bytes that stand in the source exactly as they go into the output; returns how many
+  // it copied from the start (it may stop short, or copy nothing), -1 when what was
+  // pending could not be written. The caller Skips what was copied.
+  int64_t CopyAsTheyStand(const FileHandle& source, int64_t from, int64_t count) {
+    if (!Flush()) return -1;
+    return kernelCopy_ ? KernelCopy(source, from, output_, start_, count, kernelCopy_) : 0;
+  }
+  // The next count bytes of the output are written already.
+  void Skip(int64_t count) {
+    start_ += count;
+    Realign();
+    WriteBehind();
+  }
+
   // Keeps these 64 KiB pieces of the archive whole once read (ReadCache::Keep).
   void Keep(const std::vector<int64_t>& pieces) { cache_.Keep(pieces); }
   // Asks for e's bytes ahead of their read (ReadCache::Prefetch).
@@ -270,6 +285,26 @@ std::vector<int64_t> SmallEntryPieces(const HogTable& table, int64_t length) {
   return pieces;
 }
 
+// How many entries at the front of the table are the archive as it was read, every byte
+// of it: each in the archive, one after the other from its start to its end, with the
+// headers it was read with (their digest is the one taken at the read). 0 when the table
+// does not start so. An add at the end then copies the whole old archive as it stands.
+std::size_t ArchiveAsRead(const HogTable& table, int64_t length) {
+  if (table.HogDamagedAfter >= 0 || length <= HogSignatureSize) return 0;
+  int64_t pos = HogSignatureSize;
+  uint64_t digest = HeaderDigestStart;
+  std::size_t count = 0;
+  for (; count < table.Entries.size() && pos < length; ++count) {
+    const HogEntry& e = table.Entries[count];
+    if (e.Source != InsideHogMarker || e.DataOffset != pos + HogHeaderSize || e.Size < 0) return 0;
+    char header[HogHeaderSize];
+    EncodeHeader(e, header);
+    digest = AddToDigest(digest, header, HogHeaderSize);
+    pos += HogHeaderSize + static_cast<int64_t>(e.Size);
+  }
+  return pos == length && digest == table.HogDigest ? count : 0;
+}
+
 }  // namespace
 
 bool CopyBuffer::Allocate() {
@@ -339,16 +374,46 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
   int64_t totalBytes = 0, bytesDone = 0, item = 0;
   for (const HogEntry& e : table.Entries) totalBytes += e.Size;
   const auto items = static_cast<int64_t>(table.Entries.size());
+  // The old archive whole at the front (an add at the end): copied by the kernel as it
+  // stands, as cp copies a file; the entries it did not copy whole go the usual way.
+  // Each entry's step is told before its bytes go, as for the runs the kernel copies.
+  std::size_t first = 0, told = 0;
+  if (source && inOrder) {
+    if (!sourceAsked) {
+      sourceLength = FileLength(*source, error);
+      sourceAsked = true;
+    }
+    if (const std::size_t whole = ArchiveAsRead(table, sourceLength); whole > 0) {
+      int64_t bytes = 0;
+      for (; told < whole; ++told) {
+        if (!observer.Progress(static_cast<int64_t>(told), items, bytes, totalBytes)) return false;
+        bytes += table.Entries[told].Size;
+      }
+      const int64_t copied = writer.CopyAsTheyStand(*source, HogSignatureSize, sourceLength - HogSignatureSize);
+      if (copied < 0) return false;
+      int64_t done = 0;
+      while (first < whole && done + HogHeaderSize + table.Entries[first].Size <= copied) {
+        done += HogHeaderSize + static_cast<int64_t>(table.Entries[first].Size);
+        bytesDone += table.Entries[first].Size;
+        ++first;
+      }
+      writer.Skip(done);
+      item = static_cast<int64_t>(first);
+    }
+  }
   // Kept pieces are read all over the archive: each entry's bytes are asked for from memory
   // a few entries before they are copied.
   constexpr std::size_t ahead = 8;
   const bool prefetch = !inOrder && source;
-  for (const HogEntry& e : table.Entries) {
+  for (std::size_t next = first; next < table.Entries.size(); ++next) {
+    const HogEntry& e = table.Entries[next];
     if (prefetch && static_cast<std::size_t>(item) + ahead < table.Entries.size()) {
       const HogEntry& later = table.Entries[static_cast<std::size_t>(item) + ahead];
       if (later.Source == InsideHogMarker) writer.Prefetch(later);
     }
-    if (!observer.Progress(item++, items, bytesDone, totalBytes)) return false;
+    if (static_cast<std::size_t>(item) >= told && !observer.Progress(item, items, bytesDone, totalBytes))
+      return false;
+    ++item;
     bytesDone += e.Size;
     const auto at = static_cast<std::size_t>(item - 1);
     const auto leaveOut = [&](std::string why) {

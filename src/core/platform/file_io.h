@@ -211,14 +211,14 @@ class ReplacementFile {
 std::error_code ReplaceFile(const std::string& path, std::string_view contents,
                             mode_t newFileMode = 0666);
 
-// One file's bytes read 64 KiB at a time and kept (32 MiB at most): many small pieces
-// that stand together in the file, taken in any order (the entries of an archive after a
-// sort, a remove or a rename, or all of them extracted), then cost a read per 64 KiB
-// instead of one each. For one file only.
+// One file's bytes read 64 KiB at a time and kept: many small pieces that stand together
+// in the file, taken in any order (the entries of an archive after a sort, a remove or a
+// rename, or all of them extracted), then cost a read per 64 KiB instead of one each. The
+// slots keep 32 MiB at most; Keep holds chosen pieces of a whole archive. For one file only.
 class ReadCache {
  public:
-  // slots: how many 64 KiB pieces are kept (the default, 32 MiB, holds a whole archive of
-  // small entries taken in any order; a reader that goes front to back needs few).
+  // slots: how many 64 KiB pieces are kept (the default, 32 MiB, for small pieces taken in
+  // any order from a part of a file; a reader that goes front to back needs few).
   explicit ReadCache(std::size_t slots = 512) : slots_(slots) {}
 
   // Copies count bytes at offset of file into to; returns how many the file held there
