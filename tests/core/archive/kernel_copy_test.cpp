@@ -47,8 +47,40 @@ std::string RefuseKernelCopy(int answer) {
 }
 
 
+struct KernelAnswer {
+  const char* how;
+  int answer;  // -1: no filter, the kernel copies
+};
+const KernelAnswer kAnswers[] = {
+    {"the kernel copies", -1},  {"not on this system (ENOSYS)", ENOSYS},
+    {"two file systems (EXDEV)", EXDEV},  {"not these files (EINVAL)", EINVAL},
+    {"not supported (EOPNOTSUPP)", EOPNOTSUPP},  {"copies nothing", 0},
+};
+
 class KernelCopy : public HogTest {
  protected:
+  // For each way the kernel may answer: loads old, makes the edit, saves the table as a
+  // new file where the kernel answers so, and compares that file with expected.
+  void SavesTheSameWhateverTheKernelAnswers(const std::string& old, const std::string& expected,
+                                            const std::function<void()>& edit) {
+    for (const KernelAnswer& c : kAnswers) {
+      SCOPED_TRACE(c.how);
+      state = AppState{};
+      ui = ScriptedUi{};
+      const std::string path = Put("IN.HOG", old);
+      const std::string target = Path("OUT.HOG");
+      std::filesystem::remove(target);
+      Load(path);
+      edit();
+      ui.Messages.clear();
+      const std::string report = SaveAsWhereTheKernelAnswers(c.answer, path, target);
+      if (report == kNoFilter) GTEST_SKIP() << report;
+      EXPECT_EQ(report, "");
+      EXPECT_TRUE(ReadFile(target) == expected) << ReadFile(target).size() << " bytes";
+      std::filesystem::remove(Path("PROBE"));
+    }
+  }
+
   // Saves the table as target in a child process whose copy_file_range answers -answer
   // (-1: no filter): "" when saved without a message, else what went wrong.
   std::string SaveAsWhereTheKernelAnswers(int answer, const std::string& source, const std::string& target) {
@@ -72,15 +104,6 @@ class KernelCopy : public HogTest {
   }
 };
 
-struct KernelAnswer {
-  const char* how;
-  int answer;  // -1: no filter, the kernel copies
-};
-const KernelAnswer kAnswers[] = {
-    {"the kernel copies", -1},  {"not on this system (ENOSYS)", ENOSYS},
-    {"two file systems (EXDEV)", EXDEV},  {"not these files (EINVAL)", EINVAL},
-    {"not supported (EOPNOTSUPP)", EOPNOTSUPP},  {"copies nothing", 0},
-};
 
 TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
   // Around the size from which the kernel copies, inside the archive and outside it: two
@@ -106,14 +129,7 @@ TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
                                         {"BELOW.DAT", outBelow},
                                         {"TINY.DAT", outTiny},
                                         {"IN_MOVED.DAT", inMoved}});
-  for (const KernelAnswer& c : kAnswers) {
-    SCOPED_TRACE(c.how);
-    state = AppState{};
-    ui = ScriptedUi{};
-    const std::string path = Put("IN.HOG", old);
-    const std::string target = Path("OUT.HOG");
-    std::filesystem::remove(target);
-    Load(path);
+  SavesTheSameWhateverTheKernelAnswers(old, expected, [&] {
     ui.Selected = 3;
     ui.InputAnswers.push_back("RENAMED.DAT");
     ASSERT_TRUE(RenameFile(state, ui)) << ui.Transcript();
@@ -121,14 +137,7 @@ TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
     ASSERT_GE(AddOrReplaceEntry(state, ui, "BELOW.DAT", Put("BELOW.DAT", outBelow)), 0);
     ASSERT_GE(AddOrReplaceEntry(state, ui, "TINY.DAT", Put("TINY.DAT", outTiny)), 0);
     std::rotate(state.Entries.begin() + 5, state.Entries.begin() + 6, state.Entries.end());
-    ui.Messages.clear();
-
-    const std::string report = SaveAsWhereTheKernelAnswers(c.answer, path, target);
-    if (report == kNoFilter) GTEST_SKIP() << report;
-    EXPECT_EQ(report, "");
-    EXPECT_TRUE(ReadFile(target) == expected) << ReadFile(target).size() << " bytes";
-    std::filesystem::remove(Path("PROBE"));
-  }
+  });
 }
 
 // Files added at the end of an archive that is otherwise as it was read: the old archive
@@ -148,23 +157,10 @@ TEST_F(KernelCopy, AnArchiveAddedToAtItsEndIsTheSameWhenTheKernelRefusesToCopy) 
   withAdded.emplace_back("SMALL.DAT", small);
   withAdded.emplace_back("LARGE.DAT", large);
   const std::string expected = MakeHog(withAdded);
-  for (const KernelAnswer& c : kAnswers) {
-    SCOPED_TRACE(c.how);
-    state = AppState{};
-    ui = ScriptedUi{};
-    const std::string path = Put("IN.HOG", old);
-    const std::string target = Path("OUT.HOG");
-    std::filesystem::remove(target);
-    Load(path);
+  SavesTheSameWhateverTheKernelAnswers(old, expected, [&] {
     ASSERT_GE(AddOrReplaceEntry(state, ui, "SMALL.DAT", Put("SMALL.DAT", small)), 0);
     ASSERT_GE(AddOrReplaceEntry(state, ui, "LARGE.DAT", Put("LARGE.DAT", large)), 0);
-    ui.Messages.clear();
-    const std::string report = SaveAsWhereTheKernelAnswers(c.answer, path, target);
-    if (report == kNoFilter) GTEST_SKIP() << report;
-    EXPECT_EQ(report, "");
-    EXPECT_TRUE(ReadFile(target) == expected) << ReadFile(target).size() << " bytes";
-    std::filesystem::remove(Path("PROBE"));
-  }
+  });
 
   // A rename in the old part: its new header is written, not the archive's.
   state = AppState{};
