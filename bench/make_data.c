@@ -8,10 +8,12 @@
  *   make_data pig ARCHIVE RAWDIR COUNT   an archive of GROUPA.PIG (COUNT 64 x 64 bitmaps of
  *                                        the game's layout, every third run-length encoded)
  *                                        and GROUPA.256, and the same bitmaps through the
- *                                        palette as raw RGB, RAWDIR/b00000.rgb ... */
+ *                                        palette as raw RGB, RAWDIR/b00000.rgb ...
  *   make_data mission ARCHIVE COUNT SIZE an archive of COUNT Descent 2 levels of SIZE bytes
  *                                        (as many segments as fit, one player start) and
- *                                        the .mn2 mission file beside it that lists them */
+ *                                        the .mn2 mission file beside it that lists them
+ *   make_data text PATH SIZE             a text of SIZE bytes: lines of printable ASCII of
+ *                                        up to 80 characters, each ending in CR LF */
 #define _XOPEN_SOURCE 700
 #include <stdint.h>
 #include <stdio.h>
@@ -253,6 +255,37 @@ static int MakeMission(const char* path, long count, size_t size) {
   return Close(m, mission) && Close(f, path);
 }
 
+static int MakeText(const char* path, uint64_t size) {
+  FILE* f = fopen(path, "wb");
+  if (!f) {
+    perror(path);
+    return 0;
+  }
+  uint64_t column = 0, limit = 20 + Next() % 61;
+  for (uint64_t i = 0; i < size; ++i) {
+    int c;
+    if (size - i >= 2 && column == limit) {
+      c = '\r';
+    } else if (column > limit) {
+      c = '\n';
+      column = 0;
+      limit = 20 + Next() % 61;
+      if (putc(c, f) == EOF) break;
+      continue;
+    } else {
+      c = ' ' + (int)(Next() % 95);
+    }
+    ++column;
+    if (putc(c, f) == EOF) break;
+  }
+  if (ferror(f)) {
+    perror(path);
+    fclose(f);
+    return 0;
+  }
+  return Close(f, path);
+}
+
 int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "pig") == 0) return MakePig(argv[2], argv[3], atol(argv[4])) ? 0 : 1;
   if (argc == 5 && strcmp(argv[1], "hog") == 0)
@@ -271,8 +304,10 @@ int main(int argc, char** argv) {
     return MakeMission(argv[2], atol(argv[3]), strtoull(argv[4], NULL, 10)) ? 0 : 1;
   if (argc == 4 && strcmp(argv[1], "file") == 0)
     return MakeFile(argv[2], strtoull(argv[3], NULL, 10)) ? 0 : 1;
+  if (argc == 4 && strcmp(argv[1], "text") == 0)
+    return MakeText(argv[2], strtoull(argv[3], NULL, 10)) ? 0 : 1;
   fprintf(stderr,
           "usage: make_data hog ARCHIVE COUNT MAXSIZE | files DIR COUNT SIZE | file PATH SIZE |\n"
-          "       pig ARCHIVE RAWDIR COUNT | mission ARCHIVE COUNT SIZE\n");
+          "       pig ARCHIVE RAWDIR COUNT | mission ARCHIVE COUNT SIZE | text PATH SIZE\n");
   return 2;
 }

@@ -42,6 +42,7 @@ add_files=$((10000 / div))
 listed_files=$((300000 / div))      # one-byte files that create takes from a list (-T)
 editor_counts=($((30000 / div)) $((300000 / div)))  # the editor: growth over ten times the entries
 pig_bitmaps=$((2600 / div))         # a PIG as large as the game's own
+text_size=$((10000000 / div))       # the TXB conversions: a text of 10 MB
 
 # ---- build -------------------------------------------------------------------------------
 bash scripts/install-deps.sh
@@ -77,6 +78,8 @@ mkdir -p "$tmp/listed"
 # A mission of 30 levels of 1 MiB each (a tenth with --quick), its .mn2 beside it.
 "$bin/make_data" mission "$tmp/levels.hog" 30 $((1048576 / div))
 ls "$tmp/listed" >"$tmp/listed.names"
+"$bin/make_data" text "$tmp/text.txt" "$text_size"
+"$bin/zaltro-cli" txt2txb "$tmp/text.txt" "$tmp/text.txb"
 "$bin/zaltro-cli" create "$tmp/big.hog" "${files[@]}" >/dev/null
 mkdir -p "$tmp/raw"
 "$bin/make_data" pig "$tmp/pig.hog" "$tmp/raw" "$pig_bitmaps"
@@ -230,6 +233,29 @@ cp_archive_sync() { cp "$tmp/big.hog" "$tmp/copy.hog" && sync "$tmp/copy.hog"; }
 # syncs starts with nothing of the row before left to write (untimed).
 prep_cli_sort() { cp "$tmp/list-$sort_count.hog" "$tmp/sort.hog"; rm -f "$tmp/sort.BAK"; sync; }
 cli_sort() { "$bin/zaltro-cli" sort "$tmp/sort.hog" --by type; }
+prep_cli_sort_name() { prep_cli_sort; }
+cli_sort_name() { "$bin/zaltro-cli" sort "$tmp/sort.hog" --by name; }
+# The same on the archive of 300,000 small entries, whose save takes them in an order far
+# from the old one: the growth from 100,000 shows whether the save stays linear.
+prep_cli_sort_big() { cp "$tmp/list-$add_base.hog" "$tmp/sortbig.hog"; rm -f "$tmp/sortbig.BAK"; sync; }
+cli_sort_big() { "$bin/zaltro-cli" sort "$tmp/sortbig.hog" --by type; }
+prep_cp_big() { rm -f "$tmp/big.copy"; sync; }
+cp_big() { cp "$tmp/list-$add_base.hog" "$tmp/big.copy" && sync "$tmp/big.copy"; }
+# A third of the entries (the types that start with R or T: 4 of the 12) by one pattern.
+remove_pattern='*.[RT]*'
+prep_cli_remove_many() { cp "$tmp/list-$add_base.hog" "$tmp/many.hog"; rm -f "$tmp/many.BAK"; sync; }
+cli_remove_many() { "$bin/zaltro-cli" remove "$tmp/many.hog" "$remove_pattern"; }
+prep_cli_add_one_big() { cp "$tmp/list-$add_base.hog" "$tmp/many.hog"; rm -f "$tmp/many.BAK"; sync; }
+cli_add_one_big() { "$bin/zaltro-cli" add "$tmp/many.hog" "$tmp/small/f00000.dat"; }
+# The TXB conversions against a durable copy of their input (the companion syncs its output).
+prep_cli_txt2txb() { rm -f "$tmp/conv.txb"; sync; }
+cli_txt2txb() { "$bin/zaltro-cli" txt2txb "$tmp/text.txt" "$tmp/conv.txb"; }
+prep_cli_txb2txt() { rm -f "$tmp/conv.txt"; sync; }
+cli_txb2txt() { "$bin/zaltro-cli" txb2txt "$tmp/text.txb" "$tmp/conv.txt"; }
+prep_cat_text() { rm -f "$tmp/text.copy"; sync; }
+cat_text() { cat "$tmp/text.txt" >"$tmp/text.copy" && sync "$tmp/text.copy"; }
+prep_cat_txb() { rm -f "$tmp/text.copy"; sync; }
+cat_txb() { cat "$tmp/text.txb" >"$tmp/text.copy" && sync "$tmp/text.copy"; }
 for n in "${editor_counts[@]}"; do
   eval "editor_open_$n() { \"\$bin/editor_open\" \"\$tmp/list-$n.hog\"; }"
   eval "scan_editor_$n() { \"\$bin/header_scan\" \"\$tmp/list-$n.hog\"; }"
@@ -258,16 +284,28 @@ if [ $gui -eq 1 ]; then
   # The goal is set at 300,000 entries: at 30,000 the start-up of a Qt program (some 25 ms
   # whatever the archive) outweighs the headers, and the row is there for the growth.
   for n in "${editor_counts[@]}"; do
-    goal="<= 2"
-    [ "$n" = "${editor_counts[0]}" ] && goal="-"
+    goal="<= 2" blocks_goal="<= 1.5"
+    [ "$n" = "${editor_counts[0]}" ] && goal="-" blocks_goal="-"
     row "open $(group "$n") entries in the editor" "editor (offscreen)" "editor_open_$n" \
       "(a) header_scan" "scan_editor_$n" "$goal" \
-      "(a) header_scan --blocks" "blocks_editor_$n" "-"
+      "(a) header_scan --blocks" "blocks_editor_$n" "$blocks_goal"
   done
 fi
 row "sort $(group "$sort_count") entries by type" "zaltro-cli sort" cli_sort \
   "(a) header_scan" "scan_$sort_count" "< 5" \
-  "cp of the archive, then sync of the copy" cp_edit "<= 4"
+  "cp of the archive, then sync of the copy" cp_edit "<= 2"
+row "sort $(group "$sort_count") entries by name" "zaltro-cli sort" cli_sort_name \
+  "cp of the archive, then sync of the copy" cp_edit "<= 2"
+row "sort $(group "$add_base") entries by type" "zaltro-cli sort" cli_sort_big \
+  "cp of the archive, then sync of the copy" cp_big "<= 2"
+row "remove a third of $(group "$add_base") small entries by one pattern" "zaltro-cli remove" cli_remove_many \
+  "cp of the archive, then sync of the copy" cp_big "<= 3"
+row "add one file to $(group "$add_base") small entries" "zaltro-cli add" cli_add_one_big \
+  "cp of the archive, then sync of the copy" cp_big "<= 1.3"
+row "txt2txb of a text of $(group "$text_size") bytes" "zaltro-cli txt2txb" cli_txt2txb \
+  "cat, then sync of the output" cat_text "<= 1.5"
+row "txb2txt of a TXB of $(group "$text_size") bytes" "zaltro-cli txb2txt" cli_txb2txt \
+  "cat, then sync of the output" cat_txb "<= 1.5"
 row "list $(group "$add_base") entries" "zaltro-cli list" cli_list_big \
   "(a) header_scan" scan_big "<= 1.5" \
   "(a) header_scan --blocks" blocks_big "<= 1.5"
@@ -362,36 +400,45 @@ if [ $gui -eq 1 ] && wanted "$title"; then
   done
 fi
 
-# Growth: the same command on ten times the entries may take at most twelve times as long.
+# Growth: the same command on N times the entries may take at most 1.2 N times as long
+# (twelve times for ten times the entries).
 # growth TITLE SMALL_FN LARGE_FN SMALL_COUNT LARGE_COUNT
 growth() {
   local small=${med[$2]:-} large=${med[$3]:-}
   [ -n "$small" ] && [ -n "$large" ] || return 0  # one of the two rows was not measured
-  local ratio met
+  local ratio met limit
+  limit=$(awk -v a="$5" -v b="$4" 'BEGIN {printf "%g", 1.2 * a / b}')
   ratio=$(awk -v a="$large" -v b="$small" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
-  met=$(awk -v r="$ratio" 'BEGIN {print (r <= 12) ? "yes" : "NO"}')
-  table+=("| growth, $1 | at $(group "$5") | $(ms "$large") | at $(group "$4") | $(ms "$small") | $ratio | <= 12 | $met |")
+  met=$(awk -v r="$ratio" -v l="$limit" 'BEGIN {print (r <= l) ? "yes" : "NO"}')
+  table+=("| growth, $1 | at $(group "$5") | $(ms "$large") | at $(group "$4") | $(ms "$small") | $ratio | <= $limit | $met |")
 }
 growth "zaltro-cli list" "cli_list_${list_counts[0]}" cli_list_big "${list_counts[0]}" "$add_base"
 growth "zaltro-cli check" "cli_check_${list_counts[0]}" "cli_check_$add_base" "${list_counts[0]}" "$add_base"
 growth "editor open" "editor_open_${editor_counts[0]}" "editor_open_${editor_counts[1]}" "${editor_counts[@]}"
 growth "editor filter key" "filter_${editor_counts[0]}" "filter_${editor_counts[1]}" "${editor_counts[@]}"
+growth "zaltro-cli sort by type" cli_sort cli_sort_big "$sort_count" "$add_base"
 
 # Peak memory: the largest entry is one file of file_size bytes.
-peak() { /usr/bin/time -f '%M' -o "$tmp/rss" "$@" >/dev/null 2>&1; cat "$tmp/rss"; }
+# (time puts a line before its figure when the command's exit status is not 0: check's is 1
+# for findings)
+peak() { /usr/bin/time -f '%M' -o "$tmp/rss" "$@" >/dev/null 2>&1 || true; tail -n 1 "$tmp/rss"; }
 limit_kib=$((file_size / 1024 + 32 * 1024))
 # Memory per entry: listing or extracting every entry of the largest listed archive, over
 # what the program holds for an archive of a tenth of them, divided by the entries between:
 # the program's fixed buffers (a megabyte of header blocks, the output buffer) are in both,
 # so the figure is the same at a tenth of the sizes (--quick) as at the full ones.
 tenth=${list_counts[0]}
-for what in list extract; do
+for what in list extract check; do
   title="peak memory, $what all of $(group "$add_base") entries"
+  [ $what = check ] && title="peak memory, check of $(group "$add_base") entries"
   wanted "$title" || continue
   echo "  $title" >&2
   if [ $what = list ]; then
     base_kib=$(peak "$bin/zaltro-cli" list "$tmp/list-$tenth.hog")
     all_kib=$(peak "$bin/zaltro-cli" list "$tmp/list-$add_base.hog")
+  elif [ $what = check ]; then
+    base_kib=$(peak "$bin/zaltro-cli" check "$tmp/list-$tenth.hog")
+    all_kib=$(peak "$bin/zaltro-cli" check "$tmp/list-$add_base.hog")
   else
     prep_cli_extract_all
     base_kib=$(peak "$bin/zaltro-cli" extract "$tmp/list-$tenth.hog" -C "$tmp/out-x")
@@ -401,6 +448,25 @@ for what in list extract; do
   per_entry=$(awk -v a="$all_kib" -v b="$base_kib" -v n="$((add_base - tenth))" 'BEGIN {printf "%.0f", (a - b) * 1024 / n}')
   table+=("| $title | bytes per entry over the run of $(group "$tenth") | $per_entry B | - | 100 B | $(awk -v p="$per_entry" 'BEGIN {printf "%.2f", p / 100}') | <= 1 | $( [ "$per_entry" -le 100 ] && echo yes || echo NO) |")
 done
+# Create from the one-byte files: all of them over a tenth of them, per file between. tar
+# holds its argument list, some 120 bytes a name.
+title="peak memory, create from $(group "$small_files") one-byte files"
+if wanted "$title"; then
+  echo "  $title" >&2
+  small_names=()
+  for f in "$tmp"/small/*.dat; do small_names+=("./${f##*/}"); done
+  small_tenth=$((small_files / 10))
+  peak_create() {
+    rm -f "$tmp/small.hog" "$tmp/small.BAK"
+    (ulimit -s 262144 && cd "$tmp/small" &&
+      /usr/bin/time -f '%M' -o "$tmp/rss" "$bin/zaltro-cli" create "$tmp/small.hog" "$@" >/dev/null 2>&1)
+    tail -n 1 "$tmp/rss"
+  }
+  base_kib=$(peak_create "${small_names[@]:0:$small_tenth}")
+  all_kib=$(peak_create "${small_names[@]}")
+  per_entry=$(awk -v a="$all_kib" -v b="$base_kib" -v n="$((small_files - small_tenth))" 'BEGIN {printf "%.0f", (a - b) * 1024 / n}')
+  table+=("| $title | bytes per file over the run of $(group "$small_tenth") | $per_entry B | - | 150 B | $(awk -v p="$per_entry" 'BEGIN {printf "%.2f", p / 150}') | <= 1 | $( [ "$per_entry" -le 150 ] && echo yes || echo NO) |")
+fi
 for what in create "add and save"; do
   title="peak memory, $mib MiB $what"
   wanted "$title" || continue

@@ -22,7 +22,9 @@
 #define ZALTRO_COMPANION_VERSION 0x0100
 #endif
 
-enum { kBufferSize = 64 * 1024 };
+/* Input is read this much at a time; the output buffer holds what one such block can
+ * become (a decoded byte may become CR LF) and a last line end. */
+enum { kBufferSize = 256 * 1024, kOutputSize = 2 * kBufferSize + 16 };
 
 static unsigned char RotateLeft(unsigned char b) { return (unsigned char)((b << 1) | (b >> 7)); }
 static unsigned char RotateRight(unsigned char b) { return (unsigned char)((b >> 1) | (b << 7)); }
@@ -67,21 +69,17 @@ static int OpenInput(Input* in, const char* path, unsigned char* buffer) {
   return 1;
 }
 
-/* The next byte, or -1 at the end of the file or after a read error (then failed is set). */
-static int NextByte(Input* in) {
-  if (in->next == in->filled) {
-    ssize_t got;
-    do {
-      got = read(in->fd, in->buffer, kBufferSize);
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) {
-      if (got < 0) in->failed = 1;
-      return -1;
-    }
-    in->filled = (size_t)got;
-    in->next = 0;
-  }
-  return in->buffer[in->next++];
+/* Reads the next block into the buffer: its size, 0 at the end of the file or after a read
+ * error (then failed is set). */
+static size_t NextBlock(Input* in) {
+  ssize_t got;
+  do {
+    got = read(in->fd, in->buffer, kBufferSize);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) in->failed = 1;
+  in->filled = got > 0 ? (size_t)got : 0;
+  in->next = 0;
+  return in->filled;
 }
 
 static void CloseInput(Input* in) {
@@ -249,9 +247,10 @@ static void Flush(Output* out) {
   out->used = 0;
 }
 
-static void PutByte(Output* out, unsigned char b) {
-  if (out->used == kBufferSize) Flush(out);
-  out->buffer[out->used++] = b;
+/* Room for count more bytes in the output buffer (count at most kOutputSize). */
+static unsigned char* Room(Output* out, size_t count) {
+  if (kOutputSize - out->used < count) Flush(out);
+  return out->buffer + out->used;
 }
 
 /* Completes the output (success true) or throws the half-made file away. Returns whether
@@ -285,36 +284,68 @@ static int CloseOutput(Output* out, int success) {
 
 typedef int (*Converter)(Input* in, Output* out);
 
+/* What each byte of a TXB is, decoded: 0 a plain byte, 1 a line end (a raw LF, a decoded
+ * LF), 2 a decoded CR. */
+static unsigned char decoded[256], decodedKind[256];
+/* What each byte of a text is encoded: 0 a plain byte, 1 LF, 2 CR, 3 a byte that cannot be
+ * encoded. */
+static unsigned char encoded[256], encodedKind[256];
+
+/* Made once, when the library is loaded. */
+__attribute__((constructor)) static void MakeTables(void) {
+  int b;
+  for (b = 0; b < 256; ++b) {
+    unsigned char plain = DecodeByte((unsigned char)b);
+    decoded[b] = plain;
+    decodedKind[b] = b == 0x0A || plain == '\n' ? 1 : plain == '\r' ? 2 : 0;
+    encoded[b] = EncodeByte((unsigned char)b);
+    encodedKind[b] = b == '\n' ? 1 : b == '\r' ? 2 : CannotEncode((unsigned char)b) ? 3 : 0;
+  }
+}
+
 /* The decoded stream may use any line ends (raw LF, decoded LF, decoded CR or CR LF); each
  * becomes one CR LF. */
 static int DecodeStream(Input* in, Output* out) {
   int pendingCr = 0;
-  int c;
+  size_t got;
   /* Once a write has failed nothing more can reach the output: stop reading. */
-  while (!out->failed && (c = NextByte(in)) >= 0) {
-    unsigned char plain = c == 0x0A ? (unsigned char)0x0A : DecodeByte((unsigned char)c);
-    if (plain == '\r') {
-      if (pendingCr) {
-        PutByte(out, '\r');
-        PutByte(out, '\n');
+  while (!out->failed && (got = NextBlock(in)) > 0) {
+    const unsigned char* from = in->buffer;
+    unsigned char* to = Room(out, 2 * got);
+    unsigned char* start = to;
+    size_t i;
+    for (i = 0; i < got; ++i) {
+      /* A run of plain bytes, which most of a text is, in a loop of its own. */
+      size_t end = i;
+      while (end < got && decodedKind[from[end]] == 0) ++end;
+      if (end > i) {
+        if (pendingCr) {
+          *to++ = '\r';
+          *to++ = '\n';
+          pendingCr = 0;
+        }
+        for (; i < end; ++i) *to++ = decoded[from[i]];
+        if (i == got) break;
       }
-      pendingCr = 1;
-    } else if (plain == '\n') {
-      PutByte(out, '\r');
-      PutByte(out, '\n');
-      pendingCr = 0;
-    } else {
-      if (pendingCr) {
-        PutByte(out, '\r');
-        PutByte(out, '\n');
+      if (decodedKind[from[i]] == 1) {
+        *to++ = '\r';
+        *to++ = '\n';
         pendingCr = 0;
+      } else {
+        if (pendingCr) {
+          *to++ = '\r';
+          *to++ = '\n';
+        }
+        pendingCr = 1;
       }
-      PutByte(out, plain);
     }
+    out->used += (size_t)(to - start);
   }
   if (pendingCr) {
-    PutByte(out, '\r');
-    PutByte(out, '\n');
+    unsigned char* to = Room(out, 2);
+    to[0] = '\r';
+    to[1] = '\n';
+    out->used += 2;
   }
   return !in->failed;
 }
@@ -327,27 +358,46 @@ __attribute__((unused))
 static int EncodeStream(Input* in, Output* out) {
   int pendingCr = 0;
   int lastWasLineEnd = 1; /* an empty text stays empty */
-  int c;
-  while (!out->failed && (c = NextByte(in)) >= 0) {
-    if (c == '\r') {
-      if (pendingCr) PutByte(out, 0x0A);
-      pendingCr = 1;
-      lastWasLineEnd = 1;
-    } else if (c == '\n') {
-      PutByte(out, 0x0A);
-      pendingCr = 0;
-      lastWasLineEnd = 1;
-    } else {
-      if (pendingCr) {
-        PutByte(out, 0x0A);
-        pendingCr = 0;
+  size_t got;
+  while (!out->failed && (got = NextBlock(in)) > 0) {
+    const unsigned char* from = in->buffer;
+    unsigned char* to = Room(out, got + 1);
+    unsigned char* start = to;
+    size_t i;
+    for (i = 0; i < got; ++i) {
+      size_t end = i;
+      while (end < got && encodedKind[from[end]] == 0) ++end;
+      if (end > i) {
+        if (pendingCr) {
+          *to++ = 0x0A;
+          pendingCr = 0;
+        }
+        for (; i < end; ++i) *to++ = encoded[from[i]];
+        lastWasLineEnd = 0;
+        if (i == got) break;
       }
-      if (CannotEncode((unsigned char)c)) return 0;
-      PutByte(out, EncodeByte((unsigned char)c));
-      lastWasLineEnd = 0;
+      switch (encodedKind[from[i]]) {
+        case 1:
+          *to++ = 0x0A;
+          pendingCr = 0;
+          lastWasLineEnd = 1;
+          break;
+        case 2:
+          if (pendingCr) *to++ = 0x0A;
+          pendingCr = 1;
+          lastWasLineEnd = 1;
+          break;
+        default:
+          out->used += (size_t)(to - start);
+          return 0;
+      }
     }
+    out->used += (size_t)(to - start);
   }
-  if (pendingCr || !lastWasLineEnd) PutByte(out, 0x0A);
+  if (pendingCr || !lastWasLineEnd) {
+    *Room(out, 1) = 0x0A;
+    out->used += 1;
+  }
   return !in->failed;
 }
 
@@ -358,7 +408,7 @@ static int16_t Convert(const char* inPath, const char* outPath, Converter conver
   int ok;
 
   if (!inPath || !outPath) return 0;
-  buffers = malloc(2 * (size_t)kBufferSize);
+  buffers = malloc((size_t)kBufferSize + (size_t)kOutputSize);
   if (!buffers) return 0;
   if (!OpenInput(&in, inPath, buffers)) {
     free(buffers);

@@ -97,6 +97,10 @@ std::set<std::string> FilesIn(const std::filesystem::path& dir) {
 }
 
 std::string MakeHog(std::initializer_list<std::pair<std::string, std::string>> entries) {
+  return MakeHog(std::vector<std::pair<std::string, std::string>>(entries));
+}
+
+std::string MakeHog(const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string out = "DHF";
   for (const auto& [name, data] : entries) {
     std::string n = name.substr(0, 13);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace zaltro::test {
@@ -37,5 +38,6 @@ std::string ReadFile(const std::filesystem::path& path);
 std::set<std::string> FilesIn(const std::filesystem::path& dir);
 // A HOG image from (name, data) pairs; names are NUL-padded to 13 bytes.
 std::string MakeHog(std::initializer_list<std::pair<std::string, std::string>> entries);
+std::string MakeHog(const std::vector<std::pair<std::string, std::string>>& entries);
 
 }  // namespace zaltro::test

@@ -92,8 +92,7 @@ Outcome RemoveEntries(AppState& state, std::vector<int> indexes) {
                                [&](int i) { return i < 0 || i > state.LastEntry(); }),
                 indexes.end());
   if (indexes.empty()) return Outcome::Refusal("no entry to remove");
-  // From the last one down, so that the indexes still to go keep their places.
-  for (auto i = indexes.rbegin(); i != indexes.rend(); ++i) RemoveEntry(state, *i);
+  RemoveEntriesAt(state, indexes);
   state.HogChanged = true;
   return {};
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,24 +29,73 @@ int SelectedEntry(const AppState& state, Ui& ui, const char* verb) {
   return index;
 }
 
-// Reorders the entries stably by key (compared as unsigned bytes, which is how
-// std::string's char traits compare).
-template <typename KeyOf>
-void StableSortBy(AppState& state, KeyOf keyOf) {
-  const std::size_t n = state.Entries.size();
-  std::vector<std::string> keys(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = keyOf(state.Entries[i]);
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-  std::vector<HogEntry> sorted;
-  sorted.reserve(n);
-  for (std::size_t i : order) sorted.push_back(std::move(state.Entries[i]));
-  state.Entries = std::move(sorted);
+// GetExtension of the name field as an integer: a shorter extension is a prefix of a
+// longer one, so its count after the bytes (zeros where it has none) places it first.
+uint32_t TypeKey(const std::array<char, HogNameSize>& name) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  const auto* dot = static_cast<const unsigned char*>(std::memchr(bytes, '.', name.size()));
+  const std::size_t from = dot ? static_cast<std::size_t>(dot - bytes) + 1 : 0;
+  const std::size_t count = std::min<std::size_t>(3, name.size() - from);
+  uint32_t key = 0;
+  for (std::size_t i = 0; i < 3; ++i) key = (key << 8) | (i < count ? bytes[from + i] : 0u);
+  return (key << 2) | static_cast<uint32_t>(count);  // 26 bits
 }
 
-std::string NameField(const HogEntry& e) { return std::string(e.Name.data(), e.Name.size()); }
+// An entry's sort key packed into integers that compare as its bytes do (unsigned): for a
+// sort by type, the type's 26 bits and the first 102 bits of the 13 name bytes, then the
+// name's last 2 bits and the entry's place; for a sort by name, the 104 name bits, then
+// the place. The place makes one unstable sort of these a stable sort of the entries:
+// 300,000 entries are sorted once, with no string made.
+struct EntryOrder {
+  unsigned __int128 Key = 0;
+  uint64_t Rest = 0;  // the place in the low 32 bits
+
+  friend bool operator<(const EntryOrder& a, const EntryOrder& b) {
+    return a.Key != b.Key ? a.Key < b.Key : a.Rest < b.Rest;
+  }
+};
+
+void SortEntriesBy(AppState& state, bool byType) {
+  std::vector<HogEntry>& entries = state.Entries;
+  const std::size_t n = entries.size();
+  std::vector<EntryOrder> order(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::array<char, HogNameSize>& name = entries[i].Name;
+    unsigned __int128 bits = 0;  // the 13 bytes, 104 bits
+    for (const char b : name) bits = (bits << 8) | static_cast<unsigned char>(b);
+    if (byType) {
+      order[i].Key = (static_cast<unsigned __int128>(TypeKey(name)) << 102) | (bits >> 2);
+      order[i].Rest = (static_cast<uint64_t>(bits & 3) << 32) | i;
+    } else {
+      order[i].Key = bits;
+      order[i].Rest = i;
+    }
+  }
+  std::sort(order.begin(), order.end());
+  // Each entry moved once, to its place, cycle by cycle: no second table of 300,000 entries
+  // (fresh memory, a page fault every 50 of them), and the place a move fills is the one the
+  // move before emptied. The entry two moves on is asked for from memory while this one moves.
+  std::vector<uint32_t> from(n);
+  for (std::size_t i = 0; i < n; ++i) from[i] = static_cast<uint32_t>(order[i].Rest);
+  order = {};
+  std::vector<bool> placed(n, false);
+  for (std::size_t start = 0; start < n; ++start) {
+    if (placed[start] || from[start] == start) continue;
+    HogEntry aside = std::move(entries[start]);
+    std::size_t to = start;
+    for (;;) {
+      placed[to] = true;
+      const std::size_t next = from[to];
+      if (next == start) {
+        entries[to] = std::move(aside);
+        break;
+      }
+      __builtin_prefetch(&entries[from[from[next]]]);
+      entries[to] = std::move(entries[next]);
+      to = next;
+    }
+  }
+}
 
 // A briefing or ending is named without its extension when it is a TXB (or TEX) text.
 bool IsEncodedText(const std::string& name) {
@@ -237,11 +285,8 @@ bool SortFiles(AppState& state, Ui& ui) {
   return true;
 }
 
-void SortByName(AppState& state) { StableSortBy(state, NameField); }
+void SortByName(AppState& state) { SortEntriesBy(state, false); }
 
-void SortByType(AppState& state) {
-  SortByName(state);
-  StableSortBy(state, [](const HogEntry& e) { return GetExtension(NameField(e)); });
-}
+void SortByType(AppState& state) { SortEntriesBy(state, true); }
 
 }  // namespace zaltro

@@ -62,37 +62,61 @@ std::string_view SeenName(const HogEntry& entry) {
 }
 
 // Entry indexes found by a 64-bit hash of their names, for archives of hundreds of
-// thousands: one array of slots probed in turn, no node or string per name, so that the
-// look-ups stay in the cache. same(j) says whether entry j's name is the one looked for.
+// thousands: one array of 32-bit slots probed in turn, no node, string or hash kept per
+// name, so that the look-ups stay in the cache and 300,000 names cost some 7 bytes each.
+// A slot holds the entry's index + 1 in its low bits and, in the bits the index leaves
+// free, the top bits of the name's hash: a probe compares names (where the entries hold
+// them, all over memory) only when those bits agree. same(j) says whether entry j's name
+// is the one looked for.
 class NameSlots {
  public:
+  static constexpr size_t None = static_cast<size_t>(-1);
+
   explicit NameSlots(size_t count) {
     size_t slots = 16;
-    while (slots < 2 * count) slots *= 2;
+    while (slots < count + count / 2) slots *= 2;
     slots_.assign(slots, 0);
+    while (indexBits_ < 32 && (uint64_t{1} << indexBits_) <= count) ++indexBits_;
   }
   // The index of the first entry added whose name is the same, or else index, added.
   template <class Same>
   size_t FindOrAdd(uint64_t hash, size_t index, Same same) {
+    const uint32_t tag = Tag(hash);
     for (size_t at = Start(hash);; at = Next(at)) {
       if (slots_[at] == 0) {
-        slots_[at] = static_cast<uint32_t>(index + 1);
+        slots_[at] = tag | static_cast<uint32_t>(index + 1);
         return index;
       }
-      if (same(slots_[at] - 1)) return slots_[at] - 1;
+      if (Matches(slots_[at], tag, same)) return IndexIn(slots_[at]);
     }
   }
+  // Empty again, for another set of names of the same entries.
+  void Clear() { std::fill(slots_.begin(), slots_.end(), 0); }
+  // The entry found for the name, None when none was added.
   template <class Same>
-  bool Holds(uint64_t hash, Same same) const {
+  size_t Find(uint64_t hash, Same same) const {
+    const uint32_t tag = Tag(hash);
     for (size_t at = Start(hash); slots_[at] != 0; at = Next(at))
-      if (same(slots_[at] - 1)) return true;
-    return false;
+      if (Matches(slots_[at], tag, same)) return IndexIn(slots_[at]);
+    return None;
   }
 
  private:
   size_t Start(uint64_t hash) const { return static_cast<size_t>(hash) & (slots_.size() - 1); }
   size_t Next(size_t at) const { return (at + 1) & (slots_.size() - 1); }
-  std::vector<uint32_t> slots_;  // entry index + 1; 0 is free
+  uint32_t Tag(uint64_t hash) const {
+    return indexBits_ >= 32 ? 0 : static_cast<uint32_t>(hash >> 32) & ~((uint32_t{1} << indexBits_) - 1);
+  }
+  size_t IndexIn(uint32_t slot) const {
+    const uint32_t index = indexBits_ >= 32 ? slot : slot & ((uint32_t{1} << indexBits_) - 1);
+    return static_cast<size_t>(index) - 1;
+  }
+  template <class Same>
+  bool Matches(uint32_t slot, uint32_t tag, Same same) const {
+    return (indexBits_ >= 32 || (slot & ~((uint32_t{1} << indexBits_) - 1)) == tag) && same(IndexIn(slot));
+  }
+  std::vector<uint32_t> slots_;  // 0 is free
+  unsigned indexBits_ = 1;       // bits that hold the largest index + 1
 };
 
 // The archive's names as the game sees them, letter case ignored, for the many look-ups of
@@ -107,18 +131,16 @@ class HeldNames {
     }
   }
   bool Holds(std::string_view name) const {
-    return slots_.Holds(HashOf(name, true),
-                        [&](size_t j) { return EqualsIgnoreCase(SeenName(entries_[j]), name); });
+    return slots_.Find(HashOf(name, true), [&](size_t j) {
+      return EqualsIgnoreCase(SeenName(entries_[j]), name);
+    }) != NameSlots::None;
   }
   // The entry of that name, letter case ignored (the first of them), or -1.
   int Find(std::string_view name) const {
-    int found = -1;
-    slots_.Holds(HashOf(name, true), [&](size_t j) {
-      if (!EqualsIgnoreCase(SeenName(entries_[j]), name)) return false;
-      found = static_cast<int>(j);
-      return true;
+    const size_t found = slots_.Find(HashOf(name, true), [&](size_t j) {
+      return EqualsIgnoreCase(SeenName(entries_[j]), name);
     });
-    return found;
+    return found == NameSlots::None ? -1 : static_cast<int>(found);
   }
 
  private:
@@ -305,30 +327,25 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
   std::vector<Finding> out;
   const int count = static_cast<int>(state.Entries.size());
   const auto n = static_cast<size_t>(count);
-  // Each name as the game sees it, and its hashes.
-  std::vector<std::string_view> seen(n);
-  std::vector<uint64_t> exactHash(n), foldedHash(n);
-  for (size_t i = 0; i < n; ++i) {
-    seen[i] = SeenName(state.Entries[i]);
-    exactHash[i] = HashOf(seen[i], false);
-    foldedHash[i] = HashOf(seen[i], true);
-  }
-  // The last entry of each name, and the first of each name with letter case folded.
-  std::vector<size_t> lastExact(n), firstFolded(n);
+  // Each name as the game sees it.
+  const auto seen = [&](size_t i) { return SeenName(state.Entries[i]); };
+  // The last entry of each name (the first found going from the end), and the first of
+  // each name with letter case folded: four bytes an entry each, through one array of
+  // slots used twice.
+  std::vector<uint32_t> lastExact(n), firstFolded(n);
   {
-    NameSlots exact(n), folded(n);
-    for (size_t i = 0; i < n; ++i) {
-      lastExact[i] = exact.FindOrAdd(exactHash[i], i, [&](size_t j) {
-        return exactHash[j] == exactHash[i] && seen[j] == seen[i];
-      });
-      firstFolded[i] = folded.FindOrAdd(foldedHash[i], i, [&](size_t j) {
-        return foldedHash[j] == foldedHash[i] && EqualsIgnoreCase(seen[j], seen[i]);
-      });
+    NameSlots slots(n);
+    for (size_t i = n; i-- > 0;) {
+      const std::string_view name = seen(i);
+      lastExact[i] = static_cast<uint32_t>(
+          slots.FindOrAdd(HashOf(name, false), i, [&](size_t j) { return seen(j) == name; }));
     }
-    // From the first entry of each name to its last.
-    std::vector<size_t> lastOfFirst(n);
-    for (size_t i = 0; i < n; ++i) lastOfFirst[lastExact[i]] = i;
-    for (size_t i = 0; i < n; ++i) lastExact[i] = lastOfFirst[lastExact[i]];
+    slots.Clear();
+    for (size_t i = 0; i < n; ++i) {
+      const std::string_view name = seen(i);
+      firstFolded[i] = static_cast<uint32_t>(slots.FindOrAdd(
+          HashOf(name, true), i, [&](size_t j) { return EqualsIgnoreCase(seen(j), name); }));
+    }
   }
 
   // A "/" in a name makes folders of what stands before it (a leading one makes none).
@@ -336,7 +353,7 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
   // cannot read the archive at all when the file comes first.
   std::unordered_map<std::string, int> firstFolder;  // folder path -> first entry making it
   for (int i = 0; i < count; ++i) {
-    const std::string_view name = seen[static_cast<size_t>(i)];
+    const std::string_view name = seen(static_cast<size_t>(i));
     for (auto slash = name.find('/', 1); slash != std::string_view::npos; slash = name.find('/', slash + 1))
       firstFolder.emplace(name.substr(0, slash), i);
   }
@@ -344,7 +361,7 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
   std::unordered_set<std::string_view> variantReported;
   for (int i = 0; i < count; ++i) {
     const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
-    const std::string_view name = seen[static_cast<size_t>(i)];
+    const std::string_view name = seen(static_cast<size_t>(i));
     // Made only for an entry that has something to report.
     std::string whereText;
     const auto where = [&]() -> const std::string& {
@@ -361,7 +378,7 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
                                          std::to_string(last + 1)));
     }
     const int first = static_cast<int>(firstFolded[static_cast<size_t>(i)]);
-    const std::string_view firstSeen = seen[static_cast<size_t>(first)];
+    const std::string_view firstSeen = seen(static_cast<size_t>(first));
     if (firstSeen != name && variantReported.insert(name).second) {
       out.push_back(Problem(where(), "name differs from that of entry " + std::to_string(first + 1) +
                                          " " + Quoted(firstSeen) +

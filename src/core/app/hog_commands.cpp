@@ -130,11 +130,19 @@ std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
   // once for them: adding 10,000 files to 300,000 entries builds an index of 10,000.
   std::unordered_map<std::string, int> first;
   first.reserve(files.size());
-  for (const auto& file : files) first.emplace(ToLowerAscii(file.first), -1);
+  // The lengths of the added names: a listed name of another length is none of them, and
+  // is passed over without being folded and looked up.
+  std::vector<bool> lengths;
+  for (const auto& file : files) {
+    first.emplace(ToLowerAscii(file.first), -1);
+    if (lengths.size() <= file.first.size()) lengths.resize(file.first.size() + 1, false);
+    lengths[file.first.size()] = true;
+  }
   std::string folded;
   size_t unfound = first.size();
   for (int i = 0; i <= state.LastEntry() && unfound > 0; ++i) {
     const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
+    if (listed.size() >= lengths.size() || !lengths[listed.size()]) continue;
     folded.resize(listed.size());
     std::transform(listed.begin(), listed.end(), folded.begin(),
                    [](char c) { return ToLowerAscii(c); });

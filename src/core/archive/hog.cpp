@@ -39,10 +39,15 @@ std::string GroupThousands(int64_t value) {
 
 }  // namespace
 
-SourcePath& SourcePath::Set(std::string_view text) {
+const std::shared_ptr<const std::string>& SourcePath::Marker() {
   // One marker for every entry of every table: assigning it copies a pointer.
   static const std::shared_ptr<const std::string> marker =
       std::make_shared<const std::string>(InsideHogMarker);
+  return marker;
+}
+
+SourcePath& SourcePath::Set(std::string_view text) {
+  const std::shared_ptr<const std::string>& marker = Marker();
   if (text.empty())
     text_.reset();
   else if (text == *marker)
@@ -258,6 +263,18 @@ int PutOutsideFile(HogTable& table, int index, const std::string& name, const st
 void RemoveEntry(HogTable& table, int index) {
   if (index < 0 || index > table.LastEntry()) return;
   table.Entries.erase(table.Entries.begin() + index);
+}
+
+void RemoveEntriesAt(HogTable& table, const std::vector<int>& ascending) {
+  std::vector<HogEntry>& entries = table.Entries;
+  std::size_t kept = 0, next = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    while (next < ascending.size() && ascending[next] < static_cast<int>(i)) ++next;
+    if (next < ascending.size() && ascending[next] == static_cast<int>(i)) continue;
+    if (kept != i) entries[kept] = std::move(entries[i]);
+    ++kept;
+  }
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
 }
 
 int64_t HogSize(const HogTable& table) {

@@ -84,6 +84,11 @@ int PutOutsideFile(HogTable& table, int index, const std::string& name, const st
 // changes; the caller sets HogChanged and calls TableChanged.
 void RemoveEntry(HogTable& table, int index);
 
+// Removes the entries at these indexes (ascending; repeats and indexes out of range are
+// passed over) in one pass over the table: the others keep their order. Removing a third
+// of 300,000 entries one by one would move the rest of the table each time.
+void RemoveEntriesAt(HogTable& table, const std::vector<int>& ascending);
+
 // 3 + the sum of (17 + Size): the length of the file the writer makes from the table.
 int64_t HogSize(const HogTable& table);
 

@@ -49,7 +49,11 @@ class SourcePath {
   }
   friend bool operator==(const SourcePath& a, std::string_view b) { return a.str() == b; }
   friend bool operator==(const SourcePath& a, const std::string& b) { return a.str() == b; }
-  friend bool operator==(const SourcePath& a, const char* b) { return a.str() == b; }
+  // The marker is asked about for every entry of a save: one pointer compared.
+  friend bool operator==(const SourcePath& a, const char* b) {
+    if (b == InsideHogMarker) return a.text_ == Marker();
+    return a.str() == b;
+  }
   friend std::string operator+(const SourcePath& a, std::string_view b) {
     std::string out = a.str();
     out += b;
@@ -66,6 +70,8 @@ class SourcePath {
  private:
   SourcePath& Set(std::string_view text);
   static const std::string& Empty();
+  // The one text every entry of an archive shares: Set gives it for InsideHogMarker's text.
+  static const std::shared_ptr<const std::string>& Marker();
   std::shared_ptr<const std::string> text_;
 };
 

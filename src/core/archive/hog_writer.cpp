@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +77,26 @@ class EntryWriter {
 
   // Where the next byte goes.
   int64_t Offset() const { return start_ + static_cast<int64_t>(used_) + runLength_; }
+
+  // Lets the kernel copy count bytes of source from `from` to where the next byte goes,
+  // bytes that stand in the source exactly as they go into the output; returns how many
+  // it copied from the start (it may stop short, or copy nothing), -1 when what was
+  // pending could not be written. The caller Skips what was copied.
+  int64_t CopyAsTheyStand(const FileHandle& source, int64_t from, int64_t count) {
+    if (!Flush()) return -1;
+    return kernelCopy_ ? KernelCopy(source, from, output_, start_, count, kernelCopy_) : 0;
+  }
+  // The next count bytes of the output are written already.
+  void Skip(int64_t count) {
+    start_ += count;
+    Realign();
+    WriteBehind();
+  }
+
+  // Keeps these 64 KiB pieces of the archive whole once read (ReadCache::Keep).
+  void Keep(const std::vector<int64_t>& pieces) { cache_.Keep(pieces); }
+  // Asks for e's bytes ahead of their read (ReadCache::Prefetch).
+  void Prefetch(const HogEntry& e) const { cache_.Prefetch(e.DataOffset, e.Size); }
 
   // Writes out what is pending. False (the error shown) when it cannot be.
   bool Flush() {
@@ -236,6 +257,54 @@ class EntryWriter {
   }
 };
 
+// The most of an archive a save in another order than the archive's holds in memory.
+constexpr int64_t KeepLimit = 128 * 1024 * 1024;
+
+// The 64 KiB pieces of the archive (of length bytes) that its small entries lie in, the
+// entries that go through the cache: none when they are more than KeepLimit, so that a
+// large archive of small entries keeps to the cache's slots. An archive of large entries
+// has none to keep (they go through the copy block).
+std::vector<int64_t> SmallEntryPieces(const HogTable& table, int64_t length) {
+  std::vector<int64_t> pieces;
+  if (length <= 0) return pieces;
+  constexpr int64_t chunk = ReadCache::kChunk;
+  std::vector<bool> wanted(static_cast<std::size_t>((length + chunk - 1) / chunk), false);
+  std::size_t count = 0;
+  for (const HogEntry& e : table.Entries) {
+    if (e.Size <= 0 || e.Size >= ReadCache::kSmall || e.Source != InsideHogMarker || !LiesWithin(e, length))
+      continue;
+    for (int64_t c = e.DataOffset / chunk; c <= (e.DataOffset + e.Size - 1) / chunk; ++c) {
+      if (wanted[static_cast<std::size_t>(c)]) continue;
+      wanted[static_cast<std::size_t>(c)] = true;
+      if (static_cast<int64_t>(++count) * chunk > KeepLimit) return pieces;
+    }
+  }
+  pieces.reserve(count);
+  for (std::size_t c = 0; c < wanted.size(); ++c)
+    if (wanted[c]) pieces.push_back(static_cast<int64_t>(c));
+  return pieces;
+}
+
+// How many entries at the front of the table are the archive as it was read, every byte
+// of it: each in the archive, one after the other from its start to its end, with the
+// headers it was read with (their digest is the one taken at the read). 0 when the table
+// does not start so. An add at the end then copies the whole old archive as it stands.
+std::size_t ArchiveAsRead(const HogTable& table, int64_t length) {
+  if (table.HogDamagedAfter >= 0 || length <= HogSignatureSize) return 0;
+  int64_t pos = HogSignatureSize;
+  uint64_t digest = HeaderDigestStart;
+  std::size_t count = 0;
+  for (; count < table.Entries.size() && pos < length; ++count) {
+    const HogEntry& e = table.Entries[count];
+    if (e.Source != InsideHogMarker || e.DataOffset != pos + HogHeaderSize || e.Size < 0) return 0;
+    char header[HogHeaderSize];
+    EncodeHeader(e, header);
+    digest = AddToDigest(digest, header, HogHeaderSize);
+    pos += HogHeaderSize + static_cast<int64_t>(e.Size);
+  }
+  return pos == length && digest == table.HogDigest ? count : 0;
+}
+
 }  // namespace
 
 bool CopyBuffer::Allocate() {
@@ -253,7 +322,9 @@ void NulPadEntryNames(HogTable& table) {
   for (HogEntry& e : table.Entries) {
     // A name read from an archive is written back byte for byte, spaces and all; only a
     // name the program set is padded with spaces.
-    if (e.Listed == NameText(e.Name)) continue;
+    const auto end = std::find(e.Name.begin(), e.Name.end(), '\0');
+    if (std::string_view(e.Listed) == std::string_view(e.Name.data(), static_cast<std::size_t>(end - e.Name.begin())))
+      continue;
     std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
   }
 }
@@ -286,18 +357,63 @@ bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& ou
     return false;
   }
 
-  // The archive's length is asked once, at its first entry; a source that shrinks later
+  // The archive's length is asked once, before its first entry; a source that shrinks later
   // shows up as a short read of the entry it took away.
   bool sourceAsked = false;
   FolderWalker folders;  // the added files of a glob share their folder
   int64_t sourceLength = -1;
+  if (!inOrder && source) {
+    sourceLength = FileLength(*source, error);
+    sourceAsked = true;
+    // In another order, the small entries' pieces are kept whole where they fit: read
+    // once each, whatever the order.
+    writer.Keep(SmallEntryPieces(table, sourceLength));
+  }
   // Stopped by the user between two entries, the save fails as a failed write does: the
   // caller removes the new file and the archive stays as it was.
   int64_t totalBytes = 0, bytesDone = 0, item = 0;
   for (const HogEntry& e : table.Entries) totalBytes += e.Size;
   const auto items = static_cast<int64_t>(table.Entries.size());
-  for (const HogEntry& e : table.Entries) {
-    if (!observer.Progress(item++, items, bytesDone, totalBytes)) return false;
+  // The old archive whole at the front (an add at the end): copied by the kernel as it
+  // stands, as cp copies a file; the entries it did not copy whole go the usual way.
+  // Each entry's step is told before its bytes go, as for the runs the kernel copies.
+  std::size_t first = 0, told = 0;
+  if (source && inOrder) {
+    if (!sourceAsked) {
+      sourceLength = FileLength(*source, error);
+      sourceAsked = true;
+    }
+    if (const std::size_t whole = ArchiveAsRead(table, sourceLength); whole > 0) {
+      int64_t bytes = 0;
+      for (; told < whole; ++told) {
+        if (!observer.Progress(static_cast<int64_t>(told), items, bytes, totalBytes)) return false;
+        bytes += table.Entries[told].Size;
+      }
+      const int64_t copied = writer.CopyAsTheyStand(*source, HogSignatureSize, sourceLength - HogSignatureSize);
+      if (copied < 0) return false;
+      int64_t done = 0;
+      while (first < whole && done + HogHeaderSize + table.Entries[first].Size <= copied) {
+        done += HogHeaderSize + static_cast<int64_t>(table.Entries[first].Size);
+        bytesDone += table.Entries[first].Size;
+        ++first;
+      }
+      writer.Skip(done);
+      item = static_cast<int64_t>(first);
+    }
+  }
+  // Kept pieces are read all over the archive: each entry's bytes are asked for from memory
+  // a few entries before they are copied.
+  constexpr std::size_t ahead = 8;
+  const bool prefetch = !inOrder && source;
+  for (std::size_t next = first; next < table.Entries.size(); ++next) {
+    const HogEntry& e = table.Entries[next];
+    if (prefetch && static_cast<std::size_t>(item) + ahead < table.Entries.size()) {
+      const HogEntry& later = table.Entries[static_cast<std::size_t>(item) + ahead];
+      if (later.Source == InsideHogMarker) writer.Prefetch(later);
+    }
+    if (static_cast<std::size_t>(item) >= told && !observer.Progress(item, items, bytesDone, totalBytes))
+      return false;
+    ++item;
     bytesDone += e.Size;
     const auto at = static_cast<std::size_t>(item - 1);
     const auto leaveOut = [&](std::string why) {

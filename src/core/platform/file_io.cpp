@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -882,8 +883,83 @@ void RemoveLeftoverScratchFiles(const std::string& folder) {
   ::closedir(dir);
 }
 
+ReadCache::~ReadCache() {
+  if (kept_) ::munmap(kept_, keptSize_);
+}
+
+bool ReadCache::Keep(const std::vector<int64_t>& pieces) {
+  if (pieces.empty()) return true;
+  if (kept_ || pieces.back() >= INT32_MAX || pieces.size() >= INT32_MAX) return false;
+  // One block of its own, given back whole at the end.
+  const std::size_t size = pieces.size() * static_cast<std::size_t>(kChunk);
+  void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return false;
+  kept_ = static_cast<char*>(block);
+  keptSize_ = size;
+  try {
+    place_.assign(static_cast<std::size_t>(pieces.back()) + 1, -1);
+    filled_.assign(pieces.size(), -1);
+  } catch (const std::bad_alloc&) {
+    ::munmap(kept_, keptSize_);
+    kept_ = nullptr;
+    place_.clear();
+    filled_.clear();
+    return false;
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    place_[static_cast<std::size_t>(pieces[i])] = static_cast<int32_t>(i);
+  return true;
+}
+
+void ReadCache::Prefetch(int64_t offset, int64_t count) const {
+  if (!kept_ || count <= 0 || count > 512) return;
+  const int64_t chunk = offset / kChunk;
+  if (chunk >= static_cast<int64_t>(place_.size()) || (offset + count - 1) / kChunk != chunk) return;
+  const int32_t at = place_[static_cast<std::size_t>(chunk)];
+  if (at < 0 || filled_[static_cast<std::size_t>(at)] < 0) return;
+  const char* bytes = kept_ + static_cast<int64_t>(at) * kChunk + (offset - chunk * kChunk);
+  for (int64_t line = 0; line < count + 64; line += 64) __builtin_prefetch(bytes + line);
+}
+
+int64_t ReadCache::ReadKept(const FileHandle& file, int64_t offset, char* to, int64_t count,
+                            std::error_code& error) {
+  constexpr int32_t kTogether = 16;  // pieces read in one call
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t chunk = (offset + done) / kChunk;
+    const int32_t at = chunk < static_cast<int64_t>(place_.size()) ? place_[static_cast<std::size_t>(chunk)] : -1;
+    if (at < 0) {
+      const int64_t got = ReadAt(file, offset + done, to + done, count - done, error);
+      return got < 0 ? -1 : done + got;
+    }
+    char* piece = kept_ + static_cast<int64_t>(at) * kChunk;
+    if (filled_[static_cast<std::size_t>(at)] < 0) {
+      // This piece and the kept ones right after it in the file, not read yet.
+      int32_t run = 1;
+      while (run < kTogether && static_cast<std::size_t>(at + run) < filled_.size() &&
+             filled_[static_cast<std::size_t>(at + run)] < 0 &&
+             static_cast<std::size_t>(chunk + run) < place_.size() &&
+             place_[static_cast<std::size_t>(chunk + run)] == at + run)
+        ++run;
+      int64_t got = ReadAt(file, chunk * kChunk, piece, run * kChunk, error);
+      if (got < 0) return -1;
+      for (int32_t k = 0; k < run; ++k, got -= kChunk)
+        filled_[static_cast<std::size_t>(at + k)] = static_cast<int32_t>(std::clamp<int64_t>(got, 0, kChunk));
+    }
+    const int64_t filled = filled_[static_cast<std::size_t>(at)];
+    const int64_t within = offset + done - chunk * kChunk;
+    const int64_t n = std::min(count - done, filled - within);
+    if (n <= 0) break;  // the end of the file
+    std::memcpy(to + done, piece + within, static_cast<std::size_t>(n));
+    done += n;
+    if (filled < kChunk && within + n == filled) break;
+  }
+  return done;
+}
+
 int64_t ReadCache::Read(const FileHandle& file, int64_t offset, char* to, int64_t count,
                         std::error_code& error) {
+  if (kept_) return ReadKept(file, offset, to, count, error);
   int64_t done = 0;
   while (done < count) {
     const int64_t chunk = (offset + done) / kChunk;

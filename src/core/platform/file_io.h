@@ -234,14 +234,14 @@ std::error_code ReplaceFile(const std::string& path, std::string_view contents,
                             mode_t newFileMode = 0666,
                             const std::function<bool()>& beforeRename = {});
 
-// One file's bytes read 64 KiB at a time and kept (32 MiB at most): many small pieces
-// that stand together in the file, taken in any order (the entries of an archive after a
-// sort, a remove or a rename, or all of them extracted), then cost a read per 64 KiB
-// instead of one each. For one file only.
+// One file's bytes read 64 KiB at a time and kept: many small pieces that stand together
+// in the file, taken in any order (the entries of an archive after a sort, a remove or a
+// rename, or all of them extracted), then cost a read per 64 KiB instead of one each. The
+// slots keep 32 MiB at most; Keep holds chosen pieces of a whole archive. For one file only.
 class ReadCache {
  public:
-  // slots: how many 64 KiB pieces are kept (the default, 32 MiB, holds a whole archive of
-  // small entries taken in any order; a reader that goes front to back needs few).
+  // slots: how many 64 KiB pieces are kept (the default, 32 MiB, for small pieces taken in
+  // any order from a part of a file; a reader that goes front to back needs few).
   explicit ReadCache(std::size_t slots = 512) : slots_(slots) {}
 
   // Copies count bytes at offset of file into to; returns how many the file held there
@@ -251,15 +251,37 @@ class ReadCache {
 
   // Only pieces smaller than this are worth taking through the cache.
   static constexpr int64_t kSmall = 64 * 1024;
+  static constexpr int64_t kChunk = 64 * 1024;
+
+  // Keeps each of these 64 KiB pieces of the file (by number: offset / kChunk; ascending,
+  // each once) once read, all at a time, instead of the slots: for a reader that takes the
+  // small entries of a whole archive in another order than the file's (a sort), where a
+  // few slots would read most pieces again for each entry. Neighbouring pieces are read
+  // together, a megabyte at a time. False, and the slots kept, when the memory cannot be
+  // had. Reads outside these pieces go to the file.
+  bool Keep(const std::vector<int64_t>& pieces);
+  // Asks the memory for the kept bytes at offset a little before they are read, where
+  // they are kept and read already: the reads of a sort go all over the archive.
+  void Prefetch(int64_t offset, int64_t count) const;
+  ~ReadCache();
+  ReadCache(const ReadCache&) = delete;
+  ReadCache& operator=(const ReadCache&) = delete;
 
  private:
-  static constexpr int64_t kChunk = 64 * 1024;
   struct Slot {
     std::unique_ptr<char[]> Bytes;
     int64_t Chunk = -1;
     int64_t Filled = 0;
   };
   std::vector<Slot> slots_;
+  // Keep: one block for all the pieces, each piece's place in it (-1: not kept), and how
+  // many bytes of each kept piece were read (-1: not yet).
+  char* kept_ = nullptr;
+  std::size_t keptSize_ = 0;
+  std::vector<int32_t> place_;
+  std::vector<int32_t> filled_;
+  int64_t ReadKept(const FileHandle& file, int64_t offset, char* to, int64_t count,
+                   std::error_code& error);
 };
 // True when a failed open of O_TMPFILE with this errno means the file system (or the
 // kernel) has no unnamed files, rather than that the folder refused.

@@ -1,6 +1,8 @@
 // The core rules behind zaltro-cli's extract and check, called directly.
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "archive/safe_names.h"
 #include "game_fixtures.h"
 #include "mission/game_reading.h"
+#include "platform/paths.h"
 #include "temp_home.h"
 
 namespace zaltro {
@@ -207,6 +210,46 @@ TEST(GameCheck, MissionNamesAreFoundAmongManyEntriesLetterCaseIgnored) {
   EXPECT_EQ(CheckMission(state, "M.MN2", text),
             (std::vector<Finding>{{FindingLevel::Problem, "M.MN2 line 7",
                                    "level 4 \"L15000.RDL\" is not in the archive"}}));
+}
+
+// Among many entries, every repeated name and every name that differs from an earlier one
+// only in letter case is found, as a plain map of the names finds them.
+TEST(GameCheck, RepeatsAndCaseVariantsAmongManyEntriesAreFoundAsAMapFindsThem) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 30000; ++i) {
+    std::string name = "N" + std::to_string((i * 7919) % 20011) + ".RDL";
+    if (i % 3 == 0) name = ToLowerAscii(name);  // a variant of a name that may come before
+    names.push_back(name);
+  }
+  const AppState state = TableOf(names);
+  std::map<std::string, int> last;
+  std::map<std::string, int> first;  // folded
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    last[names[i]] = i;
+    first.emplace(ToLowerAscii(names[i]), i);
+  }
+  int repeats = 0, variants = 0;
+  std::set<std::string> variantSaid;
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    repeats += last[names[i]] != i;
+    const std::string& earliest = names[static_cast<size_t>(first[ToLowerAscii(names[i])])];
+    variants += earliest != names[i] && variantSaid.insert(names[i]).second;
+  }
+  int foundRepeats = 0, foundVariants = 0;
+  for (const Finding& f : CheckEntryNames(state)) {
+    if (f.Text.find("has the same name") != std::string::npos) {
+      ++foundRepeats;
+      const int entry = std::stoi(f.Where.substr(6)) - 1;
+      EXPECT_EQ(f.Text.substr(0, f.Text.find(' ', 6)), "entry " + std::to_string(last[names[static_cast<size_t>(entry)]] + 1))
+          << f.Where;
+    } else if (f.Text.find("only in letter case") != std::string::npos) {
+      ++foundVariants;
+    }
+  }
+  EXPECT_GT(repeats, 3000);
+  EXPECT_GT(variants, 5000);
+  EXPECT_EQ(foundRepeats, repeats);
+  EXPECT_EQ(foundVariants, variants);
 }
 
 TEST(GameCheck, NamesAsTheGameSeesThem) {

@@ -285,6 +285,36 @@ TEST(HogTable, RemoveEntryClosesTheGap) {
   EXPECT_EQ(state.Entries[1].Listed, "C");
 }
 
+// Many entries taken out at once keep the others in their order, as taking them out one
+// by one from the last down does; repeats and indexes outside the table are passed over.
+TEST(HogTable, RemoveEntriesAtTakesOutManyInOnePass) {
+  AppState state;
+  for (int i = 0; i < 5000; ++i) {
+    HogEntry e;
+    e.Listed = std::to_string(i);
+    e.Size = i;
+    state.Entries.push_back(e);
+  }
+  std::vector<int> gone;
+  for (int i = 0; i < 5000; ++i)
+    if (i % 3 == 1 || i % 7 == 0 || i == 4999) gone.push_back(i);
+  std::vector<int> given = gone;
+  given.insert(given.begin() + 10, given[10]);  // a repeat
+  given.push_back(5000);                        // past the end
+  given.insert(given.begin(), -1);
+
+  AppState oneByOne = state;
+  for (auto i = gone.rbegin(); i != gone.rend(); ++i) RemoveEntry(oneByOne, *i);
+  RemoveEntriesAt(state, given);
+  ASSERT_EQ(state.Entries.size(), 5000 - gone.size());
+  EXPECT_TRUE(state.Entries == oneByOne.Entries);
+  EXPECT_EQ(state.Entries.front().Listed, "2");
+  EXPECT_EQ(state.Entries.back().Listed, "4997");  // 4998 is a multiple of 7
+
+  RemoveEntriesAt(state, {});
+  EXPECT_EQ(state.Entries.size(), 5000 - gone.size());
+}
+
 using HogAdd = HogTest;
 
 TEST_F(HogAdd, ReplacesTheEntryOfThatNameOrAppends) {

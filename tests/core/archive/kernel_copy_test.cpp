@@ -33,17 +33,66 @@ std::string RefuseKernelCopy(int answer) {
   return RefuseSystemCall(SYS_copy_file_range, answer) ? "" : kNoFilter;
 }
 
-class KernelCopy : public HogTest {};
+
+struct KernelAnswer {
+  const char* how;
+  int answer;  // -1: no filter, the kernel copies
+};
+const KernelAnswer kAnswers[] = {
+    {"the kernel copies", -1},  {"not on this system (ENOSYS)", ENOSYS},
+    {"two file systems (EXDEV)", EXDEV},  {"not these files (EINVAL)", EINVAL},
+    {"not supported (EOPNOTSUPP)", EOPNOTSUPP},  {"copies nothing", 0},
+};
+
+class KernelCopy : public HogTest {
+ protected:
+  // For each way the kernel may answer: loads old, makes the edit, saves the table as a
+  // new file where the kernel answers so, and compares that file with expected.
+  void SavesTheSameWhateverTheKernelAnswers(const std::string& old, const std::string& expected,
+                                            const std::function<void()>& edit) {
+    for (const KernelAnswer& c : kAnswers) {
+      SCOPED_TRACE(c.how);
+      state = AppState{};
+      ui = ScriptedUi{};
+      const std::string path = Put("IN.HOG", old);
+      const std::string target = Path("OUT.HOG");
+      std::filesystem::remove(target);
+      Load(path);
+      edit();
+      ui.Messages.clear();
+      const std::string report = SaveAsWhereTheKernelAnswers(c.answer, path, target);
+      if (report == kNoFilter) GTEST_SKIP() << report;
+      EXPECT_EQ(report, "");
+      EXPECT_TRUE(ReadFile(target) == expected) << ReadFile(target).size() << " bytes";
+      std::filesystem::remove(Path("PROBE"));
+    }
+  }
+
+  // Saves the table as target in a child process whose copy_file_range answers -answer
+  // (-1: no filter): "" when saved without a message, else what went wrong.
+  std::string SaveAsWhereTheKernelAnswers(int answer, const std::string& source, const std::string& target) {
+    return RunInChild([&]() -> std::string {
+      if (answer >= 0) {
+        const std::string refused = RefuseKernelCopy(answer);
+        if (!refused.empty()) return refused;
+        // The filter is in place: a copy between two real files gets the answer.
+        std::error_code error;
+        FileHandle from = OpenForReading(source, error);
+        FileHandle to = CreateNewFile(Path("PROBE"), error);
+        errno = 0;
+        const ssize_t n = copy_file_range(from.Fd(), nullptr, to.Fd(), nullptr, 100, 0);
+        if (n != (answer == 0 ? 0 : -1) || errno != answer) return "the filter did not take";
+      }
+      ui.DialogAnswers.push_back(target);
+      if (!SaveHogAs(state, ui)) return "Save As failed: " + ui.Transcript();
+      if (!ui.Messages.empty()) return "messages: " + ui.Transcript();
+      return "";
+    });
+  }
+};
+
 
 TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
-  const struct {
-    const char* how;
-    int answer;  // -1: no filter, the kernel copies
-  } cases[] = {
-      {"the kernel copies", -1},  {"not on this system (ENOSYS)", ENOSYS},
-      {"two file systems (EXDEV)", EXDEV},  {"not these files (EINVAL)", EINVAL},
-      {"not supported (EOPNOTSUPP)", EOPNOTSUPP},  {"copies nothing", 0},
-  };
   // Around the size from which the kernel copies, inside the archive and outside it: two
   // large entries in a row, small ones between them that are gathered in memory, and a
   // renamed one, whose header in the archive is not the one it gets, and one larger than
@@ -67,14 +116,7 @@ TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
                                         {"BELOW.DAT", outBelow},
                                         {"TINY.DAT", outTiny},
                                         {"IN_MOVED.DAT", inMoved}});
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.how);
-    state = AppState{};
-    ui = ScriptedUi{};
-    const std::string path = Put("IN.HOG", old);
-    const std::string target = Path("OUT.HOG");
-    std::filesystem::remove(target);
-    Load(path);
+  SavesTheSameWhateverTheKernelAnswers(old, expected, [&] {
     ui.Selected = 3;
     ui.InputAnswers.push_back("RENAMED.DAT");
     ASSERT_TRUE(RenameFile(state, ui)) << ui.Transcript();
@@ -82,30 +124,46 @@ TEST_F(KernelCopy, ArchiveIsTheSameWhenTheKernelRefusesToCopy) {
     ASSERT_GE(AddOrReplaceEntry(state, ui, "BELOW.DAT", Put("BELOW.DAT", outBelow)), 0);
     ASSERT_GE(AddOrReplaceEntry(state, ui, "TINY.DAT", Put("TINY.DAT", outTiny)), 0);
     std::rotate(state.Entries.begin() + 5, state.Entries.begin() + 6, state.Entries.end());
-    ui.Messages.clear();
+  });
+}
 
-    const std::string report = RunInChild([&]() -> std::string {
-      if (c.answer >= 0) {
-        const std::string refused = RefuseKernelCopy(c.answer);
-        if (!refused.empty()) return refused;
-        // The filter is in place: a copy between two real files gets the answer.
-        std::error_code error;
-        FileHandle from = OpenForReading(path, error);
-        FileHandle to = CreateNewFile(Path("PROBE"), error);
-        errno = 0;
-        const ssize_t n = copy_file_range(from.Fd(), nullptr, to.Fd(), nullptr, 100, 0);
-        if (n != (c.answer == 0 ? 0 : -1) || errno != c.answer) return "the filter did not take";
-      }
-      ui.DialogAnswers.push_back(target);
-      if (!SaveHogAs(state, ui)) return "Save As failed: " + ui.Transcript();
-      if (!ui.Messages.empty()) return "messages: " + ui.Transcript();
-      return "";
-    });
-    if (report == kNoFilter) GTEST_SKIP() << report;
-    EXPECT_EQ(report, "");
-    EXPECT_TRUE(ReadFile(target) == expected) << ReadFile(target).size() << " bytes";
-    std::filesystem::remove(Path("PROBE"));
+// Files added at the end of an archive that is otherwise as it was read: the old archive
+// goes over as it stands, by the kernel where it can, else entry by entry; the same bytes
+// either way; a renamed entry (a header that is no longer the one in the archive) makes
+// the save take every entry on its own.
+TEST_F(KernelCopy, AnArchiveAddedToAtItsEndIsTheSameWhenTheKernelRefusesToCopy) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 400; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "E%03d.DAT", i);
+    entries.emplace_back(name, Pattern(i % 50 == 7 ? 70000 + static_cast<size_t>(i) : static_cast<size_t>(i * 13 % 700), i));
   }
+  const std::string old = MakeHog(entries);
+  const std::string small = Pattern(123, 900), large = Pattern(150000, 901);
+  auto withAdded = entries;
+  withAdded.emplace_back("SMALL.DAT", small);
+  withAdded.emplace_back("LARGE.DAT", large);
+  const std::string expected = MakeHog(withAdded);
+  SavesTheSameWhateverTheKernelAnswers(old, expected, [&] {
+    ASSERT_GE(AddOrReplaceEntry(state, ui, "SMALL.DAT", Put("SMALL.DAT", small)), 0);
+    ASSERT_GE(AddOrReplaceEntry(state, ui, "LARGE.DAT", Put("LARGE.DAT", large)), 0);
+  });
+
+  // A rename in the old part: its new header is written, not the archive's.
+  state = AppState{};
+  ui = ScriptedUi{};
+  const std::string path = Put("IN.HOG", old);
+  Load(path);
+  ASSERT_GE(AddOrReplaceEntry(state, ui, "SMALL.DAT", Put("SMALL.DAT", small)), 0);
+  ui.Selected = 123;
+  ui.InputAnswers.push_back("RENAMED.DAT");
+  ASSERT_TRUE(RenameFile(state, ui)) << ui.Transcript();
+  ui.Messages.clear();
+  ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+  auto renamed = entries;
+  renamed[123].first = "RENAMED.DAT";
+  renamed.emplace_back("SMALL.DAT", small);
+  EXPECT_TRUE(ReadFile(path) == MakeHog(renamed));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // check must say so, and it must say so of no other entry.
 #include <physfs.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/entry_operations.h"
 #include "app/entry_ops.h"
 #include "app/game_check.h"
 #include "app/hog_commands.h"
@@ -137,6 +139,31 @@ EntryList ManyEntries() {
   return list;
 }
 
+// Entries over some sixty pieces of 64 KiB, a few of them larger than a piece (which a
+// save copies past the pieces it keeps), of six types.
+EntryList SpreadEntries() {
+  const char* types[] = {"RDL", "TXB", "RL2", "PCX", "HAM", "POF"};
+  EntryList list;
+  for (int i = 0; i < 12000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "N%07d.%s", (i * 7919) % 100000, types[(i * 5) % 6]);
+    const size_t size = i % 997 == 500 ? 70000 + static_cast<size_t>(i) : static_cast<size_t>((i * 37) % 641);
+    list.emplace_back(name, Pattern(size, i));
+  }
+  return list;
+}
+
+// What sorting by type and taking out the RDL and RL2 entries leaves, as plainly as it can
+// be said: the names are all different and of one length, so ordering by the type, then by
+// the whole name, is that sort.
+EntryList SortedByTypeWithoutR(EntryList list) {
+  std::erase_if(list, [](const auto& e) { return e.first[9] == 'R'; });
+  std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.first.substr(9), a.first) < std::pair(b.first.substr(9), b.first);
+  });
+  return list;
+}
+
 std::string HogOf(const EntryList& entries) {
   std::string out = "DHF";
   for (const auto& [name, data] : entries) out += RawHeader(name, static_cast<int32_t>(data.size())) + data;
@@ -218,6 +245,17 @@ std::vector<Fixture> Fixtures() {
          });
        },
        {{"A.RDL", "a"}, {"Z.RDL", "z"}, {"B.TXB", "new b"}, {"D.TXB", "d"}}});
+
+  list.push_back({"many entries sorted by type and a third taken out by one pattern",
+                  [](const fs::path& folder, AppState& state, ScriptedUi& ui) {
+                    return LoadAndSave(folder, HogOf(SpreadEntries()), state, ui, [&] {
+                      std::vector<int> indexes;
+                      EXPECT_TRUE(MatchEntries(state, {"*.r??"}, indexes).IsDone());
+                      EXPECT_TRUE(RemoveEntries(state, indexes).IsDone());
+                      SortByType(state);
+                    });
+                  },
+                  SortedByTypeWithoutR(SpreadEntries())});
 
   list.push_back({"three thousand entries copied from the archive",
                   [](const fs::path& folder, AppState& state, ScriptedUi& ui) {

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -107,6 +110,55 @@ mode_t ModeOf(const fs::path& path) {
 // ReplaceFile on what may stand under the name: the new text lands under the name, the
 // permissions are the replaced file's, a link is replaced and its file left alone, and a
 // failure leaves the folder as it was.
+// A cache that keeps chosen pieces answers every read as the file does, in any order:
+// within a piece, across two, in the short last piece, at and past the end, and outside
+// the kept pieces.
+TEST(ReadCache, KeptPiecesReadAsTheFile) {
+  test::TempHome home;
+  const std::string path = (home.Dir("cache") / "data").string();
+  constexpr int64_t piece = ReadCache::kChunk;
+  std::string bytes(static_cast<size_t>(piece * 40 + 1234), '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  std::error_code error;
+  FileHandle file = OpenForReading(path, error);
+  ASSERT_TRUE(file.IsOpen()) << error.message();
+  ReadCache cache;
+  // Pieces 0 to 19 together (read a run at a time), 22, 23, then 30 to 40 (40: the short last).
+  std::vector<int64_t> kept;
+  for (int64_t c = 0; c < 20; ++c) kept.push_back(c);
+  kept.push_back(22);
+  kept.push_back(23);
+  for (int64_t c = 30; c <= 40; ++c) kept.push_back(c);
+  ASSERT_TRUE(cache.Keep(kept));
+
+  struct Read {
+    int64_t offset, count;
+  };
+  std::vector<Read> reads = {
+      {piece * 23 + 5, 300},           {piece * 22 - 10, 100},     {piece * 40 + 1000, 500},
+      {piece * 40 + 1234, 10},         {piece * 41, 10},           {piece * 3 + piece - 1, 2},
+      {piece * 25, 700},               {piece * 21 + piece - 3, 9}, {0, 17},
+      {piece * 19 + piece - 100, 200}, {piece * 31, piece - 1},    {piece * 12, 1}};
+  std::mt19937 random(31);
+  for (int i = 0; i < 2000; ++i)
+    reads.push_back({static_cast<int64_t>(random() % bytes.size()), static_cast<int64_t>(random() % 600)});
+  std::vector<char> got(static_cast<size_t>(piece));
+  for (const Read& r : reads) {
+    const int64_t n = cache.Read(file, r.offset, got.data(), r.count, error);
+    const int64_t want = std::max<int64_t>(0, std::min<int64_t>(r.count, static_cast<int64_t>(bytes.size()) - r.offset));
+    ASSERT_EQ(n, want) << r.offset << " +" << r.count;
+    const size_t from = std::min(static_cast<size_t>(r.offset), bytes.size());
+    EXPECT_EQ(std::string(got.data(), static_cast<size_t>(n)), bytes.substr(from, static_cast<size_t>(n)))
+        << r.offset << " +" << r.count;
+  }
+}
+
 TEST(ReplaceFile, PutsTheTextInPlaceOrLeavesEverythingAsItWas) {
   test::TempHome home;
   const mode_t mask = ::umask(022);
