@@ -18,6 +18,7 @@
 #include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
+#include "archive/level_file.h"
 #include "archive/safe_names.h"
 #include "app/text_commands.h"
 #include "app/media_commands.h"
@@ -1069,7 +1070,7 @@ void SoundRows(const std::vector<SoundHeader>& sounds, bool json, std::string& o
 
 int InfoCommand(Context& c, const std::string& archive, const std::string& entryName, bool json) {
   int index = -1;
-  const int status = LoadAndFind(c, archive, entryName, index);
+  int status = LoadAndFind(c, archive, entryName, index);
   if (index < 0) return status;
   EntryData data;
   if (!OpenEntryData(data, c.State, c.Ui, index)) return ExitProblems;
@@ -1202,9 +1203,51 @@ int InfoCommand(Context& c, const std::string& archive, const std::string& entry
     else
       out += shown + ": animation, " + std::to_string(anim->Frames.size()) + " frames of " +
              std::to_string(anim->Width) + "x" + std::to_string(anim->Height) + "\n";
+  } else if (kind == ViewKind::Level) {
+    // A level is a megabyte or two; one far larger is no level the game loads.
+    constexpr int64_t kMostRead = 64 << 20;
+    if (data.Size() > kMostRead) {
+      c.Ui.Say(shown + ": it is too large to be a level");
+      return ExitProblems;
+    }
+    const LevelSummary level = ReadLevel(data.Read(0, data.Size()), name);
+    bool refused = false;
+    for (const FileIssue& issue : level.Issues) refused = refused || issue.Problem;
+    if (json) {
+      const auto counts = [](const std::map<int, uint32_t>& ids) {
+        std::string o = "{";
+        for (const auto& [id, n] : ids) o += (o.size() > 1 ? "," : "") + JsonString(std::to_string(id)) + ":" + std::to_string(n);
+        return o + "}";
+      };
+      std::string textures = "[";
+      for (const int t : level.Textures) textures += (textures.size() > 1 ? "," : "") + std::to_string(t);
+      std::string issues = "[";
+      for (const FileIssue& issue : level.Issues)
+        issues += std::string(issues.size() > 1 ? "," : "") + "{\"level\":" +
+                  (issue.Problem ? "\"problem\"" : "\"warning\"") + ",\"kind\":" + JsonString(issue.Kind) +
+                  ",\"text\":" + JsonString(issue.Text) +
+                  (issue.Record >= 0 ? ",\"record\":" + std::to_string(issue.Record) : "") + "}";
+      out += ",\"kind\":\"level\",\"game\":" + JsonString(LevelGameName(level.Game)) +
+             ",\"version\":" + std::to_string(level.Version) + ",\"name\":" + JsonString(level.LevelName) +
+             ",\"palette\":" + JsonString(level.Palette) + ",\"vertices\":" + std::to_string(level.Vertices) +
+             ",\"segments\":" + std::to_string(level.Segments) + ",\"game_version\":" +
+             std::to_string(level.GameVersion) + ",\"objects\":" + std::to_string(level.Objects) +
+             ",\"walls\":" + std::to_string(level.Walls) + ",\"triggers\":" + std::to_string(level.Triggers) +
+             ",\"matcens\":" + std::to_string(level.Matcens) + ",\"player_starts\":" +
+             std::to_string(level.PlayerStarts) + ",\"coop_starts\":" + std::to_string(level.CoopStarts) +
+             ",\"reactors\":" + std::to_string(level.Reactors) + ",\"hostages\":" +
+             std::to_string(level.Hostages) + ",\"robots\":" + counts(level.RobotsById) +
+             ",\"powerups\":" + counts(level.PowerupsById) + ",\"textures\":" + textures + "]" +
+             ",\"issues\":" + issues + "]";
+      for (const FileIssue& issue : level.Issues)
+        if (issue.Problem) problems.push_back(issue.Text);
+    } else {
+      out += shown + ": " + LevelSummaryText(level);
+      if (refused) status = ExitProblems;
+    }
   } else {
-    c.Ui.Say(shown + ": no summary for this kind of entry (bitmaps, sounds, palettes, fonts, music and "
-                     "animations have one)");
+    c.Ui.Say(shown + ": no summary for this kind of entry (bitmaps, sounds, palettes, fonts, music, "
+                     "animations and levels have one)");
     return ExitProblems;
   }
   if (json) {

@@ -23,6 +23,7 @@
 #include "archive/anim_files.h"
 #include "archive/font_files.h"
 #include "archive/image_decode.h"
+#include "archive/level_file.h"
 #include "gui/dialog_look.h"
 #include "gui/screen_room.h"
 
@@ -71,6 +72,7 @@ QString KindName(ViewKind kind) {
     case ViewKind::Music: return QStringLiteral("Music");
     case ViewKind::Font: return QStringLiteral("Font");
     case ViewKind::Frames: return QStringLiteral("Frames");
+    case ViewKind::Level: return QStringLiteral("Level");
   }
   return {};
 }
@@ -324,6 +326,7 @@ void ViewerWindow::ShowAs(ViewKind kind) {
     case ViewKind::Music: ShowMedia(kind); break;
     case ViewKind::Font: ShowFont(); break;
     case ViewKind::Frames: ShowFrames(); break;
+    case ViewKind::Level: ShowLevel(); break;
   }
 }
 
@@ -429,6 +432,20 @@ void ViewerWindow::ShowText(bool txb) {
 }
 
 void ViewerWindow::ShowHex() { v_->stack->setCurrentWidget(v_->hex); }
+
+void ViewerWindow::ShowLevel() {
+  // A level is a megabyte or two; one far larger is no level the game loads.
+  constexpr int64_t kMostRead = 64 << 20;
+  QString text;
+  if (data_->Size() > kMostRead) {
+    text = QStringLiteral("The entry is larger than a level can be; View as Hex shows it");
+  } else {
+    const LevelSummary level = ReadLevel(data_->Read(0, data_->Size()), data_->Name());
+    text = QString::fromLatin1(LevelSummaryText(level).c_str());
+  }
+  v_->text->setPlainText(text);
+  v_->stack->setCurrentWidget(v_->text);
+}
 
 void ViewerWindow::ShowPicture() {
   if (!v_->imageTried) {

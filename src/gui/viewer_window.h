@@ -86,6 +86,7 @@ class ViewerWindow : public QDialog {
   void ShowMedia(ViewKind kind);
   void ShowFont();
   void ShowFrames();
+  void ShowLevel();
   // Shows v_->image (made by the caller on the first showing) or, when null, the note.
   void ShowSheet();
   void PlacePicture();

@@ -110,6 +110,48 @@ TEST_F(CliMedia, InfoSummarisesEachKindOfEntry) {
   EXPECT_NE(missing.Err.find("no entry is named NOPE.PIG"), std::string::npos);
 }
 
+// A level's summary, in text and in JSON; a level the game refuses says why and fails.
+TEST_F(CliMedia, InfoSummarisesALevel) {
+  LevelSpec spec;
+  spec.Objects = {LevelObject{}, LevelObject{.Type = 4, .Id = 1}};  // two player starts
+  LevelSpec broken;
+  broken.GameSignature = 0x1234;
+  Write("levels.hog", MakeHog({{"LEVEL01.RL2", LevelFile(spec)}, {"BROKEN.RL2", LevelFile(broken)}}));
+
+  CliResult r = Run({"info", "levels.hog", "level01.rl2"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Out.rfind("LEVEL01.RL2: Descent 2 level, version 8\n", 0), 0u) << r.Out;
+  for (const char* line : {"palette: groupa.256\n", "mine: 8 vertices, 1 segment\n",
+                           "objects: 2 player starts, 0 coop starts, 0 reactors, 0 hostages\n",
+                           "textures used (3): 10 20 300\n"})
+    EXPECT_NE(r.Out.find(line), std::string::npos) << line << r.Out;
+
+  r = Run({"info", "--json", "levels.hog", "LEVEL01.RL2"});
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  nlohmann::json j = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(j["kind"], "level");
+  EXPECT_EQ(j["game"], "Descent 2");
+  EXPECT_EQ(j["version"], 8);
+  EXPECT_EQ(j["palette"], "groupa.256");
+  EXPECT_EQ(j["vertices"], 8);
+  EXPECT_EQ(j["segments"], 1);
+  EXPECT_EQ(j["objects"], 2);
+  EXPECT_EQ(j["player_starts"], 2);
+  EXPECT_EQ(j["textures"], nlohmann::json::array({10, 20, 300}));
+  EXPECT_EQ(j["issues"], nlohmann::json::array());
+
+  r = Run({"info", "--json", "levels.hog", "BROKEN.RL2"});
+  EXPECT_EQ(r.Exit, 1);
+  j = nlohmann::json::parse(r.Out);
+  ASSERT_FALSE(j["issues"].empty()) << r.Out;
+  EXPECT_EQ(j["issues"][0]["level"], "problem");
+  EXPECT_EQ(j["issues"][0]["kind"], "level-game-data-signature");
+  EXPECT_EQ(j["problems"].size(), 1u);
+  r = Run({"info", "levels.hog", "BROKEN.RL2"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Out.find("problem: "), std::string::npos) << r.Out;
+}
+
 TEST_F(CliMedia, InfoJsonHasTheDocumentedShape) {
   CliResult r = Run({"info", "--json", "media.hog", "GROUPA.PIG"});
   ASSERT_EQ(r.Exit, 0) << r.Err;

@@ -11,7 +11,9 @@
 
 #include "dialog_driving.h"
 #include "editor_driving.h"
+#include "game_fixtures.h"
 #include "image_fixtures.h"
+#include "archive/level_file.h"
 #include "gui/viewer_window.h"
 #include "viewer_driving.h"
 
@@ -33,7 +35,7 @@ TEST(Viewer, EachKindOfEntryShowsAsItsKindAsks) {
   const test::PictureFixture pcx = test::MakePcx();
   e.Open("v.hog", {{"BRIEF.TXB", kTxb},
                    {"MISSION.MSN", "name = Test\r\ntype = normal\r\n"},
-                   {"level01.rdl", std::string("LVLP\x01\x00\x02", 7)},
+                   {"level01.rdl", test::LevelFile({.Version = 1})},
                    {"TITLE.PCX", pcx.Bytes},
                    {"GROUPA.256", test::MakePalette256()}});
   struct Case {
@@ -44,7 +46,7 @@ TEST(Viewer, EachKindOfEntryShowsAsItsKindAsks) {
   const Case cases[] = {
       {0, ViewKind::Txb, "Hello\nWorld\n"},
       {1, ViewKind::Text, "name = Test\ntype = normal\n"},
-      {2, ViewKind::Hex, "Lst_Hex"},
+      {2, ViewKind::Level, "level01.rdl"},
       {3, ViewKind::Image, "Scr_Picture"},
       {4, ViewKind::Palette, "Pal_View"},
   };
@@ -60,6 +62,9 @@ TEST(Viewer, EachKindOfEntryShowsAsItsKindAsks) {
     ASSERT_NE(stack, nullptr);
     if (c.kind == ViewKind::Txb || c.kind == ViewKind::Text)
       EXPECT_EQ(v->findChild<QPlainTextEdit*>("Txt_View")->toPlainText(), QString::fromLatin1(c.shown));
+    else if (c.kind == ViewKind::Level)  // the level's summary, as zaltro-cli info gives it
+      EXPECT_EQ(v->findChild<QPlainTextEdit*>("Txt_View")->toPlainText(),
+                QString::fromLatin1(LevelSummaryText(ReadLevel(test::LevelFile({.Version = 1}), c.shown)).c_str()));
     else
       EXPECT_EQ(stack->currentWidget()->objectName(), QLatin1String(c.shown));
     Screenshot(v, shots[c.row]);

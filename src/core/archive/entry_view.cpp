@@ -5,6 +5,7 @@
 #include "archive/anim_files.h"
 #include "archive/font_files.h"
 #include "archive/hog.h"
+#include "archive/level_file.h"
 #include "archive/music_files.h"
 #include "archive/sound_files.h"
 #include "archive/texture_files.h"
@@ -54,6 +55,7 @@ ViewKind ViewKindFor(const std::string& name, const std::string& head) {
   if (IsHmpFile(name, head)) return ViewKind::Music;
   if (IsFontFile(name, head)) return ViewKind::Font;
   if (IsAnimFile(name, head)) return ViewKind::Frames;
+  if (IsLevelFile(name, head)) return ViewKind::Level;
   return LooksLikeText(head) ? ViewKind::Text : ViewKind::Hex;
 }
 

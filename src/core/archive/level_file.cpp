@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <utility>
+
+#include "platform/paths.h"
 
 namespace zaltro {
 
@@ -416,6 +419,48 @@ LevelSummary ReadLevel(std::string_view bytes, std::string_view name) {
   Cursor game(bytes);
   ReadGameData(game, s, gameOffset);
   return s;
+}
+
+bool IsLevelFile(std::string_view name, std::string_view head) {
+  const std::string ext = ToLowerAscii(GetExtension(std::string(name)));
+  return ext == "rdl" || ext == "rl2" || ext == "sdl" || head.substr(0, 4) == "LVLP";
+}
+
+std::string LevelSummaryText(const LevelSummary& l) {
+  const auto plural = [](uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string out = LevelGameName(l.Game) + " level, version " + std::to_string(l.Version) + "\n";
+  if (!l.LevelName.empty()) out += "name: " + l.LevelName + "\n";
+  out += "palette: " + l.Palette + (l.PaletteNamed ? "" : " (none named)") + "\n";
+  out += "mine: " + plural(static_cast<uint64_t>(l.Vertices), "vertex", "vertices") + ", " +
+         plural(static_cast<uint64_t>(l.Segments), "segment", "segments") +
+         (l.MineRead ? "" : " (not read to its end)") + "\n";
+  if (l.GameDataRead) {
+    out += "game data version " + std::to_string(l.GameVersion) + ": " +
+           plural(l.Objects, "object", "objects") + ", " + plural(l.Walls, "wall", "walls") + ", " +
+           plural(l.Triggers, "trigger", "triggers") + ", " + plural(l.Matcens, "matcen", "matcens") + "\n";
+    out += "objects: " + plural(l.PlayerStarts, "player start", "player starts") + ", " +
+           plural(l.CoopStarts, "coop start", "coop starts") + ", " +
+           plural(l.Reactors, "reactor", "reactors") + ", " + plural(l.Hostages, "hostage", "hostages");
+    if (l.ObjectsRead < l.Objects) out += " (" + std::to_string(l.ObjectsRead) + " of them read)";
+    out += "\n";
+    for (const auto& [what, ids] : {std::pair<const char*, const std::map<int, uint32_t>*>{"robots", &l.RobotsById},
+                                    {"powerups", &l.PowerupsById}}) {
+      if (ids->empty()) continue;
+      out += std::string(what) + " by id:";
+      for (const auto& [id, n] : *ids) out += " " + std::to_string(id) + " x" + std::to_string(n);
+      out += "\n";
+    }
+  }
+  if (!l.Textures.empty()) {
+    out += "textures used (" + std::to_string(l.Textures.size()) + "):";
+    for (const int t : l.Textures) out += " " + std::to_string(t);
+    out += "\n";
+  }
+  for (const FileIssue& issue : l.Issues)
+    out += std::string(issue.Problem ? "problem: " : "warning: ") + issue.Text + "\n";
+  return out;
 }
 
 }  // namespace zaltro

@@ -63,4 +63,11 @@ LevelSummary ReadLevel(std::string_view bytes, std::string_view name);
 // "Descent 1", "Descent 2", "Descent 2 shareware", "unknown".
 std::string LevelGameName(LevelGame game);
 
+// Whether an entry is a level: by its name (.rdl, .rl2, .sdl) or its first bytes ("LVLP").
+bool IsLevelFile(std::string_view name, std::string_view head);
+
+// The summary as lines of text for a person: the game and version, the palette, the counts,
+// the objects by kind, the textures used, and each problem and warning found.
+std::string LevelSummaryText(const LevelSummary& level);
+
 }  // namespace zaltro

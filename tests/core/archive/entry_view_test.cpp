@@ -27,7 +27,9 @@ TEST(EntryView, TheKindComesFromTheNameThenFromTheBytes) {
       {"a.bbm", "FORM", ViewKind::Image},             {"a.LBM", "FORM", ViewKind::Image},
       {"a.iff", "FORM", ViewKind::Image},             {"GROUPA.256", "\x3f\x01", ViewKind::Palette},
       {"readme", "Just text\r\n\tindented\r\n", ViewKind::Text},
-      {"level01.rdl", "LVLP\x01\x00", ViewKind::Hex}, {"empty.dat", "", ViewKind::Hex},
+      {"level01.rdl", "LVLP\x01\x00", ViewKind::Level}, {"LEVEL.RL2", "", ViewKind::Level},
+      {"shareware.sdl", "x", ViewKind::Level},        {"x.dat", "LVLP", ViewKind::Level},
+      {"empty.dat", "", ViewKind::Hex},
       {"del.dat", "abc\x7f", ViewKind::Hex},
   };
   for (const Case& c : cases) {
