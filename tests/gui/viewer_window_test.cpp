@@ -50,7 +50,7 @@ TEST(Viewer, EachKindOfEntryShowsAsItsKindAsks) {
       {3, ViewKind::Image, "Scr_Picture"},
       {4, ViewKind::Palette, "Pal_View"},
   };
-  const char* shots[] = {"viewer_txb", "viewer_text", "viewer_hex", "viewer_picture", "viewer_palette"};
+  const char* shots[] = {"viewer_txb", "viewer_text", "viewer_level", "viewer_picture", "viewer_palette"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     e.ClickRow(c.row);

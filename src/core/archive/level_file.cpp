@@ -432,7 +432,10 @@ std::string LevelSummaryText(const LevelSummary& l) {
   };
   std::string out = LevelGameName(l.Game) + " level, version " + std::to_string(l.Version) + "\n";
   if (!l.LevelName.empty()) out += "name: " + l.LevelName + "\n";
-  out += "palette: " + l.Palette + (l.PaletteNamed ? "" : " (none named)") + "\n";
+  if (l.Game == LevelGame::Descent1)
+    out += "palette: the game's own (a Descent 1 level names none)\n";
+  else
+    out += "palette: " + l.Palette + (l.PaletteNamed ? "" : " (none named)") + "\n";
   out += "mine: " + plural(static_cast<uint64_t>(l.Vertices), "vertex", "vertices") + ", " +
          plural(static_cast<uint64_t>(l.Segments), "segment", "segments") +
          (l.MineRead ? "" : " (not read to its end)") + "\n";
