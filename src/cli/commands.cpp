@@ -1216,11 +1216,19 @@ int InfoCommand(Context& c, const std::string& archive, const std::string& entry
     if (json) {
       const auto counts = [](const std::map<int, uint32_t>& ids) {
         std::string o = "{";
-        for (const auto& [id, n] : ids) o += (o.size() > 1 ? "," : "") + JsonString(std::to_string(id)) + ":" + std::to_string(n);
+        for (const auto& [id, n] : ids) {
+          if (o.size() > 1) o += ',';
+          o += JsonString(std::to_string(id));
+          o += ':';
+          o += std::to_string(n);
+        }
         return o + "}";
       };
       std::string textures = "[";
-      for (const int t : level.Textures) textures += (textures.size() > 1 ? "," : "") + std::to_string(t);
+      for (const int t : level.Textures) {
+        if (textures.size() > 1) textures += ',';
+        textures += std::to_string(t);
+      }
       std::string issues = "[";
       for (const FileIssue& issue : level.Issues)
         issues += std::string(issues.size() > 1 ? "," : "") + "{\"level\":" +

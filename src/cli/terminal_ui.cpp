@@ -53,6 +53,14 @@ std::string Escaped(std::string_view bytes, Charset charset) {
   std::string out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
+    // A run of plain printable bytes goes over as it is, in one piece.
+    size_t plain = i;
+    while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7f && bytes[plain] != '\\') ++plain;
+    if (plain > i) {
+      out.append(bytes.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b == '\\') {
       out += "\\\\";

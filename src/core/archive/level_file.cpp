@@ -452,13 +452,21 @@ std::string LevelSummaryText(const LevelSummary& l) {
                                     {"powerups", &l.PowerupsById}}) {
       if (ids->empty()) continue;
       out += std::string(what) + " by id:";
-      for (const auto& [id, n] : *ids) out += " " + std::to_string(id) + " x" + std::to_string(n);
+      for (const auto& [id, n] : *ids) {
+        out += ' ';
+        out += std::to_string(id);
+        out += " x";
+        out += std::to_string(n);
+      }
       out += "\n";
     }
   }
   if (!l.Textures.empty()) {
     out += "textures used (" + std::to_string(l.Textures.size()) + "):";
-    for (const int t : l.Textures) out += " " + std::to_string(t);
+    for (const int t : l.Textures) {
+      out += ' ';
+      out += std::to_string(t);
+    }
     out += "\n";
   }
   for (const FileIssue& issue : l.Issues)
