@@ -273,14 +273,14 @@ TEST(GameFiles, HxmRules) {
     HxmLimits limits;
     std::vector<std::string> kinds;
   } const cases[] = {
-      {"good", HxmFile({0, 65}), {}, {}},
-      {"a robot past Descent 2's", HxmFile({0, 9999}), {}, {"hxm-robot-index"}},
-      {"a negative robot", HxmFile({-1}), {}, {"hxm-robot-index"}},
-      {"robot 66 without the mission's HAM", HxmFile({66}), {}, {"hxm-robot-index"}},
+      {"good", HxmFile({0, 65}), HxmLimits(), {}},
+      {"a robot past Descent 2's", HxmFile({0, 9999}), HxmLimits(), {"hxm-robot-index"}},
+      {"a negative robot", HxmFile({-1}), HxmLimits(), {"hxm-robot-index"}},
+      {"robot 66 without the mission's HAM", HxmFile({66}), HxmLimits(), {"hxm-robot-index"}},
       {"robot 66 with it", HxmFile({66}), own, {}},
-      {"signature", HxmFile({0}, 1, "HXM!"), {}, {"hxm-signature"}},
-      {"version", HxmFile({0}, 0), {}, {"hxm-version"}},
-      {"cut", HxmFile({0}).substr(0, 100), {}, {"hxm-truncated"}},
+      {"signature", HxmFile({0}, 1, "HXM!"), HxmLimits(), {"hxm-signature"}},
+      {"version", HxmFile({0}, 0), HxmLimits(), {"hxm-version"}},
+      {"cut", HxmFile({0}).substr(0, 100), HxmLimits(), {"hxm-truncated"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
