@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "archive/entry_filter.h"
+#include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "gui/main_window.h"
 #include "gui/dialog_look.h"
@@ -407,6 +408,10 @@ void MainWindow::ShowEntryMenu(const QPoint& at) {
   item(QStringLiteral("&Add File..."), QKeySequence(Qt::CTRL | Qt::Key_D), true, press("Btn_Add"));
   item(QStringLiteral("Add &Several Files..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), true,
        [this] { AddSeveralFiles(); });
+  menu.addSeparator();
+  // What the game will refuse or misread, as zaltro-cli check reports it.
+  item(QStringLiteral("Chec&k Archive"), QKeySequence(), true,
+       [this] { CheckSavedArchive(state_, *this); });
   // How to get files out without a command.
   menu.addSeparator();
   menu.addAction(QStringLiteral("Drag entries to a file manager to copy them out"))->setEnabled(false);

@@ -223,10 +223,10 @@ TEST(EntryList, TheContextMenuOffersTheCommandsOnTheRowsItWasOpenedOn) {
   // Opened on a row that is not selected: that row is taken.
   const MenuSeen one = OpenEntryMenu(e, 0);
   EXPECT_EQ(one.captions, (QStringList{"View", "Extract...", "Rename...", "Delete", "Copy Name",
-                                       "Add File...", "Add Several Files...",
+                                       "Add File...", "Add Several Files...", "Check Archive",
                                        "Drag entries to a file manager to copy them out"}));
   EXPECT_EQ(one.enabled, (QStringList{"View", "Extract...", "Rename...", "Delete", "Copy Name",
-                                      "Add File...", "Add Several Files..."}));
+                                      "Add File...", "Add Several Files...", "Check Archive"}));
   EXPECT_EQ(e.window.SelectedIndexes(), std::vector<int>{0});
 
   // Export to Txt where a TXB is among the rows; several rows: no View, no Rename.
@@ -239,6 +239,16 @@ TEST(EntryList, TheContextMenuOffersTheCommandsOnTheRowsItWasOpenedOn) {
   EXPECT_EQ(e.window.SelectedIndexes(), (std::vector<int>{1, 2}));
   QCoreApplication::processEvents();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "BRIEF.TXB\nc.rdl");
+
+  // Check Archive shows what zaltro-cli check would say of the archive as saved.
+  {
+    Script script;
+    script.Message(QMessageBox::Ok);
+    OpenEntryMenu(e, 2, QStringLiteral("Check Archive"));  // on a selected row: the selection stays
+    QCoreApplication::processEvents();
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].title, "Check");
+  }
 
   // Delete from the menu asks as the button does, and is a step to undo.
   {

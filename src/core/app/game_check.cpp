@@ -837,4 +837,65 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
   return true;
 }
 
+std::string CheckSummaryText(const std::vector<Finding>& findings, size_t most) {
+  size_t problems = 0;
+  for (const Finding& f : findings) problems += f.Level == FindingLevel::Problem;
+  const size_t warnings = findings.size() - problems;
+  std::string text = std::to_string(problems) + (problems == 1 ? " problem, " : " problems, ") +
+                     std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+  for (size_t i = 0; i < findings.size() && i < most; ++i) text += "\r" + FindingLine(findings[i]);
+  if (findings.size() > most)
+    text += "\r... and " + std::to_string(findings.size() - most) +
+            " more; zaltro-cli check lists them all";
+  return text;
+}
+
+namespace {
+
+// The check's messages and questions go to the window; what would touch its list (the
+// check loads the archive into a table of its own) does not.
+class CheckUi : public Ui {
+ public:
+  explicit CheckUi(Ui& outer) : outer_(outer) {}
+  std::optional<std::string> CommonDialog(const CommonDialogRequest& r) override { return outer_.CommonDialog(r); }
+  FileWindowAnswer ShowFileWindow(const FileWindowRequest& r) override { return outer_.ShowFileWindow(r); }
+  std::string ShowInputWindow(const std::string& prompt, const std::string& title,
+                              const std::string& answer) override {
+    return outer_.ShowInputWindow(prompt, title, answer);
+  }
+  std::string ShowSortWindow() override { return outer_.ShowSortWindow(); }
+  int ShowVersionWindow() override { return outer_.ShowVersionWindow(); }
+  void SetBusy(bool busy) override { outer_.SetBusy(busy); }
+  int SelectedIndex() override { return -1; }
+  void SelectIndex(int) override {}
+  void TableChanged() override {}
+
+ protected:
+  int ShowMessage(const std::string& text, int flags, const std::string& title) override {
+    return outer_.MsgBox(text, flags, title);
+  }
+
+ private:
+  Ui& outer_;
+};
+
+}  // namespace
+
+void CheckSavedArchive(const AppState& state, Ui& windowUi) {
+  CheckUi ui(windowUi);
+  if (!RegularFileExists(state.HogPath)) {
+    ui.MsgBox("The check reads the archive from its file\rSave it first", mb::IconInformation, "Check");
+    return;
+  }
+  // A state of its own: the check loads the archive anew, which must not touch the session.
+  AppState scratch;
+  scratch.LockoutOn = state.LockoutOn;
+  scratch.VersionAnswer = state.VersionAnswer;
+  std::vector<Finding> findings;
+  if (!CheckArchive(scratch, ui, state.HogPath, findings)) return;
+  std::string text = CheckSummaryText(findings);
+  if (state.HogChanged) text += "\rThis is the archive as saved; the changes not saved yet are not in it";
+  ui.MsgBox(text, mb::Ok | (HasProblem(findings) ? mb::IconExclamation : mb::IconInformation), "Check");
+}
+
 }  // namespace zaltro

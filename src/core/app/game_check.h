@@ -100,6 +100,14 @@ using EntryReader = std::function<std::string(int index, int64_t offset, int64_t
 std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader& read, int missionVersion,
                                        const GameMission* mission);
 
+// The findings for a person: "N problems, M warnings" and the first most of them, one a
+// line (lines joined by "\r"), with how many more there are.
+std::string CheckSummaryText(const std::vector<Finding>& findings, size_t most = 20);
+// The editor's check: the archive at state.HogPath as saved, and the files of its mission,
+// checked as zaltro-cli check does (the session's own table and unsaved changes are left
+// alone), the findings shown in one message box titled "Check".
+void CheckSavedArchive(const AppState& state, Ui& ui);
+
 // The whole check of the archive at path: loads it (its messages shown), checks its entries,
 // scans its TXB entries, then finds and reads the mission beside it and checks that.
 // False when the archive could not be read at all (findings then empty).

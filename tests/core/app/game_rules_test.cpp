@@ -14,6 +14,7 @@
 #include "game_fixtures.h"
 #include "mission/game_reading.h"
 #include "platform/paths.h"
+#include "scripted_ui.h"
 #include "temp_home.h"
 
 namespace zaltro {
@@ -489,6 +490,39 @@ TEST(MissionFiles, FindingsNameTheEntryLineAndRecord) {
   EXPECT_EQ(findings[2].Text,
             "the reactor-trigger record size is 41, not 42; the game stops with \"wrong size for "
             "v1_control_center_triggers\"");
+}
+
+// The editor's check: the archive as saved and its mission, in one message; the session's
+// own table is not touched.
+TEST(EditorCheck, ShowsTheFindingsOfTheArchiveAsSaved) {
+  TempHome home;
+  const auto dir = home.Dir("check");
+  WriteFile(dir / "m.hog", MakeHog({{"a.rl2", LevelFile({})}}));
+  WriteFile(dir / "m.mn2", "name = M\r\ntype = normal\r\nnum_levels = 2\r\na.rl2\r\nb.rl2\r\n");
+  AppState state;
+  state.HogPath = (dir / "m.hog").string();
+  state.HogChanged = true;
+  ScriptedUi ui;
+  CheckSavedArchive(state, ui);
+  ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();
+  EXPECT_EQ(ui.Messages[0],
+            (RecordedMessage{"1 problem, 0 warnings\rproblem: m.mn2 line 5: level 2 \"b.rl2\" is not in the "
+                             "archive\rThis is the archive as saved; the changes not saved yet are not in it",
+                             mb::Ok | mb::IconExclamation, "Check"}));
+  EXPECT_TRUE(state.Entries.empty());  // the session's table as it was
+  EXPECT_TRUE(state.HogChanged);
+
+  // A long list says how many more there are.
+  std::vector<Finding> many(25, Finding{FindingLevel::Warning, "w", "t"});
+  const std::string text = CheckSummaryText(many);
+  EXPECT_EQ(text.rfind("0 problems, 25 warnings\r", 0), 0u);
+  EXPECT_NE(text.find("\r... and 5 more; zaltro-cli check lists them all"), std::string::npos) << text;
+
+  AppState unsaved;
+  ui.Messages.clear();
+  CheckSavedArchive(unsaved, ui);
+  ASSERT_EQ(ui.Messages.size(), 1u);
+  EXPECT_EQ(ui.Messages[0].Title, "Check") << ui.Transcript();
 }
 
 }  // namespace
