@@ -112,11 +112,11 @@ TEST_F(CliMedia, InfoSummarisesEachKindOfEntry) {
 
 // A level's summary, in text and in JSON; a level the game refuses says why and fails.
 TEST_F(CliMedia, InfoSummarisesALevel) {
-  LevelSpec spec;
-  spec.Objects = {LevelObject{}, LevelObject{.Type = 4, .Id = 1}};  // two player starts
-  LevelSpec broken;
+  LevelLayout layout;
+  layout.Objects = {LevelObject{}, LevelObject{.Type = 4, .Id = 1}};  // two player starts
+  LevelLayout broken;
   broken.GameSignature = 0x1234;
-  Write("levels.hog", MakeHog({{"LEVEL01.RL2", LevelFile(spec)}, {"BROKEN.RL2", LevelFile(broken)}}));
+  Write("levels.hog", MakeHog({{"LEVEL01.RL2", LevelFile(layout)}, {"BROKEN.RL2", LevelFile(broken)}}));
 
   CliResult r = Run({"info", "levels.hog", "level01.rl2"});
   EXPECT_EQ(r.Exit, 0) << r.Err;

@@ -45,39 +45,39 @@ std::string ObjectRecord(const LevelObject& o, int gameVersion) {
 
 }  // namespace
 
-std::string LevelFile(const LevelSpec& spec) {
-  const int v = spec.Version;
-  const int gameVersion = spec.GameVersion >= 0 ? spec.GameVersion : (v <= 1 ? 25 : 31);
-  std::string head = spec.Signature + Le32(v) + Le32(0) + Le32(0);
+std::string LevelFile(const LevelLayout& layout) {
+  const int v = layout.Version;
+  const int gameVersion = layout.GameVersion >= 0 ? layout.GameVersion : (v <= 1 ? 25 : 31);
+  std::string head = layout.Signature + Le32(v) + Le32(0) + Le32(0);
   if (v < 5) head += Le32(-1);
   if (v >= 8) head += std::string(7, '\0');
-  if (v > 1) head += spec.Palette + "\n";
+  if (v > 1) head += layout.Palette + "\n";
   if (v >= 3) head += Le32(30);
   if (v >= 4) head += Le32(-1);
   if (v >= 7) head += Le32(0);
   if (v >= 6) head += std::string(40, '\0');
 
-  const bool fresh = !spec.OldMine;
+  const bool fresh = !layout.OldMine;
   std::string mine(1, '\0');
   mine += fresh ? Le16(8) + Le16(1) : Le32(8) + Le32(1);
   for (int i = 0; i < 8; ++i) mine += Le32(i & 1 ? 0x140000 : 0) + Le32(i & 2 ? 0x140000 : 0) + Le32(i & 4 ? 0x140000 : 0);
   std::string children, verts;
   for (int side = 0; side < 6; ++side) {
-    if (!fresh) children += Le16(side == 0 && spec.Child >= 0 ? spec.Child : 0xffff);
-    else if (side == 0 && spec.Child >= 0) children += Le16(spec.Child);
+    if (!fresh) children += Le16(side == 0 && layout.Child >= 0 ? layout.Child : 0xffff);
+    else if (side == 0 && layout.Child >= 0) children += Le16(layout.Child);
   }
-  for (int k = 0; k < 8; ++k) verts += Le16(k == 7 ? spec.VertexIndex : k);
-  if (fresh) mine += static_cast<char>(spec.Child >= 0 ? 1 : 0);
+  for (int k = 0; k < 8; ++k) verts += Le16(k == 7 ? layout.VertexIndex : k);
+  if (fresh) mine += static_cast<char>(layout.Child >= 0 ? 1 : 0);
   const std::string special = fresh ? "" : std::string(4, '\0');
   if (v == 5) mine += special + verts + children;
   else mine += children + verts + (v <= 1 ? special : "");
   if (v <= 5) mine += Le16(0x100);
   mine += fresh ? std::string(1, '\0') : std::string(6, '\xff');
   for (int side = 0; side < 6; ++side) {
-    if (side == 0 && spec.Child >= 0) continue;
-    const int texture = spec.Textures[side == 5 ? 1 : 0];
+    if (side == 0 && layout.Child >= 0) continue;
+    const int texture = layout.Textures[side == 5 ? 1 : 0];
     if (side == 0) {
-      mine += Le16(texture | (fresh ? 0x8000 : 0)) + Le16(spec.Overlay | 0x4000);
+      mine += Le16(texture | (fresh ? 0x8000 : 0)) + Le16(layout.Overlay | 0x4000);
     } else {
       mine += Le16(texture);
       if (!fresh) mine += Le16(0);
@@ -88,27 +88,27 @@ std::string LevelFile(const LevelSpec& spec) {
 
   const size_t mineOffset = head.size();
   const size_t gameOffset = mineOffset + mine.size();
-  std::string game = Le16(spec.GameSignature) + Le16(gameVersion) + Le32(0) + std::string(15, '\0') +
+  std::string game = Le16(layout.GameSignature) + Le16(gameVersion) + Le32(0) + std::string(15, '\0') +
                      Le32(1) + Le32(-1) + Le32(0);
   std::string tail = "Cube\n";
   if (gameVersion >= 19) tail += Le16(0);
   const size_t headerSize = (v > 1 && gameVersion >= 29) ? 143 : 119;
   const size_t objectOffset = gameOffset + headerSize + tail.size();
-  game += Le32(static_cast<int64_t>(objectOffset)) + Le32(static_cast<int64_t>(spec.Objects.size())) + Le32(264);
-  game += Le32(-1) + Le32(spec.Walls) + Le32(24);
+  game += Le32(static_cast<int64_t>(objectOffset)) + Le32(static_cast<int64_t>(layout.Objects.size())) + Le32(264);
+  game += Le32(-1) + Le32(layout.Walls) + Le32(24);
   game += Le32(-1) + Le32(0) + Le32(16);
-  game += Le32(-1) + Le32(spec.Triggers) + Le32(52);
+  game += Le32(-1) + Le32(layout.Triggers) + Le32(52);
   game += Le32(-1) + Le32(0) + Le32(0);
-  game += Le32(-1) + Le32(1) + Le32(spec.ReactorSize);
-  game += Le32(-1) + Le32(spec.Matcens) + Le32(20);
+  game += Le32(-1) + Le32(1) + Le32(layout.ReactorSize);
+  game += Le32(-1) + Le32(layout.Matcens) + Le32(20);
   if (headerSize == 143) game += Le32(-1) + Le32(0) + Le32(8) + Le32(-1) + Le32(0) + Le32(8);
   game += tail;
-  for (const LevelObject& o : spec.Objects) game += ObjectRecord(o, gameVersion);
+  for (const LevelObject& o : layout.Objects) game += ObjectRecord(o, gameVersion);
 
   std::string file = head + mine + game;
   const std::string offsets = Le32(static_cast<int64_t>(mineOffset)) + Le32(static_cast<int64_t>(gameOffset));
   file.replace(8, 8, offsets);
-  if (spec.CutAt >= 0 && static_cast<size_t>(spec.CutAt) < file.size()) file.resize(static_cast<size_t>(spec.CutAt));
+  if (layout.CutAt >= 0 && static_cast<size_t>(layout.CutAt) < file.size()) file.resize(static_cast<size_t>(layout.CutAt));
   return file;
 }
 

@@ -312,7 +312,7 @@ struct LevelObject {
 
 // A level of one cube: 8 vertices, 1 segment without children, 6 textured sides (side 0
 // with an overlay texture and rotation bits), then the game data.
-struct LevelSpec {
+struct LevelLayout {
   int Version = 8;           // 1 Descent 1, 5 the Descent 2 shareware, 8 Descent 2
   bool OldMine = false;      // the .sdl mine: 32-bit counts, every child and side stored
   std::string Signature = "LVLP";
@@ -328,7 +328,7 @@ struct LevelSpec {
   int Walls = 0, Triggers = 0, Matcens = 0;
   int64_t CutAt = -1;        // the file ends after this many bytes
 };
-std::string LevelFile(const LevelSpec& spec);
+std::string LevelFile(const LevelLayout& layout);
 
 // A palette of size bytes: a ramp and fade tables.
 std::string PaletteFile(size_t size = 9472);

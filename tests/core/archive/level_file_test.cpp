@@ -28,7 +28,7 @@ std::string Texts(const std::vector<FileIssue>& issues) {
 TEST(LevelFile, OneCubeOfEachVersionReadsWhole) {
   struct Case {
     const char* what;
-    LevelSpec spec;
+    LevelLayout layout;
     const char* name;
     LevelGame game;
     int gameVersion;
@@ -45,11 +45,11 @@ TEST(LevelFile, OneCubeOfEachVersionReadsWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const LevelSummary s = ReadLevel(LevelFile(c.spec), c.name);
+    const LevelSummary s = ReadLevel(LevelFile(c.layout), c.name);
     EXPECT_EQ(s.Issues.size(), 0u) << Texts(s.Issues);
-    EXPECT_EQ(s.Version, c.spec.Version);
+    EXPECT_EQ(s.Version, c.layout.Version);
     EXPECT_EQ(s.Game, c.game);
-    EXPECT_EQ(s.OldMineFormat, c.spec.OldMine);
+    EXPECT_EQ(s.OldMineFormat, c.layout.OldMine);
     EXPECT_EQ(s.GameVersion, c.gameVersion);
     EXPECT_EQ(s.Palette, "groupa.256");
     EXPECT_EQ(s.PaletteNamed, c.paletteNamed);
@@ -66,13 +66,13 @@ TEST(LevelFile, OneCubeOfEachVersionReadsWhole) {
 }
 
 TEST(LevelFile, SummaryCountsObjectsByKind) {
-  LevelSpec spec;
-  spec.Walls = 3;
-  spec.Triggers = 2;
-  spec.Matcens = 1;
-  spec.Palette = "alien1.256";
+  LevelLayout layout;
+  layout.Walls = 3;
+  layout.Triggers = 2;
+  layout.Matcens = 1;
+  layout.Palette = "alien1.256";
   // Each with parts of another length, so that a wrong size misplaces the next record.
-  spec.Objects = {
+  layout.Objects = {
       {.Type = 4, .Control = 0, .Movement = 1, .Render = 1},   // player
       {.Type = 2, .Id = 3, .Control = 1, .Movement = 1, .Render = 1},  // robot 3
       {.Type = 2, .Id = 3, .Control = 1, .Movement = 1, .Render = 1},
@@ -86,8 +86,8 @@ TEST(LevelFile, SummaryCountsObjectsByKind) {
   };
   for (const int gameVersion : {25, 27, 31}) {
     SCOPED_TRACE(gameVersion);
-    spec.GameVersion = gameVersion;
-    const LevelSummary s = ReadLevel(LevelFile(spec), "level01.rl2");
+    layout.GameVersion = gameVersion;
+    const LevelSummary s = ReadLevel(LevelFile(layout), "level01.rl2");
     EXPECT_EQ(s.Issues.size(), 0u) << Texts(s.Issues);
     EXPECT_EQ(s.Palette, "alien1.256");
     EXPECT_EQ(s.ObjectsRead, 10u);
@@ -106,36 +106,36 @@ TEST(LevelFile, SummaryCountsObjectsByKind) {
 // Each rule: a level that breaks it, with the kinds of what the reader reports.
 TEST(LevelFile, WhatTheGameRefusesOrMisreads) {
   const auto with = [](auto change) {
-    LevelSpec spec;
-    change(spec);
-    return spec;
+    LevelLayout layout;
+    change(layout);
+    return layout;
   };
   struct Case {
     const char* what;
-    LevelSpec spec;
+    LevelLayout layout;
     std::vector<std::string> kinds;
     bool problem;
   } const cases[] = {
-      {"signature", with([](LevelSpec& s) { s.Signature = "PLVL"; }), {"level-signature"}, true},
-      {"version 9", with([](LevelSpec& s) { s.Version = 9; }), {"level-version"}, true},
-      {"game-data signature", with([](LevelSpec& s) { s.GameSignature = 0x0567; }), {"level-game-data-signature"}, true},
-      {"game-data version", with([](LevelSpec& s) { s.GameVersion = 21; }), {"level-game-data-version"}, true},
-      {"reactor-trigger size", with([](LevelSpec& s) { s.ReactorSize = 40; }), {"level-reactor-trigger-size"}, true},
-      {"a vertex past the engine's", with([](LevelSpec& s) { s.VertexIndex = 36000; }), {"level-vertex-index"}, true},
-      {"a vertex past the level's", with([](LevelSpec& s) { s.VertexIndex = 8; }), {"level-vertex-index"}, true},
-      {"a child past the level's", with([](LevelSpec& s) { s.Child = 1; }), {"level-segment-index"}, true},
-      {"cut in the mine", with([](LevelSpec& s) { s.CutAt = 120; }),
+      {"signature", with([](LevelLayout& s) { s.Signature = "PLVL"; }), {"level-signature"}, true},
+      {"version 9", with([](LevelLayout& s) { s.Version = 9; }), {"level-version"}, true},
+      {"game-data signature", with([](LevelLayout& s) { s.GameSignature = 0x0567; }), {"level-game-data-signature"}, true},
+      {"game-data version", with([](LevelLayout& s) { s.GameVersion = 21; }), {"level-game-data-version"}, true},
+      {"reactor-trigger size", with([](LevelLayout& s) { s.ReactorSize = 40; }), {"level-reactor-trigger-size"}, true},
+      {"a vertex past the engine's", with([](LevelLayout& s) { s.VertexIndex = 36000; }), {"level-vertex-index"}, true},
+      {"a vertex past the level's", with([](LevelLayout& s) { s.VertexIndex = 8; }), {"level-vertex-index"}, true},
+      {"a child past the level's", with([](LevelLayout& s) { s.Child = 1; }), {"level-segment-index"}, true},
+      {"cut in the mine", with([](LevelLayout& s) { s.CutAt = 120; }),
        {"level-truncated", "level-game-data-offset"}, true},
-      {"too many objects", with([](LevelSpec& s) { s.Objects.assign(351, LevelObject{}); }), {"level-object-count"}, true},
-      {"no player start", with([](LevelSpec& s) { s.Objects = {{.Type = 2}}; }), {"level-no-player"}, false},
+      {"too many objects", with([](LevelLayout& s) { s.Objects.assign(351, LevelObject{}); }), {"level-object-count"}, true},
+      {"no player start", with([](LevelLayout& s) { s.Objects = {{.Type = 2}}; }), {"level-no-player"}, false},
       {"a render type the game does not know",
-       with([](LevelSpec& s) { s.Objects.push_back({.Type = 11, .Render = 9}); }), {"level-object-render"}, false},
-      {"an object outside the mine", with([](LevelSpec& s) { s.Objects.push_back({.Type = 11, .Segment = 4}); }),
+       with([](LevelLayout& s) { s.Objects.push_back({.Type = 11, .Render = 9}); }), {"level-object-render"}, false},
+      {"an object outside the mine", with([](LevelLayout& s) { s.Objects.push_back({.Type = 11, .Segment = 4}); }),
        {"level-object-segment"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const LevelSummary s = ReadLevel(LevelFile(c.spec), "level01.rl2");
+    const LevelSummary s = ReadLevel(LevelFile(c.layout), "level01.rl2");
     EXPECT_EQ(KindsOf(s.Issues), c.kinds) << Texts(s.Issues);
     for (const FileIssue& i : s.Issues) EXPECT_EQ(i.Problem, c.problem) << i.Kind;
   }
