@@ -5,7 +5,6 @@
 #include <string_view>
 #include <unordered_set>
 #include <unordered_map>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -787,21 +786,13 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
   if (FindMissionFile(state, ui, state.HogPath)) {
     const std::string fileName = state.Mission.FileName;
     const std::string missionPath = JoinPath(PathOnly(state.HogPath), fileName);
-    // A mission file is a few hundred bytes; what lies past the first megabyte is not a
-    // mission any game would read, and is not held in memory to be checked.
-    constexpr std::size_t kMostChecked = 1 << 20;
-    std::string text(kMostChecked, '\0');
-    bool cut = false;
-    {
-      std::ifstream in(missionPath, std::ios::binary);
-      in.read(text.data(), static_cast<std::streamsize>(text.size()));
-      text.resize(static_cast<std::size_t>(in.gcount()));
-      cut = text.size() == kMostChecked && in.peek() != std::char_traits<char>::eof();
-    }
-    if (cut)
+    // The reader keeps the bytes it read (a file past MissionFileLimit, the first megabyte):
+    // those are checked, line by line as the game reads them.
+    const std::error_code error = ReadMissionFile(state.Mission, missionPath);
+    const std::string text = state.Mission.Source.Text;
+    if (error == make_error_code(MissionError::TooLarge))
       findings.push_back(Kinded(Warning(fileName, "is larger than 1 MiB; only its first megabyte was checked"),
                                 "mission-too-large"));
-    const std::error_code error = ReadMissionFile(state.Mission, missionPath);
     if (error) {
       std::string why = MissionReadErrorText(error);
       std::replace(why.begin(), why.end(), '\r', ' ');

@@ -98,6 +98,16 @@ std::string BehindLinks(const std::string& path) {
   return at.string();
 }
 
+// The file's bytes up to one past MissionFileLimit: the byte past the limit tells a file
+// that is too large from one that just fits. False on a read failure.
+bool ReadMissionBytes(const FileHandle& fd, std::string& text, std::error_code& error) {
+  text.assign(MissionFileLimit + 1, '\0');
+  const int64_t got = ReadAt(fd, 0, text.data(), static_cast<int64_t>(text.size()), error);
+  if (got < 0) return false;
+  text.resize(static_cast<size_t>(got));
+  return true;
+}
+
 }  // namespace
 
 const std::error_category& MissionErrorCategory() {
@@ -358,11 +368,8 @@ std::error_code ReadMissionFile(MissionDocument& m, const std::string& path) {
   FileHandle fd = OpenForReading(path, error);
   if (!fd.IsOpen()) return error;
   const FileStamp stamp = StampOf(fd);
-  // One byte past the limit tells a file that is too large from one that just fits.
-  std::string text(MissionFileLimit + 1, '\0');
-  const int64_t got = ReadAt(fd, 0, text.data(), static_cast<int64_t>(text.size()), error);
-  if (got < 0) return error;
-  text.resize(static_cast<size_t>(got));
+  std::string text;
+  if (!ReadMissionBytes(fd, text, error)) return error;
   const bool tooLarge = text.size() > MissionFileLimit;
   if (tooLarge) text.resize(MissionFileLimit);
   TakeMissionText(m, text);
@@ -701,10 +708,7 @@ MissionWriteResult LookAtTarget(const std::string& real, const std::string& hogP
   }
   target.Exists = true;
   target.Stamp = StampOf(fd);
-  target.Text.assign(MissionFileLimit + 1, '\0');
-  const int64_t got = ReadAt(fd, 0, target.Text.data(), static_cast<int64_t>(target.Text.size()), error);
-  if (got < 0) return MissionWriteResult::Failed;
-  target.Text.resize(static_cast<size_t>(got));
+  if (!ReadMissionBytes(fd, target.Text, error)) return MissionWriteResult::Failed;
   if (target.Text.size() > MissionFileLimit || SameFile(real, hogPath) ||
       !IsMissionFileText(target.Text, version))
     return MissionWriteResult::NotAMissionFile;
