@@ -834,7 +834,10 @@ std::string CheckSummaryText(const std::vector<Finding>& findings, size_t most) 
   const size_t warnings = findings.size() - problems;
   std::string text = std::to_string(problems) + (problems == 1 ? " problem, " : " problems, ") +
                      std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
-  for (size_t i = 0; i < findings.size() && i < most; ++i) text += "\r" + FindingLine(findings[i]);
+  for (size_t i = 0; i < findings.size() && i < most; ++i) {
+    text += '\r';
+    text += FindingLine(findings[i]);
+  }
   if (findings.size() > most)
     text += "\r... and " + std::to_string(findings.size() - most) +
             " more; zaltro-cli check lists them all";
