@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/hog_table.h"
+#include "archive/archive_table.h"
 #include "mission/mission_model.h"
 #include "platform/program_dir.h"
 #include "platform/temp_files.h"
@@ -25,9 +25,9 @@ inline constexpr const char* LockoutOffSwitch = "VantSkirelBux";
 // An exclusive lock on an archive file, held while it is written (see file_io.h).
 class ArchiveLock;
 
-// The document (the open archive's table, its HogTable base, and the mission beside it)
+// The document (the open archive's table, its ArchiveTable base, and the mission beside it)
 // and the session that works on it.
-struct AppState : HogTable {
+struct AppState : ArchiveTable {
   // The document.
   bool HogChanged = false;
   MissionDocument Mission;

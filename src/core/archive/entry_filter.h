@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/hog_table.h"
+#include "archive/archive_table.h"
 
 namespace zaltro {
 

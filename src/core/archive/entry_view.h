@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
-#include "archive/hog_table.h"
+#include "archive/archive_table.h"
 #include "archive/media_source.h"
 
 namespace zaltro {

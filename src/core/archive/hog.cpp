@@ -83,7 +83,7 @@ void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
   for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
 }
 
-void AdoptWrittenTable(HogTable& table, const std::vector<LeftOutEntry>& leftOut,
+void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& leftOut,
                        const FileStamp& written) {
   auto next = leftOut.begin();
   std::size_t kept = 0;
@@ -207,7 +207,7 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
   return scan;
 }
 
-int FindListedName(const HogTable& table, const std::string& name) {
+int FindListedName(const ArchiveTable& table, const std::string& name) {
   const int count = static_cast<int>(table.Entries.size());
   for (int i = 0; i < count; ++i) {
     if (EqualsIgnoreCase(table.Entries[static_cast<size_t>(i)].Listed, name)) return i;
@@ -237,7 +237,7 @@ std::string UnpaddedName(const HogEntry& entry) {
   return name;
 }
 
-int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
+int PutOutsideFile(ArchiveTable& table, int index, const std::string& name, const std::string& path,
                    const FileStamp& stamp) {
   if (index < 0) {
     HogEntry entry;
@@ -260,12 +260,12 @@ int PutOutsideFile(HogTable& table, int index, const std::string& name, const st
   return index;
 }
 
-void RemoveEntry(HogTable& table, int index) {
+void RemoveEntry(ArchiveTable& table, int index) {
   if (index < 0 || index > table.LastEntry()) return;
   table.Entries.erase(table.Entries.begin() + index);
 }
 
-void RemoveEntriesAt(HogTable& table, const std::vector<int>& ascending) {
+void RemoveEntriesAt(ArchiveTable& table, const std::vector<int>& ascending) {
   std::vector<HogEntry>& entries = table.Entries;
   std::size_t kept = 0, next = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -277,7 +277,7 @@ void RemoveEntriesAt(HogTable& table, const std::vector<int>& ascending) {
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
 }
 
-int64_t HogSize(const HogTable& table) {
+int64_t HogSize(const ArchiveTable& table) {
   int64_t total = HogSignatureSize;
   for (const HogEntry& e : table.Entries) total += HogHeaderSize + static_cast<int64_t>(e.Size);
   return total;
@@ -289,16 +289,16 @@ std::string FormatHogSize(int64_t value) { return GroupThousands(value); }
 
 std::string FormatFileSize(int64_t value) { return value == 0 ? "" : GroupThousands(value); }
 
-std::string EntryCountText(const HogTable& table) { return FormatCount(table.LastEntry() + 1); }
+std::string EntryCountText(const ArchiveTable& table) { return FormatCount(table.LastEntry() + 1); }
 
-std::string HogSizeText(const HogTable& table) { return FormatHogSize(HogSize(table)); }
+std::string HogSizeText(const ArchiveTable& table) { return FormatHogSize(HogSize(table)); }
 
-std::string FileSizeText(const HogTable& table, int index) {
+std::string FileSizeText(const ArchiveTable& table, int index) {
   if (index < 0 || index > table.LastEntry()) return "";
   return FormatFileSize(table.Entries[static_cast<size_t>(index)].Size);
 }
 
-HogFileState CheckHogFile(const HogTable& table) {
+HogFileState CheckHogFile(const ArchiveTable& table) {
   if (!table.HogStamp.Valid) return HogFileState::NotRead;
   const FileStamp now = StampOf(table.HogPath);
   if (!now.Valid) return HogFileState::Missing;
@@ -321,7 +321,7 @@ std::string HogChangedText(const std::string& path) {
          "\rOpen the file again to work with its new contents";
 }
 
-bool OutsideEntryReads(const HogTable& table, const std::string& path) {
+bool OutsideEntryReads(const ArchiveTable& table, const std::string& path) {
   // The same file is the same device and inode; path is asked once (not at all again when
   // it does not exist) instead of once per entry.
   const FileStamp at = StampOf(path);
@@ -334,7 +334,7 @@ bool OutsideEntryReads(const HogTable& table, const std::string& path) {
   return false;
 }
 
-bool HoldsTableData(const HogTable& table, const std::string& path) {
+bool HoldsTableData(const ArchiveTable& table, const std::string& path) {
   return (table.HogStamp.Valid && SameFile(path, table.HogPath)) || OutsideEntryReads(table, path);
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
-#include "archive/hog_table.h"
+#include "archive/archive_table.h"
 
 namespace zaltro {
 
@@ -53,12 +53,12 @@ void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]);
 // After the writer wrote the table (its names NUL-padded) to the file of stamp written,
 // leaving out the entries in leftOut (in table order): the table becomes what reading that
 // file back gives (offsets, sources, listed names, stamp and digest), without reading it.
-void AdoptWrittenTable(HogTable& table, const std::vector<LeftOutEntry>& leftOut,
+void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& leftOut,
                        const FileStamp& written);
 
 // Index of the first entry whose listed name equals name with ASCII case ignored (the
 // whole name), or -1.
-int FindListedName(const HogTable& table, const std::string& name);
+int FindListedName(const ArchiveTable& table, const std::string& name);
 
 // The 13 name bytes for a name the program sets: text cut to 13 bytes, padded with spaces.
 EntryName NameFromText(const std::string& text);
@@ -77,28 +77,28 @@ std::string UnpaddedName(const HogEntry& entry);
 // Lets the outside file at path (whose stamp, StampOf its stat, is stamp) supply entry
 // index, or a new entry named name at the end when index is -1, and records the stamp; the
 // stamp's Size is the entry's size. Returns the index.
-int PutOutsideFile(HogTable& table, int index, const std::string& name, const std::string& path,
+int PutOutsideFile(ArchiveTable& table, int index, const std::string& name, const std::string& path,
                    const FileStamp& stamp);
 
 // Removes entry index from the table, later entries move down one place. Only the table
 // changes; the caller sets HogChanged and calls TableChanged.
-void RemoveEntry(HogTable& table, int index);
+void RemoveEntry(ArchiveTable& table, int index);
 
 // Removes the entries at these indexes (ascending; repeats and indexes out of range are
 // passed over) in one pass over the table: the others keep their order. Removing a third
 // of 300,000 entries one by one would move the rest of the table each time.
-void RemoveEntriesAt(HogTable& table, const std::vector<int>& ascending);
+void RemoveEntriesAt(ArchiveTable& table, const std::vector<int>& ascending);
 
 // 3 + the sum of (17 + Size): the length of the file the writer makes from the table.
-int64_t HogSize(const HogTable& table);
+int64_t HogSize(const ArchiveTable& table);
 
 // Display formats of the main window's labels.
 std::string FormatCount(int64_t value);     // plain decimal
 std::string FormatHogSize(int64_t value);   // digits grouped in threes: "1,234,567"; 0 is "0"
 std::string FormatFileSize(int64_t value);  // grouped like the above, but 0 is ""
-std::string EntryCountText(const HogTable& table);            // Lbl_NumFiles
-std::string HogSizeText(const HogTable& table);               // Lbl_HogSize
-std::string FileSizeText(const HogTable& table, int index);   // Lbl_FileSize; "" for no entry
+std::string EntryCountText(const ArchiveTable& table);            // Lbl_NumFiles
+std::string HogSizeText(const ArchiveTable& table);               // Lbl_HogSize
+std::string FileSizeText(const ArchiveTable& table, int index);   // Lbl_FileSize; "" for no entry
 
 
 enum class HogFileState {
@@ -109,7 +109,7 @@ enum class HogFileState {
 };
 // A stamp that differs (a touch, a copy back) with the same headers at the same places
 // still counts as Unchanged.
-HogFileState CheckHogFile(const HogTable& table);
+HogFileState CheckHogFile(const ArchiveTable& table);
 
 // The text of that message.
 std::string HogChangedText(const std::string& path);
@@ -117,9 +117,9 @@ std::string HogChangedText(const std::string& path);
 // True when path is an existing file that still holds data of the table: the archive the
 // table was read from, or an entry's outside source. Such a file must not be replaced
 // while the table needs it.
-bool HoldsTableData(const HogTable& table, const std::string& path);
+bool HoldsTableData(const ArchiveTable& table, const std::string& path);
 // True when an entry takes its data from the file at path as an outside file.
-bool OutsideEntryReads(const HogTable& table, const std::string& path);
+bool OutsideEntryReads(const ArchiveTable& table, const std::string& path);
 // The refusal for such a file: "The file <path> holds data of entries in this Hog", then
 // the line consequence that says what was kept from happening.
 std::string TableDataText(const std::string& path, const std::string& consequence);

@@ -264,7 +264,7 @@ constexpr int64_t KeepLimit = 128 * 1024 * 1024;
 // entries that go through the cache: none when they are more than KeepLimit, so that a
 // large archive of small entries keeps to the cache's slots. An archive of large entries
 // has none to keep (they go through the copy block).
-std::vector<int64_t> SmallEntryPieces(const HogTable& table, int64_t length) {
+std::vector<int64_t> SmallEntryPieces(const ArchiveTable& table, int64_t length) {
   std::vector<int64_t> pieces;
   if (length <= 0) return pieces;
   constexpr int64_t chunk = ReadCache::kChunk;
@@ -289,7 +289,7 @@ std::vector<int64_t> SmallEntryPieces(const HogTable& table, int64_t length) {
 // of it: each in the archive, one after the other from its start to its end, with the
 // headers it was read with (their digest is the one taken at the read). 0 when the table
 // does not start so. An add at the end then copies the whole old archive as it stands.
-std::size_t ArchiveAsRead(const HogTable& table, int64_t length) {
+std::size_t ArchiveAsRead(const ArchiveTable& table, int64_t length) {
   if (table.HogDamagedAfter >= 0 || length <= HogSignatureSize) return 0;
   int64_t pos = HogSignatureSize;
   uint64_t digest = HeaderDigestStart;
@@ -318,7 +318,7 @@ bool CopyBuffer::Allocate() {
   return true;
 }
 
-void NulPadEntryNames(HogTable& table) {
+void NulPadEntryNames(ArchiveTable& table) {
   for (HogEntry& e : table.Entries) {
     // A name read from an archive is written back byte for byte, spaces and all; only a
     // name the program set is padded with spaces.
@@ -329,7 +329,7 @@ void NulPadEntryNames(HogTable& table) {
   }
 }
 
-bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& output,
+bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
   if (leftOut) leftOut->clear();
   NulPadEntryNames(table);

@@ -10,7 +10,7 @@
 
 #include "platform/file_io.h"
 #include "archive/hog.h"
-#include "archive/hog_table.h"
+#include "archive/archive_table.h"
 
 namespace zaltro {
 
@@ -36,7 +36,7 @@ class CopyBuffer {
 
 // Every space byte of each name the program set becomes a NUL, in the table itself; a name
 // read from an archive (its list text is its bytes up to the first NUL) keeps its bytes.
-void NulPadEntryNames(HogTable& table);
+void NulPadEntryNames(ArchiveTable& table);
 
 // What a write meets on its way. Each is told once everything before it is written, so
 // that what the caller shows comes at the same entry, with the same bytes on disk.
@@ -65,7 +65,7 @@ class WriteObserver {
 // the write goes on; an outside file changed since it was added, or a read or write
 // failure, makes the whole write fail. A caller may pass its own block; leftOut, when
 // given, receives each entry left out, in table order. True when the whole file was written.
-bool WriteArchive(HogTable& table, WriteObserver& observer, const FileHandle& output,
+bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer* block = nullptr,
                   std::vector<LeftOutEntry>* leftOut = nullptr);
 

@@ -211,7 +211,7 @@ void PlanSteps(std::size_t count, At at, const std::string& dir, bool replace, c
 
 // The table's entries at indexes (those that are in it), by their listed names.
 template <class Take>
-void PlanTableSteps(const HogTable& table, const std::vector<int>& indexes, const std::string& dir,
+void PlanTableSteps(const ArchiveTable& table, const std::vector<int>& indexes, const std::string& dir,
                     bool replace, bool look, Take take) {
   // An index the table does not have is passed over as a negative one is.
   static const std::string none;
@@ -227,7 +227,7 @@ void PlanTableSteps(const HogTable& table, const std::vector<int>& indexes, cons
 
 }  // namespace
 
-std::vector<ExtractionStep> PlanExtraction(const HogTable& table, const std::vector<int>& indexes,
+std::vector<ExtractionStep> PlanExtraction(const ArchiveTable& table, const std::vector<int>& indexes,
                                            const std::string& dir, bool replace) {
   std::vector<ExtractionStep> steps;
   steps.reserve(indexes.size());
@@ -236,7 +236,7 @@ std::vector<ExtractionStep> PlanExtraction(const HogTable& table, const std::vec
   return steps;
 }
 
-void PlanExtractionEach(const HogTable& table, const std::vector<int>& indexes,
+void PlanExtractionEach(const ArchiveTable& table, const std::vector<int>& indexes,
                         const std::string& dir, bool replace,
                         const std::function<void(const ExtractionStep&)>& take) {
   PlanTableSteps(table, indexes, dir, replace, false, [&](ExtractionStep&& step) { take(step); });

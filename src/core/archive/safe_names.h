@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/hog_table.h"
+#include "archive/archive_table.h"
 
 namespace zaltro {
 
@@ -57,14 +57,14 @@ struct ExtractionStep {
 // dir); an existing file unless replace; a name equal, ignoring letter case, to that of an
 // earlier step (two entries never land in one file, whatever the file system does with
 // letter case). A repeated index is dropped. Entries are numbered from 1 in the messages.
-std::vector<ExtractionStep> PlanExtraction(const HogTable& table, const std::vector<int>& indexes,
+std::vector<ExtractionStep> PlanExtraction(const ArchiveTable& table, const std::vector<int>& indexes,
                                            const std::string& dir, bool replace);
 
 // The same steps handed to take one at a time, each decided just before it is handed over,
 // so that a caller that writes each as it comes holds one step, not all of them. Targets
 // are not looked at: a step with a target comes as Absent, and the caller, which makes
 // each file new (exclusively), calls LookAtTarget for one whose name it finds taken.
-void PlanExtractionEach(const HogTable& table, const std::vector<int>& indexes,
+void PlanExtractionEach(const ArchiveTable& table, const std::vector<int>& indexes,
                         const std::string& dir, bool replace,
                         const std::function<void(const ExtractionStep&)>& take);
 

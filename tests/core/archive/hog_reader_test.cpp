@@ -246,7 +246,7 @@ TEST(HogFormats, GroupsDigitsInThrees) {
   EXPECT_EQ(FormatCount(12345), "12345");
 }
 
-TEST(HogTable, SizeIsSixtyFourBit) {
+TEST(ArchiveTable, SizeIsSixtyFourBit) {
   AppState state;
   for (int i = 0; i < 3; ++i) {
     HogEntry e;
@@ -256,7 +256,7 @@ TEST(HogTable, SizeIsSixtyFourBit) {
   EXPECT_EQ(HogSize(state), 3 + 3 * (17 + static_cast<int64_t>(INT32_MAX)));
 }
 
-TEST(HogTable, FindListedNameIsWholeNameIgnoringCase) {
+TEST(ArchiveTable, FindListedNameIsWholeNameIgnoringCase) {
   AppState state;
   for (const char* n : {"LEVEL1.RDL", "readme.txt", "README.TXT", "LEVEL"}) {
     HogEntry e;
@@ -270,7 +270,7 @@ TEST(HogTable, FindListedNameIsWholeNameIgnoringCase) {
   EXPECT_EQ(FindListedName(state, ""), -1);
 }
 
-TEST(HogTable, RemoveEntryClosesTheGap) {
+TEST(ArchiveTable, RemoveEntryClosesTheGap) {
   AppState state;
   for (const char* n : {"A", "B", "C", "D"}) {
     HogEntry e;
@@ -287,7 +287,7 @@ TEST(HogTable, RemoveEntryClosesTheGap) {
 
 // Many entries taken out at once keep the others in their order, as taking them out one
 // by one from the last down does; repeats and indexes outside the table are passed over.
-TEST(HogTable, RemoveEntriesAtTakesOutManyInOnePass) {
+TEST(ArchiveTable, RemoveEntriesAtTakesOutManyInOnePass) {
   AppState state;
   for (int i = 0; i < 5000; ++i) {
     HogEntry e;

@@ -95,7 +95,7 @@ struct HogEntry {
 };
 
 // The archive held in memory: its entries and what they were read from.
-struct HogTable {
+struct ArchiveTable {
   std::vector<HogEntry> Entries;  // exactly LastEntry() + 1 elements
   std::string HogPath = UntitledName;
   FileStamp HogStamp;  // HogPath as it was when the table was read from it
