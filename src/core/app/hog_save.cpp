@@ -59,6 +59,12 @@ class WriteMessages : public WriteObserver {
   ProgressScope progress_;
 };
 
+// True when a mission file goes beside the archive at path in the format it is written in.
+bool MissionGoesWith(const std::string& path) {
+  const ArchiveFormat* named = FormatOfName(path);
+  return !named || named->MissionBeside;
+}
+
 void ShowInUse(Ui& ui, const std::string& path) {
   ui.MsgBox(
       TableDataText(path, "It would be replaced before they are copied, so nothing was written"),
@@ -133,7 +139,7 @@ bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
 // The mission file a save to target would replace when it is not the one the mission was
 // read from: "" when there is none (or no mission to write).
 std::string OtherMissionAt(const AppState& state, const std::string& target) {
-  if (!MissionToWrite(state.Mission)) return {};
+  if (!MissionToWrite(state.Mission) || !MissionGoesWith(target)) return {};
   const std::string path = MissionFilePath(state.Mission, target);
   if (path.empty() || !NameTaken(path)) return {};
   if (state.Mission.Source.Read && SameFile(path, state.Mission.Source.Path)) return {};
@@ -301,7 +307,7 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
 
   // The mission file beside the archive is rewritten once the archive is complete, under
   // the archive's lock; a failure there is reported and leaves the saved archive as it is.
-  if (MissionToWrite(state.Mission) && !SaveMission(state, ui, path) && problems)
+  if (MissionToWrite(state.Mission) && MissionGoesWith(path) && !SaveMission(state, ui, path) && problems)
     problems->push_back("the mission file beside " + path + " was not rewritten");
   lock.reset();
 
@@ -314,7 +320,7 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     CommonDialogRequest request;
     request.Save = true;
     request.Title = "Output file";
-    request.Filter = "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*";
+    request.Filter = SaveArchiveFilter(*state.Format);
     request.InitialName = FileNameOnly(state.HogPath);
     // "File already exists / Overwrite?" below is the one question before a file is replaced.
     request.ConfirmOverwrite = false;
@@ -402,9 +408,15 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
     const unsigned mode = replacing ? FileMode(real) : 0;
     std::vector<LeftOutEntry> leftOut;
     FileStamp written;
+    // The name says the format it is saved in (x.mvl a movie library); another name keeps
+    // the archive's own.
+    const ArchiveFormat* before = state.Format;
+    if (const ArchiveFormat* named = FormatOfName(target)) state.Format = named;
     if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode,
-                         leftOut, written))
+                         leftOut, written)) {
+      state.Format = before;
       return false;
+    }
     TellLeftOut(leftOut, problems);
     if (haveSource && state.HogDamagedAfter >= 0) {
       ui.MsgBox("The Hog file " + source + " is damaged after entry " +
@@ -416,7 +428,7 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
 
     // The mission file beside the archive is rewritten once the archive is complete, under
     // the archive's lock; a failure there is reported and leaves the saved archive as it is.
-    if (MissionToWrite(state.Mission) &&
+    if (MissionToWrite(state.Mission) && MissionGoesWith(target) &&
         !SaveMission(state, ui, target, confirmReplace && !otherMission.empty()) && problems)
       problems->push_back("the mission file beside " + target + " was not rewritten");
     lock.reset();

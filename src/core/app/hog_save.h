@@ -1,5 +1,5 @@
 // Writing the archive with the editor's messages: the writer and the entry copy of
-// archive/hog_writer.h with what they meet shown, and the Save / Save As commands.
+// archive/archive_writer.h with what they meet shown, and the Save / Save As commands.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/ui.h"
-#include "archive/hog_writer.h"
+#include "archive/archive_writer.h"
 #include "platform/file_io.h"
 
 namespace zaltro {
