@@ -41,6 +41,13 @@ struct ArchiveFormat {
   bool MissionBeside = false;    // a mission file (.msn/.mn2) of the same stem goes with it
   bool RecordBeforeData = true;  // each record right before its data (else one table first)
   int RecordSize = HogHeaderSize;
+  // What the game's reader makes of bytes after the last entry: PhysicsFS's HOG reader
+  // fails the whole archive on 1 to 16 of them; its movie library reader never looks.
+  bool StrayBytesUnreadable = false;
+  // What every entry must start with for the game to take it ("" : anything).
+  std::string_view EntrySignature;
+  // What such an entry is, for check's message: "an MVE movie".
+  std::string_view EntryKind;
   // The bytes before the first record: the signature, and for a table first, what it
   // says of the count entries after it.
   std::string (*Prologue)(std::size_t count) = nullptr;

@@ -126,6 +126,9 @@ const ArchiveFormat HogArchiveFormat = {
     .MissionBeside = true,
     .RecordBeforeData = true,
     .RecordSize = HogHeaderSize,
+    .StrayBytesUnreadable = true,
+    .EntrySignature = "",
+    .EntryKind = "",
     .Prologue = [](std::size_t) { return std::string(HogSignature, HogSignatureSize); },
     .EncodeRecord = [](const HogEntry& e, char* record) {
       EncodeHeader(e, *reinterpret_cast<char(*)[HogHeaderSize]>(record));

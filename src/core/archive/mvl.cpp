@@ -104,6 +104,9 @@ const ArchiveFormat MvlArchiveFormat = {
     .MissionBeside = false,
     .RecordBeforeData = false,
     .RecordSize = HogHeaderSize,
+    .StrayBytesUnreadable = false,
+    .EntrySignature = MveSignature,
+    .EntryKind = "an MVE movie",
     .Prologue = Prologue,
     .EncodeRecord = [](const HogEntry& e, char* record) {
       EncodeHeader(e, *reinterpret_cast<char(*)[HogHeaderSize]>(record));
