@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/mvl.h"
+
 #include "scripted_ui.h"
 #include "platform/temp_files.h"
 #include "temp_home.h"
@@ -437,6 +439,22 @@ TEST(Dropping, AnArchiveAsksOpenAddOrCancel) {
     EXPECT_EQ(s.state.HogPath == other, c.opened);
     EXPECT_EQ(s.state.HogChanged, !c.opened);
   }
+}
+
+// A movie library dropped opens as one, with no mission looked for beside it (so no
+// notice of a missing one).
+TEST(Dropping, AMovieLibraryOpensAsOne) {
+  Started s;
+  const std::string movies = s.data + "/movies.mvl";
+  WriteFile(movies, test::MakeMvl({{"rb9.mve", test::MveMovie(3)}}));
+  s.ui.MessageAnswers = {mb::IdYes, mb::IdNo};
+  DropFiles(s.state, s.ui, {movies});
+  ASSERT_EQ(s.ui.Messages.size(), 1u) << s.ui.Transcript();
+  EXPECT_EQ(s.ui.Messages[0].Text, "movies.mvl\rOpen it, or add it to this archive as an entry?");
+  EXPECT_EQ(s.state.HogPath, movies);
+  EXPECT_EQ(s.state.Format, &MvlArchiveFormat);
+  ASSERT_EQ(s.state.Entries.size(), 1u);
+  EXPECT_EQ(s.state.Entries[0].Listed, "rb9.mve");
 }
 
 // Files dropped together go in together: one progress window for all of them, and its
