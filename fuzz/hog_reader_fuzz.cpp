@@ -23,6 +23,7 @@
 #include <map>
 
 #include "fuzz_support.h"
+#include "quiet_ui.h"
 #include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
@@ -30,32 +31,6 @@
 using namespace zaltro::fuzz;
 
 namespace {
-
-// A seam that answers every question with No or Cancel and counts the messages.
-class QuietUi : public zaltro::Ui {
- public:
-  int MessageCount = 0;
-
-  std::optional<std::string> CommonDialog(const zaltro::CommonDialogRequest&) override { return {}; }
-  zaltro::FileWindowAnswer ShowFileWindow(const zaltro::FileWindowRequest&) override { return {}; }
-  std::string ShowInputWindow(const std::string&, const std::string&,
-                              const std::string&) override {
-    return "";
-  }
-  std::string ShowSortWindow() override { return "0"; }
-  int ShowVersionWindow() override { return 1; }
-  void SetBusy(bool) override {}
-  int SelectedIndex() override { return -1; }
-  void SelectIndex(int) override {}
-  void TableChanged() override {}
-
- protected:
-  int ShowMessage(const std::string&, int flags, const std::string&) override {
-    ++MessageCount;
-    namespace mb = zaltro::mb;
-    return (flags & mb::ButtonMask) == mb::Ok ? mb::IdOk : mb::IdNo;
-  }
-};
 
 // Entries past the end are copied (and fail) only when the writer's block for them stays
 // small; a huge declared size would only measure the allocator.
