@@ -1,7 +1,8 @@
 // The archive reader on arbitrary bytes written to a file, and the writer on what it read.
 //
 // Properties, for every input:
-//  - a file not starting with "DHF" is refused and leaves the table empty;
+//  - a file not starting with "DHF" (nor "DMVL", a movie library) is refused and leaves
+//    the table empty;
 //  - the table describes the file: the first entry's data at 20, each next one 17 bytes
 //    after the previous data, no header starting past the end, no negative size, and no
 //    whole header left unread unless a negative size makes it damaged;
@@ -119,8 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zaltro::AppState state;
   QuietUi ui;
   const bool isHog = size >= 3 && std::memcmp(data, "DHF", 3) == 0;
+  const bool isMvl = size >= 4 && std::memcmp(data, "DMVL", 4) == 0;  // mvl_reader_fuzz's
   const bool loaded = LoadHog(state, ui, input);
-  if (loaded != isHog) Fail("LoadHog disagrees with the signature");
+  if (loaded != (isHog || isMvl)) Fail("LoadHog disagrees with the signature");
+  if (isMvl) return 0;
   if (!loaded) {
     if (!state.Entries.empty()) Fail("a refused file left entries");
     return 0;

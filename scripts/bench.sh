@@ -81,7 +81,7 @@ ls "$tmp/listed" >"$tmp/listed.names"
 # A movie library of as many entries as the first list row, and the names of as many small
 # files as an add takes, for a movie library made of them.
 "$bin/make_data" mvl "$tmp/list.mvl" "${list_counts[0]}" "$entry_max"
-ls "$tmp/small" | head -n "$add_files" >"$tmp/movies.names"
+ls "$tmp/small" | sed -n "1,${add_files}p" >"$tmp/movies.names"
 "$bin/make_data" text "$tmp/text.txt" "$text_size"
 "$bin/zaltro-cli" txt2txb "$tmp/text.txt" "$tmp/text.txb"
 "$bin/zaltro-cli" create "$tmp/big.hog" "${files[@]}" >/dev/null
