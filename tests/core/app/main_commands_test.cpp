@@ -336,6 +336,17 @@ TEST(QueryClose, ASaveThatFailsKeepsTheWindowAndTheChanges) {
   EXPECT_TRUE(QueryClose(s.state, s.ui));
 }
 
+TEST(EditMission, AMovieLibraryHasNone) {
+  AppState state;
+  ScriptedUi ui;
+  state.Format = &MvlArchiveFormat;
+  state.HogPath = "/g/robots-h.mvl";
+  EXPECT_TRUE(EditMissionRefused(state, ui));
+  EXPECT_EQ(ui.Messages, (std::vector<RecordedMessage>{{"A movie library has no mission file\rSave it as a Hog "
+                                                         "file to give it one",
+                                                         mb::IconInformation, "Can't edit mission file"}}));
+}
+
 TEST(EditMission, TheLockRefusesOnlyTheGamesOwnArchives) {
   struct Case {
     const char* path;
