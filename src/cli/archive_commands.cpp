@@ -10,6 +10,7 @@
 #include "app/entry_ops.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
+#include "archive/entry_types.h"
 #include "archive/hog_writer.h"
 #include "archive/safe_names.h"
 #include "cli/command_support.h"
@@ -71,53 +72,6 @@ int Chosen(Context& c, const std::vector<std::string>& patterns, std::vector<int
 }
 
 }  // namespace
-
-EntryType EntryTypeOf(const std::string& name) {
-  struct Known {
-    const char* Extension;
-    EntryType Type;
-  };
-  static const Known types[] = {
-      {"rdl", {"level-d1", "level (Descent 1)"}},
-      {"sdl", {"level-d1-shareware", "level (Descent 1 shareware)"}},
-      {"rl2", {"level-d2", "level (Descent 2)"}},
-      {"txb", {"text-encoded", "text (encoded)"}},
-      {"tex", {"text", "text"}},
-      {"txt", {"text", "text"}},
-      {"msn", {"mission-d1", "mission (Descent 1)"}},
-      {"mn2", {"mission-d2", "mission (Descent 2)"}},
-      {"pcx", {"image", "image"}},
-      {"bbm", {"image", "image"}},
-      {"lbm", {"image", "image"}},
-      {"256", {"palette", "palette"}},
-      {"pog", {"textures", "textures"}},
-      {"dtx", {"textures", "textures"}},
-      {"pig", {"textures", "textures"}},
-      {"ham", {"game-data", "game data"}},
-      {"hxm", {"robots", "robots"}},
-      {"hmp", {"music", "music"}},
-      {"mid", {"music", "music"}},
-      {"sng", {"song-list", "song list"}},
-      {"raw", {"sound", "sound"}},
-      {"dig", {"sounds", "sounds"}},
-      {"s11", {"sounds", "sounds"}},
-      {"s22", {"sounds", "sounds"}},
-      {"fnt", {"font", "font"}},
-      {"lgt", {"light-table", "light table"}},
-      {"clr", {"colour-table", "colour table"}},
-      {"mvl", {"movie-library", "movie library"}},
-      {"mve", {"movie", "movie"}},
-      {"bnk", {"sound-bank", "sound bank"}},
-  };
-  static const EntryType data = {"data", "data"};
-  // The extension as the game takes it: after the last ".", whatever its length.
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return data;
-  const std::string extension = ToLowerAscii(name.substr(dot + 1));
-  for (const Known& k : types)
-    if (extension == k.Extension) return k.Type;
-  return data;
-}
 
 int ListCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns,
                 ListFormat format) {

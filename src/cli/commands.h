@@ -88,13 +88,4 @@ int ExportMediaCommand(Context& c, const std::string& archive, const std::vector
 int MissionCommand(Context& c, const std::string& archive);
 int CheckCommand(Context& c, const std::string& archive, bool json);
 
-// What the game makes of an entry from its extension: a key that stays as it is for
-// scripts ("level-d1", ...) and the words for a person ("level (Descent 1)", ...); "data"
-// for an extension the game gives no meaning.
-struct EntryType {
-  const char* Id;
-  const char* Text;
-};
-EntryType EntryTypeOf(const std::string& name);
-
 }  // namespace zaltro::cli

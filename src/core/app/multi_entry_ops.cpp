@@ -7,6 +7,7 @@
 #include "platform/file_io.h"
 #include "app/entry_operations.h"
 #include "app/hog_commands.h"
+#include "archive/entry_types.h"
 #include "archive/safe_names.h"
 #include "app/text_commands.h"
 #include "platform/paths.h"
@@ -86,8 +87,6 @@ bool WriteEach(const AppState& state, Ui& ui, const std::vector<ExtractionStep>&
   ShowRefusals(ui, passedOver, title);
   return allWritten;
 }
-
-bool IsTxbName(const std::string& name) { return ToLowerAscii(GetExtension(name)) == "txb"; }
 
 }  // namespace
 
@@ -201,7 +200,7 @@ bool ExportEntriesToTxt(AppState& state, Ui& ui, const std::vector<int>& indexes
   for (const int index : indexes) {
     if (index < 0 || index > state.LastEntry()) continue;
     const HogEntry& entry = state.Entries[static_cast<size_t>(index)];
-    if (!IsTxbName(entry.Listed)) {
+    if (EntryKindOf(entry.Listed) != EntryKind::EncodedText) {
       passedOver.push_back("Entry " + std::to_string(index + 1) + " \"" +
                            PrintableName(entry.Listed) + "\" is not exported: it is not a TXB file");
       continue;

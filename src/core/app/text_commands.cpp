@@ -187,6 +187,12 @@ std::string ImportedEntryName(const std::string& textPath) {
   return BeforeLastDot(FileNameOnly(textPath)) + ".txb";
 }
 
+bool ConfirmTxbExport(Ui& ui, const std::string& name) {
+  return ToLowerAscii(GetExtension(name)) == "txb" ||
+         ui.MsgBox("This file doesn't have a TXB extension\rConvert anyway?", mb::YesNo, "Not a TXB File") ==
+             mb::IdYes;
+}
+
 bool ExportToTxt(AppState& state, Ui& ui) {
   const int index = ui.SelectedIndex();
   if (index < 0 || index > state.LastEntry()) {
@@ -194,9 +200,7 @@ bool ExportToTxt(AppState& state, Ui& ui) {
     return false;
   }
   const HogEntry entry = state.Entries[static_cast<size_t>(index)];
-  if (ToLowerAscii(GetExtension(entry.Listed)) != "txb" &&
-      ui.MsgBox("This file doesn't have a TXB extension\rConvert anyway?", mb::YesNo,
-                "Not a TXB File") != mb::IdYes) {
+  if (!ConfirmTxbExport(ui, entry.Listed)) {
     return false;
   }
   const auto output =

@@ -32,6 +32,12 @@ bool ImportFromTxt(AppState& state, Ui& ui);
 bool ConvertTxbToTxt(AppState& state, Ui& ui);
 bool ConvertTxtToTxb(AppState& state, Ui& ui);
 
+// The question before the export of one entry whose name does not say TXB (the lower case
+// of its GetExtension, which for a name without a dot is its first three characters, is
+// not "txb"): "This file doesn't have a TXB extension" ... "Convert anyway?". True when
+// there is nothing to ask or the answer is Yes.
+bool ConfirmTxbExport(Ui& ui, const std::string& name);
+
 // The entry an imported text becomes: the file's name without its extension, then ".txb",
 // in the file name's own letter case ("/text/ENDING.TXT" gives "ENDING.txb").
 std::string ImportedEntryName(const std::string& textPath);

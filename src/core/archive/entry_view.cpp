@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "archive/anim_files.h"
+#include "archive/entry_types.h"
 #include "archive/font_files.h"
 #include "archive/hog.h"
 #include "archive/level_file.h"
@@ -45,11 +46,14 @@ bool LooksLikeText(const std::string& bytes) {
 }
 
 ViewKind ViewKindFor(const std::string& name, const std::string& head) {
-  const std::string ext = ToLowerAscii(GetExtension(name));
-  if (ext == "txb") return ViewKind::Txb;
-  if (ext == "txt" || ext == "msn" || ext == "mn2" || ext == "lst") return ViewKind::Text;
-  if (ext == "pcx" || ext == "bbm" || ext == "lbm" || ext == "iff") return ViewKind::Image;
-  if (ext == "256") return ViewKind::Palette;
+  switch (EntryKindOf(name)) {
+    case EntryKind::EncodedText: return ViewKind::Txb;
+    case EntryKind::Text:
+    case EntryKind::Mission: return ViewKind::Text;
+    case EntryKind::Image: return ViewKind::Image;
+    case EntryKind::Palette: return ViewKind::Palette;
+    default: break;  // the readers below know their files by name or by their first bytes
+  }
   if (IsTextureFile(name, head)) return ViewKind::Textures;
   if (IsSoundFile(name, head)) return ViewKind::Sounds;
   if (IsHmpFile(name, head)) return ViewKind::Music;
