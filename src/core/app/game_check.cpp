@@ -58,7 +58,7 @@ uint64_t HashOf(std::string_view text, bool fold) {
 
 // The name the game sees of an entry, as a view of its listed name.
 std::string_view SeenName(const HogEntry& entry) {
-  return std::string_view(entry.Listed).substr(0, GameNameLength);
+  return std::string_view(entry.Listed).substr(0, GameEntryNameLength);
 }
 
 // Entry indexes found by a 64-bit hash of their names, for archives of hundreds of
@@ -153,7 +153,7 @@ void CheckLevelName(const HeldNames& state, const std::string& what, const std::
                     const std::string& where, std::vector<Finding>& out) {
   if (name.empty()) {
     out.push_back(Problem(where, what + " has no name"));
-  } else if (name.size() > GameNameLength) {
+  } else if (name.size() > GameEntryNameLength) {
     out.push_back(Problem(where, what + " " + Quoted(name) + " is longer than 12 characters"));
   } else if (!state.Holds(name)) {
     out.push_back(Problem(where, what + " " + Quoted(name) + " is not in the archive"));
@@ -368,7 +368,7 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
       if (whereText.empty()) whereText = EntryWhere(state, i);
       return whereText;
     };
-    if (listed.size() > GameNameLength)
+    if (listed.size() > GameEntryNameLength)
       out.push_back(Problem(where(), "name has " + std::to_string(listed.size()) +
                                          " characters; the game sees " + Quoted(name)));
     const int last = static_cast<int>(lastExact[static_cast<size_t>(i)]);
