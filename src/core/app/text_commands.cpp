@@ -13,6 +13,7 @@
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
 #include "archive/safe_names.h"
+#include "companion/txb_bytes.h"
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"
 #include "platform/paths.h"
@@ -163,7 +164,7 @@ bool FindUnencodableByte(const std::string& textPath, UnencodableByte& found) {
         continue;
       }
       ++column;
-      if (b == 0x8F || b == 0x93 || b == 0xA7) {
+      if (ZaltroTxbCannotEncode(b)) {
         found = {b, line, column};
         return true;
       }

@@ -10,6 +10,7 @@
 #include "archive/music_files.h"
 #include "archive/sound_files.h"
 #include "archive/texture_files.h"
+#include "companion/txb_bytes.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -64,12 +65,11 @@ ViewKind ViewKindFor(const std::string& name, const std::string& head) {
 }
 
 std::string DecodeTxb(const std::string& bytes) {
-  auto rotl = [](unsigned char b) { return static_cast<unsigned char>((b << 1) | (b >> 7)); };
   std::string out;
   out.reserve(bytes.size());
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    out += b == '\n' ? '\n' : static_cast<char>(rotl(static_cast<unsigned char>(rotl(b) ^ 0xD3)));
+    out += b == '\n' ? '\n' : static_cast<char>(ZaltroTxbDecodeByte(b));
   }
   return out;
 }

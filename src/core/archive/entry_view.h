@@ -51,8 +51,8 @@ ViewKind ViewKindFor(const std::string& name, const std::string& head);
 // one byte.
 bool LooksLikeText(const std::string& bytes);
 
-// TXB as the game reads it: every byte but a raw LF is rotated left one bit, XORed with
-// 0xD3 and rotated left again; LF stays a line end.
+// TXB as the game reads it: every byte but a raw LF decoded by the codec's byte rule
+// (companion/txb_bytes.h); LF stays a line end.
 std::string DecodeTxb(const std::string& bytes);
 
 // 16 bytes a line: "00000010  48 65 6c 6c 6f ...  |Hello...|", offsets from base, bytes
