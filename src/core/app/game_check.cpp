@@ -195,13 +195,13 @@ void CheckNameAndType(const std::string& fileName, bool descent2, const GameMiss
   const std::string seen = first.Text.substr(0, kFirstLineBytes);
 
   std::string key;
-  for (const char* k : {"name", "xname", "zname", "!name"})
+  for (const char* k : GameNameKeys)
     if (key.empty() && StartsWithGameKey(seen, k)) key = k;
   if (key.empty()) {
     size_t blanks = 0;
     while (blanks < seen.size() && IsGameBlank(seen[blanks])) ++blanks;
     bool hidden = false;
-    for (const char* k : {"name", "xname", "zname", "!name"})
+    for (const char* k : GameNameKeys)
       hidden = hidden || (blanks > 0 && StartsWithGameKey(std::string_view(seen).substr(blanks), k));
     refuse(where1, hidden ? "a blank stands before the name key; the game reads keys from the "
                             "first column and does not offer the mission"
