@@ -127,21 +127,6 @@ bool OpenDroppedArchive(AppState& state, Ui& ui, const std::string& path) {
   return OpenArchive(state, ui, path);
 }
 
-int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
-  int added = 0;
-  for (const std::string& path : paths) {
-    if (!RegularFileExists(path)) continue;
-    const std::string name = FileNameOnly(path);
-    // As with Add: a name the game would read as another is not stored.
-    if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
-      ui.MsgBox(refusal + "\rThe file " + path + " is not added", mb::IconExclamation, "Add File");
-      continue;
-    }
-    if (AddOrReplaceEntry(state, ui, name, path) >= 0) ++added;
-  }
-  return added;
-}
-
 void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
   // The files go in together, as Add Several Files adds them: one progress window, and
   // its Cancel puts the table back as it was before the drop.
