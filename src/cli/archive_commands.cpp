@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
 #include "archive/entry_types.h"
@@ -177,7 +177,7 @@ int ExtractCommand(Context& c, const std::string& archive, const FileList& list,
     return ExitUsage;
   }
   Progress progress(c, "extracting", indexes.size());
-  const Outcome outcome = ExtractEntries(
+  const Outcome outcome = ExtractEntriesToFolder(
       c.State, c.Ui, indexes, target, c.Force,
       [&](int, const std::string& file, size_t done) {
         if (!file.empty()) Written(c, FileNameOnly(file));
@@ -200,7 +200,7 @@ int AddCommand(Context& c, const std::string& archive, const FileList& files) {
   if (!EntryNames(c, inputs, c.Force, names, stdinScratch, files.StdinName)) return ExitProblems;
   if (inputs.empty()) return ExitDone;  // lists that name nothing: nothing to save
   if (const int failed = LoadForWriting(c, archive)) return failed;
-  int status = LoadMissionBeside(c);
+  int status = ReadMissionToRewrite(c);
   const Outcome added = AddFiles(c.State, c.Ui, inputs, nullptr, &names, &looked);
   status = Worse(status, Report(c, added));
   if (!added.DidSomething()) return status;
@@ -209,7 +209,7 @@ int AddCommand(Context& c, const std::string& archive, const FileList& files) {
 
 int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns) {
   if (const int failed = LoadForWriting(c, archive)) return failed;
-  int status = LoadMissionBeside(c);
+  int status = ReadMissionToRewrite(c);
   std::vector<int> indexes;
   status = Worse(status, Report(c, MatchEntries(c.State, patterns, indexes)));
   if (indexes.empty()) return status;
@@ -224,7 +224,7 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
     return ExitUsage;
   }
   if (const int failed = LoadForWriting(c, archive)) return failed;
-  int status = LoadMissionBeside(c);
+  int status = ReadMissionToRewrite(c);
   // One entry, named whole: a pattern would leave open which one.
   const int index = FindListedName(c.State, oldName);
   if (index < 0) {
@@ -244,7 +244,7 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
 
 int SortCommand(Context& c, const std::string& archive, const std::string& by) {
   if (const int failed = LoadForWriting(c, archive)) return failed;
-  int status = LoadMissionBeside(c);
+  int status = ReadMissionToRewrite(c);
   status = Worse(status,
                  Report(c, SortEntries(c.State, by == "type" ? SortKey::Type : SortKey::Name)));
   return SaveAndReport(c, status);

@@ -242,14 +242,14 @@ int LoadForWriting(Context& c, const std::string& archive) {
 // a save rewrites it; --no-mission leaves it unread and so unwritten. One that cannot be
 // read whole is incomplete, as in the editor, and so left alone: rewriting it from the
 // part that was read would lose the rest. ExitProblems when it is left alone for that reason.
-int LoadMissionBeside(Context& c) {
+int ReadMissionToRewrite(Context& c) {
   if (c.NoMission) return ExitDone;
   if (!FindMissionFile(c.State, c.Ui, c.State.HogPath)) return ExitDone;
   const std::string path = JoinPath(PathOnly(c.State.HogPath), c.State.Mission.FileName);
   bool whole = false;
   {
     AboutScope mission(c.Ui, path);  // the reader's messages are about the mission file
-    whole = LoadMissionBeside(c.State, c.Ui);
+    whole = LoadFoundMission(c.State, c.Ui);
   }
   if (!whole) {
     c.Ui.Say("the mission file " + path + " is left as it is");

@@ -94,7 +94,7 @@ int ImportCommand(Context& c, const std::string& archive, const std::string& in,
     input = SpoolInput(c);
     if (input.empty()) return ExitUsage;
   }
-  int status = LoadMissionBeside(c);
+  int status = ReadMissionToRewrite(c);
   const Outcome imported = ImportEntryText(
       c.State, c.Ui, input, entryName.empty() ? ImportedEntryName(input) : entryName);
   status = Worse(status, Report(c, imported));

@@ -7,7 +7,7 @@
 
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
-#include "app/multi_entry_ops.h"
+#include "app/selection_commands.h"
 #include "app/text_commands.h"
 #include "archive/safe_names.h"
 #include "app/mission_commands.h"

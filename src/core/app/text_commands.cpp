@@ -8,7 +8,7 @@
 #include <vector>
 #include <system_error>
 
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 #include "platform/file_io.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"

@@ -1,7 +1,7 @@
 // The entry commands on several selected entries: extract into a folder with the
 // overwrite question's five answers and hostile names, delete after one question, and
 // export of the TXB entries as text.
-#include "app/multi_entry_ops.h"
+#include "app/selection_commands.h"
 
 #include <unistd.h>
 
@@ -247,7 +247,7 @@ TEST_F(ManyEntries, AddTakesSeveralFilesAtOnceAndACancelPutsTheTableBack) {
     ui = ScriptedUi{};
     ui.OpenFilesAnswers.push_back({x, (dir / "folder").string(), y, a});
     ui.CancelAt = cancelAt;
-    EXPECT_EQ(AddFiles(state, ui), cancelAt < 0);
+    EXPECT_EQ(AddSeveralFiles(state, ui), cancelAt < 0);
     EXPECT_EQ(ui.FolderTitles, std::vector<std::string>{"Add Files"});
     std::vector<std::string> names;
     for (const HogEntry& e : state.Entries) names.push_back(e.Listed + "=" + e.Source);
