@@ -1,6 +1,6 @@
 // The "TXB files" commands of the main window: an archive entry decoded to a text file, a
 // text file encoded into the archive, and the two conversions between files on disk. The
-// conversions themselves are the companion library's (shell/companion_binding.h), which
+// conversions themselves are the companion library's (platform/companion_binding.h), which
 // must have passed its check before.
 #pragma once
 
