@@ -427,14 +427,34 @@ std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength) 
     }
   }
   const int64_t end = state.Entries.empty()
-                          ? HogSignatureSize
+                          ? PrologueSize(*state.Format, 0)
                           : state.Entries.back().DataOffset + state.Entries.back().Size;
-  if (fileLength > end) {
+  if (state.Format->StrayBytesUnreadable && fileLength > end) {
     const int64_t stray = fileLength - end;
     out.push_back(Problem("archive offset " + std::to_string(end),
                           std::to_string(stray) + (stray == 1 ? " byte" : " bytes") +
                               " after the last entry " + (stray == 1 ? "is" : "are") +
                               " not a whole entry; the game cannot read the archive"));
+  }
+  return out;
+}
+
+std::vector<Finding> CheckEntrySignatures(const AppState& state, const FileHandle& file) {
+  std::vector<Finding> out;
+  const std::string_view want = state.Format->EntrySignature;
+  if (want.empty()) return out;
+  std::string first(want.size(), '\0');
+  std::error_code error;
+  for (int i = 0; i <= state.LastEntry(); ++i) {
+    const HogEntry& e = state.Entries[static_cast<size_t>(i)];
+    const int64_t got = e.Size >= static_cast<int64_t>(want.size())
+                            ? ReadAt(file, e.DataOffset, first.data(), static_cast<int64_t>(want.size()), error)
+                            : -1;
+    if (got == static_cast<int64_t>(want.size()) && std::string_view(first) == want) continue;
+    // libmve (mvelib.cpp, MVEFILE::open) takes a movie only after its signature and the
+    // three values that follow it.
+    out.push_back(Problem(EntryWhere(state, i), "does not start as " + std::string(state.Format->EntryKind) +
+                                                    " does; the game cannot play it"));
   }
   return out;
 }
@@ -758,6 +778,7 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
       if (error) ShowErrorTrap(ui, error);
       add(CheckTxbScan(state, i, scan, scan.Scanned == e.Size), "txb-text");
     }
+    if (file.IsOpen()) add(CheckEntrySignatures(state, file), "entry-signature");
   }
   // The entries are asked for in the archive's order, most of them small: they are served
   // from a window of the file read a megabyte at a time, not a read each.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/mvl.h"
+
 #include "scripted_ui.h"
 #include "platform/temp_files.h"
 #include "temp_home.h"
@@ -221,7 +223,9 @@ TEST(OpenHogCommand, EachAnswerOfTheQuestionThenTheDialog) {
     const CommonDialogRequest& open = s.ui.Dialogs.back();
     EXPECT_FALSE(open.Save);
     EXPECT_EQ(open.Title, "Open Hog File");
-    EXPECT_EQ(open.Filter, "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*");
+    EXPECT_EQ(open.Filter,
+              "Descent Archives (*.hog *.mvl)|*.HOG;*.MVL|Hog Files (*.hog)|*.HOG|"
+              "Movie Libraries (*.mvl)|*.MVL|All Files (*.*)|*.*");
     EXPECT_TRUE(open.FileMustExist);
     EXPECT_EQ(s.state.HogPath, hog);
     EXPECT_EQ(s.state.Entries.size(), 2u);
@@ -373,8 +377,10 @@ TEST(Dropping, FilesGoInLikeAddFileAndArchivesAreRecognisedByName) {
   EXPECT_EQ(s.state.Entries[1].Listed, "level1.rdl");
   EXPECT_TRUE(s.state.HogChanged);
 
-  for (const char* name : {"/a/b.hog", "/a/B.HOG", "x.Hog"}) EXPECT_TRUE(IsHogName(name)) << name;
-  for (const char* name : {"/a/b.hogs", "/a/.hog/x", ".hog", "/a/hog"}) EXPECT_FALSE(IsHogName(name)) << name;
+  for (const char* name : {"/a/b.hog", "/a/B.HOG", "x.Hog", "/a/intro-h.mvl", "ROBOTS.MVL"})
+    EXPECT_TRUE(IsArchiveName(name)) << name;
+  for (const char* name : {"/a/b.hogs", "/a/.hog/x", ".hog", "/a/hog", ".mvl", "/a/b.mve"})
+    EXPECT_FALSE(IsArchiveName(name)) << name;
 
   // A dropped archive asks the Open question first.
   const std::string other = s.Hog("other.hog", {{"z", "9"}});
@@ -418,6 +424,22 @@ TEST(Dropping, AnArchiveAsksOpenAddOrCancel) {
     EXPECT_EQ(s.state.HogPath == other, c.opened);
     EXPECT_EQ(s.state.HogChanged, !c.opened);
   }
+}
+
+// A movie library dropped opens as one, with no mission looked for beside it (so no
+// notice of a missing one).
+TEST(Dropping, AMovieLibraryOpensAsOne) {
+  Started s;
+  const std::string movies = s.data + "/movies.mvl";
+  WriteFile(movies, test::MakeMvl({{"rb9.mve", test::MveMovie(3)}}));
+  s.ui.MessageAnswers = {mb::IdYes, mb::IdNo};
+  DropFiles(s.state, s.ui, {movies});
+  ASSERT_EQ(s.ui.Messages.size(), 1u) << s.ui.Transcript();
+  EXPECT_EQ(s.ui.Messages[0].Text, "movies.mvl\rOpen it, or add it to this archive as an entry?");
+  EXPECT_EQ(s.state.HogPath, movies);
+  EXPECT_EQ(s.state.Format, &MvlArchiveFormat);
+  ASSERT_EQ(s.state.Entries.size(), 1u);
+  EXPECT_EQ(s.state.Entries[0].Listed, "rb9.mve");
 }
 
 // Files dropped together go in together: one progress window for all of them, and its
