@@ -109,6 +109,19 @@ std::string ScratchError(const std::error_code& error) {
   return TempDirectory() + ": " + error.message();
 }
 
+// Everything from the descriptor in to out, through interrupted and partial reads and
+// writes. False with errno set when a read or a write fails.
+bool CopyAll(int in, int out) {
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(in, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!WriteAll(out, block.data(), static_cast<size_t>(got))) return false;
+  }
+}
+
 }  // namespace
 
 std::string SpoolInput(Context& c) {
@@ -120,15 +133,7 @@ std::string SpoolInput(Context& c) {
   }
   c.Ui.Alias(scratch, kStandardInput);
   FileHandle out = OpenForRewriting(scratch, error);
-  bool ok = out.IsOpen();
-  std::vector<char> block(1 << 16);
-  while (ok) {
-    const ssize_t got = ::read(c.InFd, block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    ok = WriteAll(out.Fd(), block.data(), static_cast<size_t>(got));
-  }
+  bool ok = out.IsOpen() && CopyAll(c.InFd, out.Fd());
   if (ok && out.Close()) ok = false;
   if (!ok) {
     c.Ui.Say(std::string("standard input could not be read: ") + std::strerror(errno));
@@ -141,15 +146,7 @@ std::string SpoolInput(Context& c) {
 bool CopyToOutput(Context& c, const std::string& path) {
   std::error_code error;
   FileHandle in = OpenForReading(path, error);
-  std::vector<char> block(1 << 16);
-  bool ok = in.IsOpen();
-  while (ok) {
-    const ssize_t got = ::read(in.Fd(), block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    ok = WriteAll(c.OutFd, block.data(), static_cast<size_t>(got));
-  }
+  const bool ok = in.IsOpen() && CopyAll(in.Fd(), c.OutFd);
   if (!ok) c.Ui.Say(std::string("standard output could not be written: ") + std::strerror(errno));
   return ok;
 }
