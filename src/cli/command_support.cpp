@@ -122,16 +122,25 @@ bool CopyAll(int in, int out) {
   }
 }
 
-}  // namespace
-
-std::string SpoolInput(Context& c) {
+// A new scratch file of this process that messages call stream ("standard input", ...).
+// "" after a message when none can be made.
+std::string StreamScratch(Context& c, const char* stream) {
   std::error_code error;
   const std::string scratch = CreateTempFile(c.State.TempFiles, error);
   if (error) {
-    c.Ui.Say("a scratch file for standard input could not be made: " + ScratchError(error));
+    c.Ui.Say(std::string("a scratch file for ") + stream + " could not be made: " + ScratchError(error));
     return "";
   }
-  c.Ui.Alias(scratch, kStandardInput);
+  c.Ui.Alias(scratch, stream);
+  return scratch;
+}
+
+}  // namespace
+
+std::string SpoolInput(Context& c) {
+  const std::string scratch = StreamScratch(c, kStandardInput);
+  if (scratch.empty()) return "";
+  std::error_code error;
   FileHandle out = OpenForRewriting(scratch, error);
   bool ok = out.IsOpen() && CopyAll(c.InFd, out.Fd());
   if (ok && out.Close()) ok = false;
@@ -152,16 +161,7 @@ bool CopyToOutput(Context& c, const std::string& path) {
 }
 
 // A new scratch file for output that goes to standard output once complete.
-std::string OutputScratch(Context& c) {
-  std::error_code error;
-  const std::string scratch = CreateTempFile(c.State.TempFiles, error);
-  if (error) {
-    c.Ui.Say("a scratch file for standard output could not be made: " + ScratchError(error));
-    return "";
-  }
-  c.Ui.Alias(scratch, kStandardOutput);
-  return scratch;
-}
+std::string OutputScratch(Context& c) { return StreamScratch(c, kStandardOutput); }
 
 bool CompanionReady(Context& c) {
   AboutScope library(c.Ui, "");
