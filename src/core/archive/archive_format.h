@@ -57,6 +57,13 @@ struct ArchiveFormat {
   HeaderScan (*Scan)(const FileHandle& file, bool keepEntries) = nullptr;
 };
 
+// The 32-bit little-endian number at bytes, as the formats store sizes and counts.
+inline int32_t LittleEndian32(const char* bytes) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+  return static_cast<int32_t>(v);
+}
+
 // Every format, the one a new archive gets first.
 const std::vector<const ArchiveFormat*>& ArchiveFormats();
 
