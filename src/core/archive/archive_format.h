@@ -76,6 +76,11 @@ const ArchiveFormat* FormatOfKey(std::string_view key);
 // "hog, mvl": the words --format takes.
 std::string FormatKeys();
 
+// True when a mission file goes beside an archive of format f saved at path: the format
+// has one, and the name says no format that has none (x.msn beside x.mvl belongs to x.hog,
+// whatever x.mvl holds). The one rule of the lookup, the mission editor and every save.
+bool MissionGoesWith(const ArchiveFormat& f, const std::string& path);
+
 // True when path names an archive by its extension (a drop of it opens it).
 bool IsArchiveName(const std::string& path);
 
