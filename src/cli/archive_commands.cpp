@@ -46,7 +46,7 @@ bool EntryToOutput(Context& c, const FileHandle& source, const HogEntry& entry,
     }
     done += got;
   }
-  if (done < entry.Size) outcome.AddProblem(IncompleteEntryText(entry, done));
+  if (done < entry.Size) outcome.AddProblem(IncompleteEntryText(entry, done, *c.State.Format));
   return true;
 }
 

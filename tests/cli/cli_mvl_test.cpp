@@ -100,6 +100,15 @@ TEST_F(CliMvl, CheckNamesWhatTheGameCannotPlayOrFind) {
             "game may find either\n"
             "problem: entry 2 \"notes.txt\": does not start as an MVE movie does; the game cannot play it\n");
 
+  // Damage the game may not read past is a finding, counted, in text and in JSON.
+  Write("huge.mvl", "DMVL" + std::string("\xff\xff\xff\xff", 4) + std::string(17, 'a'));
+  const CliResult huge = Run({"check", "huge.mvl"});
+  EXPECT_EQ(huge.Exit, 1);
+  EXPECT_EQ(huge.Out, "problem: archive: damaged after entry 0: The file is too short for its table of 4294967295 "
+                      "entries\n");
+  const CliResult json = Run({"check", "--json", "huge.mvl"});
+  EXPECT_NE(json.Out.find("\"problems\":1"), std::string::npos) << json.Out;
+
   // A damaged library: the entries before the damage are listed, the save refused.
   Write("cut.mvl", MakeMvl({{"a.mve", MveMovie(4)}, {"b.mve", MveMovie(100)}}).substr(0, 100));
   const CliResult list = Run({"list", "cut.mvl"});

@@ -164,7 +164,7 @@ bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& targe
   const bool inside = entry.Source == InsideHogMarker;
   if (inside && RefuseIfHogChanged(state, ui)) return false;
   if (HoldsTableData(state, target)) {
-    ui.MsgBox(TableDataText(target, "It cannot be replaced by an extracted file"),
+    ui.MsgBox(TableDataText(target, "It cannot be replaced by an extracted file", *state.Format),
               mb::IconExclamation, "Error");
     return false;
   }

@@ -429,6 +429,24 @@ std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength) 
   const int64_t end = state.Entries.empty()
                           ? PrologueSize(*state.Format, 0)
                           : state.Entries.back().DataOffset + state.Entries.back().Size;
+  // The game's readers (PhysicsFS) count places in the archive in 32 bits: from 4 GiB on
+  // they read an entry (a HOG: its header) from another place.
+  constexpr int64_t kFourGiB = int64_t{1} << 32;
+  const int64_t before = state.Format->RecordBeforeData ? state.Format->RecordSize : 0;
+  int past = 0, firstPast = -1;
+  for (int i = 0; i < count; ++i) {
+    if (state.Entries[static_cast<size_t>(i)].DataOffset - before < kFourGiB) continue;
+    if (past++ == 0) firstPast = i;
+  }
+  if (past > 0)
+    out.push_back(Problem("archive", std::to_string(past) + (past == 1 ? " entry starts" : " entries start") +
+                                         " 4 GiB or more into the archive (the first: " +
+                                         EntryWhere(state, firstPast) +
+                                         "); the game counts places in 32 bits and reads other bytes for them"));
+  // Damage no other finding shows (a movie library's table): the game may not read it at all.
+  if (state.HogDamagedAfter >= 0 && !state.Format->StrayBytesUnreadable && out.empty())
+    out.push_back(Problem("archive", "damaged after entry " + std::to_string(state.HogDamagedAfter) + ": " +
+                                         state.HogDamage));
   if (state.Format->StrayBytesUnreadable && fileLength > end) {
     const int64_t stray = fileLength - end;
     out.push_back(Problem("archive offset " + std::to_string(end),

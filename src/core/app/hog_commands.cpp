@@ -64,6 +64,7 @@ bool LoadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::str
   state.Entries = std::move(scan.Entries);
   state.HogDigest = scan.Digest;
   state.HogDamagedAfter = scan.DamagedAfter;
+  state.HogDamage = scan.Damage;
   if (scan.Error) {
     ShowErrorTrap(ui, scan.Error, path);
     return false;
@@ -115,6 +116,7 @@ void ClearHog(AppState& state) {
   state.HogStamp = FileStamp{};
   state.HogDigest = 0;
   state.HogDamagedAfter = -1;
+  state.HogDamage.clear();
   state.SourceStamps.clear();
   state.HogChanged = false;
 }

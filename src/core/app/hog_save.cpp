@@ -216,8 +216,8 @@ int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destinatio
   return copied;
 }
 
-std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
-  return "The entry " + NameText(entry) + " is cut short in the Hog file: it holds " +
+std::string IncompleteEntryText(const HogEntry& entry, int64_t copied, const ArchiveFormat& format) {
+  return "The entry " + NameText(entry) + " is cut short in the " + std::string(format.Noun) + ": it holds " +
          FormatHogSize(copied) + " of its " + FormatHogSize(entry.Size) + " bytes" +
          "\rOnly what is there was written";
 }

@@ -29,7 +29,8 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
 int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
                   int64_t offset, ReadCache* cache = nullptr, const std::string& target = "");
 // What an extract or export says of an entry the archive holds only copied bytes of.
-std::string IncompleteEntryText(const HogEntry& entry, int64_t copied);
+std::string IncompleteEntryText(const HogEntry& entry, int64_t copied,
+                                const ArchiveFormat& format = HogArchiveFormat);
 
 // Why a save did not go ahead, in the editor's words: the flows below show it, zaltro-cli
 // prints it once as the command's reason.

@@ -47,7 +47,7 @@ std::optional<std::string> AskOutputFile(Ui& ui, const char* filter, const std::
 // imported entry's scratch file) would change or destroy entries behind the user's back.
 bool RefuseIfTableData(const AppState& state, Ui& ui, const std::string& output) {
   if (!HoldsTableData(state, output)) return false;
-  ui.MsgBox(TableDataText(output, "It cannot be replaced by a converted file"),
+  ui.MsgBox(TableDataText(output, "It cannot be replaced by a converted file", *state.Format),
             mb::IconExclamation, "Error");
   return true;
 }
@@ -89,7 +89,7 @@ bool CopyEntryToScratch(AppState& state, Ui& ui, const HogEntry& entry,
   const int64_t copied = CopyBlock(ui, source, destination, entry.Size, entry.DataOffset);
   if (copied < 0) return false;
   complete = copied == entry.Size;
-  if (!complete) ui.MsgBox(IncompleteEntryText(entry, copied), mb::IconExclamation, "Error");
+  if (!complete) ui.MsgBox(IncompleteEntryText(entry, copied, *state.Format), mb::IconExclamation, "Error");
   if (const std::error_code error = destination.Close()) {
     ShowErrorTrap(ui, error);
     return false;

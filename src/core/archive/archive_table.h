@@ -113,6 +113,7 @@ struct ArchiveTable {
   // The reader found the archive damaged after this many whole entries (-1: not damaged).
   // Such a file is never saved over: what stood after the damage would be lost.
   int HogDamagedAfter = -1;
+  std::string HogDamage;  // what the reader found wrong there
   // Each outside file as it was when it was added: a save refuses one that changed since.
   std::map<std::string, FileStamp> SourceStamps;
 

@@ -119,6 +119,7 @@ void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& lef
   table.HogStamp = written;
   table.HogDigest = digest;
   table.HogDamagedAfter = -1;
+  table.HogDamage.clear();
   table.SourceStamps.clear();
 }
 
@@ -140,13 +141,6 @@ const ArchiveFormat HogArchiveFormat = {
     .EncodeRecord = EncodeHeaderRecord,
     .Scan = ScanHeaders,
 };
-
-bool IsHogFile(const FileHandle& file) {
-  char sig[HogSignatureSize];
-  std::error_code error;
-  return ReadAt(file, 0, sig, HogSignatureSize, error) == HogSignatureSize &&
-         std::memcmp(sig, HogSignature, HogSignatureSize) == 0;
-}
 
 bool IsMainHog(const std::string& path) {
   const std::string name = FileNameOnly(path);

@@ -17,8 +17,6 @@ namespace zaltro {
 
 using EntryName = std::array<char, HogNameSize>;
 
-// True when the first three bytes of the open file are exactly "DHF".
-bool IsHogFile(const FileHandle& file);
 
 // True when the file-name part of path is exactly (with case) one of the game's own
 // archives: "descent.hog", "descent2.hog", "d2x.hog".

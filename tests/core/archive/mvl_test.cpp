@@ -281,5 +281,36 @@ TEST_F(Mvl, CheckLooksForMoviesAndLetsStrayBytesBe) {
   EXPECT_EQ(findings[0].Kind, "archive-end");
 }
 
+// Where the game's 32-bit places end: an entry of a movie library whose data, or a HOG entry
+// whose header, starts 4 GiB or more into the file (sizes made up; no file needed).
+TEST_F(Mvl, CheckSaysWhatLiesPastTheGamesFourGiB) {
+  constexpr int64_t kFour = int64_t{1} << 32;
+  struct Case {
+    const ArchiveFormat* format;
+    int64_t lastOffset;
+    bool past;
+  };
+  for (const Case& c : {Case{&MvlArchiveFormat, kFour - 1, false}, Case{&MvlArchiveFormat, kFour, true},
+                        Case{&HogArchiveFormat, kFour + 16, false}, Case{&HogArchiveFormat, kFour + 17, true}}) {
+    SCOPED_TRACE(std::string(c.format->Key) + " " + std::to_string(c.lastOffset));
+    AppState s;
+    s.Format = c.format;
+    s.Entries.resize(2);
+    s.Entries[0].Listed = "a.mve";
+    s.Entries[0].DataOffset = 100;
+    s.Entries[0].Size = 1;
+    s.Entries[1].Listed = "b.mve";
+    s.Entries[1].DataOffset = c.lastOffset;
+    s.Entries[1].Size = 1;
+    const std::vector<Finding> found = CheckArchiveEnd(s, c.lastOffset + 1);
+    std::vector<std::string> lines;
+    for (const Finding& f : found) lines.push_back(FindingLine(f));
+    EXPECT_EQ(lines, c.past ? std::vector<std::string>{"problem: archive: 1 entry starts 4 GiB or more into the "
+                                                       "archive (the first: entry 2 \"b.mve\"); the game counts "
+                                                       "places in 32 bits and reads other bytes for them"}
+                            : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace zaltro::test
