@@ -43,7 +43,14 @@ class SourcePath {
  public:
   SourcePath() = default;
   SourcePath& operator=(const std::string& text) { return Set(std::string_view(text)); }
-  SourcePath& operator=(const char* text) { return Set(std::string_view(text)); }
+  SourcePath& operator=(const char* text) {
+    // The marker is given to every entry a reader makes: one pointer compared.
+    if (text == InsideHogMarker) {
+      text_ = Marker();
+      return *this;
+    }
+    return Set(std::string_view(text));
+  }
 
   const std::string& str() const { return text_ ? *text_ : Empty(); }
   operator const std::string&() const { return str(); }

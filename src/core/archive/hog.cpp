@@ -34,9 +34,11 @@ std::string GroupThousands(int64_t value) {
 }  // namespace
 
 const std::shared_ptr<const std::string>& SourcePath::Marker() {
-  // One marker for every entry of every table: assigning it copies a pointer.
-  static const std::shared_ptr<const std::string> marker =
-      std::make_shared<const std::string>(InsideHogMarker);
+  // One marker for every entry of every table, owned by none (a shared pointer without a
+  // count): assigning it copies a pointer, and neither that nor dropping it touches a
+  // counter, which in a program with threads is a locked instruction per entry.
+  static const std::string text(InsideHogMarker);
+  static const std::shared_ptr<const std::string> marker(std::shared_ptr<const std::string>(), &text);
   return marker;
 }
 
