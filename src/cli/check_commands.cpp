@@ -14,6 +14,13 @@ int MissionCommand(Context& c, const std::string& archive) {
   const std::string path = Absolute(archive);
   c.Ui.About = path;
   if (!Readable(c, path)) return ExitUsage;
+  // Judged by what the archive holds, as every other command judges it: a movie library
+  // under any name has no mission.
+  {
+    std::error_code error;
+    const FileHandle file = OpenForReading(path, error);
+    if (const ArchiveFormat* format = file.IsOpen() ? FormatOfFile(file) : nullptr) c.State.Format = format;
+  }
   if (!FindMissionFile(c.State, c.Ui, path)) {
     c.Ui.Say("no mission file lies beside " + path);
     return ExitProblems;

@@ -82,6 +82,10 @@ TEST_F(CliMvl, EveryCommandEditsALibraryAsALibrary) {
   // No mission file is looked for, read or written beside a library.
   Write("m.msn", "name = Not movies\r\nnum_levels = 1\r\nlevel1.rdl\r\n");
   EXPECT_EQ(Run({"mission", "m.mvl"}).Exit, 1);
+  // Nor beside a movie library under a HOG's name.
+  Write("lib.hog", Read("m.mvl"));
+  Write("lib.msn", "name = Not movies\r\nnum_levels = 1\r\nlevel1.rdl\r\n");
+  EXPECT_EQ(Run({"mission", "lib.hog"}).Exit, 1);
   ASSERT_EQ(Run({"rename", "m.mvl", "b.mve", "B.MVE"}).Exit, 0);
   EXPECT_EQ(Read("m.msn"), "name = Not movies\r\nnum_levels = 1\r\nlevel1.rdl\r\n");
 }
