@@ -434,9 +434,9 @@ void CheckArchiveEnd(const AppState& state, int64_t fileLength, const FindingSin
     }
   }
   const int64_t end = state.Entries.empty()
-                          ? HogSignatureSize
+                          ? PrologueSize(*state.Format, 0)
                           : state.Entries.back().DataOffset + state.Entries.back().Size;
-  if (fileLength > end) {
+  if (state.Format->StrayBytesUnreadable && fileLength > end) {
     const int64_t stray = fileLength - end;
     out(Problem("archive offset " + std::to_string(end),
                           std::to_string(stray) + (stray == 1 ? " byte" : " bytes") +
@@ -447,6 +447,26 @@ void CheckArchiveEnd(const AppState& state, int64_t fileLength, const FindingSin
 
 std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength) {
   return Collected([&](const FindingSink& out) { CheckArchiveEnd(state, fileLength, out); });
+}
+
+std::vector<Finding> CheckEntrySignatures(const AppState& state, const FileHandle& file) {
+  std::vector<Finding> out;
+  const std::string_view want = state.Format->EntrySignature;
+  if (want.empty()) return out;
+  std::string first(want.size(), '\0');
+  std::error_code error;
+  for (int i = 0; i <= state.LastEntry(); ++i) {
+    const HogEntry& e = state.Entries[static_cast<size_t>(i)];
+    const int64_t got = e.Size >= static_cast<int64_t>(want.size())
+                            ? ReadAt(file, e.DataOffset, first.data(), static_cast<int64_t>(want.size()), error)
+                            : -1;
+    if (got == static_cast<int64_t>(want.size()) && std::string_view(first) == want) continue;
+    // libmve (mvelib.cpp, MVEFILE::open) takes a movie only after its signature and the
+    // three values that follow it.
+    out.push_back(Problem(EntryWhere(state, i), "does not start as " + std::string(state.Format->EntryKind) +
+                                                    " does; the game cannot play it"));
+  }
+  return out;
 }
 
 void TxbScan::Add(const char* data, int64_t count) {
@@ -776,6 +796,7 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, const Findin
       if (error) ShowErrorTrap(ui, error);
       add(CheckTxbScan(state, i, scan, scan.Scanned == e.Size), "txb-text");
     }
+    if (file.IsOpen()) add(CheckEntrySignatures(state, file), "entry-signature");
   }
   // The entries are asked for in the archive's order, most of them small: they are served
   // from a window of the file read a megabyte at a time, not a read each.

@@ -105,7 +105,7 @@ void OpenHogCommand(AppState& state, Ui& ui) {
     // The dialog starts there itself: a cancelled dialog leaves the current folder alone.
     request.InitialDir = DialogStartFolder(state.HogPath, state.OpenPath);
     request.Title = OpenHogTitle;
-    request.Filter = OpenHogFilter;
+    request.Filter = OpenArchiveFilter();
     request.FileMustExist = true;
     const auto chosen = ui.CommonDialog(request);
     if (!chosen || chosen->empty()) return;
@@ -115,11 +115,6 @@ void OpenHogCommand(AppState& state, Ui& ui) {
   } catch (const std::bad_alloc&) {
     ShowErrorTrap(ui, std::make_error_code(std::errc::not_enough_memory));
   }
-}
-
-bool IsHogName(const std::string& path) {
-  const std::string name = FileNameOnly(path);
-  return name.size() > 4 && EqualsIgnoreCase(name.substr(name.size() - 4), ".hog");
 }
 
 bool OpenDroppedArchive(AppState& state, Ui& ui, const std::string& path) {
@@ -147,7 +142,7 @@ void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
   // its Cancel puts the table back as it was before the drop.
   std::vector<std::string> adding;
   for (const std::string& path : paths) {
-    if (!IsHogName(path) || !RegularFileExists(path)) {
+    if (!IsArchiveName(path) || !RegularFileExists(path)) {
       adding.push_back(path);
       continue;
     }

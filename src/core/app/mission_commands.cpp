@@ -39,6 +39,10 @@ std::string MissionSaveErrorText(const std::error_code& error) {
 }
 
 bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
+  // Only a format that has one is looked beside, by what it holds or, not read yet, by
+  // its name: x.msn beside x.mvl belongs to x.hog.
+  const ArchiveFormat* named = FormatOfName(hogPath);
+  if (!state.Format->MissionBeside || (named && !named->MissionBeside)) return false;
   const MissionFilesFound found = FindMissionFilesBeside(hogPath);
   if (!found.Descent1.empty() && !found.Descent2.empty()) {
     const int answer = ui.ShowVersionWindow();
@@ -67,6 +71,8 @@ void LookForMission(AppState& state, Ui& ui) {
     ui.MsgBox(MainHogNotice, mb::Ok | mb::IconInformation, "Notice");
     // No lookup for the game's own archives, and no mission of an earlier archive may be
     // written beside this one.
+    state.Mission.Present = false;
+  } else if (!state.Format->MissionBeside) {
     state.Mission.Present = false;
   } else if (!FindMissionFile(state, ui, state.HogPath)) {
     ui.MsgBox(NoMissionText, mb::Ok | mb::IconInformation, "File Open");

@@ -137,12 +137,15 @@ TEST_F(EntryOperations, ASaveThatLeavesAnEntryOutIsDoneWithThatProblem) {
   EXPECT_EQ(o.Problems, (std::vector<std::string>{added + " is not there; added.txt was left out"}));
   EXPECT_EQ(ReadFile(dir / "T.HOG"), MakeHog({{"KEEP", "k"}}));
 
-  // A save that cannot happen is a refusal that names the archive.
+  // A save that cannot happen is a refusal that says why, given back, not shown: the
+  // caller says it once.
   Load(Put("descent.hog", MakeHog({{"A", "1"}})));
   RenameEntry(state, 0, "B");
+  ui.Messages.clear();
   const Outcome refused = SaveArchive(state, ui, false);
   EXPECT_EQ(refused.Result, Kind::Refused);
-  EXPECT_EQ(refused.Reason, Path("descent.hog") + " was not saved");
+  EXPECT_EQ(refused.Reason, "This file is one of the main Descent Hog files\rYou cannot save this file, sorry");
+  EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
 
   // Save As to a name that is taken only when told so.
   Load(Put("U.HOG", MakeHog({{"A", "1"}})));

@@ -238,7 +238,7 @@ TEST_F(EntryOps, ExtractNeverWritesThroughALink) {
 
 TEST_F(EntryOps, DeleteAsksThenRemoves) {
   LoadSample();
-  const int64_t size = HogSize(state);
+  const int64_t size = ArchiveSize(state);
   ui.Selected = 1;
   ui.MessageAnswers.push_back(mb::IdNo);
   EXPECT_FALSE(DeleteFile(state, ui));
@@ -253,7 +253,7 @@ TEST_F(EntryOps, DeleteAsksThenRemoves) {
   ASSERT_EQ(state.Entries.size(), 2u);
   EXPECT_EQ(Listed(0), "README.TXT");
   EXPECT_EQ(Listed(1), "EMPTY.TXB");
-  EXPECT_EQ(HogSize(state), size - 17 - 9);
+  EXPECT_EQ(ArchiveSize(state), size - 17 - 9);
   EXPECT_EQ(EntryCountText(state), "2");
   EXPECT_TRUE(state.HogChanged);
   EXPECT_EQ(ui.Selected, -1);
@@ -262,7 +262,7 @@ TEST_F(EntryOps, DeleteAsksThenRemoves) {
 
 TEST_F(EntryOps, RenameKeepsPlaceDataAndSize) {
   LoadSample();
-  const int64_t size = HogSize(state);
+  const int64_t size = ArchiveSize(state);
   ui.Selected = 0;
   ui.InputAnswers.push_back("TWELVE-CH.TX");
   ASSERT_TRUE(RenameFile(state, ui));
@@ -273,7 +273,7 @@ TEST_F(EntryOps, RenameKeepsPlaceDataAndSize) {
   EXPECT_EQ(state.Entries[0].Size, 7);
   EXPECT_EQ(state.Entries[0].DataOffset, 20);
   EXPECT_EQ(state.Entries[0].Source, InsideHogMarker);
-  EXPECT_EQ(HogSize(state), size);
+  EXPECT_EQ(ArchiveSize(state), size);
   EXPECT_TRUE(state.HogChanged);
 
   // To the name of another entry (in any case): asked first, since the game reads only the

@@ -221,7 +221,9 @@ TEST(OpenHogCommand, EachAnswerOfTheQuestionThenTheDialog) {
     const CommonDialogRequest& open = s.ui.Dialogs.back();
     EXPECT_FALSE(open.Save);
     EXPECT_EQ(open.Title, "Open Hog File");
-    EXPECT_EQ(open.Filter, "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*");
+    EXPECT_EQ(open.Filter,
+              "Descent Archives (*.hog *.mvl)|*.HOG;*.MVL|Hog Files (*.hog)|*.HOG|"
+              "Movie Libraries (*.mvl)|*.MVL|All Files (*.*)|*.*");
     EXPECT_TRUE(open.FileMustExist);
     EXPECT_EQ(s.state.HogPath, hog);
     EXPECT_EQ(s.state.Entries.size(), 2u);
@@ -388,8 +390,10 @@ TEST(Dropping, FilesGoInLikeAddFileAndArchivesAreRecognisedByName) {
   ASSERT_EQ(s.state.Entries.size(), 3u);
   EXPECT_EQ(s.state.Entries[2].Listed, "ok.txt");
 
-  for (const char* name : {"/a/b.hog", "/a/B.HOG", "x.Hog"}) EXPECT_TRUE(IsHogName(name)) << name;
-  for (const char* name : {"/a/b.hogs", "/a/.hog/x", ".hog", "/a/hog"}) EXPECT_FALSE(IsHogName(name)) << name;
+  for (const char* name : {"/a/b.hog", "/a/B.HOG", "x.Hog", "/a/intro-h.mvl", "ROBOTS.MVL"})
+    EXPECT_TRUE(IsArchiveName(name)) << name;
+  for (const char* name : {"/a/b.hogs", "/a/.hog/x", ".hog", "/a/hog", ".mvl", "/a/b.mve"})
+    EXPECT_FALSE(IsArchiveName(name)) << name;
 
   // A dropped archive asks the Open question first.
   const std::string other = s.Hog("other.hog", {{"z", "9"}});
