@@ -10,7 +10,7 @@
 #include "app/entry_ops.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
-#include "archive/hog_writer.h"
+#include "archive/archive_writer.h"
 #include "archive/safe_names.h"
 #include "cli/command_support.h"
 #include "cli/input_files.h"

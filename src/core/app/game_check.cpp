@@ -449,10 +449,9 @@ std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength) 
   return Collected([&](const FindingSink& out) { CheckArchiveEnd(state, fileLength, out); });
 }
 
-std::vector<Finding> CheckEntrySignatures(const AppState& state, const FileHandle& file) {
-  std::vector<Finding> out;
+void CheckEntrySignatures(const AppState& state, const FileHandle& file, const FindingSink& out) {
   const std::string_view want = state.Format->EntrySignature;
-  if (want.empty()) return out;
+  if (want.empty()) return;
   std::string first(want.size(), '\0');
   std::error_code error;
   for (int i = 0; i <= state.LastEntry(); ++i) {
@@ -463,10 +462,9 @@ std::vector<Finding> CheckEntrySignatures(const AppState& state, const FileHandl
     if (got == static_cast<int64_t>(want.size()) && std::string_view(first) == want) continue;
     // libmve (mvelib.cpp, MVEFILE::open) takes a movie only after its signature and the
     // three values that follow it.
-    out.push_back(Problem(EntryWhere(state, i), "does not start as " + std::string(state.Format->EntryKind) +
-                                                    " does; the game cannot play it"));
+    out(Problem(EntryWhere(state, i), "does not start as " + std::string(state.Format->EntryKind) +
+                                          " does; the game cannot play it"));
   }
-  return out;
 }
 
 void TxbScan::Add(const char* data, int64_t count) {
@@ -796,7 +794,7 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, const Findin
       if (error) ShowErrorTrap(ui, error);
       add(CheckTxbScan(state, i, scan, scan.Scanned == e.Size), "txb-text");
     }
-    if (file.IsOpen()) add(CheckEntrySignatures(state, file), "entry-signature");
+    if (file.IsOpen()) CheckEntrySignatures(state, file, kinded("entry-signature"));
   }
   // The entries are asked for in the archive's order, most of them small: they are served
   // from a window of the file read a megabyte at a time, not a read each.

@@ -81,7 +81,7 @@ void CheckArchiveEnd(const AppState& state, int64_t fileLength, const FindingSin
 std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength);
 // Entries that do not start as the archive's format says each of its entries must (a movie
 // library's MVE movies), read from the open archive.
-std::vector<Finding> CheckEntrySignatures(const AppState& state, const FileHandle& file);
+void CheckEntrySignatures(const AppState& state, const FileHandle& file, const FindingSink& out);
 
 // What a scan of one TXB entry's data found.
 struct TxbScan {
