@@ -128,21 +128,31 @@ int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const st
   return index;
 }
 
-std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
-                                     const std::vector<std::pair<std::string, std::string>>& files,
-                                     const std::vector<FileStamp>* looked) {
-  // The first entry of each added name, letter case folded: the one add-or-replace takes
-  // (-1: none yet). Only the added names are indexed, and the table is looked through
-  // once for them: adding 10,000 files to 300,000 entries builds an index of 10,000.
-  std::unordered_map<std::string, int> first;
-  first.reserve(files.size());
+std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui, const std::vector<std::string>& names,
+                                     const std::vector<std::string>& paths, const std::vector<FileStamp>* looked,
+                                     std::vector<std::pair<size_t, size_t>>* repeats) {
+  // For each added name, letter case folded: the first entry of that name, the one
+  // add-or-replace takes (-1: none yet), and the last file given that name. Only the added
+  // names are indexed, and the table is looked through once for them: adding 10,000 files
+  // to 300,000 entries builds an index of 10,000.
+  struct Added {
+    int Entry = -1;
+    size_t LastFile = 0;
+  };
+  std::unordered_map<std::string, Added> first;
+  first.reserve(names.size());
   // The lengths of the added names: a listed name of another length is none of them, and
   // is passed over without being folded and looked up.
   std::vector<bool> lengths;
-  for (const auto& file : files) {
-    first.emplace(ToLowerAscii(file.first), -1);
-    if (lengths.size() <= file.first.size()) lengths.resize(file.first.size() + 1, false);
-    lengths[file.first.size()] = true;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const auto [at, added] = first.try_emplace(ToLowerAscii(name), Added{-1, i});
+    if (!added) {
+      if (repeats) repeats->emplace_back(i, at->second.LastFile);
+      at->second.LastFile = i;
+    }
+    if (lengths.size() <= name.size()) lengths.resize(name.size() + 1, false);
+    lengths[name.size()] = true;
   }
   std::string folded;
   size_t unfound = first.size();
@@ -153,28 +163,29 @@ std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
     std::transform(listed.begin(), listed.end(), folded.begin(),
                    [](char c) { return ToLowerAscii(c); });
     const auto at = first.find(folded);
-    if (at != first.end() && at->second < 0) {
-      at->second = i;
+    if (at != first.end() && at->second.Entry < 0) {
+      at->second.Entry = i;
       --unfound;
     }
   }
   std::vector<int> indexes;
-  indexes.reserve(files.size());
-  state.Entries.reserve(state.Entries.size() + files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    const auto& [name, path] = files[i];
+  indexes.reserve(names.size());
+  state.Entries.reserve(state.Entries.size() + names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::string& path = paths[i];
     FileStamp stamp = looked && i < looked->size() ? (*looked)[i] : FileStamp{};
     if (!Addable(ui, path, stamp)) {
       indexes.push_back(-1);
       continue;
     }
-    const auto at = first.find(ToLowerAscii(name));
-    if (at->second < 0) at->second = PutOutsideFile(state, -1, name, path, stamp);
-    else PutOutsideFile(state, at->second, name, path, stamp);
+    int& entry = first.find(ToLowerAscii(name))->second.Entry;
+    if (entry < 0) entry = PutOutsideFile(state, -1, name, path, stamp);
+    else PutOutsideFile(state, entry, name, path, stamp);
     state.HogChanged = true;
-    indexes.push_back(at->second);
+    indexes.push_back(entry);
   }
-  if (!files.empty()) ui.TableChanged();
+  if (!names.empty()) ui.TableChanged();
   return indexes;
 }
 

@@ -356,7 +356,12 @@ TEST_F(HogAdd, ManyAtOnceFollowTheOneByOneRule) {
 
   Load(archive);
   ui.Messages.clear();
-  EXPECT_EQ(AddOrReplaceEntries(state, ui, files), expected);
+  std::vector<std::string> names, paths;
+  for (const auto& [name, path] : files) {
+    names.push_back(name);
+    paths.push_back(path);
+  }
+  EXPECT_EQ(AddOrReplaceEntries(state, ui, names, paths), expected);
   EXPECT_EQ(expected, (std::vector<int>{0, 3, 1, 3, -1, 4, 5}));
   ASSERT_EQ(state.Entries.size(), one.Entries.size());
   for (size_t i = 0; i < one.Entries.size(); ++i) {
@@ -380,11 +385,10 @@ TEST_F(HogAdd, ManyAtOnceTakeWhatTheCallerLookedAt) {
   folder.Regular = false;
   FileStamp huge = asGiven;
   huge.Size = uint64_t{1} << 31;
-  const std::vector<std::pair<std::string, std::string>> files = {
-      {"S", small}, {"F", small}, {"H", small}, {"L", later}};
+  const std::vector<std::string> names = {"S", "F", "H", "L"}, paths = {small, small, small, later};
   const std::vector<FileStamp> looked = {asGiven, folder, huge, FileStamp{}};
   Put("small", "grown since");  // asked again, it would be 11 bytes
-  EXPECT_EQ(AddOrReplaceEntries(state, ui, files, &looked), (std::vector<int>{0, -1, -1, 1}));
+  EXPECT_EQ(AddOrReplaceEntries(state, ui, names, paths, &looked), (std::vector<int>{0, -1, -1, 1}));
   ASSERT_EQ(state.Entries.size(), 2u);
   EXPECT_EQ(state.Entries[0].Size, 2);
   EXPECT_EQ(state.Entries[1].Size, 3);
