@@ -392,7 +392,7 @@ TEST_F(HogAdd, ManyAtOnceTakeWhatTheCallerLookedAt) {
   ASSERT_EQ(state.Entries.size(), 2u);
   EXPECT_EQ(state.Entries[0].Size, 2);
   EXPECT_EQ(state.Entries[1].Size, 3);
-  EXPECT_TRUE(SameStamp(state.SourceStamps.at(small), asGiven));
+  EXPECT_TRUE(SameStamp(state.SourceStamps.find(small)->second, asGiven));
   ASSERT_EQ(ui.Messages.size(), 2u) << ui.Transcript();
   EXPECT_EQ(ui.Messages[0], (RecordedMessage{"Could not find file " + small, mb::IconExclamation, "Error"}));
   EXPECT_EQ(ui.Messages[1].Text, "The file " + small + " is too large to be stored in a Hog file");
