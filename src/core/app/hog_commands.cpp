@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <unordered_map>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive/name_slots.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -131,40 +131,38 @@ int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const st
 std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui, const std::vector<std::string>& names,
                                      const std::vector<std::string>& paths, const std::vector<FileStamp>* looked,
                                      std::vector<std::pair<size_t, size_t>>* repeats) {
-  // For each added name, letter case folded: the first entry of that name, the one
-  // add-or-replace takes (-1: none yet), and the last file given that name. Only the added
-  // names are indexed, and the table is looked through once for them: adding 10,000 files
-  // to 300,000 entries builds an index of 10,000.
-  struct Added {
-    int Entry = -1;
-    size_t LastFile = 0;
+  // The added names, letter case folded, through one array of slots: for each file the
+  // first file given its name, and at that first file the entry add-or-replace takes (-1:
+  // none yet) and the last file of the name. Only the added names are indexed, and the
+  // table is looked through once for them: adding 10,000 files to 300,000 entries indexes
+  // 10,000, with some 20 bytes for each.
+  const size_t count = names.size();
+  const auto sameAs = [&](std::string_view name) {
+    return [&names, name](size_t j) { return EqualsIgnoreCase(names[j], name); };
   };
-  std::unordered_map<std::string, Added> first;
-  first.reserve(names.size());
+  std::vector<uint32_t> firstFile(count), lastFile(count);
+  std::vector<int> entryOf(count, -1);
+  size_t unfound = 0;
   // The lengths of the added names: a listed name of another length is none of them, and
   // is passed over without being folded and looked up.
   std::vector<bool> lengths;
-  for (size_t i = 0; i < names.size(); ++i) {
+  NameSlots slots(count);
+  for (size_t i = 0; i < count; ++i) {
     const std::string& name = names[i];
-    const auto [at, added] = first.try_emplace(ToLowerAscii(name), Added{-1, i});
-    if (!added) {
-      if (repeats) repeats->emplace_back(i, at->second.LastFile);
-      at->second.LastFile = i;
-    }
+    const size_t first = slots.FindOrAdd(HashOf(name, true), i, sameAs(name));
+    firstFile[i] = static_cast<uint32_t>(first);
+    if (first == i) ++unfound;
+    else if (repeats) repeats->emplace_back(i, lastFile[first]);
+    lastFile[first] = static_cast<uint32_t>(i);
     if (lengths.size() <= name.size()) lengths.resize(name.size() + 1, false);
     lengths[name.size()] = true;
   }
-  std::string folded;
-  size_t unfound = first.size();
   for (int i = 0; i <= state.LastEntry() && unfound > 0; ++i) {
     const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
     if (listed.size() >= lengths.size() || !lengths[listed.size()]) continue;
-    folded.resize(listed.size());
-    std::transform(listed.begin(), listed.end(), folded.begin(),
-                   [](char c) { return ToLowerAscii(c); });
-    const auto at = first.find(folded);
-    if (at != first.end() && at->second.Entry < 0) {
-      at->second.Entry = i;
+    const size_t at = slots.Find(HashOf(listed, true), sameAs(listed));
+    if (at != NameSlots::None && entryOf[at] < 0) {
+      entryOf[at] = i;
       --unfound;
     }
   }
@@ -179,7 +177,7 @@ std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui, const std::vector<
       indexes.push_back(-1);
       continue;
     }
-    int& entry = first.find(ToLowerAscii(name))->second.Entry;
+    int& entry = entryOf[firstFile[i]];
     if (entry < 0) entry = PutOutsideFile(state, -1, name, path, stamp);
     else PutOutsideFile(state, entry, name, path, stamp);
     state.HogChanged = true;
