@@ -1,7 +1,8 @@
 // The archive reader on arbitrary bytes written to a file, and the writer on what it read.
 //
 // Properties, for every input:
-//  - a file not starting with "DHF" is refused and leaves the table empty;
+//  - a file not starting with "DHF" (nor "DMVL", a movie library) is refused and leaves
+//    the table empty;
 //  - the table describes the file: the first entry's data at 20, each next one 17 bytes
 //    after the previous data, no header starting past the end, no negative size, and no
 //    whole header left unread unless a negative size makes it damaged;
@@ -23,6 +24,7 @@
 #include <map>
 
 #include "fuzz_support.h"
+#include "quiet_ui.h"
 #include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
@@ -30,32 +32,6 @@
 using namespace zaltro::fuzz;
 
 namespace {
-
-// A seam that answers every question with No or Cancel and counts the messages.
-class QuietUi : public zaltro::Ui {
- public:
-  int MessageCount = 0;
-
-  std::optional<std::string> CommonDialog(const zaltro::CommonDialogRequest&) override { return {}; }
-  zaltro::FileWindowAnswer ShowFileWindow(const zaltro::FileWindowRequest&) override { return {}; }
-  std::string ShowInputWindow(const std::string&, const std::string&,
-                              const std::string&) override {
-    return "";
-  }
-  std::string ShowSortWindow() override { return "0"; }
-  int ShowVersionWindow() override { return 1; }
-  void SetBusy(bool) override {}
-  int SelectedIndex() override { return -1; }
-  void SelectIndex(int) override {}
-  void TableChanged() override {}
-
- protected:
-  int ShowMessage(const std::string&, int flags, const std::string&) override {
-    ++MessageCount;
-    namespace mb = zaltro::mb;
-    return (flags & mb::ButtonMask) == mb::Ok ? mb::IdOk : mb::IdNo;
-  }
-};
 
 // Entries past the end are copied (and fail) only when the writer's block for them stays
 // small; a huge declared size would only measure the allocator.
@@ -144,8 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zaltro::AppState state;
   QuietUi ui;
   const bool isHog = size >= 3 && std::memcmp(data, "DHF", 3) == 0;
+  const bool isMvl = size >= 4 && std::memcmp(data, "DMVL", 4) == 0;  // mvl_reader_fuzz's
   const bool loaded = LoadHog(state, ui, input);
-  if (loaded != isHog) Fail("LoadHog disagrees with the signature");
+  if (loaded != (isHog || isMvl)) Fail("LoadHog disagrees with the signature");
+  if (isMvl) return 0;
   if (!loaded) {
     if (!state.Entries.empty()) Fail("a refused file left entries");
     return 0;

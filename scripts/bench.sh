@@ -78,6 +78,10 @@ mkdir -p "$tmp/listed"
 # A mission of 30 levels of 1 MiB each (a tenth with --quick), its .mn2 beside it.
 "$bin/make_data" mission "$tmp/levels.hog" 30 $((1048576 / div))
 ls "$tmp/listed" >"$tmp/listed.names"
+# A movie library of as many entries as the first list row, and the names of as many small
+# files as an add takes, for a movie library made of them.
+"$bin/make_data" mvl "$tmp/list.mvl" "${list_counts[0]}" "$entry_max"
+ls "$tmp/small" | sed -n "1,${add_files}p" >"$tmp/movies.names"
 "$bin/make_data" text "$tmp/text.txt" "$text_size"
 "$bin/zaltro-cli" txt2txb "$tmp/text.txt" "$tmp/text.txb"
 "$bin/zaltro-cli" create "$tmp/big.hog" "${files[@]}" >/dev/null
@@ -160,6 +164,12 @@ for n in "${list_counts[@]}" "$sort_count"; do
   eval "physfs_$n() { \"\$bin/physfs_list\" \"\$tmp/list-$n.hog\"; }"
   eval "blocks_$n() { \"\$bin/header_scan\" --blocks \"\$tmp/list-$n.hog\"; }"
 done
+cli_list_mvl() { "$bin/zaltro-cli" list "$tmp/list.mvl"; }
+blocks_mvl() { "$bin/header_scan" --blocks "$tmp/list.mvl"; }
+prep_cli_create_mvl() { rm -f "$tmp/movies.mvl" "$tmp/movies.BAK"; sync; }
+cli_create_mvl() { "$bin/zaltro-cli" create "$tmp/movies.mvl" -C "$tmp/small" -T "$tmp/movies.names"; }
+prep_tar_create_mvl() { rm -f "$tmp/movies.tar"; sync; }
+tar_create_mvl() { tar -cf "$tmp/movies.tar" -C "$tmp/small" -T "$tmp/movies.names"; }
 # One entry removed or renamed, or all sorted, in an archive of small entries: the save
 # rewrites it, which a durable copy of the archive bounds.
 edit=$tmp/list-$sort_count.hog
@@ -313,6 +323,10 @@ row "create from $(group "$small_files") one-byte files" "zaltro-cli create" cli
   "tar -cf" tar_create_small "<= 1.5"
 row "create -T of $(group "$listed_files") files" "zaltro-cli create -T" cli_create_listed \
   "tar -cf -T" tar_create_listed "<= 1.5"
+row "list $(group "${list_counts[0]}") entries of a movie library" "zaltro-cli list" cli_list_mvl \
+  "(a) header_scan --blocks" blocks_mvl "<= 1.5"
+row "create a movie library of $(group "$add_files") files (-T)" "zaltro-cli create -T" cli_create_mvl \
+  "tar -cf -T" tar_create_mvl "<= 1.5"
 row "add $(group "$add_files") small files to $(group "$add_base") entries" "zaltro-cli add" cli_add_many \
   "cat of the archive and the files, then sync" cat_add_many "<= 2"
 row "extract all of $(group "$add_base") entries" "zaltro-cli extract" cli_extract_all \

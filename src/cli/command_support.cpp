@@ -280,14 +280,14 @@ void Written(Context& c, const std::string& name, bool outputIsData) {
 
 // Saves the archive (to saveAs instead, when given) with progress on a terminal, and says
 // what was written and what went wrong.
-int SaveAndReport(Context& c, int status, const std::string& saveAs) {
+int SaveAndReport(Context& c, int status, const std::string& saveAs, const ArchiveFormat* format) {
   // What stood after the damage is not in the saved archive (--force): a problem, even
   // when no listed entry was left out.
   if (c.State.HogDamagedAfter >= 0) status = Worse(status, ExitProblems);
   Progress progress(c, "writing", c.State.Entries.size());
   progress.FromWriter();
   Outcome saved = saveAs.empty() ? SaveArchive(c.State, c.Ui, c.Force)
-                                 : SaveArchiveAs(c.State, c.Ui, saveAs, c.Force);
+                                 : SaveArchiveAs(c.State, c.Ui, saveAs, c.Force, format);
   progress.Finish();
   if (saved.DidSomething() && c.Verbose)
     for (const HogEntry& e : c.State.Entries) Written(c, e.Listed);

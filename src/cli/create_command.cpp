@@ -10,7 +10,8 @@
 
 namespace zaltro::cli {
 
-int CreateCommand(Context& c, const std::string& archive, const FileList& files) {
+int CreateCommand(Context& c, const std::string& archive, const FileList& files,
+                  const ArchiveFormat* format) {
   const bool toStdout = IsStream(archive);
   const std::string path = toStdout ? "" : Absolute(archive);
   c.Ui.About = toStdout ? kStandardOutput : path;
@@ -28,6 +29,8 @@ int CreateCommand(Context& c, const std::string& archive, const FileList& files)
   if (!EntryNames(c, inputs, c.Force, names, stdinScratch, files.StdinName)) return ExitProblems;
 
   ClearHog(c.State);
+  if (!format) format = toStdout ? nullptr : FormatOfName(path);
+  if (format) c.State.Format = format;
   // An archive without one of the files asked for is not made. Lists that name nothing
   // make an archive of no entries, as tar makes one.
   int refused = 0;
@@ -42,7 +45,7 @@ int CreateCommand(Context& c, const std::string& archive, const FileList& files)
   std::vector<FileStamp>().swap(looked);
 
   // A new archive has no mission beside it to rewrite: the mission state stays empty.
-  if (!toStdout) return SaveAndReport(c, status, path);
+  if (!toStdout) return SaveAndReport(c, status, path, c.State.Format);
 
   // To standard output: written whole into a scratch file first (the writer places each
   // entry at its offset), then copied out. No backup and no mission file.

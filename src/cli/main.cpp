@@ -22,6 +22,10 @@
 namespace {
 
 using namespace zaltro::cli;
+using zaltro::ArchiveFormat;
+using zaltro::ArchiveFormats;
+using zaltro::FormatKeys;
+using zaltro::FormatOfKey;
 
 // The global options, for the --help of each command that honours them.
 const char* const kGlobalHelp =
@@ -86,7 +90,7 @@ std::string CommandWord(int argc, char** argv) {
 
 // What the command line gives the commands.
 struct Arguments {
-  std::string Archive, Dir, OldName, NewName, By, In, Out, Entry;
+  std::string Archive, Dir, OldName, NewName, By, In, Out, Entry, Format;
   std::string As, PaletteName;  // export --as, --palette
   std::vector<std::string> Names;
   std::vector<std::string> MoreEntries;  // export --as: the entries after OUT
@@ -239,9 +243,16 @@ Registered CreateOptions(CLI::App& app, Arguments& a) {
                    "Replace an existing archive (kept as its .BAK); store a file whose name is "
                    "longer than 12 characters under its first 12");
   create->add_flag("--no-mission", a.NoMission, "Accepted for scripts; create writes no mission file");
+  std::vector<std::string> keys;
+  for (const ArchiveFormat* f : ArchiveFormats()) keys.emplace_back(f->Key);
+  create->add_option("--format", a.Format,
+                     "The archive's format (" + FormatKeys() +
+                         "); without it the name's extension says (x.mvl a movie library), else hog")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember(keys, CLI::ignore_case));
   AddInputOptions(create, a.Files);
   return {create, NeedsFiles(a, "create"),
-          [&a](Context& c) { return CreateCommand(c, a.Archive, a.Files); }};
+          [&a](Context& c) { return CreateCommand(c, a.Archive, a.Files, FormatOfKey(a.Format)); }};
 }
 
 // txb2txt (toText) and txt2txb.

@@ -164,6 +164,12 @@ bool QueryClose(AppState& state, Ui& ui) {
 }
 
 bool EditMissionRefused(AppState& state, Ui& ui) {
+  // A mission edited here would never be written: none goes beside such an archive.
+  if (!state.Format->MissionBeside) {
+    ui.MsgBox("A " + std::string(state.Format->Noun) + " has no mission file\rSave it as a Hog file to give it one",
+              mb::IconInformation, "Can't edit mission file");
+    return true;
+  }
   if (!(IsMainHog(state.HogPath) && state.LockoutOn)) return false;
   ui.MsgBox("This is one of the main descent levels\rCannot edit MSN/MN2 file, sorry",
             mb::IconInformation, "Can't edit mission file");

@@ -371,14 +371,16 @@ class EntryResolver {
     return sourceLength_;
   }
 
-  Take Resolve(const HogEntry& e, std::size_t at, EntryWriter& writer, FileHandle& outside) {
+  // quiet: an entry to leave out is only said to be one, not told or recorded.
+  Take Resolve(const HogEntry& e, std::size_t at, EntryWriter& writer, FileHandle& outside,
+               bool quiet = false) {
     const auto leaveOut = [&](std::string why) {
-      if (leftOut_) leftOut_->push_back({at, std::move(why)});
+      if (leftOut_ && !quiet) leftOut_->push_back({at, std::move(why)});
       return Take::LeaveOut;
     };
     if (e.Source == InsideHogMarker) {
       if (!source_) {
-        if (!writer.Tell(WriteEvent::NotInArchive, e)) return Take::Fail;
+        if (!quiet && !writer.Tell(WriteEvent::NotInArchive, e)) return Take::Fail;
         return leaveOut(NameText(e) + " is not in a " + std::string(table_.Format->Noun) +
                         " that exists; it was left out");
       }
@@ -397,7 +399,7 @@ class EntryResolver {
     const FileStamp now = StampOf(outside);
     const bool gone = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
     if (gone || (now.Valid && !now.Regular)) {
-      if (!writer.Tell(WriteEvent::SourceMissing, e)) return Take::Fail;
+      if (!quiet && !writer.Tell(WriteEvent::SourceMissing, e)) return Take::Fail;
       return leaveOut(e.Source + " is not there; " + NameText(e) + " was left out");
     }
     if (!outside.IsOpen() || !now.Valid) {
@@ -427,56 +429,34 @@ class EntryResolver {
 
 }  // namespace
 
-bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
-                  const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
-  if (leftOut) leftOut->clear();
-  NulPadEntryNames(table);
-  const ArchiveFormat& format = *table.Format;
-  CopyBuffer ownBlock;
-  CopyBuffer& buffer = block ? *block : ownBlock;
-  // Entries of the archive taken front to back (a remove, a rename, an add) need a few
-  // pieces of it at a time; in another order (a sort) the whole archive is kept, so that
-  // nothing is read twice. A few pieces are reused where a whole archive would be new
-  // memory for every 64 KiB.
-  int64_t lastOffset = -1;
-  bool inOrder = true;
-  for (const HogEntry& e : table.Entries) {
-    if (e.Source != InsideHogMarker) continue;
-    if (e.DataOffset < lastOffset) inOrder = false;
-    lastOffset = e.DataOffset;
-  }
-  EntryWriter writer(observer, output, 0, inOrder ? 16 : 512, format);
-  if (!buffer.Allocate() || !writer.Allocate()) {
-    observer.Tell(WriteEvent::NoMemory, nullptr);
-    return false;
-  }
-  std::vector<LeftOutEntry> ownLeftOut;
-  EntryResolver resolver(table, source, leftOut ? leftOut : &ownLeftOut);
+namespace {
 
-  // With one table before the data, which entries go in is known before the first byte:
-  // each is decided (and what is left out told) first; a file that goes away after that
-  // fails the write, as one that cannot be read does.
-  std::vector<bool> left;
-  std::size_t kept = table.Entries.size();
-  if (!format.RecordBeforeData) {
-    left.assign(table.Entries.size(), false);
-    for (std::size_t i = 0; i < table.Entries.size(); ++i) {
-      FileHandle outside;
-      switch (resolver.Resolve(table.Entries[i], i, writer, outside)) {
-        case Take::Copy: break;
-        case Take::LeaveOut: left[i] = true; --kept; break;
-        case Take::Fail: return false;
-      }
-    }
+enum class Written { Done, Failed, Again };
+
+// One write of the whole archive. With one table first, left (when given) names the
+// entries decided out before; without it every entry is taken to go in, and an entry that
+// must be left out ends the write as Again, nothing of it told.
+Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
+                  const FileHandle* source, CopyBuffer& buffer, bool inOrder, EntryResolver& resolver,
+                  const std::vector<bool>* left) {
+  const ArchiveFormat& format = *table.Format;
+  const bool tableFirst = !format.RecordBeforeData;
+  EntryWriter writer(observer, output, 0, inOrder ? 16 : 512, format);
+  if (!writer.Allocate()) {
+    observer.Tell(WriteEvent::NoMemory, nullptr);
+    return Written::Failed;
   }
+  const auto leftOut = [&](std::size_t i) { return left && (*left)[i]; };
+  std::size_t kept = table.Entries.size();
+  for (std::size_t i = 0; left && i < table.Entries.size(); ++i) kept -= leftOut(i) ? 1 : 0;
   const std::string prologue = format.Prologue(kept);
-  if (!writer.Put(prologue.data(), prologue.size())) return false;
-  if (!format.RecordBeforeData) {
+  if (!writer.Put(prologue.data(), prologue.size())) return Written::Failed;
+  if (tableFirst) {
     char record[64];
     for (std::size_t i = 0; i < table.Entries.size(); ++i) {
-      if (left[i]) continue;
+      if (leftOut(i)) continue;
       format.EncodeRecord(table.Entries[i], record);
-      if (!writer.Put(record, static_cast<std::size_t>(format.RecordSize))) return false;
+      if (!writer.Put(record, static_cast<std::size_t>(format.RecordSize))) return Written::Failed;
     }
   }
 
@@ -499,12 +479,12 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
     if (const std::size_t whole = ArchiveAsRead(table, sourceLength); whole > 0) {
       int64_t bytes = 0;
       for (; told < whole; ++told) {
-        if (!observer.Progress(static_cast<int64_t>(told), items, bytes, totalBytes)) return false;
+        if (!observer.Progress(static_cast<int64_t>(told), items, bytes, totalBytes)) return Written::Failed;
         bytes += table.Entries[told].Size;
       }
       const auto start = static_cast<int64_t>(prologue.size());
       const int64_t copied = writer.CopyAsTheyStand(*source, start, sourceLength - start);
-      if (copied < 0) return false;
+      if (copied < 0) return Written::Failed;
       int64_t done = 0;
       while (first < whole && done + format.RecordSize + table.Entries[first].Size <= copied) {
         done += format.RecordSize + static_cast<int64_t>(table.Entries[first].Size);
@@ -519,10 +499,6 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
   // a few entries before they are copied.
   constexpr std::size_t ahead = 8;
   const bool prefetch = !inOrder && source;
-  // With the table first, each entry is looked at again as its bytes are copied.
-  std::vector<LeftOutEntry> late;
-  EntryResolver again(table, source, &late);
-  EntryResolver& decide = left.empty() ? resolver : again;
   for (std::size_t next = first; next < table.Entries.size(); ++next) {
     const HogEntry& e = table.Entries[next];
     if (prefetch && static_cast<std::size_t>(item) + ahead < table.Entries.size()) {
@@ -530,25 +506,80 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
       if (later.Source == InsideHogMarker) writer.Prefetch(later);
     }
     if (static_cast<std::size_t>(item) >= told && !observer.Progress(item, items, bytesDone, totalBytes))
-      return false;
+      return Written::Failed;
     ++item;
     bytesDone += e.Size;
     const auto at = static_cast<std::size_t>(item - 1);
-    if (!left.empty() && left[at]) continue;
+    if (leftOut(at)) continue;
     FileHandle outside;
-    switch (decide.Resolve(e, at, writer, outside)) {
+    switch (resolver.Resolve(e, at, writer, outside, tableFirst)) {
       case Take::Copy: break;
       case Take::LeaveOut:
-        // Decided before the table was written: gone since, it can no longer be left out.
-        if (!left.empty()) return writer.ReadFailed(e);
-        continue;
-      case Take::Fail: return false;
+        if (!tableFirst) continue;
+        // In the table already: begun again with it left out, or, decided in before and
+        // gone since, it can no longer be.
+        if (!left) return Written::Again;
+        writer.ReadFailed(e);
+        return Written::Failed;
+      case Take::Fail: return Written::Failed;
     }
     const FileHandle* from = outside.IsOpen() ? &outside : source;
-    if (!writer.Append(e, *from, buffer, from == source)) return false;
+    if (!writer.Append(e, *from, buffer, from == source)) return Written::Failed;
   }
-  if (!observer.Progress(items, items, bytesDone, totalBytes)) return false;
-  return writer.Flush();
+  if (!observer.Progress(items, items, bytesDone, totalBytes)) return Written::Failed;
+  return writer.Flush() ? Written::Done : Written::Failed;
+}
+
+}  // namespace
+
+bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
+                  const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
+  if (leftOut) leftOut->clear();
+  NulPadEntryNames(table);
+  CopyBuffer ownBlock;
+  CopyBuffer& buffer = block ? *block : ownBlock;
+  if (!buffer.Allocate()) {
+    observer.Tell(WriteEvent::NoMemory, nullptr);
+    return false;
+  }
+  // Entries of the archive taken front to back (a remove, a rename, an add) need a few
+  // pieces of it at a time; in another order (a sort) the whole archive is kept, so that
+  // nothing is read twice. A few pieces are reused where a whole archive would be new
+  // memory for every 64 KiB.
+  int64_t lastOffset = -1;
+  bool inOrder = true;
+  for (const HogEntry& e : table.Entries) {
+    if (e.Source != InsideHogMarker) continue;
+    if (e.DataOffset < lastOffset) inOrder = false;
+    lastOffset = e.DataOffset;
+  }
+  std::vector<LeftOutEntry> ownLeftOut;
+  EntryResolver resolver(table, source, leftOut ? leftOut : &ownLeftOut);
+  const Written once = WriteOnce(table, observer, output, source, buffer, inOrder, resolver, nullptr);
+  if (once != Written::Again) return once == Written::Done;
+
+  // With one table before the data, an entry left out (its file gone since it was added)
+  // changes the table: the write begins again with every entry decided first, what is
+  // left out told then.
+  if (::ftruncate(output.Fd(), 0) != 0) {
+    observer.Tell(WriteEvent::WriteFailed, nullptr);
+    return false;
+  }
+  EntryWriter teller(observer, output, 0, 1, *table.Format);
+  if (!teller.Allocate()) {
+    observer.Tell(WriteEvent::NoMemory, nullptr);
+    return false;
+  }
+  std::vector<bool> left(table.Entries.size(), false);
+  for (std::size_t i = 0; i < table.Entries.size(); ++i) {
+    FileHandle outside;
+    switch (resolver.Resolve(table.Entries[i], i, teller, outside)) {
+      case Take::Copy: break;
+      case Take::LeaveOut: left[i] = true; break;
+      case Take::Fail: return false;
+    }
+  }
+  return WriteOnce(table, observer, output, source, buffer, inOrder, resolver, &left) == Written::Done;
 }
 
 int64_t CopyBytes(const FileHandle& source, const FileHandle& destination, int64_t count,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/mvl.h"
+
 #include "scripted_ui.h"
 #include "platform/temp_files.h"
 #include "temp_home.h"
@@ -334,6 +336,17 @@ TEST(QueryClose, ASaveThatFailsKeepsTheWindowAndTheChanges) {
   EXPECT_TRUE(QueryClose(s.state, s.ui));
 }
 
+TEST(EditMission, AMovieLibraryHasNone) {
+  AppState state;
+  ScriptedUi ui;
+  state.Format = &MvlArchiveFormat;
+  state.HogPath = "/g/robots-h.mvl";
+  EXPECT_TRUE(EditMissionRefused(state, ui));
+  EXPECT_EQ(ui.Messages, (std::vector<RecordedMessage>{{"A movie library has no mission file\rSave it as a Hog "
+                                                         "file to give it one",
+                                                         mb::IconInformation, "Can't edit mission file"}}));
+}
+
 TEST(EditMission, TheLockRefusesOnlyTheGamesOwnArchives) {
   struct Case {
     const char* path;
@@ -437,6 +450,22 @@ TEST(Dropping, AnArchiveAsksOpenAddOrCancel) {
     EXPECT_EQ(s.state.HogPath == other, c.opened);
     EXPECT_EQ(s.state.HogChanged, !c.opened);
   }
+}
+
+// A movie library dropped opens as one, with no mission looked for beside it (so no
+// notice of a missing one).
+TEST(Dropping, AMovieLibraryOpensAsOne) {
+  Started s;
+  const std::string movies = s.data + "/movies.mvl";
+  WriteFile(movies, test::MakeMvl({{"rb9.mve", test::MveMovie(3)}}));
+  s.ui.MessageAnswers = {mb::IdYes, mb::IdNo};
+  DropFiles(s.state, s.ui, {movies});
+  ASSERT_EQ(s.ui.Messages.size(), 1u) << s.ui.Transcript();
+  EXPECT_EQ(s.ui.Messages[0].Text, "movies.mvl\rOpen it, or add it to this archive as an entry?");
+  EXPECT_EQ(s.state.HogPath, movies);
+  EXPECT_EQ(s.state.Format, &MvlArchiveFormat);
+  ASSERT_EQ(s.state.Entries.size(), 1u);
+  EXPECT_EQ(s.state.Entries[0].Listed, "rb9.mve");
 }
 
 // Files dropped together go in together: one progress window for all of them, and its

@@ -172,6 +172,26 @@ TEST_F(Mvl, LargeEntriesRemovedAndMovedBetweenOthersKeepTheirBytes) {
   }
 }
 
+// An added file gone by the save: a movie library's table, written first, is written again
+// without it; what was left out is said once, as for a HOG.
+TEST_F(Mvl, AnAddedFileGoneByTheSaveIsLeftOutOfTheTable) {
+  const Entries kept = {{"a.mve", MveMovie(5, 'a')}, {"c.mve", MveMovie(70000, 'c')}};
+  ClearHog(state);
+  std::vector<std::string> paths = {Put("a.mve", kept[0].second), Put("b.mve", MveMovie(9, 'b')),
+                                    Put("c.mve", kept[1].second)};
+  ASSERT_TRUE(AddFiles(state, ui, paths).IsDone()) << ui.Transcript();
+  std::filesystem::remove(paths[1]);
+  ui.Messages.clear();
+  const Outcome saved = SaveArchiveAs(state, ui, Path("gone.mvl"), false);
+  ASSERT_EQ(saved.Result, Outcome::Kind::Problems) << ui.Transcript();
+  EXPECT_EQ(saved.Problems, (std::vector<std::string>{paths[1] + " is not there; b.mve was left out"}));
+  ExpectOnlyMessage({"Couldn't find file " + paths[1] + "\rSaving Hog file without this file", mb::IconExclamation,
+                     "File Not Found Error"});
+  EXPECT_TRUE(ReadFile(Path("gone.mvl")) == MakeMvl(kept));
+  EXPECT_EQ(AsGameReads(Path("gone.mvl")), AsMap(kept));
+  EXPECT_EQ(state.Entries.size(), 2u);
+}
+
 TEST_F(Mvl, SaveAsTurnsOneFormatIntoTheOtherByTheName) {
   const Entries entries = {{"one.mve", MveMovie(100)}, {"two.mve", MveMovie(70000, 't')}};
   Load(Put("in.hog", MakeHog(entries)));
