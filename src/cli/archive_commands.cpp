@@ -7,10 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
 #include "archive/archive_writer.h"
+#include "archive/entry_types.h"
 #include "archive/safe_names.h"
 #include "cli/command_support.h"
 #include "cli/input_files.h"
@@ -71,53 +72,6 @@ int Chosen(Context& c, const std::vector<std::string>& patterns, std::vector<int
 }
 
 }  // namespace
-
-EntryType EntryTypeOf(const std::string& name) {
-  struct Known {
-    const char* Extension;
-    EntryType Type;
-  };
-  static const Known types[] = {
-      {"rdl", {"level-d1", "level (Descent 1)"}},
-      {"sdl", {"level-d1-shareware", "level (Descent 1 shareware)"}},
-      {"rl2", {"level-d2", "level (Descent 2)"}},
-      {"txb", {"text-encoded", "text (encoded)"}},
-      {"tex", {"text", "text"}},
-      {"txt", {"text", "text"}},
-      {"msn", {"mission-d1", "mission (Descent 1)"}},
-      {"mn2", {"mission-d2", "mission (Descent 2)"}},
-      {"pcx", {"image", "image"}},
-      {"bbm", {"image", "image"}},
-      {"lbm", {"image", "image"}},
-      {"256", {"palette", "palette"}},
-      {"pog", {"textures", "textures"}},
-      {"dtx", {"textures", "textures"}},
-      {"pig", {"textures", "textures"}},
-      {"ham", {"game-data", "game data"}},
-      {"hxm", {"robots", "robots"}},
-      {"hmp", {"music", "music"}},
-      {"mid", {"music", "music"}},
-      {"sng", {"song-list", "song list"}},
-      {"raw", {"sound", "sound"}},
-      {"dig", {"sounds", "sounds"}},
-      {"s11", {"sounds", "sounds"}},
-      {"s22", {"sounds", "sounds"}},
-      {"fnt", {"font", "font"}},
-      {"lgt", {"light-table", "light table"}},
-      {"clr", {"colour-table", "colour table"}},
-      {"mvl", {"movie-library", "movie library"}},
-      {"mve", {"movie", "movie"}},
-      {"bnk", {"sound-bank", "sound bank"}},
-  };
-  static const EntryType data = {"data", "data"};
-  // The extension as the game takes it: after the last ".", whatever its length.
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return data;
-  const std::string extension = ToLowerAscii(name.substr(dot + 1));
-  for (const Known& k : types)
-    if (extension == k.Extension) return k.Type;
-  return data;
-}
 
 int ListCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns,
                 ListFormat format) {
@@ -223,7 +177,7 @@ int ExtractCommand(Context& c, const std::string& archive, const FileList& list,
     return ExitUsage;
   }
   Progress progress(c, "extracting", indexes.size());
-  const Outcome outcome = ExtractEntries(
+  const Outcome outcome = ExtractEntriesToFolder(
       c.State, c.Ui, indexes, target, c.Force,
       [&](int, const std::string& file, size_t done) {
         if (!file.empty()) Written(c, FileNameOnly(file));
@@ -246,7 +200,7 @@ int AddCommand(Context& c, const std::string& archive, const FileList& files) {
   if (!EntryNames(c, inputs, c.Force, names, stdinScratch, files.StdinName)) return ExitProblems;
   if (inputs.empty()) return ExitDone;  // lists that name nothing: nothing to save
   if (const int failed = LoadForWriting(c, archive)) return failed;
-  int status = LoadMissionBeside(c);
+  int status = ReadMissionToRewrite(c);
   const Outcome added = AddFiles(c.State, c.Ui, inputs, nullptr, &names, &looked);
   status = Worse(status, Report(c, added));
   if (!added.DidSomething()) return status;
@@ -255,7 +209,7 @@ int AddCommand(Context& c, const std::string& archive, const FileList& files) {
 
 int RemoveCommand(Context& c, const std::string& archive, const std::vector<std::string>& patterns) {
   if (const int failed = LoadForWriting(c, archive)) return failed;
-  int status = LoadMissionBeside(c);
+  int status = ReadMissionToRewrite(c);
   std::vector<int> indexes;
   status = Worse(status, Report(c, MatchEntries(c.State, patterns, indexes)));
   if (indexes.empty()) return status;
@@ -270,7 +224,7 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
     return ExitUsage;
   }
   if (const int failed = LoadForWriting(c, archive)) return failed;
-  int status = LoadMissionBeside(c);
+  int status = ReadMissionToRewrite(c);
   // One entry, named whole: a pattern would leave open which one.
   const int index = FindListedName(c.State, oldName);
   if (index < 0) {
@@ -290,7 +244,7 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
 
 int SortCommand(Context& c, const std::string& archive, const std::string& by) {
   if (const int failed = LoadForWriting(c, archive)) return failed;
-  int status = LoadMissionBeside(c);
+  int status = ReadMissionToRewrite(c);
   status = Worse(status,
                  Report(c, SortEntries(c.State, by == "type" ? SortKey::Type : SortKey::Name)));
   return SaveAndReport(c, status);

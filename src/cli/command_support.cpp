@@ -109,26 +109,40 @@ std::string ScratchError(const std::error_code& error) {
   return TempDirectory() + ": " + error.message();
 }
 
-}  // namespace
+// Everything from the descriptor in to out, through interrupted and partial reads and
+// writes. False with errno set when a read or a write fails.
+bool CopyAll(int in, int out) {
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(in, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!WriteAll(out, block.data(), static_cast<size_t>(got))) return false;
+  }
+}
 
-std::string SpoolInput(Context& c) {
+// A new scratch file of this process that messages call stream ("standard input", ...).
+// "" after a message when none can be made.
+std::string StreamScratch(Context& c, const char* stream) {
   std::error_code error;
   const std::string scratch = CreateTempFile(c.State.TempFiles, error);
   if (error) {
-    c.Ui.Say("a scratch file for standard input could not be made: " + ScratchError(error));
+    c.Ui.Say(std::string("a scratch file for ") + stream + " could not be made: " + ScratchError(error));
     return "";
   }
-  c.Ui.Alias(scratch, kStandardInput);
+  c.Ui.Alias(scratch, stream);
+  return scratch;
+}
+
+}  // namespace
+
+std::string SpoolInput(Context& c) {
+  const std::string scratch = StreamScratch(c, kStandardInput);
+  if (scratch.empty()) return "";
+  std::error_code error;
   FileHandle out = OpenForRewriting(scratch, error);
-  bool ok = out.IsOpen();
-  std::vector<char> block(1 << 16);
-  while (ok) {
-    const ssize_t got = ::read(c.InFd, block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    ok = WriteAll(out.Fd(), block.data(), static_cast<size_t>(got));
-  }
+  bool ok = out.IsOpen() && CopyAll(c.InFd, out.Fd());
   if (ok && out.Close()) ok = false;
   if (!ok) {
     c.Ui.Say(std::string("standard input could not be read: ") + std::strerror(errno));
@@ -141,30 +155,13 @@ std::string SpoolInput(Context& c) {
 bool CopyToOutput(Context& c, const std::string& path) {
   std::error_code error;
   FileHandle in = OpenForReading(path, error);
-  std::vector<char> block(1 << 16);
-  bool ok = in.IsOpen();
-  while (ok) {
-    const ssize_t got = ::read(in.Fd(), block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    ok = WriteAll(c.OutFd, block.data(), static_cast<size_t>(got));
-  }
+  const bool ok = in.IsOpen() && CopyAll(in.Fd(), c.OutFd);
   if (!ok) c.Ui.Say(std::string("standard output could not be written: ") + std::strerror(errno));
   return ok;
 }
 
 // A new scratch file for output that goes to standard output once complete.
-std::string OutputScratch(Context& c) {
-  std::error_code error;
-  const std::string scratch = CreateTempFile(c.State.TempFiles, error);
-  if (error) {
-    c.Ui.Say("a scratch file for standard output could not be made: " + ScratchError(error));
-    return "";
-  }
-  c.Ui.Alias(scratch, kStandardOutput);
-  return scratch;
-}
+std::string OutputScratch(Context& c) { return StreamScratch(c, kStandardOutput); }
 
 bool CompanionReady(Context& c) {
   AboutScope library(c.Ui, "");
@@ -242,14 +239,14 @@ int LoadForWriting(Context& c, const std::string& archive) {
 // a save rewrites it; --no-mission leaves it unread and so unwritten. One that cannot be
 // read whole is incomplete, as in the editor, and so left alone: rewriting it from the
 // part that was read would lose the rest. ExitProblems when it is left alone for that reason.
-int LoadMissionBeside(Context& c) {
+int ReadMissionToRewrite(Context& c) {
   if (c.NoMission) return ExitDone;
   if (!FindMissionFile(c.State, c.Ui, c.State.HogPath)) return ExitDone;
   const std::string path = JoinPath(PathOnly(c.State.HogPath), c.State.Mission.FileName);
   bool whole = false;
   {
     AboutScope mission(c.Ui, path);  // the reader's messages are about the mission file
-    whole = LoadMissionBeside(c.State, c.Ui);
+    whole = LoadFoundMission(c.State, c.Ui);
   }
   if (!whole) {
     c.Ui.Say("the mission file " + path + " is left as it is");

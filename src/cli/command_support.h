@@ -106,7 +106,7 @@ int LoadForWriting(Context& c, const std::string& archive);
 // a save rewrites it; --no-mission leaves it unread and so unwritten. One that cannot be
 // read whole is incomplete, as in the editor, and so left alone: rewriting it from the
 // part that was read would lose the rest. ExitProblems when it is left alone for that reason.
-int LoadMissionBeside(Context& c);
+int ReadMissionToRewrite(Context& c);
 
 // Loads the archive and finds the entry of that whole name (letter case ignored): index is
 // -1, after a message, when there is none.

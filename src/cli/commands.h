@@ -1,5 +1,5 @@
 // The commands of zaltro-cli. Each one runs the editor's plain operations
-// (app/entry_operations.h) on what its arguments name and returns the exit code that
+// (app/plain_operations.h) on what its arguments name and returns the exit code that
 // their outcomes give. They live by job: archive_commands.cpp (list, extract, add, remove,
 // rename, sort), create_command.cpp, text_commands.cpp (txb2txt, txt2txb, export, import),
 // media_commands.cpp (info, export --as), check_commands.cpp (mission, check), over what
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/terminal_ui.h"
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 #include "app/app_state.h"
 
 namespace zaltro::cli {
@@ -89,14 +89,5 @@ int ExportMediaCommand(Context& c, const std::string& archive, const std::vector
                        const std::string& as, const std::string& palette, const std::string& dir);
 int MissionCommand(Context& c, const std::string& archive);
 int CheckCommand(Context& c, const std::string& archive, bool json);
-
-// What the game makes of an entry from its extension: a key that stays as it is for
-// scripts ("level-d1", ...) and the words for a person ("level (Descent 1)", ...); "data"
-// for an extension the game gives no meaning.
-struct EntryType {
-  const char* Id;
-  const char* Text;
-};
-EntryType EntryTypeOf(const std::string& name);
 
 }  // namespace zaltro::cli

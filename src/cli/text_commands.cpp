@@ -48,11 +48,7 @@ int ExportCommand(Context& c, const std::string& archive, const std::string& ent
   if (index < 0) return status;
   const HogEntry& entry = c.State.Entries[static_cast<size_t>(index)];
   // The editor's question, answered by --yes.
-  if (ToLowerAscii(GetExtension(entry.Listed)) != "txb" &&
-      c.Ui.MsgBox("This file doesn't have a TXB extension\rConvert anyway?", mb::YesNo,
-                  "Not a TXB File") != mb::IdYes) {
-    return ExitProblems;
-  }
+  if (!ConfirmTxbExport(c.Ui, entry.Listed)) return ExitProblems;
   // The editor's proposal, in the current folder: a name from the archive never leaves it.
   std::string output;
   if (toStdout) {
@@ -98,7 +94,7 @@ int ImportCommand(Context& c, const std::string& archive, const std::string& in,
     input = SpoolInput(c);
     if (input.empty()) return ExitUsage;
   }
-  int status = LoadMissionBeside(c);
+  int status = ReadMissionToRewrite(c);
   const Outcome imported = ImportEntryText(
       c.State, c.Ui, input, entryName.empty() ? ImportedEntryName(input) : entryName);
   status = Worse(status, Report(c, imported));

@@ -1,11 +1,12 @@
-/* The TXB codec. The game decodes a byte by rotating it left one bit, XORing it with 0xD3
- * and rotating it left again; a raw 0x0A is a line end and is not decoded. Both conversions
+/* The TXB codec, over the byte rule of txb_bytes.h (a raw 0x0A is a line end and is not
+ * decoded). Both conversions
  * stream through fixed buffers, so memory does not grow with the file, and both write to a
  * fresh file beside the output, unnamed where the file system allows, that takes the
  * output's name only once it is complete. */
 #define _GNU_SOURCE
 
 #include "zaltro.h"
+#include "txb_bytes.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -26,20 +27,6 @@
  * become (a decoded byte may become CR LF) and a last line end. */
 enum { kBufferSize = 256 * 1024, kOutputSize = 2 * kBufferSize + 16 };
 
-static unsigned char RotateLeft(unsigned char b) { return (unsigned char)((b << 1) | (b >> 7)); }
-static unsigned char RotateRight(unsigned char b) { return (unsigned char)((b >> 1) | (b << 7)); }
-
-static unsigned char DecodeByte(unsigned char b) {
-  return RotateLeft((unsigned char)(RotateLeft(b) ^ 0xD3));
-}
-
-static unsigned char EncodeByte(unsigned char b) {
-  return RotateRight((unsigned char)(RotateRight(b) ^ 0xD3));
-}
-
-/* Plain bytes whose encoding is a byte the game does not read as data: 0x8F becomes 0x0A
- * (a line end), 0x93 becomes 0x0D, 0xA7 becomes 0x00. */
-static int CannotEncode(unsigned char b) { return b == 0x8F || b == 0x93 || b == 0xA7; }
 
 /* ---- Reading ------------------------------------------------------------------------- */
 
@@ -295,11 +282,11 @@ static unsigned char encoded[256], encodedKind[256];
 __attribute__((constructor)) static void MakeTables(void) {
   int b;
   for (b = 0; b < 256; ++b) {
-    unsigned char plain = DecodeByte((unsigned char)b);
+    unsigned char plain = ZaltroTxbDecodeByte((unsigned char)b);
     decoded[b] = plain;
     decodedKind[b] = b == 0x0A || plain == '\n' ? 1 : plain == '\r' ? 2 : 0;
-    encoded[b] = EncodeByte((unsigned char)b);
-    encodedKind[b] = b == '\n' ? 1 : b == '\r' ? 2 : CannotEncode((unsigned char)b) ? 3 : 0;
+    encoded[b] = ZaltroTxbEncodeByte((unsigned char)b);
+    encodedKind[b] = b == '\n' ? 1 : b == '\r' ? 2 : ZaltroTxbCannotEncode((unsigned char)b) ? 3 : 0;
   }
 }
 

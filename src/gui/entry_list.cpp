@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "archive/entry_filter.h"
+#include "archive/entry_types.h"
 #include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "gui/main_window.h"
@@ -381,7 +382,7 @@ void MainWindow::ShowEntryMenu(const QPoint& at) {
   const bool one = SelectedIndex() >= 0 && selected.size() == 1;
   bool anyTxb = false;
   for (const int entry : selected)
-    anyTxb |= EntryType(state_.Entries[static_cast<size_t>(entry)].Listed) == "TXB";
+    anyTxb |= EntryKindOf(state_.Entries[static_cast<size_t>(entry)].Listed) == EntryKind::EncodedText;
 
   QMenu menu(this);
   menu.setObjectName("Mnu_Entries");

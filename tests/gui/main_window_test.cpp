@@ -68,7 +68,8 @@ struct Editor : gui_test::EditorOnHome {
   }
   void MakeChanged() {
     WriteFile(data + "/added.rdl", "new level");
-    ASSERT_EQ(AddDroppedFiles(state, window, {data + "/added.rdl"}), 1);
+    DropFiles(state, window, {data + "/added.rdl"});
+    ASSERT_TRUE(state.HogChanged);
   }
 };
 

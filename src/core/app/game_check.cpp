@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/hog_commands.h"
+#include "archive/entry_types.h"
 #include "archive/entry_view.h"
 #include "archive/game_files.h"
 #include "archive/level_file.h"
@@ -57,7 +58,7 @@ std::string LineWhere(const std::string& fileName, int line) {
 
 // The name the game sees of an entry, as a view of its listed name.
 std::string_view SeenName(const HogEntry& entry) {
-  return std::string_view(entry.Listed).substr(0, GameNameLength);
+  return std::string_view(entry.Listed).substr(0, GameEntryNameLength);
 }
 
 // The archive's names as the game sees them, letter case ignored, for the many look-ups of
@@ -94,7 +95,7 @@ void CheckLevelName(const HeldNames& state, const std::string& what, const std::
                     const std::string& where, std::vector<Finding>& out) {
   if (name.empty()) {
     out.push_back(Problem(where, what + " has no name"));
-  } else if (name.size() > GameNameLength) {
+  } else if (name.size() > GameEntryNameLength) {
     out.push_back(Problem(where, what + " " + Quoted(name) + " is longer than 12 characters"));
   } else if (!state.Holds(name)) {
     out.push_back(Problem(where, what + " " + Quoted(name) + " is not in the archive"));
@@ -136,13 +137,13 @@ void CheckNameAndType(const std::string& fileName, bool descent2, const GameMiss
   const std::string seen = first.Text.substr(0, kFirstLineBytes);
 
   std::string key;
-  for (const char* k : {"name", "xname", "zname", "!name"})
+  for (const char* k : GameNameKeys)
     if (key.empty() && StartsWithGameKey(seen, k)) key = k;
   if (key.empty()) {
     size_t blanks = 0;
     while (blanks < seen.size() && IsGameBlank(seen[blanks])) ++blanks;
     bool hidden = false;
-    for (const char* k : {"name", "xname", "zname", "!name"})
+    for (const char* k : GameNameKeys)
       hidden = hidden || (blanks > 0 && StartsWithGameKey(std::string_view(seen).substr(blanks), k));
     refuse(where1, hidden ? "a blank stands before the name key; the game reads keys from the "
                             "first column and does not offer the mission"
@@ -308,7 +309,7 @@ void CheckEntryNames(const AppState& state, const FindingSink& out) {
       if (whereText.empty()) whereText = EntryWhere(state, i);
       return whereText;
     };
-    if (listed.size() > GameNameLength)
+    if (listed.size() > GameEntryNameLength)
       out(Problem(where(), "name has " + std::to_string(listed.size()) +
                                          " characters; the game sees " + Quoted(name)));
     const int last = static_cast<int>(lastExact[static_cast<size_t>(i)]);
@@ -533,7 +534,7 @@ void CheckBriefing(const AppState& state, const HeldNames& held, const EntryRead
   const HogEntry& e = state.Entries[static_cast<size_t>(index)];
   std::string text = read(index, 0, std::min<int64_t>(e.Size, kMostText));
   // load_screen_text (similar/main/titles.cpp): a .txb is decoded; Descent 2 drops byte 13.
-  if (ToLowerAscii(GetExtension(e.Listed)) == "txb") text = DecodeTxb(text);
+  if (EntryKindOf(e.Listed) == EntryKind::EncodedText) text = DecodeTxb(text);
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   const BriefingCommands commands = ReadBriefingCommands(text, descent2);
   AddIssues(state, index, std::vector<FileIssue>(commands.Issues), out);
@@ -591,7 +592,7 @@ void CheckMissionFilesWith(const AppState& state, const HeldNames& held, const E
     for (const auto& [lower, name] : levelNames) stems.insert(StemOf(lower));
   }
   bool ownHam = false;
-  for (const HogEntry& e : state.Entries) ownHam = ownHam || ToLowerAscii(GetExtension(e.Listed)) == "ham";
+  for (const HogEntry& e : state.Entries) ownHam = ownHam || EntryKindOf(e.Listed) == EntryKind::GameData;
   HxmLimits limits;
   if (ownHam) {
     // A mission's own HAM adds robots, joints and models, up to the game's arrays.
@@ -606,15 +607,16 @@ void CheckMissionFilesWith(const AppState& state, const HeldNames& held, const E
 
   for (int i = 0; i <= state.LastEntry(); ++i) {
     const HogEntry& e = state.Entries[static_cast<size_t>(i)];
-    const std::string ext = ToLowerAscii(GetExtension(e.Listed));
+    const EntryTypeInfo& type = EntryTypeOf(e.Listed);
+    const std::string ext = ToLowerAscii(std::string(ExtensionOf(e.Listed)));
     const std::string seen = ToLowerAscii(std::string(SeenName(e)));
-    if (ext == "256") {
+    if (type.Kind == EntryKind::Palette) {
       AddIssues(state, i, CheckPaletteSize(e.Size), out);
     } else if (ext == "pcx") {
       const std::string head = read(i, 0, 128);
       const std::string tail = read(i, std::max<int64_t>(0, e.Size - 769), 769);
       AddIssues(state, i, CheckPcx(head, tail, e.Size), out);
-    } else if (ext == "rdl" || ext == "rl2" || ext == "sdl") {
+    } else if (type.Kind == EntryKind::Level) {
       const auto named = levelNames.find(seen);
       const std::string opened = named != levelNames.end() ? named->second : std::string(SeenName(e));
       LevelSummary level = ReadLevel(read(i, 0, std::min<int64_t>(e.Size, kMostHeld)), opened);
@@ -640,7 +642,7 @@ void CheckMissionFilesWith(const AppState& state, const HeldNames& held, const E
                                                 "(groupa, alien1, alien2, fire, ice, water); the game cannot "
                                                 "load the level's colours"),
                              "level-palette"));
-    } else if (ext == "pog" || ext == "hxm") {
+    } else if (ext == "pog" || type.Kind == EntryKind::Robots) {
       const std::string bytes = read(i, 0, std::min<int64_t>(e.Size, kMostHeld));
       AddIssues(state, i, ext == "pog" ? CheckPog(bytes) : CheckHxm(bytes, limits), out);
       if (mission && !stems.count(StemOf(seen)))
@@ -715,7 +717,7 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, const Findin
     std::vector<char> piece(1 << 16);
     for (int i = 0; file.IsOpen() && i <= state.LastEntry(); ++i) {
       const HogEntry& e = state.Entries[static_cast<size_t>(i)];
-      if (ToLowerAscii(GetExtension(e.Listed)) != "txb") continue;
+      if (EntryKindOf(e.Listed) != EntryKind::EncodedText) continue;
       const int64_t available = std::clamp<int64_t>(fileLength - e.DataOffset, 0, e.Size);
       TxbScan scan;
       std::error_code error;

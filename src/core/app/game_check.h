@@ -30,7 +30,6 @@
 
 namespace zaltro {
 
-inline constexpr size_t GameNameLength = 12;
 inline constexpr int OriginalMaxLevels = 30;
 inline constexpr int OriginalMaxSecretsD1 = 5;
 inline constexpr int OriginalMaxSecretsD2 = 6;

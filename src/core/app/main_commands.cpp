@@ -7,7 +7,7 @@
 
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
-#include "app/multi_entry_ops.h"
+#include "app/selection_commands.h"
 #include "app/text_commands.h"
 #include "archive/safe_names.h"
 #include "app/mission_commands.h"
@@ -120,21 +120,6 @@ void OpenHogCommand(AppState& state, Ui& ui) {
 bool OpenDroppedArchive(AppState& state, Ui& ui, const std::string& path) {
   if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return false;
   return OpenArchive(state, ui, path);
-}
-
-int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
-  int added = 0;
-  for (const std::string& path : paths) {
-    if (!RegularFileExists(path)) continue;
-    const std::string name = FileNameOnly(path);
-    // As with Add: a name the game would read as another is not stored.
-    if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
-      ui.MsgBox(refusal + "\rThe file " + path + " is not added", mb::IconExclamation, "Add File");
-      continue;
-    }
-    if (AddOrReplaceEntry(state, ui, name, path) >= 0) ++added;
-  }
-  return added;
 }
 
 void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {

@@ -70,12 +70,6 @@ inline constexpr const char* DroppedArchiveTitle = "Archive dropped";
 // them, with one progress window whose Cancel puts the table back.
 void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths);
 
-// Files dropped on the entry list: each regular file goes in through the same code as
-// "&Add File" (AddOrReplaceEntry with its file name). Folders are passed over. Returns
-// how many were added or replaced.
-int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths);
-
-
 // Form_QueryUnload: true when the window may close.
 bool QueryClose(AppState& state, Ui& ui);
 

@@ -59,7 +59,7 @@ bool LoadMission(AppState& state, Ui& ui, const std::string& path) {
   return !error;
 }
 
-bool LoadMissionBeside(AppState& state, Ui& ui) {
+bool LoadFoundMission(AppState& state, Ui& ui) {
   const std::error_code error = ReadMissionFileBeside(state.Mission, state.HogPath);
   if (error) ShowReadError(ui, error);
   return !error;
@@ -77,7 +77,7 @@ void LookForMission(AppState& state, Ui& ui) {
   } else if (!FindMissionFile(state, ui, state.HogPath)) {
     ui.MsgBox(NoMissionText, mb::Ok | mb::IconInformation, "File Open");
   } else {
-    LoadMissionBeside(state, ui);
+    LoadFoundMission(state, ui);
   }
   ui.TableChanged();
 }

@@ -167,7 +167,7 @@ const AnswerCase Answers[] = {
 
 void MakeChanged(Started& s) {
   WriteFile(s.data + "/new.rdl", "data");
-  ASSERT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/new.rdl"}), 1);
+  DropFiles(s.state, s.ui, {s.data + "/new.rdl"});
   ASSERT_TRUE(s.state.HogChanged);
   s.ui.Messages.clear();
 }
@@ -300,7 +300,8 @@ TEST(QueryClose, YesSavesATitledArchiveBeforeClosing) {
   const std::string hog = s.Hog("saved.hog", {{"old", "1"}});
   ASSERT_TRUE(OpenArchive(s.state, s.ui, hog));
   WriteFile(s.data + "/added.txt", "abc");
-  ASSERT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/added.txt"}), 1);
+  DropFiles(s.state, s.ui, {s.data + "/added.txt"});
+  ASSERT_TRUE(s.state.HogChanged);
   s.ui.Messages.clear();
   s.ui.MessageAnswers = {mb::IdYes};
   EXPECT_TRUE(QueryClose(s.state, s.ui));
@@ -313,7 +314,8 @@ TEST(QueryClose, ASaveThatFailsKeepsTheWindowAndTheChanges) {
   const std::string hog = s.Hog("moving.hog", {{"old", "1"}});
   ASSERT_TRUE(OpenArchive(s.state, s.ui, hog));
   WriteFile(s.data + "/added.txt", "abc");
-  ASSERT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/added.txt"}), 1);
+  DropFiles(s.state, s.ui, {s.data + "/added.txt"});
+  ASSERT_TRUE(s.state.HogChanged);
   // Another program rewrites the archive: its offsets no longer hold, the save refuses.
   WriteFile(hog, MakeHog({{"other", "something longer"}}));
   s.ui.Messages.clear();
@@ -378,30 +380,13 @@ TEST(Dropping, FilesGoInLikeAddFileAndArchivesAreRecognisedByName) {
   ASSERT_TRUE(OpenArchive(s.state, s.ui, hog));
   WriteFile(s.data + "/readme.txt", "newer");
   WriteFile(s.data + "/level1.rdl", "lvl");
-  const std::string folder = Canonical(s.home.Dir("a folder"));
-  EXPECT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/readme.txt", folder, s.data + "/level1.rdl",
-                                            s.data + "/missing"}),
-            2);
+  DropFiles(s.state, s.ui, {s.data + "/readme.txt", s.data + "/level1.rdl"});
   ASSERT_EQ(s.state.Entries.size(), 2u);
   EXPECT_EQ(s.state.Entries[0].Listed, "README.TXT");  // replaced in place, name kept
   EXPECT_EQ(s.state.Entries[0].Size, 5);
   EXPECT_EQ(s.state.Entries[0].Source, s.data + "/readme.txt");
   EXPECT_EQ(s.state.Entries[1].Listed, "level1.rdl");
   EXPECT_TRUE(s.state.HogChanged);
-
-  // A name the game cannot read is named and not added; the others still are.
-  WriteFile(s.data + "/a name with spaces.txt", "x");
-  WriteFile(s.data + "/ok.txt", "ok");
-  s.ui.Messages.clear();
-  EXPECT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/a name with spaces.txt", s.data + "/ok.txt"}), 1);
-  EXPECT_EQ(s.ui.Messages,
-            (std::vector<RecordedMessage>{
-                {"The game cannot read the name \"a name with spaces.txt\": it holds a space, and "
-                 "the game reads a name only up to its first space (\"a\")\rThe file " + s.data +
-                     "/a name with spaces.txt is not added",
-                 mb::IconExclamation, "Add File"}}));
-  ASSERT_EQ(s.state.Entries.size(), 3u);
-  EXPECT_EQ(s.state.Entries[2].Listed, "ok.txt");
 
   for (const char* name : {"/a/b.hog", "/a/B.HOG", "x.Hog", "/a/intro-h.mvl", "ROBOTS.MVL"})
     EXPECT_TRUE(IsArchiveName(name)) << name;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
 #include "scripted_ui.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 #include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"

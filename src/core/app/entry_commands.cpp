@@ -1,4 +1,4 @@
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 #include "platform/file_io.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"

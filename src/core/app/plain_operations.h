@@ -65,7 +65,7 @@ Outcome SortEntries(AppState& state, SortKey key);
 // written is a problem. each, when given, is told of every entry in turn: its index, the
 // file written ("" when it was not written whole), how many entries are done.
 using ExtractStepDone = std::function<void(int index, const std::string& file, size_t done)>;
-Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
+Outcome ExtractEntriesToFolder(AppState& state, Ui& ui, const std::vector<int>& indexes,
                        const std::string& folder, bool replace,
                        const ExtractStepDone& each = {});
 

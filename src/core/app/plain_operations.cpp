@@ -1,4 +1,4 @@
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 
 #include <optional>
 #include <fnmatch.h>
@@ -9,7 +9,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "platform/file_io.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
@@ -119,7 +119,7 @@ Outcome SortEntries(AppState& state, SortKey key) {
   return {};
 }
 
-Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
+Outcome ExtractEntriesToFolder(AppState& state, Ui& ui, const std::vector<int>& indexes,
                        const std::string& folder, bool replace, const ExtractStepDone& each) {
   Outcome outcome;
   size_t done = 0;
