@@ -24,6 +24,7 @@
 #include <map>
 
 #include "fuzz_support.h"
+#include "physfs_second_reader.h"
 #include "quiet_ui.h"
 #include "app/game_check.h"
 #include "app/hog_commands.h"
@@ -37,20 +38,10 @@ namespace {
 // small; a huge declared size would only measure the allocator.
 constexpr int64_t kLargestTriedSize = 1 << 20;
 
-// PhysicsFS with its HOG reader alone, so that no other format claims the bytes.
-bool StartPhysfs() {
-  if (!PHYSFS_init(nullptr)) return false;
-  std::vector<std::string> others;
-  for (const PHYSFS_ArchiveInfo** i = PHYSFS_supportedArchiveTypes(); *i; ++i)
-    if (std::string((*i)->extension) != "HOG") others.push_back((*i)->extension);
-  for (const auto& ext : others) PHYSFS_deregisterArchiver(ext.c_str());
-  return true;
-}
-
 // The check against the game's library: whole-archive problems decide whether it mounts;
 // an entry the check is silent about reads back as listed.
 void CompareWithTheGame(const std::string& path, const uint8_t* data) {
-  static const bool started = StartPhysfs();
+  static const bool started = StartPhysfsWith("HOG");
   if (!started) Fail("PhysicsFS does not start");
   zaltro::AppState state;
   QuietUi ui;
@@ -90,25 +81,7 @@ void CompareWithTheGame(const std::string& path, const uint8_t* data) {
     Fail("the game's library and the check disagree on whether the archive can be read");
   }
   if (!mounted) return;
-  for (size_t i = 0; i < state.Entries.size(); ++i) {
-    if (flagged[static_cast<int>(i) + 1]) continue;
-    const zaltro::HogEntry& e = state.Entries[i];
-    PHYSFS_File* f = PHYSFS_openRead(e.Listed.c_str());
-    if (!f) {
-      std::fprintf(stderr, "entry %zu \"%s\": %s\n", i + 1, e.Listed.c_str(),
-                   PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-      PHYSFS_unmount(path.c_str());
-      Fail("the game cannot open an entry the check says nothing about");
-    }
-    std::string bytes(static_cast<size_t>(e.Size), '\0');
-    const PHYSFS_sint64 got = PHYSFS_readBytes(f, bytes.data(), bytes.size());
-    PHYSFS_close(f);
-    if (got != e.Size || std::memcmp(bytes.data(), data + e.DataOffset, bytes.size()) != 0) {
-      PHYSFS_unmount(path.c_str());
-      Fail("the game reads other bytes for an entry the check says nothing about");
-    }
-  }
-  PHYSFS_unmount(path.c_str());
+  ExpectEntriesAsTheGameReads(path, state, data, flagged);
 }
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "app/hog_save.h"
 #include "archive/mvl.h"
 #include "fuzz_support.h"
+#include "physfs_second_reader.h"
 #include "quiet_ui.h"
 
 using namespace zaltro::fuzz;
@@ -40,19 +41,9 @@ void AppendLe32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
-// PhysicsFS with its movie library reader alone, so that no other format claims the bytes.
-bool StartPhysfs() {
-  if (!PHYSFS_init(nullptr)) return false;
-  std::vector<std::string> others;
-  for (const PHYSFS_ArchiveInfo** i = PHYSFS_supportedArchiveTypes(); *i; ++i)
-    if (std::string((*i)->extension) != "MVL") others.push_back((*i)->extension);
-  for (const auto& ext : others) PHYSFS_deregisterArchiver(ext.c_str());
-  return true;
-}
-
 // Every entry inside the file that the check is silent about reads back with its bytes.
-void CompareWithTheGame(const std::string& path, const uint8_t* data, int64_t size) {
-  static const bool started = StartPhysfs();
+void CompareWithTheGame(const std::string& path, const uint8_t* data) {
+  static const bool started = StartPhysfsWith("MVL");
   if (!started) Fail("PhysicsFS does not start");
   zaltro::AppState state;
   QuietUi ui;
@@ -65,21 +56,8 @@ void CompareWithTheGame(const std::string& path, const uint8_t* data, int64_t si
   std::map<int, bool> flagged;
   for (const auto& f : findings)
     if (f.Where.rfind("entry ", 0) == 0 && f.Kind == "entry-name") flagged[std::atoi(f.Where.c_str() + 6)] = true;
-  if (!PHYSFS_mount(path.c_str(), nullptr, 0)) return;
-  for (size_t i = 0; i < state.Entries.size(); ++i) {
-    const zaltro::HogEntry& e = state.Entries[i];
-    if (flagged[static_cast<int>(i) + 1] || e.DataOffset + e.Size > size || e.Listed.empty()) continue;
-    PHYSFS_File* f = PHYSFS_openRead(e.Listed.c_str());
-    if (!f) continue;  // a name PhysicsFS cannot open is check's entry-name finding
-    std::string bytes(static_cast<size_t>(e.Size), '\0');
-    const PHYSFS_sint64 got = PHYSFS_readBytes(f, bytes.data(), bytes.size());
-    PHYSFS_close(f);
-    if (got != e.Size || std::memcmp(bytes.data(), data + e.DataOffset, bytes.size()) != 0) {
-      PHYSFS_unmount(path.c_str());
-      Fail("the game reads other bytes for an entry the check says nothing about");
-    }
-  }
-  PHYSFS_unmount(path.c_str());
+  if (!PHYSFS_mount(path.c_str(), nullptr, 0)) Fail("the game's library cannot mount an undamaged library");
+  ExpectEntriesAsTheGameReads(path, state, data, flagged);
 }
 
 }  // namespace
@@ -125,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (state.HogDamagedAfter < 0 && state.Entries.size() != count) Fail("an undamaged table lists fewer entries");
   if (state.HogDamagedAfter < 0 && pos > fileSize) Fail("an entry past the end is not reported as damage");
-  CompareWithTheGame(input, data, fileSize);
+  CompareWithTheGame(input, data);
 
   // Only what lies inside the file is written, in a table of its own.
   std::vector<const zaltro::HogEntry*> inside;

@@ -59,12 +59,6 @@ class WriteMessages : public WriteObserver {
   ProgressScope progress_;
 };
 
-// True when a mission file goes beside the archive at path in the format it is written in.
-bool MissionGoesWith(const std::string& path) {
-  const ArchiveFormat* named = FormatOfName(path);
-  return !named || named->MissionBeside;
-}
-
 SaveRefusal InUse(const AppState& state, const std::string& path) {
   return {TableDataText(path, "It would be replaced before they are copied, so nothing was written",
                         *state.Format)};
@@ -140,7 +134,8 @@ std::optional<SaveRefusal> ReadOnly(const AppState& state, const std::string& pa
 // The mission file a save to target would replace when it is not the one the mission was
 // read from: "" when there is none (or no mission to write).
 std::string OtherMissionAt(const AppState& state, const std::string& target) {
-  if (!MissionToWrite(state.Mission) || !MissionGoesWith(target)) return {};
+  const ArchiveFormat* named = FormatOfName(target);
+  if (!MissionToWrite(state.Mission) || !MissionGoesWith(named ? *named : *state.Format, target)) return {};
   const std::string path = MissionFilePath(state.Mission, target);
   if (path.empty() || !NameTaken(path)) return {};
   if (state.Mission.Source.Read && SameFile(path, state.Mission.Source.Path)) return {};
@@ -294,7 +289,7 @@ SaveResult SaveArchiveFile(AppState& state, Ui& ui, bool overDamage) {
 
   // The mission file beside the archive is rewritten once the archive is complete, under
   // the archive's lock; a failure there is reported and leaves the saved archive as it is.
-  if (MissionToWrite(state.Mission) && state.Format->MissionBeside && !SaveMission(state, ui, path))
+  if (MissionToWrite(state.Mission) && MissionGoesWith(*state.Format, path) && !SaveMission(state, ui, path))
     result.Problems.push_back("the mission file beside " + path + " was not rewritten");
   lock.reset();
 
@@ -436,9 +431,14 @@ SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& chosen,
 
   // The mission file beside the archive is rewritten once the archive is complete, under
   // the archive's lock; a failure there is reported and leaves the saved archive as it is.
-  if (MissionToWrite(state.Mission) && state.Format->MissionBeside &&
-      !SaveMission(state, ui, target, replaceOtherMission))
-    result.Problems.push_back("the mission file beside " + target + " was not rewritten");
+  if (MissionToWrite(state.Mission) && MissionGoesWith(*state.Format, target)) {
+    if (!SaveMission(state, ui, target, replaceOtherMission))
+      result.Problems.push_back("the mission file beside " + target + " was not rewritten");
+  } else if (MissionToWrite(state.Mission) && MissionEdited(state.Mission)) {
+    // The user's mission edits have nowhere to go: said, and kept for a save as a HOG.
+    result.Problems.push_back("the mission was not written: a " + std::string(state.Format->Noun) +
+                              " has no mission file beside it");
+  }
   lock.reset();
 
   Reload(state, ui, leftOut, written);
@@ -468,8 +468,15 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
       if (ui.MsgBox(question + "\rOverwrite?", mb::YesNo | mb::IconQuestion, "Save Hog") != mb::IdYes)
         return false;
     }
-    return Shown(ui, SaveArchiveFileTo(state, ui, target, true, confirmReplace && !otherMission.empty()),
-                 problems);
+    // Mission edits a movie library cannot hold are kept for a save as a HOG, and said.
+    const bool missionLeft = MissionToWrite(state.Mission) && MissionEdited(state.Mission);
+    const bool written =
+        Shown(ui, SaveArchiveFileTo(state, ui, target, true, confirmReplace && !otherMission.empty()), problems);
+    if (written && missionLeft && !MissionGoesWith(*state.Format, target))
+      ui.MsgBox("The mission was not written: a " + std::string(state.Format->Noun) +
+                    " has no mission file beside it\rSave as a Hog file to keep its changes",
+                mb::IconExclamation, "Save Hog");
+    return written;
   } catch (const std::system_error& ex) {
     ShowErrorTrap(ui, ex.code());
   } catch (const std::bad_alloc&) {

@@ -150,8 +150,9 @@ bool QueryClose(AppState& state, Ui& ui) {
 
 bool EditMissionRefused(AppState& state, Ui& ui) {
   // A mission edited here would never be written: none goes beside such an archive.
-  if (!state.Format->MissionBeside) {
-    ui.MsgBox("A " + std::string(state.Format->Noun) + " has no mission file\rSave it as a Hog file to give it one",
+  if (!MissionGoesWith(*state.Format, state.HogPath)) {
+    ui.MsgBox("A " + std::string((state.Format->MissionBeside ? *FormatOfName(state.HogPath) : *state.Format).Noun) +
+                  " has no mission file\rSave it as a Hog file to give it one",
               mb::IconInformation, "Can't edit mission file");
     return true;
   }

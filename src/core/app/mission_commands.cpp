@@ -39,10 +39,7 @@ std::string MissionSaveErrorText(const std::error_code& error) {
 }
 
 bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
-  // Only a format that has one is looked beside, by what it holds or, not read yet, by
-  // its name: x.msn beside x.mvl belongs to x.hog.
-  const ArchiveFormat* named = FormatOfName(hogPath);
-  if (!state.Format->MissionBeside || (named && !named->MissionBeside)) return false;
+  if (!MissionGoesWith(*state.Format, hogPath)) return false;
   const MissionFilesFound found = FindMissionFilesBeside(hogPath);
   if (!found.Descent1.empty() && !found.Descent2.empty()) {
     const int answer = ui.ShowVersionWindow();
@@ -72,7 +69,7 @@ void LookForMission(AppState& state, Ui& ui) {
     // No lookup for the game's own archives, and no mission of an earlier archive may be
     // written beside this one.
     state.Mission.Present = false;
-  } else if (!state.Format->MissionBeside) {
+  } else if (!MissionGoesWith(*state.Format, state.HogPath)) {
     state.Mission.Present = false;
   } else if (!FindMissionFile(state, ui, state.HogPath)) {
     ui.MsgBox(NoMissionText, mb::Ok | mb::IconInformation, "File Open");
@@ -83,7 +80,7 @@ void LookForMission(AppState& state, Ui& ui) {
 }
 
 std::string MissionIndicatorText(const AppState& state) {
-  return state.Mission.Present ? "Yes" : "No";
+  return state.Mission.Present && MissionGoesWith(*state.Format, state.HogPath) ? "Yes" : "No";
 }
 
 bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath, bool replace) {

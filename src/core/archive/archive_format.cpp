@@ -53,6 +53,11 @@ std::string FormatKeys() {
 
 bool IsArchiveName(const std::string& path) { return FormatOfName(path) != nullptr; }
 
+bool MissionGoesWith(const ArchiveFormat& f, const std::string& path) {
+  const ArchiveFormat* named = FormatOfName(path);
+  return f.MissionBeside && (!named || named->MissionBeside);
+}
+
 namespace {
 
 constexpr std::string_view AllFilesFilter = "All Files (*.*)|*.*";

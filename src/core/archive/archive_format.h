@@ -57,6 +57,13 @@ struct ArchiveFormat {
   HeaderScan (*Scan)(const FileHandle& file, bool keepEntries) = nullptr;
 };
 
+// The 32-bit little-endian number at bytes, as the formats store sizes and counts.
+inline int32_t LittleEndian32(const char* bytes) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+  return static_cast<int32_t>(v);
+}
+
 // Every format, the one a new archive gets first.
 const std::vector<const ArchiveFormat*>& ArchiveFormats();
 
@@ -68,6 +75,11 @@ const ArchiveFormat* FormatOfName(const std::string& path);
 const ArchiveFormat* FormatOfKey(std::string_view key);
 // "hog, mvl": the words --format takes.
 std::string FormatKeys();
+
+// True when a mission file goes beside an archive of format f saved at path: the format
+// has one, and the name says no format that has none (x.msn beside x.mvl belongs to x.hog,
+// whatever x.mvl holds). The one rule of the lookup, the mission editor and every save.
+bool MissionGoesWith(const ArchiveFormat& f, const std::string& path);
 
 // True when path names an archive by its extension (a drop of it opens it).
 bool IsArchiveName(const std::string& path);

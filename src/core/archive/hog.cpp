@@ -14,12 +14,6 @@ namespace zaltro {
 
 namespace {
 
-int32_t LittleEndian32(const char* bytes) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
-  return static_cast<int32_t>(v);
-}
-
 constexpr uint64_t kDigestStart = HeaderDigestStart;
 constexpr int kSampleEntries = 64;
 
@@ -83,6 +77,19 @@ void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
   for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
 }
 
+void AddReadEntry(std::vector<HogEntry>& entries, const char* record, int32_t size, int64_t dataOffset) {
+  HogEntry& entry = entries.emplace_back();
+  std::memcpy(entry.Name.data(), record, HogNameSize);
+  entry.Size = size;
+  entry.DataOffset = dataOffset;
+  entry.Source = InsideHogMarker;
+  entry.Listed.assign(record, ::strnlen(record, HogNameSize));  // the name up to its first NUL
+}
+
+void EncodeHeaderRecord(const HogEntry& e, char* record) {
+  EncodeHeader(e, *reinterpret_cast<char(*)[HogHeaderSize]>(record));
+}
+
 void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& leftOut,
                        const FileStamp& written) {
   const ArchiveFormat& f = *table.Format;
@@ -130,9 +137,7 @@ const ArchiveFormat HogArchiveFormat = {
     .EntrySignature = "",
     .EntryKind = "",
     .Prologue = [](std::size_t) { return std::string(HogSignature, HogSignatureSize); },
-    .EncodeRecord = [](const HogEntry& e, char* record) {
-      EncodeHeader(e, *reinterpret_cast<char(*)[HogHeaderSize]>(record));
-    },
+    .EncodeRecord = EncodeHeaderRecord,
     .Scan = ScanHeaders,
 };
 
@@ -200,15 +205,7 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
       return scan;
     }
     scan.Digest = AddToDigest(scan.Digest, header, HogHeaderSize);
-    if (keepEntries) {
-      // Made in its place in the table: no entry moved, no name string made twice.
-      HogEntry& entry = scan.Entries.emplace_back();
-      std::memcpy(entry.Name.data(), header, HogNameSize);
-      entry.Size = size;
-      entry.DataOffset = pos + HogHeaderSize;
-      entry.Source = InsideHogMarker;
-      entry.Listed.assign(header, ::strnlen(header, HogNameSize));  // the name up to its first NUL
-    }
+    if (keepEntries) AddReadEntry(scan.Entries, header, size, pos + HogHeaderSize);
     ++count;
     previousSize = size;
     pos += HogHeaderSize + static_cast<int64_t>(size);

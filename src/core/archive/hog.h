@@ -42,6 +42,11 @@ struct LeftOutEntry {
 // The 17 header bytes of e as the writer writes them: its 13 name bytes, then its size,
 // 32-bit little-endian.
 void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]);
+// The same into a format row's record (HOG and movie libraries share the record).
+void EncodeHeaderRecord(const HogEntry& e, char* record);
+// A new entry at the end of entries from a record read (its 13 name bytes, then size), its
+// data at dataOffset in the archive: made in its place, no name string made twice.
+void AddReadEntry(std::vector<HogEntry>& entries, const char* record, int32_t size, int64_t dataOffset);
 
 // After the writer wrote the table (its names NUL-padded) in the table's format to the
 // file of stamp written, leaving out the entries in leftOut (in table order): the table

@@ -8,12 +8,6 @@ namespace zaltro {
 
 namespace {
 
-int32_t LittleEndian32(const char* bytes) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
-  return static_cast<int32_t>(v);
-}
-
 std::string Prologue(std::size_t count) {
   std::string out(MvlSignature);
   const auto n = static_cast<uint32_t>(count);
@@ -73,14 +67,7 @@ HeaderScan ScanMvl(const FileHandle& file, bool keepEntries) {
       return scan;
     }
     scan.Digest = AddToDigest(scan.Digest, record, HogHeaderSize);
-    if (keepEntries) {
-      HogEntry& entry = scan.Entries.emplace_back();
-      std::memcpy(entry.Name.data(), record, HogNameSize);
-      entry.Size = size;
-      entry.DataOffset = pos;
-      entry.Source = InsideHogMarker;
-      entry.Listed.assign(record, ::strnlen(record, HogNameSize));
-    }
+    if (keepEntries) AddReadEntry(scan.Entries, record, size, pos);
     pos += size;
     if (pos > length) {
       // Listed with its declared size, as for a HOG: what the file holds of it can be
@@ -108,9 +95,7 @@ const ArchiveFormat MvlArchiveFormat = {
     .EntrySignature = MveSignature,
     .EntryKind = "an MVE movie",
     .Prologue = Prologue,
-    .EncodeRecord = [](const HogEntry& e, char* record) {
-      EncodeHeader(e, *reinterpret_cast<char(*)[HogHeaderSize]>(record));
-    },
+    .EncodeRecord = EncodeHeaderRecord,
     .Scan = ScanMvl,
 };
 

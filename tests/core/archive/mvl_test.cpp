@@ -12,6 +12,7 @@
 #include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
+#include "app/main_commands.h"
 #include "app/mission_commands.h"
 #include "archive/archive_format.h"
 #include "archive/mvl.h"
@@ -213,21 +214,46 @@ TEST_F(Mvl, NoMissionFileGoesWithAMovieLibrary) {
   const std::string mission = "name = Not for movies\r\ntype = normal\r\nnum_levels = 1\r\nlevel1.rl2\r\n";
   Put("movies.msn", mission);
   Put("movies.mn2", mission);
-  Load(Put("movies.mvl", MakeMvl({{"a.mve", MveMovie(1)}})));
-  ui.Messages.clear();
-  LookForMission(state, ui);
-  EXPECT_FALSE(state.Mission.Present);
-  EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();  // no "no mission file" notice either
-  EXPECT_FALSE(FindMissionFile(state, ui, Path("movies.mvl")));
-  // A HOG's mission does not follow it into a movie library of the same stem.
+  // A movie library, and a HOG under a movie library's name: the name decides as the
+  // content does, for the lookup, the mission editor and the save.
+  for (const std::string& bytes : {MakeMvl({{"a.mve", MveMovie(1)}}), MakeHog({{"a.mve", MveMovie(1)}})}) {
+    SCOPED_TRACE(bytes.substr(0, 4));
+    Load(Put("movies.mvl", bytes));
+    ui.Messages.clear();
+    LookForMission(state, ui);
+    EXPECT_FALSE(state.Mission.Present);
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();  // no "no mission file" notice either
+    EXPECT_EQ(MissionIndicatorText(state), "No");
+    EXPECT_FALSE(FindMissionFile(state, ui, Path("movies.mvl")));
+    EXPECT_TRUE(EditMissionRefused(state, ui));
+    state.HogChanged = true;
+    ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+  }
+  EXPECT_EQ(ReadFile(Path("movies.msn")), mission);
+  EXPECT_EQ(ReadFile(Path("movies.mn2")), mission);
+
+  // A HOG's mission does not follow it into a movie library of the same stem; edits to it
+  // are said not to be written, and kept.
   std::filesystem::remove(Path("movies.mn2"));
   Put("movies.hog", MakeHog({{"level1.rl2", "x"}}));
   Load(Path("movies.hog"));
   LookForMission(state, ui);
   ASSERT_TRUE(state.Mission.Present) << ui.Transcript();
   state.Mission.Name = "Changed";
-  ASSERT_TRUE(SaveArchiveAs(state, ui, Path("movies.mvl"), true).IsDone()) << ui.Transcript();
+  ui.Messages.clear();
+  ui.MessageAnswers = {mb::IdYes};
+  ASSERT_TRUE(SaveHogTo(state, ui, Path("movies.mvl"), true)) << ui.Transcript();
+  ASSERT_EQ(ui.Messages.size(), 2u) << ui.Transcript();  // Overwrite?, then what was not written
+  EXPECT_EQ(ui.Messages[1], (RecordedMessage{"The mission was not written: a movie library has no mission file "
+                                             "beside it\rSave as a Hog file to keep its changes",
+                                             mb::IconExclamation, "Save Hog"}));
   EXPECT_EQ(ReadFile(Path("movies.msn")), mission);
+  EXPECT_EQ(MissionIndicatorText(state), "No");
+  EXPECT_EQ(state.Mission.Name, "Changed");
+  // The plain save says it as a problem.
+  const Outcome again = SaveArchiveAs(state, ui, Path("again.mvl"), false);
+  EXPECT_EQ(again.Problems,
+            (std::vector<std::string>{"the mission was not written: a movie library has no mission file beside it"}));
 }
 
 TEST_F(Mvl, CheckLooksForMoviesAndLetsStrayBytesBe) {
