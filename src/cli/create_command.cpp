@@ -38,6 +38,11 @@ int CreateCommand(Context& c, const std::string& archive, const FileList& files,
                                        : AddFiles(c.State, c.Ui, inputs, &refused, &names, &looked);
   const int status = Report(c, added);
   if (refused > 0) return status;
+  // The table holds all the write needs: the lists made for the add go first, so that the
+  // write of 100,000 files does not hold each path, name and stamp a second time.
+  std::vector<std::string>().swap(inputs);
+  std::vector<std::string>().swap(names);
+  std::vector<FileStamp>().swap(looked);
 
   // A new archive has no mission beside it to rewrite: the mission state stays empty.
   if (!toStdout) return SaveAndReport(c, status, path, c.State.Format);

@@ -1,5 +1,8 @@
 // zaltro-cli's check and mission commands, run as a process on archives and mission files
 // the tests make.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -278,6 +281,91 @@ TEST_F(CliCheck, TheMissionsFilesAsTheGameReadsThem) {
   r = Run({"check", "--json", "m.hog"});
   EXPECT_EQ(r.Exit, 0) << r.Out;
   EXPECT_EQ(nlohmann::json::parse(r.Out)["findings"], nlohmann::json::array());
+}
+
+// An archive with a finding for nearly every entry: every finding printed, in the order of
+// the entries and of the checks, in either form; the JSON form holds more than a megabyte of
+// findings until it knows their counts, in a scratch file that is gone afterwards, and says
+// so and prints nothing when none can be made.
+TEST_F(CliCheck, AFindingForEveryEntryInOrder) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  struct Expected {
+    const char* kind;
+    std::string where, text;
+  };
+  std::vector<Expected> expected;
+  constexpr int kEntries = 6000;
+  for (int i = 0; i < kEntries; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%05d", i);
+    const std::string where = "entry " + std::to_string(i + 1) + " \"";
+    if (i % 3 == 0) {  // a palette of the wrong size
+      const std::string name = std::string("p") + number + ".256";
+      const size_t size = static_cast<size_t>(i % 500);
+      entries.emplace_back(name, std::string(size, 'p'));
+      expected.push_back({"palette-size", where + name + "\"", "holds " + std::to_string(size) +
+                                                                  " bytes, not 9472; the game blanks the palette "
+                                                                  "and the level shows black"});
+    } else if (i % 3 == 1) {  // a level that is not one
+      const std::string name = std::string("l") + number + ".rdl";
+      entries.emplace_back(name, "not a level, twenty and more bytes");
+      expected.push_back({"level-signature", where + name + "\"",
+                          "the file does not start with \"LVLP\"; it is not a level, and the game reads it as "
+                          "one all the same"});
+    } else {  // a text with a raw CR and no line end: two findings
+      const std::string name = std::string("t") + number + ".txb";
+      entries.emplace_back(name, std::string(static_cast<size_t>(i % 7), 'x') + "\rend");
+      expected.push_back({"txb-text", where + name + "\"",
+                          "holds 1 raw CR byte(s), the first at offset " + std::to_string(i % 7) +
+                              "; the game decodes them to stray characters"});
+      expected.push_back({"txb-text", where + name + "\"",
+                          "does not end with a line end; the game may lose its last line"});
+    }
+  }
+  Write("many.hog", MakeHog(entries));
+  // The TXB scan goes before the files of the mission: entry by entry, the text findings
+  // first, then the palettes and levels.
+  std::stable_partition(expected.begin(), expected.end(),
+                        [](const Expected& e) { return std::string(e.kind) == "txb-text"; });
+
+  CliResult r = Run({"check", "many.hog"});
+  EXPECT_EQ(r.Exit, 1) << r.Err;
+  std::string lines;
+  for (const Expected& e : expected) lines += "problem: " + e.where + ": " + e.text + "\n";
+  EXPECT_EQ(r.Out, lines);
+  EXPECT_NE(r.Err.find(": " + std::to_string(expected.size()) + " problems, 0 warnings\n"), std::string::npos)
+      << r.Err;
+
+  const auto quoted = [](const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out + "\"";
+  };
+  std::string json = "{\"archive\":" + quoted((work / "many.hog").string()) +
+                     ",\"problems\":" + std::to_string(expected.size()) + ",\"warnings\":0,\"findings\":[";
+  for (size_t i = 0; i < expected.size(); ++i)
+    json += std::string(i == 0 ? "\n" : ",\n") + "{\"level\":\"problem\",\"kind\":\"" + expected[i].kind +
+            "\",\"where\":" + quoted(expected[i].where) + ",\"text\":" + quoted(expected[i].text) + "}";
+  json += "\n]}\n";
+  ASSERT_GT(json.size(), size_t{1} << 20);  // more than is held in memory
+  r = Run({"check", "--json", "many.hog"});
+  EXPECT_EQ(r.Exit, 1) << r.Err;
+  EXPECT_EQ(r.Out, json);
+  const std::filesystem::path scratch = std::getenv("TMPDIR");
+  EXPECT_TRUE(FilesIn(scratch).empty());
+
+  // No temporary folder to hold them in: said, and no half of the JSON printed.
+  const std::string missing = (home.Root() / "no such folder").string();
+  ::setenv("TMPDIR", missing.c_str(), 1);
+  r = Run({"check", "--json", "many.hog"});
+  ::setenv("TMPDIR", scratch.c_str(), 1);
+  EXPECT_EQ(r.Exit, 2);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("a scratch file for standard output could not be made: " + missing), std::string::npos)
+      << r.Err;
 }
 
 TEST_F(CliCheck, MissionShowsTheModel) {

@@ -14,6 +14,7 @@
 #include "archive/entry_view.h"
 #include "archive/game_files.h"
 #include "archive/level_file.h"
+#include "archive/name_slots.h"
 #include "archive/safe_names.h"
 #include "app/mission_commands.h"
 #include "mission/game_reading.h"
@@ -43,81 +44,22 @@ Finding Warning(std::string where, std::string text) {
   return {FindingLevel::Warning, std::move(where), std::move(text)};
 }
 
+// What a check that reports to a sink found, as a list.
+std::vector<Finding> Collected(const std::function<void(const FindingSink&)>& check) {
+  std::vector<Finding> found;
+  check([&](Finding&& f) { found.push_back(std::move(f)); });
+  return found;
+}
+
 std::string LineWhere(const std::string& fileName, int line) {
   return line > 0 ? fileName + " line " + std::to_string(line) : fileName;
 }
 
 
-// FNV-1a over the bytes, letter case folded when fold; mixed so that the low bits vary.
-uint64_t HashOf(std::string_view text, bool fold) {
-  uint64_t h = 1469598103934665603ull;
-  for (const char c : text)
-    h = (h ^ static_cast<unsigned char>(fold ? ToLowerAscii(c) : c)) * 1099511628211ull;
-  return h ^ (h >> 32);  // the low bits choose the slot
-}
-
 // The name the game sees of an entry, as a view of its listed name.
 std::string_view SeenName(const HogEntry& entry) {
   return std::string_view(entry.Listed).substr(0, GameEntryNameLength);
 }
-
-// Entry indexes found by a 64-bit hash of their names, for archives of hundreds of
-// thousands: one array of 32-bit slots probed in turn, no node, string or hash kept per
-// name, so that the look-ups stay in the cache and 300,000 names cost some 7 bytes each.
-// A slot holds the entry's index + 1 in its low bits and, in the bits the index leaves
-// free, the top bits of the name's hash: a probe compares names (where the entries hold
-// them, all over memory) only when those bits agree. same(j) says whether entry j's name
-// is the one looked for.
-class NameSlots {
- public:
-  static constexpr size_t None = static_cast<size_t>(-1);
-
-  explicit NameSlots(size_t count) {
-    size_t slots = 16;
-    while (slots < count + count / 2) slots *= 2;
-    slots_.assign(slots, 0);
-    while (indexBits_ < 32 && (uint64_t{1} << indexBits_) <= count) ++indexBits_;
-  }
-  // The index of the first entry added whose name is the same, or else index, added.
-  template <class Same>
-  size_t FindOrAdd(uint64_t hash, size_t index, Same same) {
-    const uint32_t tag = Tag(hash);
-    for (size_t at = Start(hash);; at = Next(at)) {
-      if (slots_[at] == 0) {
-        slots_[at] = tag | static_cast<uint32_t>(index + 1);
-        return index;
-      }
-      if (Matches(slots_[at], tag, same)) return IndexIn(slots_[at]);
-    }
-  }
-  // Empty again, for another set of names of the same entries.
-  void Clear() { std::fill(slots_.begin(), slots_.end(), 0); }
-  // The entry found for the name, None when none was added.
-  template <class Same>
-  size_t Find(uint64_t hash, Same same) const {
-    const uint32_t tag = Tag(hash);
-    for (size_t at = Start(hash); slots_[at] != 0; at = Next(at))
-      if (Matches(slots_[at], tag, same)) return IndexIn(slots_[at]);
-    return None;
-  }
-
- private:
-  size_t Start(uint64_t hash) const { return static_cast<size_t>(hash) & (slots_.size() - 1); }
-  size_t Next(size_t at) const { return (at + 1) & (slots_.size() - 1); }
-  uint32_t Tag(uint64_t hash) const {
-    return indexBits_ >= 32 ? 0 : static_cast<uint32_t>(hash >> 32) & ~((uint32_t{1} << indexBits_) - 1);
-  }
-  size_t IndexIn(uint32_t slot) const {
-    const uint32_t index = indexBits_ >= 32 ? slot : slot & ((uint32_t{1} << indexBits_) - 1);
-    return static_cast<size_t>(index) - 1;
-  }
-  template <class Same>
-  bool Matches(uint32_t slot, uint32_t tag, Same same) const {
-    return (indexBits_ >= 32 || (slot & ~((uint32_t{1} << indexBits_) - 1)) == tag) && same(IndexIn(slot));
-  }
-  std::vector<uint32_t> slots_;  // 0 is free
-  unsigned indexBits_ = 1;       // bits that hold the largest index + 1
-};
 
 // The archive's names as the game sees them, letter case ignored, for the many look-ups of
 // a mission.
@@ -323,8 +265,7 @@ std::vector<std::string> GameTextFileNames(const std::string& value) {
   return {stem + ".tex", stem + ".txb"};
 }
 
-std::vector<Finding> CheckEntryNames(const AppState& state) {
-  std::vector<Finding> out;
+void CheckEntryNames(const AppState& state, const FindingSink& out) {
   const int count = static_cast<int>(state.Entries.size());
   const auto n = static_cast<size_t>(count);
   // Each name as the game sees it.
@@ -369,59 +310,63 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
       return whereText;
     };
     if (listed.size() > GameEntryNameLength)
-      out.push_back(Problem(where(), "name has " + std::to_string(listed.size()) +
+      out(Problem(where(), "name has " + std::to_string(listed.size()) +
                                          " characters; the game sees " + Quoted(name)));
     const int last = static_cast<int>(lastExact[static_cast<size_t>(i)]);
     if (last != i) {
-      out.push_back(Problem(where(), "entry " + std::to_string(last + 1) + " has the same name " +
+      out(Problem(where(), "entry " + std::to_string(last + 1) + " has the same name " +
                                          Quoted(name) + "; the game sees only entry " +
                                          std::to_string(last + 1)));
     }
     const int first = static_cast<int>(firstFolded[static_cast<size_t>(i)]);
     const std::string_view firstSeen = seen(static_cast<size_t>(first));
     if (firstSeen != name && variantReported.insert(name).second) {
-      out.push_back(Problem(where(), "name differs from that of entry " + std::to_string(first + 1) +
+      out(Problem(where(), "name differs from that of entry " + std::to_string(first + 1) +
                                          " " + Quoted(firstSeen) +
                                          " only in letter case; the game may find either"));
     }
     if (listed.find('/') != std::string::npos)
-      out.push_back(Problem(where(), "name holds \"/\", which the game takes for a folder"));
+      out(Problem(where(), "name holds \"/\", which the game takes for a folder"));
     // What extract refuses to make a file of is a problem here too.
     if (const std::string hex = ControlByteIn(listed); !hex.empty())
-      out.push_back(Problem(where(), "name holds a control byte (" + hex + "); extract does not write it"));
+      out(Problem(where(), "name holds a control byte (" + hex + "); extract does not write it"));
     if (listed.find('\\') != std::string::npos)
-      out.push_back(Problem(where(), "name holds \"\\\"; the game cannot open it"));
+      out(Problem(where(), "name holds \"\\\"; the game cannot open it"));
     if (listed.find(':') != std::string::npos)
-      out.push_back(Problem(where(), "name holds \":\"; the game cannot open it"));
+      out(Problem(where(), "name holds \":\"; the game cannot open it"));
     if (!firstFolder.empty()) {
       if (const auto folder = firstFolder.find(std::string(name)); folder != firstFolder.end()) {
         const std::string maker = "entry " + std::to_string(folder->second + 1);
         if (folder->second < i)
-          out.push_back(Problem(where(), maker + " makes a folder of this name; the game cannot open it"));
+          out(Problem(where(), maker + " makes a folder of this name; the game cannot open it"));
         else
-          out.push_back(Problem("archive", "entry " + std::to_string(i + 1) + " " + Quoted(name) +
+          out(Problem("archive", "entry " + std::to_string(i + 1) + " " + Quoted(name) +
                                                " is a file and " + maker +
                                                " makes a folder of that name; the game cannot read the archive"));
       }
     }
     // An empty name is the game's root folder, and "." and ".." are refused as steps out.
     if (name.empty())
-      out.push_back(Problem(where(), "name is empty; the game cannot open it"));
+      out(Problem(where(), "name is empty; the game cannot open it"));
     else if (name == "." || name == "..")
-      out.push_back(Problem(where(), "name is " + Quoted(name) + "; the game cannot open it"));
+      out(Problem(where(), "name is " + Quoted(name) + "; the game cannot open it"));
   }
-  return out;
 }
 
-std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength) {
-  std::vector<Finding> out;
+std::vector<Finding> CheckEntryNames(const AppState& state) {
+  return Collected([&](const FindingSink& out) { CheckEntryNames(state, out); });
+}
+
+void CheckArchiveEnd(const AppState& state, int64_t fileLength, const FindingSink& out) {
   const int count = static_cast<int>(state.Entries.size());
+  bool anyPast = false;  // an entry's data runs past the end
   for (int i = 0; i < count; ++i) {
     const HogEntry& e = state.Entries[static_cast<size_t>(i)];
     const int64_t end = e.DataOffset + e.Size;
     if (end > fileLength) {
       const int64_t there = std::max<int64_t>(0, fileLength - e.DataOffset);
-      out.push_back(Problem(EntryWhere(state, i),
+      anyPast = true;
+      out(Problem(EntryWhere(state, i),
                             "data runs past the end of the archive: " + std::to_string(e.Size) +
                                 " bytes declared, " + std::to_string(there) + " there"));
     }
@@ -439,28 +384,30 @@ std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength) 
     if (past++ == 0) firstPast = i;
   }
   if (past > 0)
-    out.push_back(Problem("archive", std::to_string(past) + (past == 1 ? " entry starts" : " entries start") +
+    out(Problem("archive", std::to_string(past) + (past == 1 ? " entry starts" : " entries start") +
                                          " 4 GiB or more into the archive (the first: " +
                                          EntryWhere(state, firstPast) +
                                          "); the game counts places in 32 bits and reads other bytes for them"));
   // Damage no other finding shows (a movie library's table): the game may not read it at all.
-  if (state.HogDamagedAfter >= 0 && !state.Format->StrayBytesUnreadable && out.empty())
-    out.push_back(Problem("archive", "damaged after entry " + std::to_string(state.HogDamagedAfter) + ": " +
+  if (state.HogDamagedAfter >= 0 && !state.Format->StrayBytesUnreadable && !anyPast && past == 0)
+    out(Problem("archive", "damaged after entry " + std::to_string(state.HogDamagedAfter) + ": " +
                                          state.HogDamage));
   if (state.Format->StrayBytesUnreadable && fileLength > end) {
     const int64_t stray = fileLength - end;
-    out.push_back(Problem("archive offset " + std::to_string(end),
+    out(Problem("archive offset " + std::to_string(end),
                           std::to_string(stray) + (stray == 1 ? " byte" : " bytes") +
                               " after the last entry " + (stray == 1 ? "is" : "are") +
                               " not a whole entry; the game cannot read the archive"));
   }
-  return out;
 }
 
-std::vector<Finding> CheckEntrySignatures(const AppState& state, const FileHandle& file) {
-  std::vector<Finding> out;
+std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength) {
+  return Collected([&](const FindingSink& out) { CheckArchiveEnd(state, fileLength, out); });
+}
+
+void CheckEntrySignatures(const AppState& state, const FileHandle& file, const FindingSink& out) {
   const std::string_view want = state.Format->EntrySignature;
-  if (want.empty()) return out;
+  if (want.empty()) return;
   std::string first(want.size(), '\0');
   std::error_code error;
   for (int i = 0; i <= state.LastEntry(); ++i) {
@@ -471,10 +418,9 @@ std::vector<Finding> CheckEntrySignatures(const AppState& state, const FileHandl
     if (got == static_cast<int64_t>(want.size()) && std::string_view(first) == want) continue;
     // libmve (mvelib.cpp, MVEFILE::open) takes a movie only after its signature and the
     // three values that follow it.
-    out.push_back(Problem(EntryWhere(state, i), "does not start as " + std::string(state.Format->EntryKind) +
-                                                    " does; the game cannot play it"));
+    out(Problem(EntryWhere(state, i), "does not start as " + std::string(state.Format->EntryKind) +
+                                          " does; the game cannot play it"));
   }
-  return out;
 }
 
 void TxbScan::Add(const char* data, int64_t count) {
@@ -571,12 +517,12 @@ std::string IssueWhere(const AppState& state, int index, const FileIssue& issue)
   return where;
 }
 
-void AddIssues(const AppState& state, int index, std::vector<FileIssue>&& issues, std::vector<Finding>& out) {
+void AddIssues(const AppState& state, int index, std::vector<FileIssue>&& issues, const FindingSink& out) {
   for (FileIssue& issue : issues) {
     Finding f{issue.Problem ? FindingLevel::Problem : FindingLevel::Warning, IssueWhere(state, index, issue),
               std::move(issue.Text)};
     f.Kind = std::move(issue.Kind);
-    out.push_back(std::move(f));
+    out(std::move(f));
   }
 }
 
@@ -604,7 +550,7 @@ int TextEntry(const HeldNames& held, const std::string& value) {
 }
 
 void CheckBriefing(const AppState& state, const HeldNames& held, const EntryReader& read, int index,
-                   bool descent2, std::vector<Finding>& out) {
+                   bool descent2, const FindingSink& out) {
   const HogEntry& e = state.Entries[static_cast<size_t>(index)];
   std::string text = read(index, 0, std::min<int64_t>(e.Size, kMostText));
   // load_screen_text (similar/main/titles.cpp): a .txb is decoded; Descent 2 drops byte 13.
@@ -619,7 +565,7 @@ void CheckBriefing(const AppState& state, const HeldNames& held, const EntryRead
     switch (ref.Target) {
       case BriefingTarget::Picture:
         if (!held.Holds(ref.Name) && !held.Holds(ref.HiresName))
-          out.push_back(Kinded(Warning(where, "$Z names " + Quoted(ref.Name) + ", which the archive does not hold (nor " +
+          out(Kinded(Warning(where, "$Z names " + Quoted(ref.Name) + ", which the archive does not hold (nor " +
                                                   Quoted(ref.HiresName) +
                                                   "); unless the game's own descent2.hog holds it, the game "
                                                   "stops with \"Error loading briefing screen\""),
@@ -627,7 +573,7 @@ void CheckBriefing(const AppState& state, const HeldNames& held, const EntryRead
         break;
       case BriefingTarget::Bitmap:
         if (!held.Holds(ref.Name))
-          out.push_back(Kinded(Warning(where, "$B names " + Quoted(ref.Name) +
+          out(Kinded(Warning(where, "$B names " + Quoted(ref.Name) +
                                                   ", which the archive does not hold; unless the game's own "
                                                   "data holds it, the game shows no picture there"),
                                "briefing-bitmap-missing"));
@@ -641,7 +587,7 @@ void CheckBriefing(const AppState& state, const HeldNames& held, const EntryRead
   if (!movies.empty()) {
     std::string names;
     for (const std::string& m : movies) names += (names.empty() ? "" : ", ") + m;
-    out.push_back(Kinded(Warning(EntryWhere(state, index),
+    out(Kinded(Warning(EntryWhere(state, index),
                                  "$R plays " + names + ", which the archive does not hold; the game plays "
                                  "robot movies from its own robots-h.mvl and robots-l.mvl or from the "
                                  "mission's own movie library beside it (<mission>-h.mvl, <mission>-l.mvl), "
@@ -654,9 +600,8 @@ void CheckBriefing(const AppState& state, const HeldNames& held, const EntryRead
 
 namespace {
 
-std::vector<Finding> CheckMissionFilesWith(const AppState& state, const HeldNames& held, const EntryReader& read,
-                                           int missionVersion, const GameMission* mission) {
-  std::vector<Finding> out;
+void CheckMissionFilesWith(const AppState& state, const HeldNames& held, const EntryReader& read,
+                           int missionVersion, const GameMission* mission, const FindingSink& out) {
   // The names the mission opens its levels by, and their stems (a level's POG and HXM are
   // "<stem>.pog" and "<stem>.hxm": load_bitmap_replacements, load_robot_replacements).
   std::unordered_map<std::string, std::string> levelNames;  // seen name, lower case -> as the mission says it
@@ -700,19 +645,19 @@ std::vector<Finding> CheckMissionFilesWith(const AppState& state, const HeldName
       // Of another game than the mission's: what matters of the levels the mission loads.
       const bool loaded = named != levelNames.end();
       if (loaded && missionVersion == 1 && level.Version > 1 && level.Version <= 8)
-        out.push_back(Kinded(Problem(where, "a Descent 2 level (version " + std::to_string(level.Version) +
+        out(Kinded(Problem(where, "a Descent 2 level (version " + std::to_string(level.Version) +
                                                 ") in a Descent 1 mission; Descent 1 reads only version 1 "
                                                 "and misreads it"),
                              "level-game"));
       if (loaded && missionVersion == 2 && level.Version == 1)
-        out.push_back(Kinded(Warning(where, "a Descent 1 level in a Descent 2 mission; the game changes its "
+        out(Kinded(Warning(where, "a Descent 1 level in a Descent 2 mission; the game changes its "
                                             "textures to Descent 2's (convert_d1_tmap_num), and those only "
                                             "Descent 1 has come out otherwise without Descent 1's descent.pig"),
                              "level-game"));
       // load_level: a Descent 2 level names its palette; the game opens it from the
       // mission's archive or its own data.
       if (level.PaletteNamed && level.Game != LevelGame::Unknown && !IsGamePalette(level.Palette) && !held.Holds(level.Palette))
-        out.push_back(Kinded(Problem(where, "names the palette " + Quoted(level.Palette) +
+        out(Kinded(Problem(where, "names the palette " + Quoted(level.Palette) +
                                                 ", which neither the archive nor the game's own data holds "
                                                 "(groupa, alien1, alien2, fire, ice, water); the game cannot "
                                                 "load the level's colours"),
@@ -721,7 +666,7 @@ std::vector<Finding> CheckMissionFilesWith(const AppState& state, const HeldName
       const std::string bytes = read(i, 0, std::min<int64_t>(e.Size, kMostHeld));
       AddIssues(state, i, ext == "pog" ? CheckPog(bytes) : CheckHxm(bytes, limits), out);
       if (mission && !stems.count(StemOf(seen)))
-        out.push_back(Kinded(Warning(EntryWhere(state, i), "no level of the mission is named " +
+        out(Kinded(Warning(EntryWhere(state, i), "no level of the mission is named " +
                                                                Quoted(StemOf(seen) + ".*") +
                                                                "; the game loads this file for no level"),
                              ext + "-unused"));
@@ -731,13 +676,13 @@ std::vector<Finding> CheckMissionFilesWith(const AppState& state, const HeldName
       AddIssues(state, i, std::move(songs.Issues), out);
       for (const SongEntry& song : songs.Songs)
         if (!held.Holds(song.Name) && !IsGameSong(song.Name))
-          out.push_back(Kinded(Warning(EntryWhere(state, i) + " line " + std::to_string(song.Line),
+          out(Kinded(Warning(EntryWhere(state, i) + " line " + std::to_string(song.Line),
                                        Quoted(song.Name) + " is neither in the archive nor a song of the "
                                        "game's own; the game plays no music there"),
                                "song-missing"));
       // songs_init reads dxx-r.sng first and then no descent.sng.
       if (!rebirth && rebirthSongs)
-        out.push_back(Kinded(Warning(EntryWhere(state, i), "DXX-Rebirth reads dxx-r.sng instead, and no line "
+        out(Kinded(Warning(EntryWhere(state, i), "DXX-Rebirth reads dxx-r.sng instead, and no line "
                                                            "of this file; only other versions of the game play it"),
                              "song-list-unread"));
     }
@@ -750,29 +695,39 @@ std::vector<Finding> CheckMissionFilesWith(const AppState& state, const HeldName
         if (const int at = TextEntry(held, *value); at >= 0 && briefings.insert(at).second)
           CheckBriefing(state, held, read, at, missionVersion == 2, out);
   }
-  return out;
 }
 
 }  // namespace
 
 std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader& read, int missionVersion,
                                        const GameMission* mission) {
-  return CheckMissionFilesWith(state, HeldNames(state), read, missionVersion, mission);
+  return Collected([&](const FindingSink& out) {
+    CheckMissionFilesWith(state, HeldNames(state), read, missionVersion, mission, out);
+  });
 }
 
 bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<Finding>& findings) {
   findings.clear();
+  return CheckArchive(state, ui, path, [&](Finding&& f) { findings.push_back(std::move(f)); });
+}
+
+bool CheckArchive(AppState& state, Ui& ui, const std::string& path, const FindingSink& findings) {
   if (!LoadHog(state, ui, path)) return false;
   const auto fileLength = static_cast<int64_t>(state.HogStamp.Size);
 
-  const auto add = [&](std::vector<Finding> found, const char* kind) {
-    for (Finding& f : found) {
+  // Each finding goes on as it is made, with the kind of the check that made it where its
+  // maker named none.
+  const auto kinded = [&](const char* kind) {
+    return FindingSink([&findings, kind](Finding&& f) {
       if (f.Kind.empty()) f.Kind = kind;
-      findings.push_back(std::move(f));
-    }
+      findings(std::move(f));
+    });
   };
-  add(CheckEntryNames(state), "entry-name");
-  add(CheckArchiveEnd(state, fileLength), "archive-end");
+  const auto add = [&](std::vector<Finding> found, const char* kind) {
+    for (Finding& f : found) kinded(kind)(std::move(f));
+  };
+  CheckEntryNames(state, kinded("entry-name"));
+  CheckArchiveEnd(state, fileLength, kinded("archive-end"));
 
   // The data of TXB entries, in pieces, and of the mission's files: the rest of the archive
   // is not read.
@@ -796,7 +751,7 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
       if (error) ShowErrorTrap(ui, error);
       add(CheckTxbScan(state, i, scan, scan.Scanned == e.Size), "txb-text");
     }
-    if (file.IsOpen()) add(CheckEntrySignatures(state, file), "entry-signature");
+    if (file.IsOpen()) CheckEntrySignatures(state, file, kinded("entry-signature"));
   }
   // The entries are asked for in the archive's order, most of them small: they are served
   // from a window of the file read a megabyte at a time, not a read each.
@@ -832,12 +787,12 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
     const std::error_code error = ReadMissionFile(state.Mission, missionPath);
     const std::string text = state.Mission.Source.Text;
     if (error == make_error_code(MissionError::TooLarge))
-      findings.push_back(Kinded(Warning(fileName, "is larger than 1 MiB; only its first megabyte was checked"),
+      findings(Kinded(Warning(fileName, "is larger than 1 MiB; only its first megabyte was checked"),
                                 "mission-too-large"));
     if (error) {
       std::string why = MissionReadErrorText(error);
       std::replace(why.begin(), why.end(), '\r', ' ');
-      findings.push_back(Kinded(Problem(fileName, "cannot be read to its end: " + why), "mission-unreadable"));
+      findings(Kinded(Problem(fileName, "cannot be read to its end: " + why), "mission-unreadable"));
     }
     std::vector<Finding> mission = CheckMissionWith(state, held, fileName, text);
     for (Finding& f : mission) f.Kind = f.Refusal ? "mission-refusal" : "mission-file";
@@ -850,39 +805,49 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
                                         PrintableName(fileName.substr(0, fileName.find('.'))) +
                                         ".hog and its mission file; it never finds this mission");
       f.Refusal = true;
-      findings.push_back(Kinded(f, "mission-refusal"));
+      findings(Kinded(f, "mission-refusal"));
     }
     // What keeps a save from rewriting the file, though the game reads it.
     if (text.find('\0') != std::string::npos)
-      findings.push_back(Kinded(Warning(fileName, "holds NUL bytes, which end a line for the game; "
+      findings(Kinded(Warning(fileName, "holds NUL bytes, which end a line for the game; "
                                                   "a save leaves such a file as it is"),
                                 "mission-file"));
     if (text.starts_with("\xEF\xBB\xBF"))
-      findings.push_back(Kinded(Warning(fileName, "starts with a UTF-8 byte order mark, which the game "
+      findings(Kinded(Warning(fileName, "starts with a UTF-8 byte order mark, which the game "
                                                   "reads as part of line 1"),
                                 "mission-file"));
     missionVersion = state.Mission.Version;
     game = ReadAsGame(text, missionVersion);
   }
-  add(CheckMissionFilesWith(state, held, read, missionVersion, missionVersion > 0 ? &game : nullptr),
-      "mission-files");
+  CheckMissionFilesWith(state, held, read, missionVersion, missionVersion > 0 ? &game : nullptr,
+                        kinded("mission-files"));
   return true;
 }
 
-std::string CheckSummaryText(const std::vector<Finding>& findings, size_t most) {
-  size_t problems = 0;
-  for (const Finding& f : findings) problems += f.Level == FindingLevel::Problem;
-  const size_t warnings = findings.size() - problems;
-  std::string text = std::to_string(problems) + (problems == 1 ? " problem, " : " problems, ") +
-                     std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
-  for (size_t i = 0; i < findings.size() && i < most; ++i) {
+void FindingTally::Add(Finding&& finding) {
+  (finding.Level == FindingLevel::Problem ? Problems : Warnings)++;
+  if (First.size() < Most) First.push_back(std::move(finding));
+}
+
+std::string CheckSummaryText(const FindingTally& tally) {
+  std::string text = std::to_string(tally.Problems) + (tally.Problems == 1 ? " problem, " : " problems, ") +
+                     std::to_string(tally.Warnings) + (tally.Warnings == 1 ? " warning" : " warnings");
+  for (const Finding& f : tally.First) {
     text += '\r';
-    text += FindingLine(findings[i]);
+    text += FindingLine(f);
   }
-  if (findings.size() > most)
-    text += "\r... and " + std::to_string(findings.size() - most) +
-            " more; zaltro-cli check lists them all";
+  if (const size_t more = tally.Problems + tally.Warnings - tally.First.size(); more > 0) {
+    text += "\r... and ";
+    text += std::to_string(more);
+    text += " more; zaltro-cli check lists them all";
+  }
   return text;
+}
+
+std::string CheckSummaryText(const std::vector<Finding>& findings, size_t most) {
+  FindingTally tally(most);
+  for (const Finding& f : findings) tally.Add(Finding(f));
+  return CheckSummaryText(tally);
 }
 
 namespace {
@@ -926,11 +891,12 @@ void CheckSavedArchive(const AppState& state, Ui& windowUi) {
   AppState scratch;
   scratch.LockoutOn = state.LockoutOn;
   scratch.VersionAnswer = state.VersionAnswer;
-  std::vector<Finding> findings;
-  if (!CheckArchive(scratch, ui, state.HogPath, findings)) return;
-  std::string text = CheckSummaryText(findings);
+  // The counts and the first findings: what the message shows of them.
+  FindingTally tally;
+  if (!CheckArchive(scratch, ui, state.HogPath, [&](Finding&& f) { tally.Add(std::move(f)); })) return;
+  std::string text = CheckSummaryText(tally);
   if (state.HogChanged) text += "\rThis is the archive as saved; the changes not saved yet are not in it";
-  ui.MsgBox(text, mb::Ok | (HasProblem(findings) ? mb::IconExclamation : mb::IconInformation), "Check");
+  ui.MsgBox(text, mb::Ok | (tally.Problems > 0 ? mb::IconExclamation : mb::IconInformation), "Check");
 }
 
 }  // namespace zaltro

@@ -49,6 +49,20 @@ struct Finding {
   bool operator==(const Finding&) const = default;
 };
 
+// Where a check puts its findings, one at a time as it makes them and in the order they
+// are reported: a caller prints or counts them as they come rather than holding them all
+// (an archive of random data can make a finding for every other entry).
+using FindingSink = std::function<void(Finding&&)>;
+
+// The counts of a check's findings and the first few of them, for a summary.
+struct FindingTally {
+  explicit FindingTally(size_t most = 20) : Most(most) {}
+  size_t Most;
+  size_t Problems = 0, Warnings = 0;
+  std::vector<Finding> First;  // the first Most findings
+  void Add(Finding&& finding);
+};
+
 // "problem: <where>: <text>" or "warning: <where>: <text>".
 std::string FindingLine(const Finding& finding);
 bool HasProblem(const std::vector<Finding>& findings);
@@ -59,12 +73,14 @@ bool ArchiveHolds(const AppState& state, const std::string& name);
 std::vector<std::string> GameTextFileNames(const std::string& value);
 
 // Long names, duplicates (exact and letter case only), "/", "\" and ":".
+void CheckEntryNames(const AppState& state, const FindingSink& out);
 std::vector<Finding> CheckEntryNames(const AppState& state);
 // Entries whose data runs past fileLength, and bytes after the last entry.
+void CheckArchiveEnd(const AppState& state, int64_t fileLength, const FindingSink& out);
 std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength);
 // Entries that do not start as the archive's format says each of its entries must (a movie
 // library's MVE movies), read from the open archive.
-std::vector<Finding> CheckEntrySignatures(const AppState& state, const FileHandle& file);
+void CheckEntrySignatures(const AppState& state, const FileHandle& file, const FindingSink& out);
 
 // What a scan of one TXB entry's data found.
 struct TxbScan {
@@ -105,6 +121,7 @@ std::vector<Finding> CheckMissionFiles(const AppState& state, const EntryReader&
 
 // The findings for a person: "N problems, M warnings" and the first most of them, one a
 // line (lines joined by "\r"), with how many more there are.
+std::string CheckSummaryText(const FindingTally& tally);
 std::string CheckSummaryText(const std::vector<Finding>& findings, size_t most = 20);
 // The editor's check: the archive at state.HogPath as saved, and the files of its mission,
 // checked as zaltro-cli check does (the session's own table and unsaved changes are left
@@ -112,8 +129,10 @@ std::string CheckSummaryText(const std::vector<Finding>& findings, size_t most =
 void CheckSavedArchive(const AppState& state, Ui& ui);
 
 // The whole check of the archive at path: loads it (its messages shown), checks its entries,
-// scans its TXB entries, then finds and reads the mission beside it and checks that.
-// False when the archive could not be read at all (findings then empty).
+// scans its TXB entries, then finds and reads the mission beside it and checks that; each
+// finding goes to findings as it is made. False when the archive could not be read at all
+// (no finding then).
+bool CheckArchive(AppState& state, Ui& ui, const std::string& path, const FindingSink& findings);
 bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<Finding>& findings);
 
 }  // namespace zaltro

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <unordered_map>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive/name_slots.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -130,53 +130,62 @@ int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const st
   return index;
 }
 
-std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
-                                     const std::vector<std::pair<std::string, std::string>>& files,
-                                     const std::vector<FileStamp>* looked) {
-  // The first entry of each added name, letter case folded: the one add-or-replace takes
-  // (-1: none yet). Only the added names are indexed, and the table is looked through
-  // once for them: adding 10,000 files to 300,000 entries builds an index of 10,000.
-  std::unordered_map<std::string, int> first;
-  first.reserve(files.size());
+std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui, const std::vector<std::string>& names,
+                                     const std::vector<std::string>& paths, const std::vector<FileStamp>* looked,
+                                     std::vector<std::pair<size_t, size_t>>* repeats) {
+  // The added names, letter case folded, through one array of slots: for each file the
+  // first file given its name, and at that first file the entry add-or-replace takes (-1:
+  // none yet) and the last file of the name. Only the added names are indexed, and the
+  // table is looked through once for them: adding 10,000 files to 300,000 entries indexes
+  // 10,000, with some 20 bytes for each.
+  const size_t count = names.size();
+  const auto sameAs = [&](std::string_view name) {
+    return [&names, name](size_t j) { return EqualsIgnoreCase(names[j], name); };
+  };
+  std::vector<uint32_t> firstFile(count), lastFile(count);
+  std::vector<int> entryOf(count, -1);
+  size_t unfound = 0;
   // The lengths of the added names: a listed name of another length is none of them, and
   // is passed over without being folded and looked up.
   std::vector<bool> lengths;
-  for (const auto& file : files) {
-    first.emplace(ToLowerAscii(file.first), -1);
-    if (lengths.size() <= file.first.size()) lengths.resize(file.first.size() + 1, false);
-    lengths[file.first.size()] = true;
+  NameSlots slots(count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& name = names[i];
+    const size_t first = slots.FindOrAdd(HashOf(name, true), i, sameAs(name));
+    firstFile[i] = static_cast<uint32_t>(first);
+    if (first == i) ++unfound;
+    else if (repeats) repeats->emplace_back(i, lastFile[first]);
+    lastFile[first] = static_cast<uint32_t>(i);
+    if (lengths.size() <= name.size()) lengths.resize(name.size() + 1, false);
+    lengths[name.size()] = true;
   }
-  std::string folded;
-  size_t unfound = first.size();
   for (int i = 0; i <= state.LastEntry() && unfound > 0; ++i) {
     const std::string& listed = state.Entries[static_cast<size_t>(i)].Listed;
     if (listed.size() >= lengths.size() || !lengths[listed.size()]) continue;
-    folded.resize(listed.size());
-    std::transform(listed.begin(), listed.end(), folded.begin(),
-                   [](char c) { return ToLowerAscii(c); });
-    const auto at = first.find(folded);
-    if (at != first.end() && at->second < 0) {
-      at->second = i;
+    const size_t at = slots.Find(HashOf(listed, true), sameAs(listed));
+    if (at != NameSlots::None && entryOf[at] < 0) {
+      entryOf[at] = i;
       --unfound;
     }
   }
   std::vector<int> indexes;
-  indexes.reserve(files.size());
-  state.Entries.reserve(state.Entries.size() + files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    const auto& [name, path] = files[i];
+  indexes.reserve(names.size());
+  state.Entries.reserve(state.Entries.size() + names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::string& path = paths[i];
     FileStamp stamp = looked && i < looked->size() ? (*looked)[i] : FileStamp{};
     if (!Addable(ui, path, stamp)) {
       indexes.push_back(-1);
       continue;
     }
-    const auto at = first.find(ToLowerAscii(name));
-    if (at->second < 0) at->second = PutOutsideFile(state, -1, name, path, stamp);
-    else PutOutsideFile(state, at->second, name, path, stamp);
+    int& entry = entryOf[firstFile[i]];
+    if (entry < 0) entry = PutOutsideFile(state, -1, name, path, stamp);
+    else PutOutsideFile(state, entry, name, path, stamp);
     state.HogChanged = true;
-    indexes.push_back(at->second);
+    indexes.push_back(entry);
   }
-  if (!files.empty()) ui.TableChanged();
+  if (!names.empty()) ui.TableChanged();
   return indexes;
 }
 

@@ -43,14 +43,17 @@ void ClearHog(AppState& state);
 // cannot be read, or it is larger than an entry can be).
 int AddOrReplaceEntry(AppState& state, Ui& ui, const std::string& name, const std::string& path);
 
-// AddOrReplaceEntry for each (name, path) in turn, the names found through an index of
-// the table's letter-case-folded names, so that adding N files costs N lookups instead of
-// N times the table. Returns each file's entry index, -1 where it could not be used.
-// looked, when given, holds what the caller found each file to be just before (StampOf
-// its stat; not Valid where it did not look): those files are not asked again.
-std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
-                                     const std::vector<std::pair<std::string, std::string>>& files,
-                                     const std::vector<FileStamp>* looked = nullptr);
+// AddOrReplaceEntry for each name and path (names[i] for paths[i]) in turn, the names found
+// through an index of the added names letter case folded, so that adding N files costs N
+// lookups instead of N times the table. Returns each file's entry index, -1 where it could
+// not be used. looked, when given, holds what the caller found each file to be just before
+// (StampOf its stat; not Valid where it did not look): those files are not asked again.
+// repeats, when given, receives (file, the file before it of that name) for each file
+// whose name an earlier file has, letter case ignored, in the order given.
+std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui, const std::vector<std::string>& names,
+                                     const std::vector<std::string>& paths,
+                                     const std::vector<FileStamp>* looked = nullptr,
+                                     std::vector<std::pair<size_t, size_t>>* repeats = nullptr);
 
 // For every command that copies entry data out of the archive: when HogPath changed on
 // disk since it was read, shows why nothing can be copied (title "Error", exclamation)

@@ -52,23 +52,18 @@ Outcome AddFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths,
                  const std::vector<std::string>* names, const std::vector<FileStamp>* looked) {
   Outcome outcome;
   if (refused) *refused = 0;
-  std::unordered_map<std::string, size_t> given;  // lower-cased entry name -> index of the file
-  given.reserve(paths.size());
-  std::vector<std::pair<std::string, std::string>> files;
-  files.reserve(paths.size());
-  for (size_t i = 0; i < paths.size(); ++i) {
-    const std::string& path = paths[i];
-    const std::string name = names ? (*names)[i] : FileNameOnly(path);
-    const auto [earlier, first] = given.emplace(ToLowerAscii(name), i);
-    if (!first) {
-      outcome.AddProblem(path + " has the name of " + paths[earlier->second] +
-                         ", given before; its data takes that file's place");
-      earlier->second = i;
-    }
-    files.emplace_back(name, path);
+  std::vector<std::string> ownNames;
+  if (!names) {
+    ownNames.reserve(paths.size());
+    for (const std::string& path : paths) ownNames.push_back(FileNameOnly(path));
+    names = &ownNames;
   }
+  std::vector<std::pair<size_t, size_t>> repeats;
+  const std::vector<int> indexes = AddOrReplaceEntries(state, ui, *names, paths, looked, &repeats);
+  for (const auto& [later, earlier] : repeats)
+    outcome.AddProblem(paths[later] + " has the name of " + paths[earlier] +
+                       ", given before; its data takes that file's place");
   bool any = false;
-  const std::vector<int> indexes = AddOrReplaceEntries(state, ui, files, looked);
   for (size_t i = 0; i < indexes.size(); ++i) {
     if (indexes[i] >= 0) {
       any = true;

@@ -164,7 +164,7 @@ bool AddPaths(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
     looked.push_back(StampOf(path));
     if (looked.back().Regular) total += static_cast<int64_t>(looked.back().Size);
   }
-  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> names, files;
   std::vector<FileStamp> stamps;
   BusyPointer busy(ui);
   ProgressScope progress(ui, "Add Files");
@@ -186,11 +186,12 @@ bool AddPaths(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
                 "Add File");
       continue;
     }
-    files.emplace_back(name, paths[i]);
+    names.push_back(name);
+    files.push_back(paths[i]);
     stamps.push_back(looked[i]);
   }
   // All at once: the names found through one index, the list rebuilt once.
-  const std::vector<int> indexes = AddOrReplaceEntries(state, ui, files, &stamps);
+  const std::vector<int> indexes = AddOrReplaceEntries(state, ui, names, files, &stamps);
   return std::any_of(indexes.begin(), indexes.end(), [](int index) { return index >= 0; });
 }
 

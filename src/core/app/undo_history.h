@@ -26,7 +26,7 @@ namespace zaltro {
 // What undo puts back: the table and the mission, never the archive's file facts.
 struct TableState {
   std::vector<HogEntry> Entries;
-  std::map<std::string, FileStamp> SourceStamps;
+  SourceStampMap SourceStamps;
   MissionDocument Mission;
 
   bool operator==(const TableState&) const = default;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -67,6 +68,10 @@ class SourcePath {
     if (b == InsideHogMarker) return a.text_ == Marker();
     return a.str() == b;
   }
+  // In the order of their texts, for the map of sources' stamps keyed by the entries' own.
+  friend bool operator<(const SourcePath& a, const SourcePath& b) { return a.str() < b.str(); }
+  friend bool operator<(const SourcePath& a, std::string_view b) { return a.str() < b; }
+  friend bool operator<(std::string_view a, const SourcePath& b) { return a < b.str(); }
   friend std::string operator+(const SourcePath& a, std::string_view b) {
     std::string out = a.str();
     out += b;
@@ -107,6 +112,10 @@ struct HogEntry {
   bool operator==(const HogEntry&) const = default;
 };
 
+// Each outside file's stamp, keyed by an entry's source (the key shares the entry's text:
+// an add of 100,000 files holds each path once), found by a path's text too.
+using SourceStampMap = std::map<SourcePath, FileStamp, std::less<>>;
+
 // The archive held in memory: its entries and what they were read from.
 struct ArchiveTable {
   std::vector<HogEntry> Entries;  // exactly LastEntry() + 1 elements
@@ -122,7 +131,7 @@ struct ArchiveTable {
   int HogDamagedAfter = -1;
   std::string HogDamage;  // what the reader found wrong there
   // Each outside file as it was when it was added: a save refuses one that changed since.
-  std::map<std::string, FileStamp> SourceStamps;
+  SourceStampMap SourceStamps;
 
   int LastEntry() const { return static_cast<int>(Entries.size()) - 1; }
 };

@@ -271,9 +271,9 @@ int PutOutsideFile(ArchiveTable& table, int index, const std::string& name, cons
   // Files given in sorted order (a glob) go in at the end without a search.
   auto& stamps = table.SourceStamps;
   if (stamps.empty() || std::prev(stamps.end())->first < path)
-    stamps.emplace_hint(stamps.end(), path, stamp);
+    stamps.emplace_hint(stamps.end(), entry.Source, stamp);
   else
-    stamps[path] = stamp;
+    stamps[entry.Source] = stamp;
   return index;
 }
 

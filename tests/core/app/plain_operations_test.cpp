@@ -106,16 +106,21 @@ TEST_F(PlainOperations, AddFilesSaysWhatItCouldNotStore) {
   fs::create_directories(dir / "b");
   const std::string first = Put("a/new.txt", "first");
   const std::string second = Put("b/NEW.TXT", "second");
+  fs::create_directories(dir / "c");
+  const std::string third = Put("c/New.txt", "third");
   int refused = -1;
-  Outcome o = AddFiles(state, ui, {first, second, Path("gone.txt")}, &refused);
+  Outcome o = AddFiles(state, ui, {first, second, Path("gone.txt"), third}, &refused);
   EXPECT_EQ(o.Result, Kind::Problems);
   EXPECT_EQ(refused, 1);
-  ASSERT_EQ(o.Problems.size(), 2u);
+  // Each repeat names the file of that name just before it.
+  ASSERT_EQ(o.Problems.size(), 3u);
   EXPECT_EQ(o.Problems[0], second + " has the name of " + first +
                                ", given before; its data takes that file's place");
-  EXPECT_EQ(o.Problems[1], Path("gone.txt") + " was not added");
+  EXPECT_EQ(o.Problems[1], third + " has the name of " + second +
+                               ", given before; its data takes that file's place");
+  EXPECT_EQ(o.Problems[2], Path("gone.txt") + " was not added");
   EXPECT_EQ(state.Entries.back().Listed, "new.txt");
-  EXPECT_EQ(state.Entries.back().Source, second);
+  EXPECT_EQ(state.Entries.back().Source, third);
   // The file that could not be read was said by the reader, in its own words.
   ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();
   EXPECT_EQ(ui.Messages[0].Text, "No such file or directory, #2");

@@ -7,6 +7,7 @@
 
 #include "app/hog_commands.h"
 #include "hog_fixture.h"
+#include "platform/paths.h"
 
 namespace zaltro::test {
 namespace {
@@ -348,25 +349,58 @@ TEST_F(HogAdd, ManyAtOnceFollowTheOneByOneRule) {
       {"NEW.dat", Put("f4", "wwww")}, {"gone", Path("absent")}, {"C", Put("f5", "")},
       {"GONE", Put("f6", "v")},  // the name of a file that could not be used takes a new entry
   };
-  AppState one;
-  ScriptedUi oneUi;
-  ASSERT_TRUE(LoadHog(one, oneUi, archive));
-  std::vector<int> expected;
-  for (const auto& [name, path] : files) expected.push_back(AddOrReplaceEntry(one, oneUi, name, path));
-
-  Load(archive);
-  ui.Messages.clear();
-  EXPECT_EQ(AddOrReplaceEntries(state, ui, files), expected);
-  EXPECT_EQ(expected, (std::vector<int>{0, 3, 1, 3, -1, 4, 5}));
-  ASSERT_EQ(state.Entries.size(), one.Entries.size());
-  for (size_t i = 0; i < one.Entries.size(); ++i) {
-    EXPECT_EQ(state.Entries[i].Listed, one.Entries[i].Listed) << i;
-    EXPECT_EQ(state.Entries[i].Name, one.Entries[i].Name) << i;
-    EXPECT_EQ(state.Entries[i].Source, one.Entries[i].Source) << i;
-    EXPECT_EQ(state.Entries[i].Size, one.Entries[i].Size) << i;
+  // Thousands of names, through an index larger than a few slots: names of the archive in
+  // other letter cases, names given again and again, names of other lengths.
+  std::vector<std::pair<std::string, std::string>> many;
+  std::vector<std::pair<std::string, std::string>> held;
+  for (int i = 0; i < 400; ++i) held.emplace_back("n" + std::to_string(i * 7) + ".dat", "h");
+  const std::string big = Put("MANY.HOG", MakeHog(held));
+  const std::string data[] = {Put("g1", "1"), Put("g2", "22"), Put("g3", "")};
+  for (int i = 0; i < 6000; ++i) {
+    std::string name = "n" + std::to_string((i * 37) % 4000) + (i % 3 == 0 ? ".DAT" : ".dat");
+    if (i % 11 == 0) name = ToLowerAscii(name) + "x";
+    many.emplace_back(name, i % 97 == 0 ? Path("absent") : data[i % 3]);
   }
-  ASSERT_EQ(ui.Messages.size(), 1u) << ui.Transcript();  // the missing file
-  EXPECT_TRUE(state.HogChanged);
+  for (const auto& [from, batch] : {std::pair{archive, files}, std::pair{big, many}}) {
+    AppState one;
+    ScriptedUi oneUi;
+    ASSERT_TRUE(LoadHog(one, oneUi, from));
+    std::vector<int> expected;
+    for (const auto& [name, path] : batch) expected.push_back(AddOrReplaceEntry(one, oneUi, name, path));
+
+    Load(from);
+    ui.Messages.clear();
+    std::vector<std::string> names, paths;
+    for (const auto& [name, path] : batch) {
+      names.push_back(name);
+      paths.push_back(path);
+    }
+    std::vector<std::pair<size_t, size_t>> repeats;
+    EXPECT_EQ(AddOrReplaceEntries(state, ui, names, paths, nullptr, &repeats), expected);
+    ASSERT_EQ(state.Entries.size(), one.Entries.size());
+    for (size_t i = 0; i < one.Entries.size(); ++i) {
+      EXPECT_EQ(state.Entries[i].Listed, one.Entries[i].Listed) << i;
+      EXPECT_EQ(state.Entries[i].Name, one.Entries[i].Name) << i;
+      EXPECT_EQ(state.Entries[i].Source, one.Entries[i].Source) << i;
+      EXPECT_EQ(state.Entries[i].Size, one.Entries[i].Size) << i;
+    }
+    // The files that could not be used, said as one by one.
+    EXPECT_EQ(ui.Messages.size(), oneUi.Messages.size()) << ui.Transcript();
+    if (from == archive) {
+      EXPECT_EQ(expected, (std::vector<int>{0, 3, 1, 3, -1, 4, 5}));
+      EXPECT_EQ(ui.Messages.size(), 1u) << ui.Transcript();  // the missing file
+    }
+    EXPECT_TRUE(state.HogChanged);
+    // Each file whose name a file before it has, with the last of those.
+    std::vector<std::pair<size_t, size_t>> repeated;
+    for (size_t i = 0; i < batch.size(); ++i)
+      for (size_t j = i; j-- > 0;)
+        if (EqualsIgnoreCase(batch[j].first, batch[i].first)) {
+          repeated.emplace_back(i, j);
+          break;
+        }
+    EXPECT_EQ(repeats, repeated);
+  }
 }
 
 // What the caller found each file to be is taken instead of asking again, with the same
@@ -380,15 +414,14 @@ TEST_F(HogAdd, ManyAtOnceTakeWhatTheCallerLookedAt) {
   folder.Regular = false;
   FileStamp huge = asGiven;
   huge.Size = uint64_t{1} << 31;
-  const std::vector<std::pair<std::string, std::string>> files = {
-      {"S", small}, {"F", small}, {"H", small}, {"L", later}};
+  const std::vector<std::string> names = {"S", "F", "H", "L"}, paths = {small, small, small, later};
   const std::vector<FileStamp> looked = {asGiven, folder, huge, FileStamp{}};
   Put("small", "grown since");  // asked again, it would be 11 bytes
-  EXPECT_EQ(AddOrReplaceEntries(state, ui, files, &looked), (std::vector<int>{0, -1, -1, 1}));
+  EXPECT_EQ(AddOrReplaceEntries(state, ui, names, paths, &looked), (std::vector<int>{0, -1, -1, 1}));
   ASSERT_EQ(state.Entries.size(), 2u);
   EXPECT_EQ(state.Entries[0].Size, 2);
   EXPECT_EQ(state.Entries[1].Size, 3);
-  EXPECT_TRUE(SameStamp(state.SourceStamps.at(small), asGiven));
+  EXPECT_TRUE(SameStamp(state.SourceStamps.find(small)->second, asGiven));
   ASSERT_EQ(ui.Messages.size(), 2u) << ui.Transcript();
   EXPECT_EQ(ui.Messages[0], (RecordedMessage{"Could not find file " + small, mb::IconExclamation, "Error"}));
   EXPECT_EQ(ui.Messages[1].Text, "The file " + small + " is too large to be stored in a Hog file");
