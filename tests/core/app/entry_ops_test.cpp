@@ -580,6 +580,50 @@ TEST(SortKeys, ManyEntriesOrderLikeTwoStableSortsOfTheFields) {
   EXPECT_GT(shortTypes, 100);
 }
 
+// Tables whose keys share most or all of their bytes (one name for all, two names, names
+// that differ in their last byte only, a run already in order): the sort passes over the
+// bytes they share and still orders like the two stable sorts, and each entry arrives
+// whole (name, size, offset, source and listed name moved together).
+TEST(SortKeys, KeysThatShareTheirBytesOrderLikeStableSortsAndMoveWhole) {
+  const struct {
+    const char* what;
+    std::function<std::string(int)> name;
+  } cases[] = {
+      {"one name for all", [](int) { return std::string("SAME.RDL"); }},
+      {"two names", [](int i) { return std::string(i % 3 ? "B.TXB" : "A.PCX"); }},
+      {"the last byte differs", [](int i) { return "ABCDEFGH.RL" + std::string(1, static_cast<char>('0' + i % 10)); }},
+      {"in order already", [](int i) { return "N" + std::to_string(100000 + i) + ".HAM"; }},
+      {"a few below the pass size", [](int i) { return std::string(1, static_cast<char>('Z' - i % 20)) + ".X"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int count = std::string(c.what) == "a few below the pass size" ? 30 : 3000;
+    AppState state;
+    for (int i = 0; i < count; ++i) {
+      HogEntry e;
+      e.Name = NameFromText(c.name(i));
+      e.Size = i;
+      e.DataOffset = 1000 + 7 * i;
+      e.Source = i % 4 ? std::string(InsideHogMarker) : "/from/" + std::to_string(i);
+      e.Listed = c.name(i) + "#" + std::to_string(i);  // longer than a short string holds
+      state.Entries.push_back(e);
+    }
+    for (const bool byType : {false, true}) {
+      std::vector<HogEntry> want = state.Entries;
+      std::stable_sort(want.begin(), want.end(),
+                       [](const HogEntry& a, const HogEntry& b) { return NameKey(a) < NameKey(b); });
+      if (byType)
+        std::stable_sort(want.begin(), want.end(),
+                         [](const HogEntry& a, const HogEntry& b) { return TypeKey(a) < TypeKey(b); });
+      AppState sorted = state;
+      (byType ? SortByType : SortByName)(sorted);
+      ASSERT_EQ(sorted.Entries.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(sorted.Entries[i], want[i]) << (byType ? "by type" : "by name") << ", place " << i;
+    }
+  }
+}
+
 // Which row the commands leave selected.
 using EntrySelection = HogTest;
 
