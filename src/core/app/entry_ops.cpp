@@ -1,6 +1,11 @@
 #include "app/entry_ops.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <cstring>
 #include <iterator>
 
@@ -48,8 +53,8 @@ uint32_t TypeKey(const std::array<char, HogNameSize>& name) {
 // The place makes one unstable sort of these a stable sort of the entries: 300,000
 // entries are sorted once, with no string made.
 struct EntryOrder {
-  uint64_t High = 0, Low = 0;  // the key's 16 bytes, most significant first
-  uint64_t Rest = 0;           // the place in the low 32 bits
+  uint64_t High, Low;  // the key's 16 bytes, most significant first
+  uint64_t Rest;       // the place in the low 32 bits
 
   friend bool operator<(const EntryOrder& a, const EntryOrder& b) {
     if (a.High != b.High) return a.High < b.High;
@@ -66,7 +71,28 @@ struct EntryOrder {
 // array instead of the twenty rounds of comparisons a comparison sort makes of 300,000.
 // varies: the bytes that differ anywhere in the whole array (bit 15 - digit); a byte
 // that all share moves nothing and is passed over.
-void RadixSort(EntryOrder* a, EntryOrder* scratch, std::size_t n, int digit, unsigned varies) {
+// How many threads a sort of n entries takes: a few for hundreds of thousands.
+std::size_t SortThreads(std::size_t n) {
+  if (n < 65536) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
+// Runs work on this thread and up to threads - 1 others (fewer where none can be had).
+void SideBySide(std::size_t threads, const std::function<void(std::size_t part)>& work) {
+  std::vector<std::thread> helpers;
+  for (std::size_t part = 1; part < threads; ++part) {
+    try {
+      helpers.emplace_back(work, part);
+    } catch (const std::system_error&) {
+      work(part);
+    }
+  }
+  work(0);
+  for (std::thread& t : helpers) t.join();
+}
+
+void RadixSort(EntryOrder* a, EntryOrder* scratch, std::size_t n, int digit, unsigned varies,
+               std::size_t threads = 1) {
   constexpr std::size_t kSmall = 48;
   std::size_t count[256];
   for (;; ++digit) {
@@ -87,18 +113,30 @@ void RadixSort(EntryOrder* a, EntryOrder* scratch, std::size_t n, int digit, uns
   }
   for (std::size_t i = 0; i < n; ++i) scratch[next[a[i].Byte(digit)]++] = a[i];
   std::copy(scratch, scratch + n, a);
-  for (int b = 0; b < 256; ++b) {
+  // The buckets are sorted each on its own; for a large sort on a few threads, the largest
+  // first.
+  const auto sortBucket = [&](int b) {
     const std::size_t from = next[b] - count[b];
     if (count[b] > 1) RadixSort(a + from, scratch + from, count[b], digit + 1, varies);
+  };
+  if (threads <= 1) {
+    for (int b = 0; b < 256; ++b) sortBucket(b);
+    return;
   }
+  int buckets[256];
+  for (int b = 0; b < 256; ++b) buckets[b] = b;
+  std::sort(std::begin(buckets), std::end(buckets), [&](int x, int y) { return count[x] > count[y]; });
+  std::atomic<int> taken{0};
+  SideBySide(threads, [&](std::size_t) {
+    for (int k; (k = taken++) < 256;) sortBucket(buckets[k]);
+  });
 }
 
 
 void SortEntriesBy(AppState& state, bool byType) {
   std::vector<HogEntry>& entries = state.Entries;
   const std::size_t n = entries.size();
-  std::vector<EntryOrder> order(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  const auto keyOf = [&](std::size_t i) -> EntryOrder {
     const std::array<char, HogNameSize>& name = entries[i].Name;
     // The name bytes as big-endian words: 8, then 5 at the top of the second.
     uint64_t first = 0, last = 0;
@@ -106,25 +144,39 @@ void SortEntriesBy(AppState& state, bool byType) {
     std::memcpy(&last, name.data() + 8, 5);
     first = __builtin_bswap64(first);
     last = __builtin_bswap64(last);
-    if (byType) {
-      const auto lastByte = static_cast<unsigned char>(name[HogNameSize - 1]);
-      order[i] = {(static_cast<uint64_t>(TypeKey(name)) << 32) | (first >> 32), (first << 32) | (last >> 32),
-                  (static_cast<uint64_t>(lastByte) << 32) | i};
-    } else {
-      order[i] = {first, last, i};
-    }
-  }
-  {
-    std::vector<EntryOrder> scratch(n);
+    if (!byType) return {first, last, i};
+    const auto lastByte = static_cast<unsigned char>(name[HogNameSize - 1]);
+    return {(static_cast<uint64_t>(TypeKey(name)) << 32) | (first >> 32), (first << 32) | (last >> 32),
+            (static_cast<uint64_t>(lastByte) << 32) | i};
+  };
+  if (n < 2) return;
+  // Left unset until written, so that the threads that write them take their pages.
+  std::unique_ptr<EntryOrder[]> order(new EntryOrder[n]);
+  const std::size_t threads = SortThreads(n);
+  const EntryOrder firstKey = keyOf(0);
+  std::vector<uint64_t> differ(2 * threads, 0);  // the key bits each part finds differing from the first's
+  SideBySide(threads, [&](std::size_t part) {
+    const std::size_t from = n * part / threads, to = n * (part + 1) / threads;
     uint64_t high = 0, low = 0;
-    for (const EntryOrder& o : order) {
-      high |= o.High ^ order[0].High;
-      low |= o.Low ^ order[0].Low;
+    for (std::size_t i = from; i < to; ++i) {
+      order[i] = keyOf(i);
+      high |= order[i].High ^ firstKey.High;
+      low |= order[i].Low ^ firstKey.Low;
+    }
+    differ[2 * part] = high;
+    differ[2 * part + 1] = low;
+  });
+  {
+    std::unique_ptr<EntryOrder[]> scratch(new EntryOrder[n]);
+    uint64_t high = 0, low = 0;
+    for (std::size_t part = 0; part < threads; ++part) {
+      high |= differ[2 * part];
+      low |= differ[2 * part + 1];
     }
     unsigned varies = 0;
     for (int digit = 0; digit < 16; ++digit)
       if ((digit < 8 ? high >> (56 - 8 * digit) : low >> (120 - 8 * digit)) & 0xff) varies |= 0x8000u >> digit;
-    RadixSort(order.data(), scratch.data(), n, 0, varies);
+    RadixSort(order.get(), scratch.get(), n, 0, varies, threads);
   }
   // Each entry moved once, to its place, cycle by cycle: no second table of 300,000 entries
   // (fresh memory, a page fault every 50 of them), and the place a move fills is the one the
@@ -133,7 +185,7 @@ void SortEntriesBy(AppState& state, bool byType) {
   // after another, each would wait for memory in turn.
   std::vector<uint32_t> from(n);
   for (std::size_t i = 0; i < n; ++i) from[i] = static_cast<uint32_t>(order[i].Rest);
-  order = {};
+  order.reset();
   std::vector<uint32_t> walk;  // the places of each cycle in turn, from its start
   std::vector<uint32_t> lengths;
   walk.reserve(n);

@@ -580,6 +580,37 @@ TEST(SortKeys, ManyEntriesOrderLikeTwoStableSortsOfTheFields) {
   EXPECT_GT(shortTypes, 100);
 }
 
+// A table large enough for the sort to go on a few threads (70,000 entries): names of
+// digits and a dozen extensions, a fifth of them repeated, one bucket far larger than the
+// others; orders like the two stable sorts.
+TEST(SortKeys, ALargeTableSortedOnThreadsOrdersLikeStableSorts) {
+  std::mt19937 random(70000);
+  const char* exts[] = {".RDL", ".RL2", ".TXB", ".PCX", ".HAM", ".256", ".POF", ".HXM", ".MN2", ".BBM", ".LGT", ".CLR"};
+  AppState state;
+  for (int i = 0; i < 70000; ++i) {
+    HogEntry e;
+    std::string name = std::to_string(random() % 100000000) + exts[i % 3 ? random() % 12 : 0];
+    if (i % 5 == 0 && i > 0) name = state.Entries[random() % state.Entries.size()].Listed.substr(0, 12);
+    e.Name = NameFromText(name);
+    e.Size = i;
+    e.Listed = name + "#" + std::to_string(i);
+    state.Entries.push_back(e);
+  }
+  for (const bool byType : {false, true}) {
+    std::vector<HogEntry> want = state.Entries;
+    std::stable_sort(want.begin(), want.end(),
+                     [](const HogEntry& a, const HogEntry& b) { return NameKey(a) < NameKey(b); });
+    if (byType)
+      std::stable_sort(want.begin(), want.end(),
+                       [](const HogEntry& a, const HogEntry& b) { return TypeKey(a) < TypeKey(b); });
+    AppState sorted = state;
+    (byType ? SortByType : SortByName)(sorted);
+    ASSERT_EQ(sorted.Entries.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(sorted.Entries[i], want[i]) << (byType ? "by type" : "by name") << ", place " << i;
+  }
+}
+
 // Tables whose keys share most or all of their bytes (one name for all, two names, names
 // that differ in their last byte only, a run already in order): the sort passes over the
 // bytes they share and still orders like the two stable sorts, and each entry arrives
