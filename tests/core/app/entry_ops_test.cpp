@@ -580,6 +580,24 @@ TEST(SortKeys, ManyEntriesOrderLikeTwoStableSortsOfTheFields) {
   EXPECT_GT(shortTypes, 100);
 }
 
+// SortByName and SortByType of state's table give, entry for entry, what a stable sort
+// of the name fields (then of their extensions) gives.
+void ExpectSortsLikeStableSorts(const AppState& state) {
+  for (const bool byType : {false, true}) {
+    std::vector<HogEntry> want = state.Entries;
+    std::stable_sort(want.begin(), want.end(),
+                     [](const HogEntry& a, const HogEntry& b) { return NameKey(a) < NameKey(b); });
+    if (byType)
+      std::stable_sort(want.begin(), want.end(),
+                       [](const HogEntry& a, const HogEntry& b) { return TypeKey(a) < TypeKey(b); });
+    AppState sorted = state;
+    (byType ? SortByType : SortByName)(sorted);
+    ASSERT_EQ(sorted.Entries.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(sorted.Entries[i], want[i]) << (byType ? "by type" : "by name") << ", place " << i;
+  }
+}
+
 // A table large enough for the sort to go on a few threads (70,000 entries): names of
 // digits and a dozen extensions, a fifth of them repeated, one bucket far larger than the
 // others; orders like the two stable sorts.
@@ -596,19 +614,7 @@ TEST(SortKeys, ALargeTableSortedOnThreadsOrdersLikeStableSorts) {
     e.Listed = name + "#" + std::to_string(i);
     state.Entries.push_back(e);
   }
-  for (const bool byType : {false, true}) {
-    std::vector<HogEntry> want = state.Entries;
-    std::stable_sort(want.begin(), want.end(),
-                     [](const HogEntry& a, const HogEntry& b) { return NameKey(a) < NameKey(b); });
-    if (byType)
-      std::stable_sort(want.begin(), want.end(),
-                       [](const HogEntry& a, const HogEntry& b) { return TypeKey(a) < TypeKey(b); });
-    AppState sorted = state;
-    (byType ? SortByType : SortByName)(sorted);
-    ASSERT_EQ(sorted.Entries.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i)
-      ASSERT_EQ(sorted.Entries[i], want[i]) << (byType ? "by type" : "by name") << ", place " << i;
-  }
+  ExpectSortsLikeStableSorts(state);
 }
 
 // Tables whose keys share most or all of their bytes (one name for all, two names, names
@@ -639,19 +645,7 @@ TEST(SortKeys, KeysThatShareTheirBytesOrderLikeStableSortsAndMoveWhole) {
       e.Listed = c.name(i) + "#" + std::to_string(i);  // longer than a short string holds
       state.Entries.push_back(e);
     }
-    for (const bool byType : {false, true}) {
-      std::vector<HogEntry> want = state.Entries;
-      std::stable_sort(want.begin(), want.end(),
-                       [](const HogEntry& a, const HogEntry& b) { return NameKey(a) < NameKey(b); });
-      if (byType)
-        std::stable_sort(want.begin(), want.end(),
-                         [](const HogEntry& a, const HogEntry& b) { return TypeKey(a) < TypeKey(b); });
-      AppState sorted = state;
-      (byType ? SortByType : SortByName)(sorted);
-      ASSERT_EQ(sorted.Entries.size(), want.size());
-      for (size_t i = 0; i < want.size(); ++i)
-        ASSERT_EQ(sorted.Entries[i], want[i]) << (byType ? "by type" : "by name") << ", place " << i;
-    }
+    ExpectSortsLikeStableSorts(state);
   }
 }
 

@@ -170,12 +170,7 @@ TEST(ReadCache, KeptPiecesReadInPartsAnswerAsTheFile) {
   std::string bytes(static_cast<size_t>(piece * pieces + 777), '\0');
   std::mt19937 fill(7);
   for (char& b : bytes) b = static_cast<char>(fill());
-  {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    std::fclose(f);
-  }
+  test::WriteFile(path, bytes);
   std::error_code error;
   FileHandle file = OpenForReading(path, error);
   ASSERT_TRUE(file.IsOpen()) << error.message();
