@@ -1,7 +1,8 @@
 /* The least an archive lister can do: one 17-byte pread per header and one printed line
  * ("name<TAB>size") per entry, stopping where the archive reader stops. The floor that
  * zaltro-cli list is measured against. With --blocks it reads the file a megabyte at a
- * time instead, the better floor where entries are small.
+ * time instead, the better floor where entries are small. A movie library ("DMVL") has
+ * its records in one table after its count: they are read the same two ways.
  *
  *   header_scan [--blocks] ARCHIVE */
 #define _XOPEN_SOURCE 700
@@ -21,18 +22,25 @@ int main(int argc, char** argv) {
   argv += blocks;
   int fd = open(argv[1], O_RDONLY);
   struct stat st;
-  char sig[3];
-  if (fd < 0 || fstat(fd, &st) != 0 || pread(fd, sig, 3, 0) != 3 || memcmp(sig, "DHF", 3) != 0) {
+  unsigned char sig[8];
+  const int ok = fd >= 0 && fstat(fd, &st) == 0 && pread(fd, sig, 3, 0) == 3;
+  const int mvl = ok && memcmp(sig, "DMV", 3) == 0 && pread(fd, sig, 8, 0) == 8 && memcmp(sig, "DMVL", 4) == 0;
+  if (!ok || (!mvl && memcmp(sig, "DHF", 3) != 0)) {
     fprintf(stderr, "header_scan: %s is not an archive\n", argv[1]);
     return 2;
   }
+  /* A movie library: its records one after the other, no data between them. */
+  const int64_t records = mvl ? (int64_t)((uint32_t)sig[4] | (uint32_t)sig[5] << 8 |
+                                          (uint32_t)sig[6] << 16 | (uint32_t)sig[7] << 24)
+                              : -1;
+  const int64_t tableEnd = 8 + 17 * records;
   static char out[1 << 16];
   setvbuf(stdout, out, _IOFBF, sizeof out);
-  int64_t pos = 3;
+  int64_t pos = mvl ? 8 : 3;
   unsigned char header[17];
   static unsigned char block[1 << 20];
   int64_t blockStart = 0, blockLength = 0;
-  while (pos + 1 < st.st_size) {
+  while (mvl ? pos < tableEnd && tableEnd <= st.st_size : pos + 1 < st.st_size) {
     if (!blocks) {
       if (pread(fd, header, 17, pos) != 17) break;
     } else {
@@ -51,7 +59,7 @@ int main(int argc, char** argv) {
     while (n < 13 && header[n]) ++n;
     fwrite(header, 1, n, stdout);
     printf("\t%d\n", (int)size);
-    pos += 17 + (int64_t)size;
+    pos += 17 + (mvl ? 0 : (int64_t)size);
   }
   close(fd);
   return fflush(stdout) == 0 ? 0 : 1;

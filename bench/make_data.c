@@ -1,6 +1,6 @@
 /* Synthetic data for the benchmarks, the same on every run (a fixed pseudo-random stream).
  *
- *   make_data hog ARCHIVE COUNT MAXSIZE  an archive of COUNT entries of 0..MAXSIZE-1 bytes,
+ *   make_data hog|mvl ARCHIVE COUNT MAXSIZE  an archive (a movie library) of COUNT entries of 0..MAXSIZE-1 bytes,
  *                                        12-character names in shuffled order with a mix of
  *                                        the game's file types
  *   make_data files DIR COUNT SIZE       COUNT files DIR/f00000.dat ... of SIZE bytes each
@@ -48,7 +48,8 @@ static int Close(FILE* f, const char* path) {
   return 1;
 }
 
-static int MakeHog(const char* path, long count, long maxSize) {
+/* mvl: a movie library of the same names and sizes (its table first, then the data). */
+static int MakeHog(const char* path, long count, long maxSize, int mvl) {
   static const char* const types[] = {"RDL", "RL2", "TXB", "PCX", "HMP", "BBM", "POF", "256",
                                       "LGT", "CLR", "TEX", "HAM"};
   FILE* f = fopen(path, "wb");
@@ -56,7 +57,17 @@ static int MakeHog(const char* path, long count, long maxSize) {
     perror(path);
     return 0;
   }
-  fwrite("DHF", 1, 3, f);
+  uint32_t* sizes = mvl ? calloc((size_t)count + 1, sizeof *sizes) : NULL;
+  if (mvl) {
+    const uint32_t n = (uint32_t)count;
+    const unsigned char le[4] = {n & 255, (n >> 8) & 255, (n >> 16) & 255, n >> 24};
+    if (!sizes || fwrite("DMVL", 1, 4, f) != 4 || fwrite(le, 1, 4, f) != 4) {
+      perror(path);
+      return 0;
+    }
+  } else {
+    fwrite("DHF", 1, 3, f);
+  }
   for (long i = 0; i < count; ++i) {
     /* Numbers in a scrambled order (an odd multiplier modulo a power of ten is a
      * permutation there), so that sorting has work to do. */
@@ -65,11 +76,19 @@ static int MakeHog(const char* path, long count, long maxSize) {
     snprintf(name, sizeof name, "%08lu.%s", number, types[Next() % 12]);
     uint32_t size = (uint32_t)(Next() % (uint64_t)maxSize);
     unsigned char le[4] = {size & 255, (size >> 8) & 255, (size >> 16) & 255, size >> 24};
-    if (fwrite(name, 1, 13, f) != 13 || fwrite(le, 1, 4, f) != 4 || !Fill(f, size)) {
+    if (fwrite(name, 1, 13, f) != 13 || fwrite(le, 1, 4, f) != 4 || (!mvl && !Fill(f, size))) {
+      perror(path);
+      return 0;
+    }
+    if (mvl) sizes[i] = size;
+  }
+  for (long i = 0; mvl && i < count; ++i) {
+    if (!Fill(f, sizes[i])) {
       perror(path);
       return 0;
     }
   }
+  free(sizes);
   return Close(f, path);
 }
 
@@ -289,7 +308,9 @@ static int MakeText(const char* path, uint64_t size) {
 int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "pig") == 0) return MakePig(argv[2], argv[3], atol(argv[4])) ? 0 : 1;
   if (argc == 5 && strcmp(argv[1], "hog") == 0)
-    return MakeHog(argv[2], atol(argv[3]), atol(argv[4])) ? 0 : 1;
+    return MakeHog(argv[2], atol(argv[3]), atol(argv[4]), 0) ? 0 : 1;
+  if (argc == 5 && strcmp(argv[1], "mvl") == 0)
+    return MakeHog(argv[2], atol(argv[3]), atol(argv[4]), 1) ? 0 : 1;
   if (argc == 5 && strcmp(argv[1], "files") == 0) {
     long count = atol(argv[3]);
     uint64_t size = strtoull(argv[4], NULL, 10);
@@ -307,7 +328,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && strcmp(argv[1], "text") == 0)
     return MakeText(argv[2], strtoull(argv[3], NULL, 10)) ? 0 : 1;
   fprintf(stderr,
-          "usage: make_data hog ARCHIVE COUNT MAXSIZE | files DIR COUNT SIZE | file PATH SIZE |\n"
+          "usage: make_data hog|mvl ARCHIVE COUNT MAXSIZE | files DIR COUNT SIZE | file PATH SIZE |\n"
           "       pig ARCHIVE RAWDIR COUNT | mission ARCHIVE COUNT SIZE | text PATH SIZE\n");
   return 2;
 }

@@ -1,7 +1,8 @@
 // The archive reader on arbitrary bytes written to a file, and the writer on what it read.
 //
 // Properties, for every input:
-//  - a file not starting with "DHF" is refused and leaves the table empty;
+//  - a file not starting with "DHF" (nor "DMVL", a movie library) is refused and leaves
+//    the table empty;
 //  - the table describes the file: the first entry's data at 20, each next one 17 bytes
 //    after the previous data, no header starting past the end, no negative size, and no
 //    whole header left unread unless a negative size makes it damaged;
@@ -23,6 +24,8 @@
 #include <map>
 
 #include "fuzz_support.h"
+#include "physfs_second_reader.h"
+#include "quiet_ui.h"
 #include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
@@ -31,50 +34,14 @@ using namespace zaltro::fuzz;
 
 namespace {
 
-// A seam that answers every question with No or Cancel and counts the messages.
-class QuietUi : public zaltro::Ui {
- public:
-  int MessageCount = 0;
-
-  std::optional<std::string> CommonDialog(const zaltro::CommonDialogRequest&) override { return {}; }
-  zaltro::FileWindowAnswer ShowFileWindow(const zaltro::FileWindowRequest&) override { return {}; }
-  std::string ShowInputWindow(const std::string&, const std::string&,
-                              const std::string&) override {
-    return "";
-  }
-  std::string ShowSortWindow() override { return "0"; }
-  int ShowVersionWindow() override { return 1; }
-  void SetBusy(bool) override {}
-  int SelectedIndex() override { return -1; }
-  void SelectIndex(int) override {}
-  void TableChanged() override {}
-
- protected:
-  int ShowMessage(const std::string&, int flags, const std::string&) override {
-    ++MessageCount;
-    namespace mb = zaltro::mb;
-    return (flags & mb::ButtonMask) == mb::Ok ? mb::IdOk : mb::IdNo;
-  }
-};
-
 // Entries past the end are copied (and fail) only when the writer's block for them stays
 // small; a huge declared size would only measure the allocator.
 constexpr int64_t kLargestTriedSize = 1 << 20;
 
-// PhysicsFS with its HOG reader alone, so that no other format claims the bytes.
-bool StartPhysfs() {
-  if (!PHYSFS_init(nullptr)) return false;
-  std::vector<std::string> others;
-  for (const PHYSFS_ArchiveInfo** i = PHYSFS_supportedArchiveTypes(); *i; ++i)
-    if (std::string((*i)->extension) != "HOG") others.push_back((*i)->extension);
-  for (const auto& ext : others) PHYSFS_deregisterArchiver(ext.c_str());
-  return true;
-}
-
 // The check against the game's library: whole-archive problems decide whether it mounts;
 // an entry the check is silent about reads back as listed.
 void CompareWithTheGame(const std::string& path, const uint8_t* data) {
-  static const bool started = StartPhysfs();
+  static const bool started = StartPhysfsWith("HOG");
   if (!started) Fail("PhysicsFS does not start");
   zaltro::AppState state;
   QuietUi ui;
@@ -114,25 +81,7 @@ void CompareWithTheGame(const std::string& path, const uint8_t* data) {
     Fail("the game's library and the check disagree on whether the archive can be read");
   }
   if (!mounted) return;
-  for (size_t i = 0; i < state.Entries.size(); ++i) {
-    if (flagged[static_cast<int>(i) + 1]) continue;
-    const zaltro::HogEntry& e = state.Entries[i];
-    PHYSFS_File* f = PHYSFS_openRead(e.Listed.c_str());
-    if (!f) {
-      std::fprintf(stderr, "entry %zu \"%s\": %s\n", i + 1, e.Listed.c_str(),
-                   PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-      PHYSFS_unmount(path.c_str());
-      Fail("the game cannot open an entry the check says nothing about");
-    }
-    std::string bytes(static_cast<size_t>(e.Size), '\0');
-    const PHYSFS_sint64 got = PHYSFS_readBytes(f, bytes.data(), bytes.size());
-    PHYSFS_close(f);
-    if (got != e.Size || std::memcmp(bytes.data(), data + e.DataOffset, bytes.size()) != 0) {
-      PHYSFS_unmount(path.c_str());
-      Fail("the game reads other bytes for an entry the check says nothing about");
-    }
-  }
-  PHYSFS_unmount(path.c_str());
+  ExpectEntriesAsTheGameReads(path, state, data, flagged);
 }
 }  // namespace
 
@@ -144,8 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zaltro::AppState state;
   QuietUi ui;
   const bool isHog = size >= 3 && std::memcmp(data, "DHF", 3) == 0;
+  const bool isMvl = size >= 4 && std::memcmp(data, "DMVL", 4) == 0;  // mvl_reader_fuzz's
   const bool loaded = LoadHog(state, ui, input);
-  if (loaded != isHog) Fail("LoadHog disagrees with the signature");
+  if (loaded != (isHog || isMvl)) Fail("LoadHog disagrees with the signature");
+  if (isMvl) return 0;
   if (!loaded) {
     if (!state.Entries.empty()) Fail("a refused file left entries");
     return 0;

@@ -78,6 +78,10 @@ mkdir -p "$tmp/listed"
 # A mission of 30 levels of 1 MiB each (a tenth with --quick), its .mn2 beside it.
 "$bin/make_data" mission "$tmp/levels.hog" 30 $((1048576 / div))
 ls "$tmp/listed" >"$tmp/listed.names"
+# A movie library of as many entries as the first list row, and the names of as many small
+# files as an add takes, for a movie library made of them.
+"$bin/make_data" mvl "$tmp/list.mvl" "${list_counts[0]}" "$entry_max"
+ls "$tmp/small" | sed -n "1,${add_files}p" >"$tmp/movies.names"
 "$bin/make_data" text "$tmp/text.txt" "$text_size"
 "$bin/zaltro-cli" txt2txb "$tmp/text.txt" "$tmp/text.txb"
 "$bin/zaltro-cli" create "$tmp/big.hog" "${files[@]}" >/dev/null
@@ -85,8 +89,10 @@ mkdir -p "$tmp/raw"
 "$bin/make_data" pig "$tmp/pig.hog" "$tmp/raw" "$pig_bitmaps"
 raws=("$tmp"/raw/*.rgb)
 printf 'name = Benchmark\r\ntype = normal\r\nnum_levels = 1\r\nLEVEL01.RDL\r\n' >"$tmp/pig.mn2"
-# A mission file beside the editor's archives, as an add-on has one.
-for n in "${editor_counts[@]}"; do
+# The editor's anchor: an archive of one entry. A mission file beside the editor's
+# archives, as an add-on has one.
+"$bin/make_data" hog "$tmp/list-1.hog" 1 "$entry_max"
+for n in 1 "${editor_counts[@]}"; do
   printf 'name = Benchmark\r\ntype = normal\r\nnum_levels = 1\r\nLEVEL01.RDL\r\n' >"$tmp/list-$n.mn2"
 done
 
@@ -135,7 +141,7 @@ row() {
       times[$fn]+=" $t"
     done
   done
-  local our_med other_med ratio i met
+  local our_med other_med i
   # shellcheck disable=SC2086
   our_med=$(median ${times[$ours]})
   med[$ours]=$our_med
@@ -143,14 +149,21 @@ row() {
     # shellcheck disable=SC2086
     other_med=$(median ${times[${fns[$i]}]})
     med[${fns[$i]}]=$other_med
-    ratio=$(awk -v a="$our_med" -v b="$other_med" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
-    # A goal in seconds ("<= 1 s") is the time of ours itself; any other, the ratio.
-    met=$(awk -v r="$ratio" -v g="${goals[$i]}" -v t="$our_med" 'BEGIN {
-      split(g, p, " "); if (p[3] == "s") r = t / 1e6;
-      if (p[1] == "<=") print (r <= p[2]) ? "yes" : "NO";
-      else if (p[1] == "<") print (r < p[2]) ? "yes" : "NO"; else print "-" }')
-    table+=("| $title | $ours_label | $(ms "$our_med") | ${labels[$i]} | $(ms "$other_med") | $ratio | ${goals[$i]} | $met |")
+    table_line "$title" "$ours_label" "$our_med" "${labels[$i]}" "$other_med" "${goals[$i]}"
   done
+}
+
+# table_line TITLE OURS_LABEL OURS_US LABEL OTHER_US TARGET: one line of the table, with
+# the ratio of the two and whether it meets TARGET.
+table_line() {
+  local ratio met
+  ratio=$(awk -v a="$3" -v b="$5" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
+  # A goal in seconds ("<= 1 s") is the time of ours itself; any other, the ratio.
+  met=$(awk -v r="$ratio" -v g="$6" -v t="$3" 'BEGIN {
+    split(g, p, " "); if (p[3] == "s") r = t / 1e6;
+    if (p[1] == "<=") print (r <= p[2]) ? "yes" : "NO";
+    else if (p[1] == "<") print (r < p[2]) ? "yes" : "NO"; else print "-" }')
+  table+=("| $1 | $2 | $(ms "$3") | $4 | $(ms "$5") | $ratio | $6 | $met |")
 }
 
 # Commands. Each is one function so that redirections and preparation stay out of the timing.
@@ -160,6 +173,12 @@ for n in "${list_counts[@]}" "$sort_count"; do
   eval "physfs_$n() { \"\$bin/physfs_list\" \"\$tmp/list-$n.hog\"; }"
   eval "blocks_$n() { \"\$bin/header_scan\" --blocks \"\$tmp/list-$n.hog\"; }"
 done
+cli_list_mvl() { "$bin/zaltro-cli" list "$tmp/list.mvl"; }
+blocks_mvl() { "$bin/header_scan" --blocks "$tmp/list.mvl"; }
+prep_cli_create_mvl() { rm -f "$tmp/movies.mvl" "$tmp/movies.BAK"; sync; }
+cli_create_mvl() { "$bin/zaltro-cli" create "$tmp/movies.mvl" -C "$tmp/small" -T "$tmp/movies.names"; }
+prep_tar_create_mvl() { rm -f "$tmp/movies.tar"; sync; }
+tar_create_mvl() { tar -cf "$tmp/movies.tar" -C "$tmp/small" -T "$tmp/movies.names"; }
 # One entry removed or renamed, or all sorted, in an archive of small entries: the save
 # rewrites it, which a durable copy of the archive bounds.
 edit=$tmp/list-$sort_count.hog
@@ -256,11 +275,25 @@ prep_cat_text() { rm -f "$tmp/text.copy"; sync; }
 cat_text() { cat "$tmp/text.txt" >"$tmp/text.copy" && sync "$tmp/text.copy"; }
 prep_cat_txb() { rm -f "$tmp/text.copy"; sync; }
 cat_txb() { cat "$tmp/text.txb" >"$tmp/text.copy" && sync "$tmp/text.copy"; }
-for n in "${editor_counts[@]}"; do
-  eval "editor_open_$n() { \"\$bin/editor_open\" \"\$tmp/list-$n.hog\"; }"
+for n in 1 "${editor_counts[@]}"; do
   eval "scan_editor_$n() { \"\$bin/header_scan\" \"\$tmp/list-$n.hog\"; }"
   eval "blocks_editor_$n() { \"\$bin/header_scan\" --blocks \"\$tmp/list-$n.hog\"; }"
 done
+# editor_open_us N: the editor's open of the archive of N entries, in microseconds from
+# the launch of the process until the list is laid out and painted, as editor_open tells
+# it (the close after it is no part of the open). The launch is taken as timed takes it.
+editor_open_us() {
+  local t0 rows us
+  t0=$(now)
+  if ! "$bin/editor_open" "$tmp/list-$1.hog" "$t0" >"$tmp/open" 2>"$tmp/stderr"; then
+    echo "bench: editor_open of $1 entries failed:" >&2
+    cat "$tmp/stderr" >&2
+    exit 1
+  fi
+  read -r rows us <"$tmp/open"
+  [ "$rows" = "$1" ] || { echo "bench: editor_open showed $rows rows of $1" >&2; exit 1; }
+  echo "$us"
+}
 
 echo "Measuring ($runs runs each) ..." >&2
 for n in "${list_counts[@]}"; do
@@ -280,16 +313,44 @@ row "remove the first entry of a $mib MiB archive" "zaltro-cli remove" cli_remov
 row "add one file to a $mib MiB archive" "zaltro-cli add" cli_add \
   "cp of the archive, then sync of the copy" cp_archive_sync "<= 1.3" \
   "cp of the archive" cp_archive "-"
-if [ $gui -eq 1 ]; then
-  # The goal is set at 300,000 entries: at 30,000 the start-up of a Qt program (some 25 ms
-  # whatever the archive) outweighs the headers, and the row is there for the growth.
-  for n in "${editor_counts[@]}"; do
-    goal="<= 2" blocks_goal="<= 1.5"
-    [ "$n" = "${editor_counts[0]}" ] && goal="-" blocks_goal="-"
-    row "open $(group "$n") entries in the editor" "editor (offscreen)" "editor_open_$n" \
-      "(a) header_scan" "scan_editor_$n" "$goal" \
-      "(a) header_scan --blocks" "blocks_editor_$n" "$blocks_goal"
+# The editor's open of N entries, from the launch of the process until the list is laid
+# out, against the floors as whole processes. Whatever the archive, the editor first loads
+# Qt's libraries, starts Qt and builds its window (some 25 to 35 ms, which the C floors do
+# not have): so an archive of one entry, opened run by run beside the large one, is the
+# anchor, and "beyond start-up" is each side's time for N entries less its own time for one
+# (medians of the differences run by run). The goals are set at 300,000 entries; at 30,000
+# the start-up outweighs the headers, and the row is there for the growth.
+open_row() {
+  local n=$1 title r fn big=() one=() scan=() blocks=() blocks1=() beyond=() floor=() ours goal="-" t
+  title="open $(group "$n") entries in the editor"
+  wanted "$title" || return 0
+  echo "  $title" >&2
+  editor_open_us "$n" >/dev/null || exit 1  # warm-up
+  editor_open_us 1 >/dev/null || exit 1
+  for fn in "scan_editor_$n" "blocks_editor_$n" blocks_editor_1; do timed "$fn" >/dev/null || exit 1; done
+  for ((r = 0; r < runs; ++r)); do
+    t=$(editor_open_us "$n") || exit 1; big+=("$t")
+    t=$(editor_open_us 1) || exit 1; one+=("$t")
+    t=$(timed "scan_editor_$n") || exit 1; scan+=("$t")
+    t=$(timed "blocks_editor_$n") || exit 1; blocks+=("$t")
+    t=$(timed blocks_editor_1) || exit 1; blocks1+=("$t")
   done
+  ours=$(median "${big[@]}")
+  med[editor_open_$n]=$ours
+  [ "$n" = "${editor_counts[1]}" ] && goal="<= 2"
+  table_line "$title" "editor (offscreen), launch to list" "$ours" "(a) header_scan" "$(median "${scan[@]}")" "$goal"
+  table_line "$title" "editor (offscreen), launch to list" "$ours" "(a) header_scan --blocks" "$(median "${blocks[@]}")" "-"
+  table_line "$title" "editor (offscreen), an archive of 1 entry" "$(median "${one[@]}")" "(a) header_scan --blocks, 1 entry" "$(median "${blocks1[@]}")" "-"
+  for ((r = 0; r < runs; ++r)); do
+    beyond+=($((big[r] - one[r])))
+    floor+=($((blocks[r] - blocks1[r])))
+  done
+  [ "$n" = "${editor_counts[1]}" ] && goal="<= 1.5"
+  table_line "$title, beyond start-up" "editor: $(group "$n") entries less 1" "$(median "${beyond[@]}")" \
+    "(a) header_scan --blocks: $(group "$n") less 1" "$(median "${floor[@]}")" "$goal"
+}
+if [ $gui -eq 1 ]; then
+  for n in "${editor_counts[@]}"; do open_row "$n"; done
 fi
 row "sort $(group "$sort_count") entries by type" "zaltro-cli sort" cli_sort \
   "(a) header_scan" "scan_$sort_count" "< 5" \
@@ -313,6 +374,10 @@ row "create from $(group "$small_files") one-byte files" "zaltro-cli create" cli
   "tar -cf" tar_create_small "<= 1.5"
 row "create -T of $(group "$listed_files") files" "zaltro-cli create -T" cli_create_listed \
   "tar -cf -T" tar_create_listed "<= 1.5"
+row "list $(group "${list_counts[0]}") entries of a movie library" "zaltro-cli list" cli_list_mvl \
+  "(a) header_scan --blocks" blocks_mvl "<= 1.5"
+row "create a movie library of $(group "$add_files") files (-T)" "zaltro-cli create -T" cli_create_mvl \
+  "tar -cf -T" tar_create_mvl "<= 1.5"
 row "add $(group "$add_files") small files to $(group "$add_base") entries" "zaltro-cli add" cli_add_many \
   "cat of the archive and the files, then sync" cat_add_many "<= 2"
 row "extract all of $(group "$add_base") entries" "zaltro-cli extract" cli_extract_all \

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${ZALTRO_FUZZ_BUILD:-build-fuzz}
-targets=(hog_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz entry_view_fuzz texture_file_fuzz
+targets=(hog_reader_fuzz mvl_reader_fuzz mission_reader_fuzz txb_roundtrip_fuzz entry_view_fuzz texture_file_fuzz
          sound_file_fuzz hmp_fuzz font_fuzz anim_fuzz level_file_fuzz)
 if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 
@@ -25,7 +25,7 @@ build=$(cd "$build" && pwd)
 
 seeds="$build/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"/{hog_reader_fuzz,mission_reader_fuzz,txb_roundtrip_fuzz,entry_view_fuzz} "$build"/{logs,findings}
+mkdir -p "$seeds"/{hog_reader_fuzz,mvl_reader_fuzz,mission_reader_fuzz,txb_roundtrip_fuzz,entry_view_fuzz} "$build"/{logs,findings}
 mkdir -p "$seeds"/{texture_file_fuzz,sound_file_fuzz,hmp_fuzz,font_fuzz,anim_fuzz,level_file_fuzz}
 
 # A header: 13 name bytes (NUL-padded) and a 32-bit little-endian size.
@@ -44,6 +44,13 @@ printf 'DHF' >"$h/empty"
 { printf 'DHF'; header PAST.END 100; printf 'short'; } >"$h/past-end"
 { printf 'DHF'; header 'SP ACE.TXT' 1; printf '!'; header NEG.DAT -1; } >"$h/space-negative"
 printf 'DH' >"$h/short"
+
+v=$seeds/mvl_reader_fuzz
+printf 'DMVL\0\0\0\0' >"$v/empty"
+{ printf 'DMVL\x02\0\0\0'; header intro.mve 5; header RB9.MVE 3; printf 'abcdexyz'; } >"$v/two"
+{ printf 'DMVL\x02\0\0\0'; header a.mve 2; header b.mve 100; printf 'aashort'; } >"$v/past-end"
+{ printf 'DMVL\x01\0\0\0'; header neg.mve -1; } >"$v/negative"
+{ printf 'DMVL\xff\xff\xff\xff'; header a.mve 1; } >"$v/huge-count"
 
 m=$seeds/mission_reader_fuzz
 # The first byte chooses the game (bit 0: Descent 2) and the edits made before a save.

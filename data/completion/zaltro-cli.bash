@@ -11,6 +11,7 @@ _zaltro_cli() {
     --game) COMPREPLY=($(compgen -W "1 2" -- "$cur")); return ;;
     --wait | --name | --exclude) return ;;
     --by) COMPREPLY=($(compgen -W "name type" -- "$cur")); return ;;
+    --format) COMPREPLY=($(compgen -W "hog mvl" -- "$cur")); return ;;
     --as) COMPREPLY=($(compgen -W "png wav mid" -- "$cur")); return ;;
     --palette) return ;;
     -C | --directory) _filedir -d; return ;;
@@ -21,7 +22,7 @@ _zaltro_cli() {
   local i command="" args=()
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      --game | --wait | --by | --as | --palette | -C | --directory | -T | --files-from | --name | --exclude) ((i++)) ;;
+      --game | --wait | --by | --format | --as | --palette | -C | --directory | -T | --files-from | --name | --exclude) ((i++)) ;;
       -*) ;;
       *) if [[ -z $command ]]; then command=${words[i]}; else args+=("${words[i]}"); fi ;;
     esac
@@ -39,7 +40,8 @@ _zaltro_cli() {
   case $command in
     list) options+=" --long -l --json" ;;
     extract) options+=" -C --directory -O --to-stdout --force -T --files-from --null --exclude" ;;
-    add | create) options+=" --force --no-mission -C --directory -T --files-from --null --exclude --name" ;;
+    add) options+=" --force --no-mission -C --directory -T --files-from --null --exclude --name" ;;
+    create) options+=" --force --no-mission --format -C --directory -T --files-from --null --exclude --name" ;;
     remove | rename | import) options+=" --force --no-mission" ;;
     sort) options+=" --by --force --no-mission" ;;
     txb2txt | txt2txb) options+=" --force" ;;
@@ -56,7 +58,7 @@ _zaltro_cli() {
     case $command in
       txb2txt) _filedir '@(txb|TXB)' ;;
       txt2txb) _filedir '@(txt|TXT)' ;;
-      *) _filedir '@(hog|HOG)' ;;
+      *) _filedir '@(hog|HOG|mvl|MVL)' ;;
     esac
     return
   fi

@@ -54,4 +54,5 @@ complete -c zaltro-cli -n "__fish_seen_subcommand_from add create" -l name -x -d
 complete -c zaltro-cli -n "__fish_seen_subcommand_from extract add remove rename sort create txb2txt txt2txb export import" -l force -d 'Replace or save anyway'
 complete -c zaltro-cli -n "__fish_seen_subcommand_from add remove rename sort create import" -l no-mission -d 'Leave the mission file'
 complete -c zaltro-cli -n "__fish_seen_subcommand_from sort" -l by -x -a 'name type' -d 'Sort key'
+complete -c zaltro-cli -n "__fish_seen_subcommand_from create" -l format -x -a 'hog mvl' -d 'Archive format'
 complete -c zaltro-cli -n "__fish_seen_subcommand_from extract remove rename export info" -a '(__zaltro_cli_entries)' -d 'Entry'

@@ -1,6 +1,9 @@
 // The commands of zaltro-cli. Each one runs the editor's plain operations
-// (hog/entry_operations.h) on what its arguments name and returns the exit code that
-// their outcomes give.
+// (app/plain_operations.h) on what its arguments name and returns the exit code that
+// their outcomes give. They live by job: archive_commands.cpp (list, extract, add, remove,
+// rename, sort), create_command.cpp, text_commands.cpp (txb2txt, txt2txb, export, import),
+// media_commands.cpp (info, export --as), check_commands.cpp (mission, check), over what
+// they share (command_support.h) and the inputs of create and add (input_files.h).
 #pragma once
 
 #include <ostream>
@@ -8,7 +11,7 @@
 #include <vector>
 
 #include "cli/terminal_ui.h"
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 #include "app/app_state.h"
 
 namespace zaltro::cli {
@@ -68,7 +71,9 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
                   const std::string& newName);
 // by: "name" or "type".
 int SortCommand(Context& c, const std::string& archive, const std::string& by);
-int CreateCommand(Context& c, const std::string& archive, const FileList& files);
+// format: what to write (nullptr: the one the archive's name says, else HOG).
+int CreateCommand(Context& c, const std::string& archive, const FileList& files,
+                  const ArchiveFormat* format);
 // toText: TXB to text, else text to TXB.
 int ConvertCommand(Context& c, bool toText, const std::string& in, const std::string& out);
 int ExportCommand(Context& c, const std::string& archive, const std::string& entry,
@@ -84,20 +89,5 @@ int ExportMediaCommand(Context& c, const std::string& archive, const std::vector
                        const std::string& as, const std::string& palette, const std::string& dir);
 int MissionCommand(Context& c, const std::string& archive);
 int CheckCommand(Context& c, const std::string& archive, bool json);
-
-// A JSON string (quotes included) for bytes read as Latin-1: printable ASCII as it is,
-// everything else as a \u escape.
-std::string JsonString(const std::string& bytes);
-// A JSON string for text that may hold paths: valid UTF-8 (a path as the system spells it)
-// as it is, every other byte as JsonString gives it, as Latin-1.
-std::string JsonText(const std::string& text);
-// What the game makes of an entry from its extension: a key that stays as it is for
-// scripts ("level-d1", ...) and the words for a person ("level (Descent 1)", ...); "data"
-// for an extension the game gives no meaning.
-struct EntryType {
-  const char* Id;
-  const char* Text;
-};
-EntryType EntryTypeOf(const std::string& name);
 
 }  // namespace zaltro::cli

@@ -1,11 +1,12 @@
-/* The TXB codec. The game decodes a byte by rotating it left one bit, XORing it with 0xD3
- * and rotating it left again; a raw 0x0A is a line end and is not decoded. Both conversions
+/* The TXB codec, over the byte rule of txb_bytes.h (a raw 0x0A is a line end and is not
+ * decoded). Both conversions
  * stream through fixed buffers, so memory does not grow with the file, and both write to a
  * fresh file beside the output, unnamed where the file system allows, that takes the
  * output's name only once it is complete. */
 #define _GNU_SOURCE
 
 #include "zaltro.h"
+#include "txb_bytes.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -31,20 +32,6 @@
  * become (a decoded byte may become CR LF) and a last line end. */
 enum { kBufferSize = 256 * 1024, kOutputSize = 2 * kBufferSize + 16 };
 
-static unsigned char RotateLeft(unsigned char b) { return (unsigned char)((b << 1) | (b >> 7)); }
-static unsigned char RotateRight(unsigned char b) { return (unsigned char)((b >> 1) | (b << 7)); }
-
-static unsigned char DecodeByte(unsigned char b) {
-  return RotateLeft((unsigned char)(RotateLeft(b) ^ 0xD3));
-}
-
-static unsigned char EncodeByte(unsigned char b) {
-  return RotateRight((unsigned char)(RotateRight(b) ^ 0xD3));
-}
-
-/* Plain bytes whose encoding is a byte the game does not read as data: 0x8F becomes 0x0A
- * (a line end), 0x93 becomes 0x0D, 0xA7 becomes 0x00. */
-static int CannotEncode(unsigned char b) { return b == 0x8F || b == 0x93 || b == 0xA7; }
 
 /* ---- Reading ------------------------------------------------------------------------- */
 
@@ -307,11 +294,11 @@ static int wordsAgree;
 __attribute__((constructor)) static void MakeTables(void) {
   int b, stops[2] = {0, 0};
   for (b = 0; b < 256; ++b) {
-    unsigned char plain = DecodeByte((unsigned char)b);
+    unsigned char plain = ZaltroTxbDecodeByte((unsigned char)b);
     decoded[b] = plain;
     decodedKind[b] = b == 0x0A || plain == '\n' ? 1 : plain == '\r' ? 2 : 0;
-    encoded[b] = EncodeByte((unsigned char)b);
-    encodedKind[b] = b == '\n' ? 1 : b == '\r' ? 2 : CannotEncode((unsigned char)b) ? 3 : 0;
+    encoded[b] = ZaltroTxbEncodeByte((unsigned char)b);
+    encodedKind[b] = b == '\n' ? 1 : b == '\r' ? 2 : ZaltroTxbCannotEncode((unsigned char)b) ? 3 : 0;
     if (decodedKind[b] && stops[kDecode] < 5) stopBytes[kDecode][stops[kDecode]++] = (unsigned char)b;
     if (encodedKind[b] && stops[kEncode] < 5) stopBytes[kEncode][stops[kEncode]++] = (unsigned char)b;
   }
@@ -346,7 +333,7 @@ static size_t PlainRun(int way, const unsigned char* from, size_t count, unsigne
 #ifdef __SSE2__
   /* Sixteen at a time where the processor has 16-byte registers (every x86-64 has). */
   if (wordsAgree) {
-    const __m128i ones = _mm_set1_epi8(1), tops = _mm_set1_epi8((char)0x80), key = _mm_set1_epi8((char)0xD3);
+    const __m128i ones = _mm_set1_epi8(1), tops = _mm_set1_epi8((char)0x80), key = _mm_set1_epi8((char)ZaltroTxbKey);
     const int n = way == kDecode ? 3 : 5;
     __m128i stop[5];
     int k;
@@ -377,12 +364,12 @@ static size_t PlainRun(int way, const unsigned char* from, size_t count, unsigne
     if (way == kDecode) {
       stops = BytesEqual(x, stopBytes[kDecode][0]) | BytesEqual(x, stopBytes[kDecode][1]) |
               BytesEqual(x, stopBytes[kDecode][2]);
-      y = RotateLeftEach(RotateLeftEach(x) ^ (kOnes * 0xD3));
+      y = RotateLeftEach(RotateLeftEach(x) ^ (kOnes * ZaltroTxbKey));
     } else {
       stops = BytesEqual(x, stopBytes[kEncode][0]) | BytesEqual(x, stopBytes[kEncode][1]) |
               BytesEqual(x, stopBytes[kEncode][2]) | BytesEqual(x, stopBytes[kEncode][3]) |
               BytesEqual(x, stopBytes[kEncode][4]);
-      y = RotateRightEach(RotateRightEach(x) ^ (kOnes * 0xD3));
+      y = RotateRightEach(RotateRightEach(x) ^ (kOnes * ZaltroTxbKey));
     }
     memcpy(to + i, &y, 8);
     if (stops) return i + (size_t)(__builtin_ctzll(stops) >> 3);

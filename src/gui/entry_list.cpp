@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "archive/entry_filter.h"
+#include "archive/entry_types.h"
 #include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "gui/main_window.h"
@@ -66,14 +67,21 @@ bool EntryListModel::EntryDrag(const QMimeData* mime) {
   return dynamic_cast<const DragMime*>(mime) != nullptr;
 }
 
+// The view's layout asks for each row's index and flags, 300,000 times at an open: both
+// answer without a virtual call on the way.
 QModelIndex EntryListModel::index(int row, int column, const QModelIndex& parent) const {
-  return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+  if (parent.isValid() || row < 0 || column < 0 || column >= ColumnCount || row >= Rows())
+    return {};
+  return createIndex(row, column);
+}
+
+int EntryListModel::Rows() const {
+  return static_cast<int>(Filtered() || order_ != ViewOrder::Archive ? shown_.size()
+                                                                     : state_.Entries.size());
 }
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid()) return 0;
-  return static_cast<int>(Filtered() || order_ != ViewOrder::Archive ? shown_.size()
-                                                                     : state_.Entries.size());
+  return parent.isValid() ? 0 : Rows();
 }
 
 int EntryListModel::columnCount(const QModelIndex& parent) const {
@@ -163,8 +171,10 @@ int EntryListModel::RowOf(int entry) const {
 }
 
 Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
-  Qt::ItemFlags f = QAbstractTableModel::flags(index);
-  if (index.isValid() && PlanDrag) f |= Qt::ItemIsDragEnabled;
+  // A table model's: a row of this model can be selected, and has no rows under it.
+  if (!index.isValid() || index.model() != this) return {};
+  Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+  if (PlanDrag) f |= Qt::ItemIsDragEnabled;
   return f;
 }
 
@@ -381,7 +391,7 @@ void MainWindow::ShowEntryMenu(const QPoint& at) {
   const bool one = SelectedIndex() >= 0 && selected.size() == 1;
   bool anyTxb = false;
   for (const int entry : selected)
-    anyTxb |= EntryType(state_.Entries[static_cast<size_t>(entry)].Listed) == "TXB";
+    anyTxb |= EntryKindOf(state_.Entries[static_cast<size_t>(entry)].Listed) == EntryKind::EncodedText;
 
   QMenu menu(this);
   menu.setObjectName("Mnu_Entries");

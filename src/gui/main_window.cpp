@@ -26,11 +26,11 @@
 #include <QUrl>
 
 #include "archive/entry_filter.h"
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "platform/file_io.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
-#include "app/multi_entry_ops.h"
+#include "app/selection_commands.h"
 #include "app/text_commands.h"
 #include "app/mission_commands.h"
 #include "gui/mission_window.h"

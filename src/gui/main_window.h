@@ -79,6 +79,7 @@ class EntryListModel : public QAbstractTableModel {
 
  private:
   void Rebuild();  // shown_ and rowOf_ from the filter and the order
+  int Rows() const;
 
   const AppState& state_;
   std::string filter_;

@@ -15,7 +15,7 @@
 #include <QStringDecoder>
 
 #include "app/hog_commands.h"
-#include "app/multi_entry_ops.h"
+#include "app/selection_commands.h"
 #include "gui/main_window.h"
 #include "gui/dialog_look.h"
 #include "gui/viewer_window.h"
@@ -148,7 +148,7 @@ void MainWindow::BuildAddFiles() {
 }
 
 void MainWindow::AddSeveralFiles() {
-  AddFiles(state_, *this);
+  zaltro::AddSeveralFiles(state_, *this);
   RecordChange();
   ShowCaption();
 }

@@ -251,9 +251,9 @@ TEST_F(Cli, TheGamesOwnArchivesAreNotSaved) {
   const CliResult r = Run({"add", "descent2.hog", "x.txt"});
   EXPECT_EQ(r.Exit, 1);
   const std::string hog = (work / "descent2.hog").string();
+  // Said once: the refusal is the reason.
   EXPECT_EQ(r.Err, "zaltro-cli: " + hog +
-                       ": This file is one of the main Descent Hog files; You cannot save this file, sorry\n"
-                       "zaltro-cli: " + hog + " was not saved\n");
+                       ": This file is one of the main Descent Hog files; You cannot save this file, sorry\n");
   EXPECT_EQ(Read("descent2.hog"), old);
   EXPECT_FALSE(Exists("descent2.BAK"));
 

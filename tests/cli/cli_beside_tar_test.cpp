@@ -344,7 +344,8 @@ TEST(TerminalEscape, EachCharsetShowsWhatItCanAndEscapesTheRest) {
 }
 
 TEST_F(CliBesideTar, JsonHasAStableTypeKeyBesideTheWords) {
-  Write("z.hog", MakeHog({{"L.RDL", "1"}, {"S.RL2", "2"}, {"B.TXB", "3"}, {"M.MN2", "4"}, {"X", "5"}}));
+  Write("z.hog", MakeHog({{"L.RDL", "1"}, {"S.RL2", "2"}, {"B.TXB", "3"}, {"M.MN2", "4"}, {"X", "5"},
+                          {"T.PG1", "6"}, {"D.ABM", "7"}, {"P.IFF", "8"}}));
   const CliResult r = Run({"list", "--json", "z.hog"});
   ASSERT_EQ(r.Exit, 0) << r.Err;
   const auto json = nlohmann::json::parse(r.Out);
@@ -355,7 +356,10 @@ TEST_F(CliBesideTar, JsonHasAStableTypeKeyBesideTheWords) {
                        {"level-d2", "level (Descent 2)"},
                        {"text-encoded", "text (encoded)"},
                        {"mission-d2", "mission (Descent 2)"},
-                       {"data", "data"}}));
+                       {"data", "data"},
+                       {"textures", "textures"},
+                       {"animation", "animation"},
+                       {"image", "image"}}));
 }
 
 }  // namespace

@@ -124,6 +124,22 @@ TEST_F(CliCheck, AGoodArchivePasses) {
   EXPECT_EQ(r.Err, "zaltro-cli: " + (work / "good.hog").string() + ": 0 problems, 0 warnings\n");
 }
 
+// A file is taken for a level, a palette or a text by what follows the last dot of its
+// name: a backup of one, or a name whose first letters only look like an extension, is
+// none, and its bytes are not checked as one.
+TEST_F(CliCheck, WhatAnEntryIsGoesByTheLastDotOfItsName) {
+  const std::string junk(64, '\x01');
+  Write("named.hog", MakeHog({{"level01.rdl", D2Level},
+                              {"RDLNOTES", junk},
+                              {"lvl1.rdl.bak", junk},
+                              {"pal.256.old", junk},
+                              {"PCXLIST", junk}}));
+  Write("named.mn2", "name = Named\r\ntype = normal\r\nnum_levels = 1\r\nlevel01.rdl\r\n");
+  const CliResult r = Run({"check", "named.hog"});
+  EXPECT_EQ(r.Exit, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Out, "");
+}
+
 TEST_F(CliCheck, WarningsAloneDoNotFail) {
   std::string levels;
   std::string hog = "DHF";

@@ -37,6 +37,7 @@ echo "== commands"; answers "zaltro-cli ex"
 echo "== options"; answers "zaltro-cli extract --to"
 echo "== entries"; answers "zaltro-cli extract m.hog LEVEL"
 echo "== sort"; answers "zaltro-cli sort m.hog --by "
+echo "== format"; answers "zaltro-cli create --format "
 EOS
   out=$(bash "$tmp/complete.bash" 2>&1) || fail "bash: $out"
   want='complete -F _zaltro_cli zaltro-cli
@@ -50,7 +51,10 @@ LEVEL01.RDL
 LEVEL02.RDL
 == sort
 name
-type'
+type
+== format
+hog
+mvl'
   [ "$out" = "$want" ] || fail "bash completed:
 $out"
   echo "bash: ok"
@@ -83,6 +87,8 @@ if command -v fish >/dev/null; then
   [ "$out" = mission ] || fail "fish completed the command: $out"
   out=$(fish_answers "zaltro-cli sort m.hog --by ")
   [ "$out" = $'name\ntype' ] || fail "fish completed --by: $out"
+  out=$(fish_answers "zaltro-cli create x.mvl --format ")
+  [ "$out" = $'hog\nmvl' ] || fail "fish completed --format: $out"
   echo "fish: ok"
 else
   echo "skipped: fish is not installed (scripts/install-deps.sh installs it)"

@@ -1,5 +1,5 @@
 // Entries dragged out of the list: the drag carries files of this process that hold the
-// entries, made by the extraction's rules (their removal: hog/drag_out_test.cpp).
+// entries, made by the extraction's rules (their removal: core/app/drag_out_test.cpp).
 #include <QMimeData>
 #include <QUrl>
 

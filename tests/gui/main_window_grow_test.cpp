@@ -100,7 +100,8 @@ TEST(MainWindowGrows, TheTitleNamesTheArchiveAndMarksUnsavedChanges) {
   EXPECT_EQ(e.window.windowTitle(), "MISSION.HOG - Zaltro Hog Editor 1.3");
 
   WriteFile(e.data + "/b.rdl", "22");
-  ASSERT_EQ(AddDroppedFiles(e.state, e.window, {e.data + "/b.rdl"}), 1);
+  DropFiles(e.state, e.window, {e.data + "/b.rdl"});
+  ASSERT_TRUE(e.state.HogChanged);
   EXPECT_EQ(e.window.windowTitle(), "MISSION.HOG* - Zaltro Hog Editor 1.3");
 
   {
@@ -116,7 +117,8 @@ TEST(MainWindowGrows, TheTitleNamesTheArchiveAndMarksUnsavedChanges) {
   }
   EXPECT_EQ(e.window.windowTitle(), "Zaltro Hog Editor 1.3");
   WriteFile(e.data + "/c.rdl", "3");
-  ASSERT_EQ(AddDroppedFiles(e.state, e.window, {e.data + "/c.rdl"}), 1);
+  DropFiles(e.state, e.window, {e.data + "/c.rdl"});
+  ASSERT_TRUE(e.state.HogChanged);
   EXPECT_EQ(e.window.windowTitle(), "Untitled.Hog* - Zaltro Hog Editor 1.3");
 }
 

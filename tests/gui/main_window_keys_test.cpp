@@ -49,7 +49,8 @@ TEST(MainWindowKeys, CtrlQClosesWithTheCloseQuestion) {
   EditorOnHome e;
   e.Open("q.hog", {{"a.rdl", "1"}});
   test::WriteFile(e.data + "/b.rdl", "2");
-  ASSERT_EQ(AddDroppedFiles(e.state, e.window, {e.data + "/b.rdl"}), 1);
+  DropFiles(e.state, e.window, {e.data + "/b.rdl"});
+  ASSERT_TRUE(e.state.HogChanged);
   {
     Script script;
     script.Message(QMessageBox::Cancel);

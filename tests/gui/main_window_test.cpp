@@ -68,7 +68,8 @@ struct Editor : gui_test::EditorOnHome {
   }
   void MakeChanged() {
     WriteFile(data + "/added.rdl", "new level");
-    ASSERT_EQ(AddDroppedFiles(state, window, {data + "/added.rdl"}), 1);
+    DropFiles(state, window, {data + "/added.rdl"});
+    ASSERT_TRUE(state.HogChanged);
   }
 };
 
@@ -206,7 +207,9 @@ TEST(MainWindow, OpenWithEachAnswer) {
     }
     ASSERT_FALSE(script.dialogs.isEmpty());
     EXPECT_EQ(script.dialogs.back(), "Open Hog File");
-    EXPECT_EQ(script.filters, (QStringList{"Hog Files (*.HOG *.hog)", "All Files (*)"}));
+    EXPECT_EQ(script.filters,
+              (QStringList{"Descent Archives (*.HOG *.hog *.MVL *.mvl)", "Hog Files (*.HOG *.hog)",
+                           "Movie Libraries (*.MVL *.mvl)", "All Files (*)"}));
     EXPECT_EQ(e.window.Model()->rowCount(), 2);
     EXPECT_EQ(e.Row(1), "two.rdl");
     EXPECT_EQ(Text(&e.window, "Lbl_HogName"), QString::fromStdString(hog));
@@ -455,7 +458,7 @@ TEST(MainWindow, TheOpenDialogOffersNoNameThatIsNotInItsFolder) {
   });
   CommonDialogRequest request;
   request.Title = OpenHogTitle;
-  request.Filter = OpenHogFilter;
+  request.Filter = OpenArchiveFilter();
   request.FileMustExist = true;
   EXPECT_EQ(e.window.CommonDialog(request), hog);
   request.InitialDir = other;

@@ -100,17 +100,39 @@ std::string MakeHog(std::initializer_list<std::pair<std::string, std::string>> e
   return MakeHog(std::vector<std::pair<std::string, std::string>>(entries));
 }
 
+namespace {
+
+void AppendRecord(std::string& out, const std::string& name, std::size_t bytes) {
+  std::string n = name.substr(0, 13);
+  n.resize(13, '\0');
+  out += n;
+  const auto size = static_cast<uint32_t>(bytes);
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((size >> (8 * i)) & 0xff);
+}
+
+}  // namespace
+
 std::string MakeHog(const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string out = "DHF";
   for (const auto& [name, data] : entries) {
-    std::string n = name.substr(0, 13);
-    n.resize(13, '\0');
-    out += n;
-    const auto size = static_cast<uint32_t>(data.size());
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((size >> (8 * i)) & 0xff);
+    AppendRecord(out, name, data.size());
     out += data;
   }
   return out;
+}
+
+std::string MakeMvl(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string out = "DMVL";
+  const auto count = static_cast<uint32_t>(entries.size());
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((count >> (8 * i)) & 0xff);
+  for (const auto& [name, data] : entries) AppendRecord(out, name, data.size());
+  for (const auto& entry : entries) out += entry.second;
+  return out;
+}
+
+std::string MveMovie(std::size_t n, char filler) {
+  static constexpr char kStart[] = "Interplay MVE File\x1A\0\x1A\0\x00\x01\x33\x11";
+  return std::string(kStart, sizeof kStart - 1) + std::string(n, filler);
 }
 
 }  // namespace zaltro::test

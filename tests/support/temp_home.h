@@ -39,5 +39,9 @@ std::set<std::string> FilesIn(const std::filesystem::path& dir);
 // A HOG image from (name, data) pairs; names are NUL-padded to 13 bytes.
 std::string MakeHog(std::initializer_list<std::pair<std::string, std::string>> entries);
 std::string MakeHog(const std::vector<std::pair<std::string, std::string>>& entries);
+// A movie library image from the same pairs: "DMVL", the count, the table, then the data.
+std::string MakeMvl(const std::vector<std::pair<std::string, std::string>>& entries);
+// The 26 bytes an MVE movie starts with, then filler of n bytes.
+std::string MveMovie(std::size_t n, char filler = 'm');
 
 }  // namespace zaltro::test

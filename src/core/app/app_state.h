@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_format.h"
 #include "archive/archive_table.h"
 #include "mission/mission_model.h"
 #include "platform/program_dir.h"

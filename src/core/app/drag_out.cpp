@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "platform/temp_files.h"
 #include "platform/paths.h"
 

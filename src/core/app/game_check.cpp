@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/hog_commands.h"
+#include "archive/entry_types.h"
 #include "archive/entry_view.h"
 #include "archive/game_files.h"
 #include "archive/level_file.h"
@@ -57,7 +58,7 @@ uint64_t HashOf(std::string_view text, bool fold) {
 
 // The name the game sees of an entry, as a view of its listed name.
 std::string_view SeenName(const HogEntry& entry) {
-  return std::string_view(entry.Listed).substr(0, GameNameLength);
+  return std::string_view(entry.Listed).substr(0, GameEntryNameLength);
 }
 
 // Entry indexes found by a 64-bit hash of their names, for archives of hundreds of
@@ -152,7 +153,7 @@ void CheckLevelName(const HeldNames& state, const std::string& what, const std::
                     const std::string& where, std::vector<Finding>& out) {
   if (name.empty()) {
     out.push_back(Problem(where, what + " has no name"));
-  } else if (name.size() > GameNameLength) {
+  } else if (name.size() > GameEntryNameLength) {
     out.push_back(Problem(where, what + " " + Quoted(name) + " is longer than 12 characters"));
   } else if (!state.Holds(name)) {
     out.push_back(Problem(where, what + " " + Quoted(name) + " is not in the archive"));
@@ -194,13 +195,13 @@ void CheckNameAndType(const std::string& fileName, bool descent2, const GameMiss
   const std::string seen = first.Text.substr(0, kFirstLineBytes);
 
   std::string key;
-  for (const char* k : {"name", "xname", "zname", "!name"})
+  for (const char* k : GameNameKeys)
     if (key.empty() && StartsWithGameKey(seen, k)) key = k;
   if (key.empty()) {
     size_t blanks = 0;
     while (blanks < seen.size() && IsGameBlank(seen[blanks])) ++blanks;
     bool hidden = false;
-    for (const char* k : {"name", "xname", "zname", "!name"})
+    for (const char* k : GameNameKeys)
       hidden = hidden || (blanks > 0 && StartsWithGameKey(std::string_view(seen).substr(blanks), k));
     refuse(where1, hidden ? "a blank stands before the name key; the game reads keys from the "
                             "first column and does not offer the mission"
@@ -367,7 +368,7 @@ std::vector<Finding> CheckEntryNames(const AppState& state) {
       if (whereText.empty()) whereText = EntryWhere(state, i);
       return whereText;
     };
-    if (listed.size() > GameNameLength)
+    if (listed.size() > GameEntryNameLength)
       out.push_back(Problem(where(), "name has " + std::to_string(listed.size()) +
                                          " characters; the game sees " + Quoted(name)));
     const int last = static_cast<int>(lastExact[static_cast<size_t>(i)]);
@@ -426,14 +427,52 @@ std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength) 
     }
   }
   const int64_t end = state.Entries.empty()
-                          ? HogSignatureSize
+                          ? PrologueSize(*state.Format, 0)
                           : state.Entries.back().DataOffset + state.Entries.back().Size;
-  if (fileLength > end) {
+  // The game's readers (PhysicsFS) count places in the archive in 32 bits: from 4 GiB on
+  // they read an entry (a HOG: its header) from another place.
+  constexpr int64_t kFourGiB = int64_t{1} << 32;
+  const int64_t before = state.Format->RecordBeforeData ? state.Format->RecordSize : 0;
+  int past = 0, firstPast = -1;
+  for (int i = 0; i < count; ++i) {
+    if (state.Entries[static_cast<size_t>(i)].DataOffset - before < kFourGiB) continue;
+    if (past++ == 0) firstPast = i;
+  }
+  if (past > 0)
+    out.push_back(Problem("archive", std::to_string(past) + (past == 1 ? " entry starts" : " entries start") +
+                                         " 4 GiB or more into the archive (the first: " +
+                                         EntryWhere(state, firstPast) +
+                                         "); the game counts places in 32 bits and reads other bytes for them"));
+  // Damage no other finding shows (a movie library's table): the game may not read it at all.
+  if (state.HogDamagedAfter >= 0 && !state.Format->StrayBytesUnreadable && out.empty())
+    out.push_back(Problem("archive", "damaged after entry " + std::to_string(state.HogDamagedAfter) + ": " +
+                                         state.HogDamage));
+  if (state.Format->StrayBytesUnreadable && fileLength > end) {
     const int64_t stray = fileLength - end;
     out.push_back(Problem("archive offset " + std::to_string(end),
                           std::to_string(stray) + (stray == 1 ? " byte" : " bytes") +
                               " after the last entry " + (stray == 1 ? "is" : "are") +
                               " not a whole entry; the game cannot read the archive"));
+  }
+  return out;
+}
+
+std::vector<Finding> CheckEntrySignatures(const AppState& state, const FileHandle& file) {
+  std::vector<Finding> out;
+  const std::string_view want = state.Format->EntrySignature;
+  if (want.empty()) return out;
+  std::string first(want.size(), '\0');
+  std::error_code error;
+  for (int i = 0; i <= state.LastEntry(); ++i) {
+    const HogEntry& e = state.Entries[static_cast<size_t>(i)];
+    const int64_t got = e.Size >= static_cast<int64_t>(want.size())
+                            ? ReadAt(file, e.DataOffset, first.data(), static_cast<int64_t>(want.size()), error)
+                            : -1;
+    if (got == static_cast<int64_t>(want.size()) && std::string_view(first) == want) continue;
+    // libmve (mvelib.cpp, MVEFILE::open) takes a movie only after its signature and the
+    // three values that follow it.
+    out.push_back(Problem(EntryWhere(state, i), "does not start as " + std::string(state.Format->EntryKind) +
+                                                    " does; the game cannot play it"));
   }
   return out;
 }
@@ -569,7 +608,7 @@ void CheckBriefing(const AppState& state, const HeldNames& held, const EntryRead
   const HogEntry& e = state.Entries[static_cast<size_t>(index)];
   std::string text = read(index, 0, std::min<int64_t>(e.Size, kMostText));
   // load_screen_text (similar/main/titles.cpp): a .txb is decoded; Descent 2 drops byte 13.
-  if (ToLowerAscii(GetExtension(e.Listed)) == "txb") text = DecodeTxb(text);
+  if (EntryKindOf(e.Listed) == EntryKind::EncodedText) text = DecodeTxb(text);
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   const BriefingCommands commands = ReadBriefingCommands(text, descent2);
   AddIssues(state, index, std::vector<FileIssue>(commands.Issues), out);
@@ -628,7 +667,7 @@ std::vector<Finding> CheckMissionFilesWith(const AppState& state, const HeldName
     for (const auto& [lower, name] : levelNames) stems.insert(StemOf(lower));
   }
   bool ownHam = false;
-  for (const HogEntry& e : state.Entries) ownHam = ownHam || ToLowerAscii(GetExtension(e.Listed)) == "ham";
+  for (const HogEntry& e : state.Entries) ownHam = ownHam || EntryKindOf(e.Listed) == EntryKind::GameData;
   HxmLimits limits;
   if (ownHam) {
     // A mission's own HAM adds robots, joints and models, up to the game's arrays.
@@ -643,15 +682,16 @@ std::vector<Finding> CheckMissionFilesWith(const AppState& state, const HeldName
 
   for (int i = 0; i <= state.LastEntry(); ++i) {
     const HogEntry& e = state.Entries[static_cast<size_t>(i)];
-    const std::string ext = ToLowerAscii(GetExtension(e.Listed));
+    const EntryTypeInfo& type = EntryTypeOf(e.Listed);
+    const std::string ext = ToLowerAscii(std::string(ExtensionOf(e.Listed)));
     const std::string seen = ToLowerAscii(std::string(SeenName(e)));
-    if (ext == "256") {
+    if (type.Kind == EntryKind::Palette) {
       AddIssues(state, i, CheckPaletteSize(e.Size), out);
     } else if (ext == "pcx") {
       const std::string head = read(i, 0, 128);
       const std::string tail = read(i, std::max<int64_t>(0, e.Size - 769), 769);
       AddIssues(state, i, CheckPcx(head, tail, e.Size), out);
-    } else if (ext == "rdl" || ext == "rl2" || ext == "sdl") {
+    } else if (type.Kind == EntryKind::Level) {
       const auto named = levelNames.find(seen);
       const std::string opened = named != levelNames.end() ? named->second : std::string(SeenName(e));
       LevelSummary level = ReadLevel(read(i, 0, std::min<int64_t>(e.Size, kMostHeld)), opened);
@@ -677,7 +717,7 @@ std::vector<Finding> CheckMissionFilesWith(const AppState& state, const HeldName
                                                 "(groupa, alien1, alien2, fire, ice, water); the game cannot "
                                                 "load the level's colours"),
                              "level-palette"));
-    } else if (ext == "pog" || ext == "hxm") {
+    } else if (ext == "pog" || type.Kind == EntryKind::Robots) {
       const std::string bytes = read(i, 0, std::min<int64_t>(e.Size, kMostHeld));
       AddIssues(state, i, ext == "pog" ? CheckPog(bytes) : CheckHxm(bytes, limits), out);
       if (mission && !stems.count(StemOf(seen)))
@@ -742,7 +782,7 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
     std::vector<char> piece(1 << 16);
     for (int i = 0; file.IsOpen() && i <= state.LastEntry(); ++i) {
       const HogEntry& e = state.Entries[static_cast<size_t>(i)];
-      if (ToLowerAscii(GetExtension(e.Listed)) != "txb") continue;
+      if (EntryKindOf(e.Listed) != EntryKind::EncodedText) continue;
       const int64_t available = std::clamp<int64_t>(fileLength - e.DataOffset, 0, e.Size);
       TxbScan scan;
       std::error_code error;
@@ -756,6 +796,7 @@ bool CheckArchive(AppState& state, Ui& ui, const std::string& path, std::vector<
       if (error) ShowErrorTrap(ui, error);
       add(CheckTxbScan(state, i, scan, scan.Scanned == e.Size), "txb-text");
     }
+    if (file.IsOpen()) add(CheckEntrySignatures(state, file), "entry-signature");
   }
   // The entries are asked for in the archive's order, most of them small: they are served
   // from a window of the file read a megabyte at a time, not a read each.

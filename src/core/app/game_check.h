@@ -8,7 +8,8 @@
 // - of entries with one name (same letter case) only the last is seen; names that differ
 //   only in letter case may be found either way;
 // - a "/" in a name makes a folder; a name with "\" or ":" cannot be opened;
-// - stray bytes after the last entry make the whole archive unreadable;
+// - stray bytes after the last entry make a whole HOG unreadable (the movie library reader
+//   never looks there); a movie library's entries play only as MVE movies;
 // - the mission file as the game's loader reads it (mission/game_reading.h): the name key
 //   on line 1, "type" on line 2, keys from the first column, counted blocks that end at
 //   their first bad line; what makes the game refuse the mission is a problem at its line,
@@ -29,7 +30,6 @@
 
 namespace zaltro {
 
-inline constexpr size_t GameNameLength = 12;
 inline constexpr int OriginalMaxLevels = 30;
 inline constexpr int OriginalMaxSecretsD1 = 5;
 inline constexpr int OriginalMaxSecretsD2 = 6;
@@ -62,6 +62,9 @@ std::vector<std::string> GameTextFileNames(const std::string& value);
 std::vector<Finding> CheckEntryNames(const AppState& state);
 // Entries whose data runs past fileLength, and bytes after the last entry.
 std::vector<Finding> CheckArchiveEnd(const AppState& state, int64_t fileLength);
+// Entries that do not start as the archive's format says each of its entries must (a movie
+// library's MVE movies), read from the open archive.
+std::vector<Finding> CheckEntrySignatures(const AppState& state, const FileHandle& file);
 
 // What a scan of one TXB entry's data found.
 struct TxbScan {

@@ -14,8 +14,9 @@ namespace zaltro {
 
 namespace {
 
-void ReportDamage(Ui& ui, const std::string& path, int intact, const std::string& reason) {
-  ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(intact) + "\r" +
+void ReportDamage(Ui& ui, const ArchiveFormat& format, const std::string& path, int intact,
+                  const std::string& reason) {
+  ui.MsgBox("The " + std::string(format.Noun) + " " + path + " is damaged after entry " + std::to_string(intact) + "\r" +
                 reason,
             mb::IconExclamation, "Error");
 }
@@ -59,16 +60,17 @@ FileHandle OpenHog(Ui& ui, const std::string& path) {
 
 bool LoadEntries(AppState& state, Ui& ui, const FileHandle& file, const std::string& path) {
   state.HogStamp = StampOf(file);
-  HeaderScan scan = ScanHeaders(file, true);
+  HeaderScan scan = state.Format->Scan(file, true);
   state.Entries = std::move(scan.Entries);
   state.HogDigest = scan.Digest;
   state.HogDamagedAfter = scan.DamagedAfter;
+  state.HogDamage = scan.Damage;
   if (scan.Error) {
     ShowErrorTrap(ui, scan.Error, path);
     return false;
   }
   if (scan.DamagedAfter >= 0) {
-    ReportDamage(ui, path, scan.DamagedAfter, scan.Damage);
+    ReportDamage(ui, *state.Format, path, scan.DamagedAfter, scan.Damage);
     return false;
   }
   return true;
@@ -89,10 +91,14 @@ bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
 
   FileHandle file = OpenHog(ui, full);
   if (!file.IsOpen()) return false;
-  if (!IsHogFile(file)) {
-    ui.MsgBox("Not a valid Descent HOG file", mb::Ok, "Error");
+  const ArchiveFormat* format = FormatOfFile(file);
+  if (!format) {
+    // Named for the format its name says, the one the user meant to open.
+    const ArchiveFormat* named = FormatOfName(full);
+    ui.MsgBox("Not a valid " + std::string((named ? *named : HogArchiveFormat).Kind), mb::Ok, "Error");
     return false;
   }
+  state.Format = format;
   state.HogPath = full;
   state.SourceStamps.clear();
   LoadEntries(state, ui, file, full);
@@ -105,10 +111,12 @@ bool LoadHog(AppState& state, Ui& ui, const std::string& path) {
 
 void ClearHog(AppState& state) {
   state.Entries.clear();
+  state.Format = &HogArchiveFormat;
   state.HogPath = UntitledName;
   state.HogStamp = FileStamp{};
   state.HogDigest = 0;
   state.HogDamagedAfter = -1;
+  state.HogDamage.clear();
   state.SourceStamps.clear();
   state.HogChanged = false;
 }
@@ -174,7 +182,7 @@ std::vector<int> AddOrReplaceEntries(AppState& state, Ui& ui,
 
 bool RefuseIfHogChanged(const AppState& state, Ui& ui) {
   if (CheckHogFile(state) != HogFileState::Changed) return false;
-  ui.MsgBox(HogChangedText(state.HogPath), mb::IconExclamation, "Error");
+  ui.MsgBox(HogChangedText(state.HogPath, *state.Format), mb::IconExclamation, "Error");
   return true;
 }
 

@@ -59,10 +59,14 @@ class WriteMessages : public WriteObserver {
   ProgressScope progress_;
 };
 
-void ShowInUse(Ui& ui, const std::string& path) {
-  ui.MsgBox(
-      TableDataText(path, "It would be replaced before they are copied, so nothing was written"),
-      mb::IconExclamation, "Error");
+SaveRefusal InUse(const AppState& state, const std::string& path) {
+  return {TableDataText(path, "It would be replaced before they are copied, so nothing was written",
+                        *state.Format)};
+}
+
+// "The Hog file x", "The movie library x": how a refusal names the archive.
+std::string TheArchive(const AppState& state, const std::string& path) {
+  return "The " + std::string(state.Format->Noun) + " " + path;
 }
 
 bool AnyEntryInside(const AppState& state) {
@@ -98,42 +102,40 @@ std::string FileBehind(const std::string& path) {
 }
 
 // The lock for writing path: the one the command already holds on it, or a new one, which
-// the caller keeps until the file is in place. nullptr after a message.
-std::shared_ptr<ArchiveLock> LockForWriting(AppState& state, Ui& ui, const std::string& path) {
+// the caller keeps until the file is in place. nullptr with the refusal set when it cannot
+// be had.
+std::shared_ptr<ArchiveLock> LockForWriting(AppState& state, const std::string& path,
+                                            std::optional<SaveRefusal>& refusal) {
   if (state.HogLock && state.HogLock->Covers(path)) return state.HogLock;
   std::error_code error;
   auto lock = ArchiveLock::Acquire(path, state.LockWaitMs, error);
   if (lock) return lock;
-  if (error == std::errc::operation_would_block) {
-    ui.MsgBox("The Hog file " + path + " is being written by another program" +
-                  "\rNothing was saved; try again once it has finished",
-              mb::IconExclamation, "Error");
-  } else {
-    ShowErrorTrap(ui, error, path);
-  }
+  if (error == std::errc::operation_would_block)
+    refusal = SaveRefusal{TheArchive(state, path) + " is being written by another program" +
+                          "\rNothing was saved; try again once it has finished"};
+  else
+    refusal = SaveRefusal{ErrorTrapText(error), mb::Ok, "Error", path, error};
   return nullptr;
 }
 
 // A damaged archive is never saved over itself: what stood after the damage would be lost.
-void ShowNotOverDamage(Ui& ui, const std::string& path, int damagedAfter, const std::string& advice) {
-  ui.MsgBox("The Hog file " + path + " is damaged after entry " + std::to_string(damagedAfter) +
-                "\rSaving over it would lose what stands after the damage, so nothing was saved\r" +
-                advice,
-            mb::IconExclamation, "Error");
+SaveRefusal NotOverDamage(const AppState& state, const std::string& path, const std::string& advice) {
+  return {TheArchive(state, path) + " is damaged after entry " + std::to_string(state.HogDamagedAfter) +
+          "\rSaving over it would lose what stands after the damage, so nothing was saved\r" + advice};
 }
 
-bool RefuseReadOnly(Ui& ui, const std::string& path, const std::string& shown) {
-  if (WritableOrAbsent(path)) return false;
-  ui.MsgBox("The Hog file " + shown + " is read-only\rNothing was saved; make it writable, " +
-                "or use Save Hog As to save under another name",
-            mb::IconExclamation, "Error");
-  return true;
+std::optional<SaveRefusal> ReadOnly(const AppState& state, const std::string& path,
+                                    const std::string& shown) {
+  if (WritableOrAbsent(path)) return std::nullopt;
+  return SaveRefusal{TheArchive(state, shown) + " is read-only\rNothing was saved; make it writable, " +
+                     "or use Save Hog As to save under another name"};
 }
 
 // The mission file a save to target would replace when it is not the one the mission was
 // read from: "" when there is none (or no mission to write).
 std::string OtherMissionAt(const AppState& state, const std::string& target) {
-  if (!MissionToWrite(state.Mission)) return {};
+  const ArchiveFormat* named = FormatOfName(target);
+  if (!MissionToWrite(state.Mission) || !MissionGoesWith(named ? *named : *state.Format, target)) return {};
   const std::string path = MissionFilePath(state.Mission, target);
   if (path.empty() || !NameTaken(path)) return {};
   if (state.Mission.Source.Read && SameFile(path, state.Mission.Source.Path)) return {};
@@ -172,7 +174,7 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
     return true;
   }
   if (output.BackupFailed()) {
-    ui.MsgBox("The Hog file " + target + " could not be moved to its backup " + backup + "\r" +
+    ui.MsgBox(TheArchive(state, target) + " could not be moved to its backup " + backup + "\r" +
                   error.message() + "\rNothing was saved",
               mb::IconExclamation, "Error");
   } else if (error == std::errc::file_exists && !replace) {
@@ -214,78 +216,64 @@ int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destinatio
   return copied;
 }
 
-std::string IncompleteEntryText(const HogEntry& entry, int64_t copied) {
-  return "The entry " + NameText(entry) + " is cut short in the Hog file: it holds " +
+std::string IncompleteEntryText(const HogEntry& entry, int64_t copied, const ArchiveFormat& format) {
+  return "The entry " + NameText(entry) + " is cut short in the " + std::string(format.Noun) + ": it holds " +
          FormatHogSize(copied) + " of its " + FormatHogSize(entry.Size) + " bytes" +
          "\rOnly what is there was written";
 }
 
-bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>* problems) {
-  if (state.HogPath == UntitledName) return SaveHogAs(state, ui);
+SaveResult SaveArchiveFile(AppState& state, Ui& ui, bool overDamage) {
+  const auto refuse = [](SaveRefusal r) {
+    SaveResult result;
+    result.Refused = std::move(r);
+    return result;
+  };
   // Also when the name is a link to one: a save writes the file behind the link.
-  if (IsMainHog(state.HogPath) || IsMainHog(FileBehind(state.HogPath))) {
-    ui.MsgBox("This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
-              mb::IconInformation, "Notice");
-    return false;
-  }
+  if (IsMainHog(state.HogPath) || IsMainHog(FileBehind(state.HogPath)))
+    return refuse({"This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
+                   mb::IconInformation, "Notice"});
   const std::string path = state.HogPath;
-  if (state.HogDamagedAfter >= 0 && !overDamage) {
-    ShowNotOverDamage(ui, path, state.HogDamagedAfter,
-                      "Use Save Hog As to save the entries under another name");
-    return false;
-  }
+  if (state.HogDamagedAfter >= 0 && !overDamage)
+    return refuse(NotOverDamage(state, path, "Use Save Hog As to save the entries under another name"));
   const std::string real = FileBehind(path);
   // A damaged archive saved anyway is kept whole under a name of its own, which no later
   // save replaces (a ".BAK" would be replaced by the next one), and the older backup stays.
   const bool keepDamaged = state.HogDamagedAfter >= 0;
   const std::string backup = keepDamaged ? DamagedKeepPath(real) : BackupPath(real);
-  if (keepDamaged && NameTaken(backup)) {
-    ui.MsgBox("The damaged Hog file " + path + " would be kept as " + backup +
-                  ", but that name is taken\rMove it away first; nothing was saved",
-              mb::IconExclamation, "Error");
-    return false;
-  }
+  if (keepDamaged && NameTaken(backup))
+    return refuse({"The damaged " + std::string(state.Format->Noun) + " " + path + " would be kept as " +
+                   backup + ", but that name is taken\rMove it away first; nothing was saved"});
 
   // On a case-blind file system x.bak and x.BAK are one file, so compare without case.
-  if (EqualsIgnoreCase(backup, real)) {
-    ui.MsgBox("The Hog file " + path + " is itself a .BAK backup" +
-                  "\rSaving would make it its own backup; use Save Hog As with another name",
-              mb::IconExclamation, "Error");
-    return false;
-  }
+  if (EqualsIgnoreCase(backup, real))
+    return refuse({TheArchive(state, path) + " is itself a .BAK backup" +
+                   "\rSaving would make it its own backup; use Save Hog As with another name"});
   // The archive itself under the backup name (the hard link a save killed between its
   // backup and its rename leaves, or a link) is no obstacle: its entries are copied before
   // any name changes, and the backup then holds it anyway.
-  if (OutsideEntryReads(state, backup)) {
-    ShowInUse(ui, backup);
-    return false;
-  }
-  if (OutsideEntryReads(state, path)) {
-    ShowInUse(ui, path);
-    return false;
-  }
-  if (RefuseReadOnly(ui, real, path)) return false;
+  if (OutsideEntryReads(state, backup)) return refuse(InUse(state, backup));
+  if (OutsideEntryReads(state, path)) return refuse(InUse(state, path));
+  if (auto r = ReadOnly(state, real, path)) return refuse(std::move(*r));
 
   // From the check of the file to its replacement, no other writer gets between.
   std::shared_ptr<ArchiveLock> lock;
   if (NameTaken(real)) {
-    lock = LockForWriting(state, ui, real);
-    if (!lock) return false;
+    std::optional<SaveRefusal> refusal;
+    lock = LockForWriting(state, real, refusal);
+    if (!lock) return refuse(std::move(*refusal));
   }
   switch (CheckHogFile(state)) {
     case HogFileState::Missing:
-      ui.MsgBox("The Hog file " + path + " is no longer on disk, so it cannot be saved" +
-                    "\rSave Hog As can still write the entries that come from other files",
-                mb::IconExclamation, "Error");
-      return false;
+      return refuse({TheArchive(state, path) + " is no longer on disk, so it cannot be saved" +
+                     "\rSave Hog As can still write the entries that come from other files"});
     case HogFileState::Changed:
-      ui.MsgBox(HogChangedText(path), mb::IconExclamation, "Error");
-      return false;
+      return refuse({HogChangedText(path, *state.Format)});
     case HogFileState::NotRead:
     case HogFileState::Unchanged:
       break;
   }
 
+  SaveResult result;
   BusyPointer busy(ui);
   const unsigned mode = FileMode(real);
   std::vector<LeftOutEntry> leftOut;
@@ -295,18 +283,43 @@ bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>*
     // try again or save elsewhere.
     state.HogChanged = true;
     ui.TableChanged();
-    return false;
+    return result;
   }
-  TellLeftOut(leftOut, problems);
+  TellLeftOut(leftOut, &result.Problems);
 
   // The mission file beside the archive is rewritten once the archive is complete, under
   // the archive's lock; a failure there is reported and leaves the saved archive as it is.
-  if (MissionToWrite(state.Mission) && !SaveMission(state, ui, path) && problems)
-    problems->push_back("the mission file beside " + path + " was not rewritten");
+  if (MissionToWrite(state.Mission) && MissionGoesWith(*state.Format, path) && !SaveMission(state, ui, path))
+    result.Problems.push_back("the mission file beside " + path + " was not rewritten");
   lock.reset();
 
   Reload(state, ui, leftOut, written);
-  return true;
+  result.Written = true;
+  return result;
+}
+
+void ShowRefusal(Ui& ui, const SaveRefusal& refusal) {
+  if (!refusal.File.empty())
+    ui.FileError(refusal.File, refusal.Error, refusal.Text, refusal.Flags, refusal.Title);
+  else
+    ui.MsgBox(refusal.Text, refusal.Flags, refusal.Title);
+}
+
+namespace {
+
+// What the editor's flows make of a save: the refusal shown, the problems handed on.
+bool Shown(Ui& ui, SaveResult result, std::vector<std::string>* problems) {
+  if (result.Refused) ShowRefusal(ui, *result.Refused);
+  if (problems)
+    for (std::string& p : result.Problems) problems->push_back(std::move(p));
+  return result.Written;
+}
+
+}  // namespace
+
+bool SaveHog(AppState& state, Ui& ui, bool overDamage, std::vector<std::string>* problems) {
+  if (state.HogPath == UntitledName) return SaveHogAs(state, ui);
+  return Shown(ui, SaveArchiveFile(state, ui, overDamage), problems);
 }
 
 bool SaveHogAs(AppState& state, Ui& ui) {
@@ -314,7 +327,7 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     CommonDialogRequest request;
     request.Save = true;
     request.Title = "Output file";
-    request.Filter = "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*";
+    request.Filter = SaveArchiveFilter(*state.Format);
     request.InitialName = FileNameOnly(state.HogPath);
     // "File already exists / Overwrite?" below is the one question before a file is replaced.
     request.ConfirmOverwrite = false;
@@ -334,26 +347,116 @@ bool SaveHogAs(AppState& state, Ui& ui) {
   return false;
 }
 
+namespace {
+
+// What refuses any name before a question is asked about it.
+std::optional<SaveRefusal> TargetRefusal(const std::string& target) {
+  if (IsMainHog(target) || IsMainHog(FileBehind(target)))
+    return SaveRefusal{"This file name is the same as one of the main Descent\r"
+                       "Hog files. You cannot save under this name, sorry",
+                       mb::IconInformation, "Notice"};
+  std::error_code error;
+  // Only a file is ever replaced: a folder under the chosen name would otherwise be
+  // moved to the backup name and the archive put in its place.
+  if (std::filesystem::exists(target, error) && !RegularFileExists(target))
+    return SaveRefusal{target + " is not a file\rChoose another name; nothing was written"};
+  return std::nullopt;
+}
+
+}  // namespace
+
+SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& chosen, bool replace,
+                             bool replaceOtherMission, const ArchiveFormat* format) {
+  SaveResult result;
+  const auto refuse = [&](SaveRefusal r) {
+    result.Refused = std::move(r);
+    return result;
+  };
+  const std::string target = std::filesystem::absolute(chosen).string();
+  if (auto r = TargetRefusal(target)) return refuse(std::move(*r));
+  std::error_code error;
+  const bool replacing = std::filesystem::exists(target, error);
+  if (replacing && !replace)
+    return refuse({target + " already exists; nothing was written"});
+
+  if (IsScratchFileName(FileNameOnly(target)) || EqualsIgnoreCase(FileNameOnly(target), ScratchFileName))
+    return refuse({"A Hog file cannot be saved as " + target +
+                   "\rThe program needs that name for its own files; choose another name"});
+  const HogFileState hogState = CheckHogFile(state);
+  // Entries that come from other files can still be saved from an archive that changed.
+  if (hogState == HogFileState::Changed && AnyEntryInside(state))
+    return refuse({HogChangedText(state.HogPath, *state.Format)});
+  const std::string real = replacing ? FileBehind(target) : target;
+  if (replacing)
+    if (auto r = ReadOnly(state, real, target)) return refuse(std::move(*r));
+  const bool ontoItself = replacing && state.HogStamp.Valid && SameFile(real, state.HogPath);
+  if (ontoItself && state.HogDamagedAfter >= 0) return refuse(NotOverDamage(state, target, "Choose another name"));
+
+  std::shared_ptr<ArchiveLock> lock;
+  if (replacing) {
+    std::optional<SaveRefusal> refusal;
+    lock = LockForWriting(state, real, refusal);
+    if (!lock) return refuse(std::move(*refusal));
+  }
+
+  BusyPointer busy(ui);
+  const std::string source = state.HogPath;
+  const bool haveSource = hogState == HogFileState::Unchanged;
+  const std::string backup = replacing ? BackupPath(real) : "";
+  // A replaced file keeps its permissions, as Save keeps the archive's: a private one
+  // does not become readable by everyone.
+  const unsigned mode = replacing ? FileMode(real) : 0;
+  std::vector<LeftOutEntry> leftOut;
+  FileStamp written;
+  // The format asked for, else the one the name says (x.mvl a movie library); another
+  // name keeps the archive's own.
+  const ArchiveFormat* before = state.Format;
+  if (format)
+    state.Format = format;
+  else if (const ArchiveFormat* named = FormatOfName(target))
+    state.Format = named;
+  if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode,
+                       leftOut, written)) {
+    state.Format = before;
+    return result;
+  }
+  TellLeftOut(leftOut, &result.Problems);
+  if (haveSource && state.HogDamagedAfter >= 0) {
+    ui.MsgBox(TheArchive(state, source) + " is damaged after entry " +
+                  std::to_string(state.HogDamagedAfter) + "\r" + target +
+                  " holds the entries before the damage; what stood after it is not in it",
+              mb::IconExclamation, "Warning");
+  }
+  state.HogPath = target;
+
+  // The mission file beside the archive is rewritten once the archive is complete, under
+  // the archive's lock; a failure there is reported and leaves the saved archive as it is.
+  if (MissionToWrite(state.Mission) && MissionGoesWith(*state.Format, target)) {
+    if (!SaveMission(state, ui, target, replaceOtherMission))
+      result.Problems.push_back("the mission file beside " + target + " was not rewritten");
+  } else if (MissionToWrite(state.Mission) && MissionEdited(state.Mission)) {
+    // The user's mission edits have nowhere to go: said, and kept for a save as a HOG.
+    result.Problems.push_back("the mission was not written: a " + std::string(state.Format->Noun) +
+                              " has no mission file beside it");
+  }
+  lock.reset();
+
+  Reload(state, ui, leftOut, written);
+  state.SavePath = FolderOnly(target);
+  result.Written = true;
+  return result;
+}
+
 bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmReplace,
                std::vector<std::string>* problems) {
   try {
     const std::string target = std::filesystem::absolute(chosen).string();
-
-    if (IsMainHog(target) || IsMainHog(FileBehind(target))) {
-      ui.MsgBox("This file name is the same as one of the main Descent\r"
-                "Hog files. You cannot save under this name, sorry",
-                mb::IconInformation, "Notice");
+    if (auto r = TargetRefusal(target)) {
+      ShowRefusal(ui, *r);
       return false;
     }
     std::error_code error;
     const bool replacing = std::filesystem::exists(target, error);
-    // Only a file is ever replaced: a folder under the chosen name would otherwise be
-    // moved to the backup name and the archive put in its place.
-    if (replacing && !RegularFileExists(target)) {
-      ui.MsgBox(target + " is not a file\rChoose another name; nothing was written",
-                mb::IconExclamation, "Error");
-      return false;
-    }
     // A mission file of another archive under the new name is replaced too: the question
     // names it, also when the archive's name is new.
     const std::string otherMission = OtherMissionAt(state, target);
@@ -365,65 +468,15 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
       if (ui.MsgBox(question + "\rOverwrite?", mb::YesNo | mb::IconQuestion, "Save Hog") != mb::IdYes)
         return false;
     }
-
-    if (IsScratchFileName(FileNameOnly(target)) ||
-        EqualsIgnoreCase(FileNameOnly(target), ScratchFileName)) {
-      ui.MsgBox("A Hog file cannot be saved as " + target +
-                    "\rThe program needs that name for its own files; choose another name",
-                mb::IconExclamation, "Error");
-      return false;
-    }
-    const HogFileState hogState = CheckHogFile(state);
-    // Entries that come from other files can still be saved from an archive that changed.
-    if (hogState == HogFileState::Changed && AnyEntryInside(state)) {
-      ui.MsgBox(HogChangedText(state.HogPath), mb::IconExclamation, "Error");
-      return false;
-    }
-    const std::string real = replacing ? FileBehind(target) : target;
-    if (replacing && RefuseReadOnly(ui, real, target)) return false;
-    const bool ontoItself = replacing && state.HogStamp.Valid && SameFile(real, state.HogPath);
-    if (ontoItself && state.HogDamagedAfter >= 0) {
-      ShowNotOverDamage(ui, target, state.HogDamagedAfter, "Choose another name");
-      return false;
-    }
-
-    std::shared_ptr<ArchiveLock> lock;
-    if (replacing) {
-      lock = LockForWriting(state, ui, real);
-      if (!lock) return false;
-    }
-
-    BusyPointer busy(ui);
-    const std::string source = state.HogPath;
-    const bool haveSource = hogState == HogFileState::Unchanged;
-    const std::string backup = replacing ? BackupPath(real) : "";
-    // A replaced file keeps its permissions, as Save keeps the archive's: a private one
-    // does not become readable by everyone.
-    const unsigned mode = replacing ? FileMode(real) : 0;
-    std::vector<LeftOutEntry> leftOut;
-    FileStamp written;
-    if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode,
-                         leftOut, written))
-      return false;
-    TellLeftOut(leftOut, problems);
-    if (haveSource && state.HogDamagedAfter >= 0) {
-      ui.MsgBox("The Hog file " + source + " is damaged after entry " +
-                    std::to_string(state.HogDamagedAfter) + "\r" + target +
-                    " holds the entries before the damage; what stood after it is not in it",
-                mb::IconExclamation, "Warning");
-    }
-    state.HogPath = target;
-
-    // The mission file beside the archive is rewritten once the archive is complete, under
-    // the archive's lock; a failure there is reported and leaves the saved archive as it is.
-    if (MissionToWrite(state.Mission) &&
-        !SaveMission(state, ui, target, confirmReplace && !otherMission.empty()) && problems)
-      problems->push_back("the mission file beside " + target + " was not rewritten");
-    lock.reset();
-
-    Reload(state, ui, leftOut, written);
-    state.SavePath = FolderOnly(target);
-    return true;
+    // Mission edits a movie library cannot hold are kept for a save as a HOG, and said.
+    const bool missionLeft = MissionToWrite(state.Mission) && MissionEdited(state.Mission);
+    const bool written =
+        Shown(ui, SaveArchiveFileTo(state, ui, target, true, confirmReplace && !otherMission.empty()), problems);
+    if (written && missionLeft && !MissionGoesWith(*state.Format, target))
+      ui.MsgBox("The mission was not written: a " + std::string(state.Format->Noun) +
+                    " has no mission file beside it\rSave as a Hog file to keep its changes",
+                mb::IconExclamation, "Save Hog");
+    return written;
   } catch (const std::system_error& ex) {
     ShowErrorTrap(ui, ex.code());
   } catch (const std::bad_alloc&) {

@@ -1,14 +1,17 @@
 // Writing the archive with the editor's messages: the writer and the entry copy of
-// archive/hog_writer.h with what they meet shown, and the Save / Save As commands.
+// archive/archive_writer.h with what they meet shown, and the Save / Save As commands.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/ui.h"
-#include "archive/hog_writer.h"
+#include "archive/archive_writer.h"
 #include "platform/file_io.h"
 
 namespace zaltro {
@@ -26,7 +29,46 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
 int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
                   int64_t offset, ReadCache* cache = nullptr, const std::string& target = "");
 // What an extract or export says of an entry the archive holds only copied bytes of.
-std::string IncompleteEntryText(const HogEntry& entry, int64_t copied);
+std::string IncompleteEntryText(const HogEntry& entry, int64_t copied,
+                                const ArchiveFormat& format = HogArchiveFormat);
+
+// Why a save did not go ahead, in the editor's words: the flows below show it, zaltro-cli
+// prints it once as the command's reason.
+struct SaveRefusal {
+  SaveRefusal(std::string text, int flags = mb::IconExclamation, std::string title = "Error",
+              std::string file = "", std::error_code error = {})
+      : Text(std::move(text)), Flags(flags), Title(std::move(title)), File(std::move(file)), Error(error) {}
+  std::string Text;
+  int Flags = mb::IconExclamation;
+  std::string Title = "Error";
+  // A failure of this file, which the terminal names with the system's reason.
+  std::string File;
+  std::error_code Error;
+};
+
+// What a save did: written (with what it left undone), refused before anything was written
+// (not shown yet), or neither: it failed on the way, and the writer said why.
+struct SaveResult {
+  bool Written = false;
+  std::optional<SaveRefusal> Refused;
+  std::vector<std::string> Problems;
+};
+
+// Save over the archive's own file, without a question and without showing a refusal:
+// refuses the game's own archives, an archive that vanished, changed on disk, is
+// read-only, or that the reader found damaged (unless overDamage: then the damaged file is
+// kept whole under DamagedKeepPath and the new one holds what could be read).
+SaveResult SaveArchiveFile(AppState& state, Ui& ui, bool overDamage);
+
+// Save to target, without a question and without showing a refusal. An existing target is
+// replaced only when replace (kept as its backup); replaceOtherMission lets the mission
+// write replace a mission file of another archive there. format: what to write (nullptr:
+// the one target's name says, else the archive's own).
+SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& target, bool replace,
+                             bool replaceOtherMission, const ArchiveFormat* format = nullptr);
+
+// Shows a refusal as the editor does.
+void ShowRefusal(Ui& ui, const SaveRefusal& refusal);
 
 // The Save command (Btn_Save_Click). Untitled: runs Save As. Refuses the game's own
 // archives, an archive that vanished, changed on disk, is read-only, or that the reader

@@ -7,7 +7,7 @@
 
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
-#include "app/multi_entry_ops.h"
+#include "app/selection_commands.h"
 #include "app/text_commands.h"
 #include "archive/safe_names.h"
 #include "app/mission_commands.h"
@@ -105,7 +105,7 @@ void OpenHogCommand(AppState& state, Ui& ui) {
     // The dialog starts there itself: a cancelled dialog leaves the current folder alone.
     request.InitialDir = DialogStartFolder(state.HogPath, state.OpenPath);
     request.Title = OpenHogTitle;
-    request.Filter = OpenHogFilter;
+    request.Filter = OpenArchiveFilter();
     request.FileMustExist = true;
     const auto chosen = ui.CommonDialog(request);
     if (!chosen || chosen->empty()) return;
@@ -117,29 +117,9 @@ void OpenHogCommand(AppState& state, Ui& ui) {
   }
 }
 
-bool IsHogName(const std::string& path) {
-  const std::string name = FileNameOnly(path);
-  return name.size() > 4 && EqualsIgnoreCase(name.substr(name.size() - 4), ".hog");
-}
-
 bool OpenDroppedArchive(AppState& state, Ui& ui, const std::string& path) {
   if (!AskAboutChanges(state, ui, ChangesQuestion::NewOrOpen)) return false;
   return OpenArchive(state, ui, path);
-}
-
-int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
-  int added = 0;
-  for (const std::string& path : paths) {
-    if (!RegularFileExists(path)) continue;
-    const std::string name = FileNameOnly(path);
-    // As with Add: a name the game would read as another is not stored.
-    if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
-      ui.MsgBox(refusal + "\rThe file " + path + " is not added", mb::IconExclamation, "Add File");
-      continue;
-    }
-    if (AddOrReplaceEntry(state, ui, name, path) >= 0) ++added;
-  }
-  return added;
 }
 
 void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
@@ -147,7 +127,7 @@ void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths) {
   // its Cancel puts the table back as it was before the drop.
   std::vector<std::string> adding;
   for (const std::string& path : paths) {
-    if (!IsHogName(path) || !RegularFileExists(path)) {
+    if (!IsArchiveName(path) || !RegularFileExists(path)) {
       adding.push_back(path);
       continue;
     }
@@ -169,6 +149,13 @@ bool QueryClose(AppState& state, Ui& ui) {
 }
 
 bool EditMissionRefused(AppState& state, Ui& ui) {
+  // A mission edited here would never be written: none goes beside such an archive.
+  if (!MissionGoesWith(*state.Format, state.HogPath)) {
+    ui.MsgBox("A " + std::string((state.Format->MissionBeside ? *FormatOfName(state.HogPath) : *state.Format).Noun) +
+                  " has no mission file\rSave it as a Hog file to give it one",
+              mb::IconInformation, "Can't edit mission file");
+    return true;
+  }
   if (!(IsMainHog(state.HogPath) && state.LockoutOn)) return false;
   ui.MsgBox("This is one of the main descent levels\rCannot edit MSN/MN2 file, sorry",
             mb::IconInformation, "Can't edit mission file");

@@ -15,7 +15,6 @@
 namespace zaltro {
 
 inline constexpr const char* OpenHogTitle = "Open Hog File";
-inline constexpr const char* OpenHogFilter = "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*";
 
 // Which wording the unsaved-changes question uses.
 enum class ChangesQuestion {
@@ -65,19 +64,11 @@ inline constexpr const char* DroppedArchiveQuestion =
 inline constexpr const char* DroppedArchiveTitle = "Archive dropped";
 
 // Files dropped on the window or its entry list, handled once the drop has returned: an
-// archive (IsHogName) asks its name and DroppedArchiveQuestion with Open / Add / Cancel;
+// archive (IsArchiveName) asks its name and DroppedArchiveQuestion with Open / Add / Cancel;
 // Open opens it (OpenDroppedArchive) and ends the drop, Add adds it as an entry, Cancel
 // passes it over. The files to add (and archives added) go in together as AddPaths adds
 // them, with one progress window whose Cancel puts the table back.
 void DropFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths);
-
-// Files dropped on the entry list: each regular file goes in through the same code as
-// "&Add File" (AddOrReplaceEntry with its file name). Folders are passed over. Returns
-// how many were added or replaced.
-int AddDroppedFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths);
-
-// Whether a dropped path is an archive to open (a ".hog" name, any letter case).
-bool IsHogName(const std::string& path);
 
 // Form_QueryUnload: true when the window may close.
 bool QueryClose(AppState& state, Ui& ui);

@@ -2,6 +2,7 @@
 
 #include "app/hog_commands.h"
 #include "archive/anim_files.h"
+#include "archive/entry_types.h"
 #include "archive/entry_view.h"
 #include "archive/hog.h"
 #include "archive/music_files.h"
@@ -16,7 +17,7 @@ namespace zaltro {
 
 namespace {
 
-bool IsPaletteName(const std::string& name) { return ToLowerAscii(GetExtension(name)) == "256"; }
+bool IsPaletteName(const std::string& name) { return EntryKindOf(name) == EntryKind::Palette; }
 
 bool ReadPaletteEntry(AppState& state, Ui& ui, int index, ChosenPalette& palette) {
   EntryData data;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 #include "app/ui.h"
 
 namespace zaltro {

@@ -39,6 +39,7 @@ std::string MissionSaveErrorText(const std::error_code& error) {
 }
 
 bool FindMissionFile(AppState& state, Ui& ui, const std::string& hogPath) {
+  if (!MissionGoesWith(*state.Format, hogPath)) return false;
   const MissionFilesFound found = FindMissionFilesBeside(hogPath);
   if (!found.Descent1.empty() && !found.Descent2.empty()) {
     const int answer = ui.ShowVersionWindow();
@@ -55,7 +56,7 @@ bool LoadMission(AppState& state, Ui& ui, const std::string& path) {
   return !error;
 }
 
-bool LoadMissionBeside(AppState& state, Ui& ui) {
+bool LoadFoundMission(AppState& state, Ui& ui) {
   const std::error_code error = ReadMissionFileBeside(state.Mission, state.HogPath);
   if (error) ShowReadError(ui, error);
   return !error;
@@ -68,16 +69,18 @@ void LookForMission(AppState& state, Ui& ui) {
     // No lookup for the game's own archives, and no mission of an earlier archive may be
     // written beside this one.
     state.Mission.Present = false;
+  } else if (!MissionGoesWith(*state.Format, state.HogPath)) {
+    state.Mission.Present = false;
   } else if (!FindMissionFile(state, ui, state.HogPath)) {
     ui.MsgBox(NoMissionText, mb::Ok | mb::IconInformation, "File Open");
   } else {
-    LoadMissionBeside(state, ui);
+    LoadFoundMission(state, ui);
   }
   ui.TableChanged();
 }
 
 std::string MissionIndicatorText(const AppState& state) {
-  return state.Mission.Present ? "Yes" : "No";
+  return state.Mission.Present && MissionGoesWith(*state.Format, state.HogPath) ? "Yes" : "No";
 }
 
 bool SaveMission(AppState& state, Ui& ui, const std::string& hogPath, bool replace) {

@@ -40,10 +40,10 @@ bool LoadMission(AppState& state, Ui& ui, const std::string& path);
 // Reads the mission file FindMissionFile found beside the open archive
 // (ReadMissionFileBeside: one read only in part is Incomplete), showing "File read error"
 // on a failure. True when it read cleanly. The editor and zaltro-cli both read it so.
-bool LoadMissionBeside(AppState& state, Ui& ui);
+bool LoadFoundMission(AppState& state, Ui& ui);
 
 // For the archive at state.HogPath: the notice (title "Notice") for one of the game's own
-// archives while LockoutOn holds, otherwise FindMissionFile and LoadMissionBeside, or
+// archives while LockoutOn holds, otherwise FindMissionFile and LoadFoundMission, or
 // NoMissionText (title "File Open") when there is no mission file; Mission.Present says
 // which. Ends with Ui::TableChanged().
 void LookForMission(AppState& state, Ui& ui);

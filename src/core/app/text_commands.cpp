@@ -8,11 +8,12 @@
 #include <vector>
 #include <system_error>
 
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 #include "platform/file_io.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
 #include "archive/safe_names.h"
+#include "companion/txb_bytes.h"
 #include "platform/companion_binding.h"
 #include "platform/temp_files.h"
 #include "platform/paths.h"
@@ -46,7 +47,7 @@ std::optional<std::string> AskOutputFile(Ui& ui, const char* filter, const std::
 // imported entry's scratch file) would change or destroy entries behind the user's back.
 bool RefuseIfTableData(const AppState& state, Ui& ui, const std::string& output) {
   if (!HoldsTableData(state, output)) return false;
-  ui.MsgBox(TableDataText(output, "It cannot be replaced by a converted file"),
+  ui.MsgBox(TableDataText(output, "It cannot be replaced by a converted file", *state.Format),
             mb::IconExclamation, "Error");
   return true;
 }
@@ -88,7 +89,7 @@ bool CopyEntryToScratch(AppState& state, Ui& ui, const HogEntry& entry,
   const int64_t copied = CopyBlock(ui, source, destination, entry.Size, entry.DataOffset);
   if (copied < 0) return false;
   complete = copied == entry.Size;
-  if (!complete) ui.MsgBox(IncompleteEntryText(entry, copied), mb::IconExclamation, "Error");
+  if (!complete) ui.MsgBox(IncompleteEntryText(entry, copied, *state.Format), mb::IconExclamation, "Error");
   if (const std::error_code error = destination.Close()) {
     ShowErrorTrap(ui, error);
     return false;
@@ -163,7 +164,7 @@ bool FindUnencodableByte(const std::string& textPath, UnencodableByte& found) {
         continue;
       }
       ++column;
-      if (b == 0x8F || b == 0x93 || b == 0xA7) {
+      if (ZaltroTxbCannotEncode(b)) {
         found = {b, line, column};
         return true;
       }
@@ -187,6 +188,12 @@ std::string ImportedEntryName(const std::string& textPath) {
   return BeforeLastDot(FileNameOnly(textPath)) + ".txb";
 }
 
+bool ConfirmTxbExport(Ui& ui, const std::string& name) {
+  return ToLowerAscii(GetExtension(name)) == "txb" ||
+         ui.MsgBox("This file doesn't have a TXB extension\rConvert anyway?", mb::YesNo, "Not a TXB File") ==
+             mb::IdYes;
+}
+
 bool ExportToTxt(AppState& state, Ui& ui) {
   const int index = ui.SelectedIndex();
   if (index < 0 || index > state.LastEntry()) {
@@ -194,9 +201,7 @@ bool ExportToTxt(AppState& state, Ui& ui) {
     return false;
   }
   const HogEntry entry = state.Entries[static_cast<size_t>(index)];
-  if (ToLowerAscii(GetExtension(entry.Listed)) != "txb" &&
-      ui.MsgBox("This file doesn't have a TXB extension\rConvert anyway?", mb::YesNo,
-                "Not a TXB File") != mb::IdYes) {
+  if (!ConfirmTxbExport(ui, entry.Listed)) {
     return false;
   }
   const auto output =

@@ -1,6 +1,6 @@
 // The "TXB files" commands of the main window: an archive entry decoded to a text file, a
 // text file encoded into the archive, and the two conversions between files on disk. The
-// conversions themselves are the companion library's (shell/companion_binding.h), which
+// conversions themselves are the companion library's (platform/companion_binding.h), which
 // must have passed its check before.
 #pragma once
 
@@ -31,6 +31,12 @@ bool ImportFromTxt(AppState& state, Ui& ui);
 // touched. True when the output was written.
 bool ConvertTxbToTxt(AppState& state, Ui& ui);
 bool ConvertTxtToTxb(AppState& state, Ui& ui);
+
+// The question before the export of one entry whose name does not say TXB (the lower case
+// of its GetExtension, which for a name without a dot is its first three characters, is
+// not "txb"): "This file doesn't have a TXB extension" ... "Convert anyway?". True when
+// there is nothing to ask or the answer is Yes.
+bool ConfirmTxbExport(Ui& ui, const std::string& name);
 
 // The entry an imported text becomes: the file's name without its extension, then ".txb",
 // in the file name's own letter case ("/text/ENDING.TXT" gives "ENDING.txb").

@@ -1,5 +1,6 @@
 #include "app/undo_history.h"
 
+#include <cstring>
 #include <optional>
 
 #include "app/hog_commands.h"
@@ -11,6 +12,21 @@ namespace {
 // Where an entry's data lies: the file and the place in it.
 std::string PlaceKey(const HogEntry& e) {
   return e.Source + '\0' + std::to_string(e.DataOffset) + '\0' + std::to_string(e.Size);
+}
+
+// Where the first entry's data lies in an archive read from the start.
+constexpr int64_t FirstDataOffset = HogSignatureSize + HogHeaderSize;
+
+// Whether e stands as the archive's reader made it, its data at offset: in the archive,
+// listed under its name up to the first NUL.
+bool AsRead(const HogEntry& e, int64_t offset) {
+  return e.Source == InsideHogMarker && e.DataOffset == offset &&
+         e.Listed.size() == ::strnlen(e.Name.data(), HogNameSize) &&
+         std::memcmp(e.Listed.data(), e.Name.data(), e.Listed.size()) == 0;
+}
+
+int64_t NextDataOffset(int64_t offset, int32_t size) {
+  return offset + static_cast<int64_t>(size) + HogHeaderSize;
 }
 
 }  // namespace
@@ -25,10 +41,68 @@ void PutTableState(AppState& state, const TableState& table) {
   state.Mission = table.Mission;
 }
 
+UndoHistory::Step UndoHistory::MakeStep(const AppState& state) {
+  Step step;
+  step.Table.SourceStamps = state.SourceStamps;
+  step.Table.Mission = state.Mission;
+  step.Read.reserve(state.Entries.size());
+  int64_t offset = FirstDataOffset;
+  step.Packed = true;
+  for (const HogEntry& e : state.Entries) {
+    if (!AsRead(e, offset)) {
+      step.Packed = false;
+      break;
+    }
+    step.Read.push_back({e.Name, e.Size});
+    offset = NextDataOffset(offset, e.Size);
+  }
+  if (!step.Packed) {
+    step.Read = {};
+    step.Table.Entries = state.Entries;
+  }
+  return step;
+}
+
+bool UndoHistory::Same(const AppState& state, const Step& step) {
+  if (state.SourceStamps != step.Table.SourceStamps || !(state.Mission == step.Table.Mission))
+    return false;
+  if (!step.Packed) return state.Entries == step.Table.Entries;
+  if (state.Entries.size() != step.Read.size()) return false;
+  int64_t offset = FirstDataOffset;
+  for (size_t i = 0; i < step.Read.size(); ++i) {
+    const HogEntry& e = state.Entries[i];
+    if (e.Name != step.Read[i].Name || e.Size != step.Read[i].Size || !AsRead(e, offset))
+      return false;
+    offset = NextDataOffset(offset, e.Size);
+  }
+  return true;
+}
+
+void UndoHistory::FillEntries(const Step& step, std::vector<HogEntry>& entries) {
+  entries.resize(step.Read.size());
+  int64_t offset = FirstDataOffset;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    HogEntry& e = entries[i];
+    e.Name = step.Read[i].Name;
+    e.Size = step.Read[i].Size;
+    e.DataOffset = offset;
+    e.Source = InsideHogMarker;
+    e.Listed.assign(e.Name.data(), ::strnlen(e.Name.data(), HogNameSize));
+    offset = NextDataOffset(offset, e.Size);
+  }
+}
+
+void UndoHistory::Unpack(Step& step) {
+  if (!step.Packed) return;
+  FillEntries(step, step.Table.Entries);
+  step.Read = {};
+  step.Packed = false;
+}
+
 void UndoHistory::Reset(const AppState& state) {
   steps_.clear();
   origins_.clear();
-  steps_.push_back(TakeTableState(state));
+  steps_.push_back(MakeStep(state));
   current_ = 0;
   saved_ = state.HogChanged ? NoSavedPoint : 0;
   lostAtSave_ = false;
@@ -39,12 +113,11 @@ bool UndoHistory::Record(const AppState& state) {
     Reset(state);
     return false;
   }
-  TableState now = TakeTableState(state);
-  if (now == steps_[current_]) return false;
+  if (Same(state, steps_[current_])) return false;
   // A new change after undoing drops the steps that were undone.
   steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(current_) + 1, steps_.end());
   if (saved_ != NoSavedPoint && saved_ > current_) saved_ = NoSavedPoint;
-  steps_.push_back(std::move(now));
+  steps_.push_back(MakeStep(state));
   ++current_;
   Trim();
   return true;
@@ -53,7 +126,7 @@ bool UndoHistory::Record(const AppState& state) {
 void UndoHistory::Trim() {
   auto entries = [this] {
     size_t n = 0;
-    for (const TableState& s : steps_) n += s.Entries.size();
+    for (const Step& s : steps_) n += s.EntryCount();
     return n;
   };
   while (steps_.size() > 1 && current_ > 0 && (steps_.size() > MaxSteps + 1 || entries() > EntryBudget)) {
@@ -68,13 +141,15 @@ void UndoHistory::Saved(const AppState& state) {
     Reset(state);
     return;
   }
-  const TableState& written = steps_[current_];
-  TableState readBack = TakeTableState(state);
+  // The steps are carried over entry by entry.
+  for (Step& step : steps_) Unpack(step);
+  const TableState& written = steps_[current_].Table;
+  const std::vector<HogEntry>& readBack = state.Entries;
   // The file read back must be the table that was written, entry for entry.
-  bool same = written.Entries.size() == readBack.Entries.size();
+  bool same = written.Entries.size() == readBack.size();
   for (size_t i = 0; same && i < written.Entries.size(); ++i) {
     const HogEntry& a = written.Entries[i];
-    const HogEntry& b = readBack.Entries[i];
+    const HogEntry& b = readBack[i];
     same = a.Size == b.Size && UnpaddedName(a) == UnpaddedName(b) &&
            b.Source == InsideHogMarker;
   }
@@ -87,14 +162,14 @@ void UndoHistory::Saved(const AppState& state) {
   for (size_t i = 0; i < written.Entries.size(); ++i) {
     const HogEntry& e = written.Entries[i];
     if (e.Source == InsideHogMarker) {
-      newPlace.emplace(PlaceKey(e), readBack.Entries[i].DataOffset);
+      newPlace.emplace(PlaceKey(e), readBack[i].DataOffset);
     } else {
       // Written from an added file: a step that lost the new archive's copy of it can take
       // it from that file again.
       Origin origin{e, {}};
       if (const auto stamp = written.SourceStamps.find(e.Source); stamp != written.SourceStamps.end())
         origin.Stamp = stamp->second;
-      newOrigins.emplace(PlaceKey(readBack.Entries[i]), std::move(origin));
+      newOrigins.emplace(PlaceKey(readBack[i]), std::move(origin));
     }
   }
   for (auto& [key, origin] : origins_) {
@@ -114,7 +189,7 @@ void UndoHistory::Saved(const AppState& state) {
   std::vector<bool> servable(steps_.size(), true);
   for (size_t k = 0; k < steps_.size(); ++k) {
     if (k == current_) continue;
-    for (HogEntry& e : steps_[k].Entries) {
+    for (HogEntry& e : steps_[k].Table.Entries) {
       // An added file still holds its data (a save checks its stamp): it stays the source.
       if (e.Source != InsideHogMarker) continue;
       const std::string key = PlaceKey(e);
@@ -123,13 +198,13 @@ void UndoHistory::Saved(const AppState& state) {
       } else if (const auto origin = origins_.find(key); origin != origins_.end()) {
         e.Source = origin->second.Entry.Source;
         e.DataOffset = origin->second.Entry.DataOffset;
-        if (origin->second.Stamp.Valid) steps_[k].SourceStamps[e.Source] = origin->second.Stamp;
+        if (origin->second.Stamp.Valid) steps_[k].Table.SourceStamps[e.Source] = origin->second.Stamp;
       } else {
         servable[k] = false;
       }
     }
   }
-  steps_[current_] = std::move(readBack);
+  steps_[current_] = MakeStep(state);
   origins_ = std::move(newOrigins);
 
   size_t first = 0, last = steps_.size();
@@ -162,7 +237,14 @@ bool UndoHistory::Redo(AppState& state) {
 }
 
 void UndoHistory::Put(AppState& state) const {
-  PutTableState(state, steps_[current_]);
+  const Step& step = steps_[current_];
+  if (step.Packed) {
+    FillEntries(step, state.Entries);
+    state.SourceStamps = step.Table.SourceStamps;
+    state.Mission = step.Table.Mission;
+  } else {
+    PutTableState(state, step.Table);
+  }
   state.HogChanged = current_ != saved_;
 }
 

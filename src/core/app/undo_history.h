@@ -12,7 +12,9 @@
 // added file goes back to it when a later save dropped it from the archive.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +69,25 @@ class UndoHistory {
   bool StepsLostAtSave() const { return lostAtSave_; }
 
  private:
+  // A step: the table, or, where the table stands exactly as the archive's reader made
+  // it (every entry in the archive, in place from the start, listed under its name up to
+  // the first NUL), only each entry's name bytes and size (Read; Table.Entries empty).
+  // The step an open leaves is such a table: 20 bytes an entry instead of a copy of
+  // each entry, which at 300,000 entries was a sixth of the open.
+  struct ReadHeader {
+    std::array<char, HogNameSize> Name;
+    int32_t Size;
+  };
+  struct Step {
+    TableState Table;
+    std::vector<ReadHeader> Read;
+    bool Packed = false;
+    size_t EntryCount() const { return Packed ? Read.size() : Table.Entries.size(); }
+  };
+  static Step MakeStep(const AppState& state);
+  static bool Same(const AppState& state, const Step& step);
+  static void FillEntries(const Step& step, std::vector<HogEntry>& entries);
+  static void Unpack(Step& step);
   void Put(AppState& state) const;
   void Trim();
 
@@ -77,7 +98,7 @@ class UndoHistory {
     FileStamp Stamp;
   };
   std::map<std::string, Origin> origins_;
-  std::vector<TableState> steps_;
+  std::vector<Step> steps_;
   size_t current_ = 0;
   static constexpr size_t NoSavedPoint = static_cast<size_t>(-1);
   size_t saved_ = NoSavedPoint;

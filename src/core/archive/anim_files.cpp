@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/media_source.h"
+#include "archive/entry_types.h"
 #include "platform/paths.h"
 
 // The rules below follow DXX-Rebirth's iff_read_animbrush, iff_parse_ilbm_pbm, parse_body
@@ -113,7 +114,7 @@ bool DecodeDelta(Cursor c, int width, int height, std::vector<uint8_t>& pixels) 
 
 bool IsAnimFile(const std::string& name, const std::string& head) {
   return (head.size() >= 12 && head.compare(0, 4, "FORM") == 0 && head.compare(8, 4, "ANIM") == 0) ||
-         ToLowerAscii(GetExtension(name)) == "abm";
+         EntryKindOf(name) == EntryKind::Animation;
 }
 
 std::optional<AnimFrames> ReadAnimBrush(const std::string& b, std::string& error) {

@@ -1,9 +1,11 @@
-// The HOG format's entries and the table of an archive held in memory.
+// The entries and the table of an archive held in memory, whatever its format
+// (archive_format.h).
 //
 // A HOG file is "DHF" followed by entries back to back, each a 17-byte header (13 name
-// bytes, NUL-padded; a 32-bit little-endian signed size) and then its data. Only the
-// headers are read into the table; an entry's data stays in its source (the archive
-// file, or an outside file) until it is written or extracted.
+// bytes, NUL-padded; a 32-bit little-endian signed size) and then its data; a movie
+// library keeps the same records in one table before the data. Only the records are read
+// into the table; an entry's data stays in its source (the archive file, or an outside
+// file) until it is written or extracted.
 #pragma once
 
 #include <array>
@@ -18,6 +20,10 @@
 #include "platform/file_io.h"
 
 namespace zaltro {
+
+struct ArchiveFormat;
+// The format of the archives the program makes unless told otherwise (hog.cpp).
+extern const ArchiveFormat HogArchiveFormat;
 
 inline constexpr const char* HogSignature = "DHF";
 inline constexpr int HogSignatureSize = 3;
@@ -37,7 +43,14 @@ class SourcePath {
  public:
   SourcePath() = default;
   SourcePath& operator=(const std::string& text) { return Set(std::string_view(text)); }
-  SourcePath& operator=(const char* text) { return Set(std::string_view(text)); }
+  SourcePath& operator=(const char* text) {
+    // The marker is given to every entry a reader makes: one pointer compared.
+    if (text == InsideHogMarker) {
+      text_ = Marker();
+      return *this;
+    }
+    return Set(std::string_view(text));
+  }
 
   const std::string& str() const { return text_ ? *text_ : Empty(); }
   operator const std::string&() const { return str(); }
@@ -97,6 +110,8 @@ struct HogEntry {
 // The archive held in memory: its entries and what they were read from.
 struct ArchiveTable {
   std::vector<HogEntry> Entries;  // exactly LastEntry() + 1 elements
+  // What the archive is read and written as.
+  const ArchiveFormat* Format = &HogArchiveFormat;
   std::string HogPath = UntitledName;
   FileStamp HogStamp;  // HogPath as it was when the table was read from it
   // A digest of the headers read from HogPath: a file whose stamp changed but whose
@@ -105,6 +120,7 @@ struct ArchiveTable {
   // The reader found the archive damaged after this many whole entries (-1: not damaged).
   // Such a file is never saved over: what stood after the damage would be lost.
   int HogDamagedAfter = -1;
+  std::string HogDamage;  // what the reader found wrong there
   // Each outside file as it was when it was added: a save refuses one that changed since.
   std::map<std::string, FileStamp> SourceStamps;
 

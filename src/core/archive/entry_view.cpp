@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "archive/anim_files.h"
+#include "archive/entry_types.h"
 #include "archive/font_files.h"
 #include "archive/hog.h"
 #include "archive/level_file.h"
 #include "archive/music_files.h"
 #include "archive/sound_files.h"
 #include "archive/texture_files.h"
+#include "companion/txb_bytes.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -45,11 +47,14 @@ bool LooksLikeText(const std::string& bytes) {
 }
 
 ViewKind ViewKindFor(const std::string& name, const std::string& head) {
-  const std::string ext = ToLowerAscii(GetExtension(name));
-  if (ext == "txb") return ViewKind::Txb;
-  if (ext == "txt" || ext == "msn" || ext == "mn2" || ext == "lst") return ViewKind::Text;
-  if (ext == "pcx" || ext == "bbm" || ext == "lbm" || ext == "iff") return ViewKind::Image;
-  if (ext == "256") return ViewKind::Palette;
+  switch (EntryKindOf(name)) {
+    case EntryKind::EncodedText: return ViewKind::Txb;
+    case EntryKind::Text:
+    case EntryKind::Mission: return ViewKind::Text;
+    case EntryKind::Image: return ViewKind::Image;
+    case EntryKind::Palette: return ViewKind::Palette;
+    default: break;  // the readers below know their files by name or by their first bytes
+  }
   if (IsTextureFile(name, head)) return ViewKind::Textures;
   if (IsSoundFile(name, head)) return ViewKind::Sounds;
   if (IsHmpFile(name, head)) return ViewKind::Music;
@@ -60,12 +65,11 @@ ViewKind ViewKindFor(const std::string& name, const std::string& head) {
 }
 
 std::string DecodeTxb(const std::string& bytes) {
-  auto rotl = [](unsigned char b) { return static_cast<unsigned char>((b << 1) | (b >> 7)); };
   std::string out;
   out.reserve(bytes.size());
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    out += b == '\n' ? '\n' : static_cast<char>(rotl(static_cast<unsigned char>(rotl(b) ^ 0xD3)));
+    out += b == '\n' ? '\n' : static_cast<char>(ZaltroTxbDecodeByte(b));
   }
   return out;
 }

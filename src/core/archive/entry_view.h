@@ -41,19 +41,18 @@ ByteSource SourceOf(const EntryData& data);
 
 enum class ViewKind { Txb, Text, Image, Palette, Hex, Textures, Sounds, Music, Font, Frames, Level };
 
-// By name first: .txb as TXB; .txt, .msn, .mn2, .lst as text; .pcx, .bbm, .lbm, .iff as a
-// picture; .256 as a palette; texture files (.pig, .pog, .pg1, .dtx, or "PPIG"/"DPOG" at the
-// start) as their bitmaps; sound files (.s11, .s22, "DSND") as their sounds; .hmp as music;
-// .fnt as a font; .abm ("FORM ANIM") as the frames of an animation; a level (.rdl, .rl2,
-// .sdl, "LVLP") as its summary. Any other entry whose first bytes (head) are printable text is shown as
-// text, the rest as hex.
+// By the kind its name gives (entry_types.h) first: an encoded text as TXB, texts and
+// mission files as text, pictures, a palette; then texture files (or "PPIG"/"DPOG" at the
+// start) as their bitmaps, sound files ("DSND") as their sounds, HMP music, a font ("PSFN"),
+// the frames of an animation ("FORM ANIM"), a level ("LVLP") as its summary. Any other
+// entry whose first bytes (head) are printable text is shown as text, the rest as hex.
 ViewKind ViewKindFor(const std::string& name, const std::string& head);
 // Printable: tabs, line ends, form feeds and bytes 32 and above except 127, and at least
 // one byte.
 bool LooksLikeText(const std::string& bytes);
 
-// TXB as the game reads it: every byte but a raw LF is rotated left one bit, XORed with
-// 0xD3 and rotated left again; LF stays a line end.
+// TXB as the game reads it: every byte but a raw LF decoded by the codec's byte rule
+// (companion/txb_bytes.h); LF stays a line end.
 std::string DecodeTxb(const std::string& bytes);
 
 // 16 bytes a line: "00000010  48 65 6c 6c 6f ...  |Hello...|", offsets from base, bytes

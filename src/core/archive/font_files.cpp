@@ -4,6 +4,7 @@
 
 #include "archive/entry_view.h"
 #include "archive/media_source.h"
+#include "archive/entry_types.h"
 #include "platform/paths.h"
 
 // The rules below follow DXX-Rebirth's gr_internal_init_font (common/2d/font.cpp:910-1050,
@@ -17,7 +18,7 @@ constexpr uint32_t DiskHeaderSize = 28;  // GRS_FONT_SIZE
 }  // namespace
 
 bool IsFontFile(const std::string& name, const std::string& head) {
-  return head.compare(0, 4, "PSFN") == 0 || ToLowerAscii(GetExtension(name)) == "fnt";
+  return head.compare(0, 4, "PSFN") == 0 || EntryKindOf(name) == EntryKind::Font;
 }
 
 std::optional<GameFont> ReadFont(const std::string& b, std::string& error) {

@@ -14,12 +14,6 @@ namespace zaltro {
 
 namespace {
 
-int32_t LittleEndian32(const char* bytes) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
-  return static_cast<int32_t>(v);
-}
-
 constexpr uint64_t kDigestStart = HeaderDigestStart;
 constexpr int kSampleEntries = 64;
 
@@ -40,9 +34,11 @@ std::string GroupThousands(int64_t value) {
 }  // namespace
 
 const std::shared_ptr<const std::string>& SourcePath::Marker() {
-  // One marker for every entry of every table: assigning it copies a pointer.
-  static const std::shared_ptr<const std::string> marker =
-      std::make_shared<const std::string>(InsideHogMarker);
+  // One marker for every entry of every table, owned by none (a shared pointer without a
+  // count): assigning it copies a pointer, and neither that nor dropping it touches a
+  // counter, which in a program with threads is a locked instruction per entry.
+  static const std::string text(InsideHogMarker);
+  static const std::shared_ptr<const std::string> marker(std::shared_ptr<const std::string>(), &text);
   return marker;
 }
 
@@ -83,41 +79,70 @@ void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
   for (int b = 0; b < 4; ++b) header[HogNameSize + b] = static_cast<char>((size >> (8 * b)) & 0xff);
 }
 
+void AddReadEntry(std::vector<HogEntry>& entries, const char* record, int32_t size, int64_t dataOffset) {
+  HogEntry& entry = entries.emplace_back();
+  std::memcpy(entry.Name.data(), record, HogNameSize);
+  entry.Size = size;
+  entry.DataOffset = dataOffset;
+  entry.Source = InsideHogMarker;
+  entry.Listed.assign(record, ::strnlen(record, HogNameSize));  // the name up to its first NUL
+}
+
+void EncodeHeaderRecord(const HogEntry& e, char* record) {
+  EncodeHeader(e, *reinterpret_cast<char(*)[HogHeaderSize]>(record));
+}
+
 void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& leftOut,
                        const FileStamp& written) {
+  const ArchiveFormat& f = *table.Format;
   auto next = leftOut.begin();
   std::size_t kept = 0;
-  int64_t offset = HogSignatureSize;
-  uint64_t digest = HeaderDigestStart;
   for (std::size_t i = 0; i < table.Entries.size(); ++i) {
     if (next != leftOut.end() && next->Index == i) {
       ++next;
       continue;
     }
-    HogEntry& e = table.Entries[i];
-    char header[HogHeaderSize];
-    EncodeHeader(e, header);
-    digest = AddToDigest(digest, header, HogHeaderSize);
-    e.DataOffset = offset + HogHeaderSize;
-    e.Source = InsideHogMarker;
-    e.Listed = NameText(e.Name);
-    offset += HogHeaderSize + static_cast<int64_t>(e.Size);
-    if (kept != i) table.Entries[kept] = std::move(e);
+    if (kept != i) table.Entries[kept] = std::move(table.Entries[i]);
     ++kept;
   }
   table.Entries.resize(kept);
+  int64_t offset = PrologueSize(f, kept);
+  const int64_t before = f.RecordBeforeData ? f.RecordSize : 0;
+  uint64_t digest = HeaderDigestStart;
+  std::vector<char> record(static_cast<std::size_t>(f.RecordSize));
+  for (HogEntry& e : table.Entries) {
+    f.EncodeRecord(e, record.data());
+    digest = AddToDigest(digest, record.data(), record.size());
+    e.DataOffset = offset + before;
+    e.Source = InsideHogMarker;
+    e.Listed = NameText(e.Name);
+    offset += before + static_cast<int64_t>(e.Size);
+  }
   table.HogStamp = written;
   table.HogDigest = digest;
   table.HogDamagedAfter = -1;
+  table.HogDamage.clear();
   table.SourceStamps.clear();
 }
 
-bool IsHogFile(const FileHandle& file) {
-  char sig[HogSignatureSize];
-  std::error_code error;
-  return ReadAt(file, 0, sig, HogSignatureSize, error) == HogSignatureSize &&
-         std::memcmp(sig, HogSignature, HogSignatureSize) == 0;
-}
+const ArchiveFormat HogArchiveFormat = {
+    .Key = "hog",
+    .Noun = "Hog file",
+    .Short = "Hog",
+    .Kind = "Descent HOG file",
+    .Extension = ".hog",
+    .Filter = "Hog Files (*.hog)|*.HOG",
+    .Signature = "DHF",
+    .MissionBeside = true,
+    .RecordBeforeData = true,
+    .RecordSize = HogHeaderSize,
+    .StrayBytesUnreadable = true,
+    .EntrySignature = "",
+    .EntryKind = "",
+    .Prologue = [](std::size_t) { return std::string(HogSignature, HogSignatureSize); },
+    .EncodeRecord = EncodeHeaderRecord,
+    .Scan = ScanHeaders,
+};
 
 bool IsMainHog(const std::string& path) {
   const std::string name = FileNameOnly(path);
@@ -176,15 +201,7 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
       return scan;
     }
     scan.Digest = AddToDigest(scan.Digest, header, HogHeaderSize);
-    if (keepEntries) {
-      // Made in its place in the table: no entry moved, no name string made twice.
-      HogEntry& entry = scan.Entries.emplace_back();
-      std::memcpy(entry.Name.data(), header, HogNameSize);
-      entry.Size = size;
-      entry.DataOffset = pos + HogHeaderSize;
-      entry.Source = InsideHogMarker;
-      entry.Listed.assign(header, ::strnlen(header, HogNameSize));  // the name up to its first NUL
-    }
+    if (keepEntries) AddReadEntry(scan.Entries, header, size, pos + HogHeaderSize);
     ++count;
     previousSize = size;
     pos += HogHeaderSize + static_cast<int64_t>(size);
@@ -277,12 +294,6 @@ void RemoveEntriesAt(ArchiveTable& table, const std::vector<int>& ascending) {
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
 }
 
-int64_t HogSize(const ArchiveTable& table) {
-  int64_t total = HogSignatureSize;
-  for (const HogEntry& e : table.Entries) total += HogHeaderSize + static_cast<int64_t>(e.Size);
-  return total;
-}
-
 std::string FormatCount(int64_t value) { return std::to_string(value); }
 
 std::string FormatHogSize(int64_t value) { return GroupThousands(value); }
@@ -291,7 +302,7 @@ std::string FormatFileSize(int64_t value) { return value == 0 ? "" : GroupThousa
 
 std::string EntryCountText(const ArchiveTable& table) { return FormatCount(table.LastEntry() + 1); }
 
-std::string HogSizeText(const ArchiveTable& table) { return FormatHogSize(HogSize(table)); }
+std::string HogSizeText(const ArchiveTable& table) { return FormatHogSize(ArchiveSize(table)); }
 
 std::string FileSizeText(const ArchiveTable& table, int index) {
   if (index < 0 || index > table.LastEntry()) return "";
@@ -308,15 +319,15 @@ HogFileState CheckHogFile(const ArchiveTable& table) {
   if (now.Size != table.HogStamp.Size) return HogFileState::Changed;
   std::error_code error;
   FileHandle file = OpenRegularForReading(table.HogPath, error);
-  if (!file.IsOpen() || !IsHogFile(file)) return HogFileState::Changed;
-  const HeaderScan scan = ScanHeaders(file, false);
+  if (!file.IsOpen() || FormatOfFile(file) != table.Format) return HogFileState::Changed;
+  const HeaderScan scan = table.Format->Scan(file, false);
   return !scan.Error && scan.Digest == table.HogDigest && scan.DamagedAfter == table.HogDamagedAfter
              ? HogFileState::Unchanged
              : HogFileState::Changed;
 }
 
-std::string HogChangedText(const std::string& path) {
-  return "The Hog file " + path + " has changed on disk since it was read" +
+std::string HogChangedText(const std::string& path, const ArchiveFormat& format) {
+  return "The " + std::string(format.Noun) + " " + path + " has changed on disk since it was read" +
          "\rIts entries can no longer be copied from it, so nothing was written" +
          "\rOpen the file again to work with its new contents";
 }
@@ -338,8 +349,10 @@ bool HoldsTableData(const ArchiveTable& table, const std::string& path) {
   return (table.HogStamp.Valid && SameFile(path, table.HogPath)) || OutsideEntryReads(table, path);
 }
 
-std::string TableDataText(const std::string& path, const std::string& consequence) {
-  return "The file " + path + " holds data of entries in this Hog\r" + consequence;
+std::string TableDataText(const std::string& path, const std::string& consequence,
+                          const ArchiveFormat& format) {
+  return "The file " + path + " holds data of entries in this " +
+         std::string(format.Short) + "\r" + consequence;
 }
 
 }  // namespace zaltro

@@ -10,29 +10,20 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "archive/archive_format.h"
 #include "archive/archive_table.h"
 
 namespace zaltro {
 
 using EntryName = std::array<char, HogNameSize>;
 
-// True when the first three bytes of the open file are exactly "DHF".
-bool IsHogFile(const FileHandle& file);
 
 // True when the file-name part of path is exactly (with case) one of the game's own
 // archives: "descent.hog", "descent2.hog", "d2x.hog".
 bool IsMainHog(const std::string& path);
 
-// What the headers of an open archive (signature already checked) say, read without a
-// message: the entries (when asked for), a digest of every header, and where the file is
-// damaged. One positioned 17-byte read per header, no data read.
-struct HeaderScan {
-  std::vector<HogEntry> Entries;
-  uint64_t Digest = 0;
-  int DamagedAfter = -1;  // the number of entries read whole before the damage; -1: none
-  std::string Damage;     // what is wrong there
-  std::error_code Error;  // the file could not be read
-};
+// The HOG format's reader: the headers of an open HOG (signature already checked), read
+// without a message. Where entries are large, one 17-byte read each, no data read.
 HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries);
 
 // A hash in the manner of FNV-1a (eight bytes a step) over every header in file order: two
@@ -49,10 +40,16 @@ struct LeftOutEntry {
 // The 17 header bytes of e as the writer writes them: its 13 name bytes, then its size,
 // 32-bit little-endian.
 void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]);
+// The same into a format row's record (HOG and movie libraries share the record).
+void EncodeHeaderRecord(const HogEntry& e, char* record);
+// A new entry at the end of entries from a record read (its 13 name bytes, then size), its
+// data at dataOffset in the archive: made in its place, no name string made twice.
+void AddReadEntry(std::vector<HogEntry>& entries, const char* record, int32_t size, int64_t dataOffset);
 
-// After the writer wrote the table (its names NUL-padded) to the file of stamp written,
-// leaving out the entries in leftOut (in table order): the table becomes what reading that
-// file back gives (offsets, sources, listed names, stamp and digest), without reading it.
+// After the writer wrote the table (its names NUL-padded) in the table's format to the
+// file of stamp written, leaving out the entries in leftOut (in table order): the table
+// becomes what reading that file back gives (offsets, sources, listed names, stamp and
+// digest), without reading it.
 void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& leftOut,
                        const FileStamp& written);
 
@@ -89,15 +86,12 @@ void RemoveEntry(ArchiveTable& table, int index);
 // of 300,000 entries one by one would move the rest of the table each time.
 void RemoveEntriesAt(ArchiveTable& table, const std::vector<int>& ascending);
 
-// 3 + the sum of (17 + Size): the length of the file the writer makes from the table.
-int64_t HogSize(const ArchiveTable& table);
-
 // Display formats of the main window's labels.
 std::string FormatCount(int64_t value);     // plain decimal
 std::string FormatHogSize(int64_t value);   // digits grouped in threes: "1,234,567"; 0 is "0"
 std::string FormatFileSize(int64_t value);  // grouped like the above, but 0 is ""
 std::string EntryCountText(const ArchiveTable& table);            // Lbl_NumFiles
-std::string HogSizeText(const ArchiveTable& table);               // Lbl_HogSize
+std::string HogSizeText(const ArchiveTable& table);               // Lbl_HogSize: ArchiveSize
 std::string FileSizeText(const ArchiveTable& table, int index);   // Lbl_FileSize; "" for no entry
 
 
@@ -112,7 +106,7 @@ enum class HogFileState {
 HogFileState CheckHogFile(const ArchiveTable& table);
 
 // The text of that message.
-std::string HogChangedText(const std::string& path);
+std::string HogChangedText(const std::string& path, const ArchiveFormat& format = HogArchiveFormat);
 
 // True when path is an existing file that still holds data of the table: the archive the
 // table was read from, or an entry's outside source. Such a file must not be replaced
@@ -122,6 +116,7 @@ bool HoldsTableData(const ArchiveTable& table, const std::string& path);
 bool OutsideEntryReads(const ArchiveTable& table, const std::string& path);
 // The refusal for such a file: "The file <path> holds data of entries in this Hog", then
 // the line consequence that says what was kept from happening.
-std::string TableDataText(const std::string& path, const std::string& consequence);
+std::string TableDataText(const std::string& path, const std::string& consequence,
+                          const ArchiveFormat& format = HogArchiveFormat);
 
 }  // namespace zaltro

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "archive/entry_types.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -422,8 +423,7 @@ LevelSummary ReadLevel(std::string_view bytes, std::string_view name) {
 }
 
 bool IsLevelFile(std::string_view name, std::string_view head) {
-  const std::string ext = ToLowerAscii(GetExtension(std::string(name)));
-  return ext == "rdl" || ext == "rl2" || ext == "sdl" || head.substr(0, 4) == "LVLP";
+  return EntryKindOf(name) == EntryKind::Level || head.substr(0, 4) == "LVLP";
 }
 
 std::string LevelSummaryText(const LevelSummary& l) {

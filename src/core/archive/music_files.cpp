@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "archive/media_source.h"
+#include "archive/entry_types.h"
 #include "platform/paths.h"
 
 // The rules below follow DXX-Rebirth's common/misc/hmp.cpp (github dxx-rebirth/dxx-rebirth;
@@ -105,7 +106,7 @@ bool ConvertTrack(const std::string& b, const Track& t, int number, std::string&
 }  // namespace
 
 bool IsHmpFile(const std::string& name, const std::string& head) {
-  return head.compare(0, 8, "HMIMIDIP") == 0 || ToLowerAscii(GetExtension(name)) == "hmp";
+  return head.compare(0, 8, "HMIMIDIP") == 0 || EntryKindOf(name) == EntryKind::Music;
 }
 
 std::optional<HmpSummary> ReadHmpHeader(const std::string& b, std::string& error) {

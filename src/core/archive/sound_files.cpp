@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "archive/entry_types.h"
 #include "platform/paths.h"
 
 // Sources of the rules below are DXX-Rebirth's (github dxx-rebirth/dxx-rebirth); lines as of
@@ -12,8 +13,7 @@ namespace zaltro {
 
 bool IsSoundFile(const std::string& name, const std::string& head) {
   if (head.compare(0, 4, "DSND") == 0) return true;
-  const std::string ext = ToLowerAscii(GetExtension(name));
-  return ext == "s11" || ext == "s22";
+  return EntryKindOf(name) == EntryKind::Sounds;
 }
 
 std::optional<std::vector<SoundHeader>> ReadSoundFile(const ByteSource& file, const std::string& name,

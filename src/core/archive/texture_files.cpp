@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "archive/entry_types.h"
 #include "platform/paths.h"
 
 // Sources of the rules below are DXX-Rebirth's (github dxx-rebirth/dxx-rebirth); lines as of
@@ -229,8 +230,7 @@ bool ReadD1Directory(const ByteSource& f, TextureFile& t, std::string& error) {
 
 bool IsTextureFile(const std::string& name, const std::string& head) {
   if (head.compare(0, 4, "PPIG") == 0 || head.compare(0, 4, "DPOG") == 0) return true;
-  const std::string ext = ToLowerAscii(GetExtension(name));
-  return ext == "pig" || ext == "pog" || ext == "pg1" || ext == "dtx";
+  return EntryKindOf(name) == EntryKind::Textures;
 }
 
 std::optional<TextureFile> ReadTextureFile(const ByteSource& file, const std::string& name,

@@ -162,7 +162,7 @@ GameMission ReadAsGame(std::string_view text, int version, bool pastRefusal) {
     std::size_t pos = 0;
     std::string_view first;
     if (GameGets(text, pos, kListFirstLineBuffer, first)) {
-      for (const char* key : {"name", "xname", "zname", "!name"}) {
+      for (const char* key : GameNameKeys) {
         if (version != 2 && std::string_view(key) != "name") break;
         if (StartsWithGameKey(first, key)) {
           g.Key = key;

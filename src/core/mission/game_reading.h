@@ -22,6 +22,10 @@ struct GameLine {
 };
 std::vector<GameLine> SplitGameLines(std::string_view text);
 
+// The keys the game takes a mission's name from, in the order it tries them on line 1; a
+// Descent 1 file knows the first only. "zname" marks a Vertigo mission.
+inline constexpr const char* GameNameKeys[] = {"name", "xname", "zname", "!name"};
+
 // What the game does with a line when it loads the mission.
 enum class GameLineUse {
   Unread,        // no key of the game's: comments, blank lines, other programs' keys

@@ -194,7 +194,7 @@ void StoreMissionEditor(const MissionEditorState& editor, MissionDocument& m) {
   // until the user changes the Vertigo box, or makes it a Descent 1 mission, which knows
   // only "name".
   if (m.Version == 1 || !wasPresent || m.Vertigo != wasVertigo)
-    m.NameKey = m.Vertigo ? "zname" : "name";
+    m.NameKey = PlainNameKey(m.Vertigo);
 
   m.NumLevels = static_cast<int16_t>(editor.Levels.size());
   m.Levels = editor.Levels;

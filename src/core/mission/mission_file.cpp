@@ -182,15 +182,11 @@ bool ParseMissionLine(std::string& line, std::string& key, std::string& value) {
   return true;
 }
 
-bool IsMissionNameKey(const std::string& key) {
-  const std::string k = ToLowerAscii(key);
-  return k == "name" || k == "xname" || k == "zname" || k == "!name";
-}
+std::string PlainNameKey(bool vertigo) { return vertigo ? "zname" : "name"; }
 
 std::string MissionNameKey(const MissionRecord& mission) {
-  if (mission.Vertigo) return "zname";
-  if (mission.NameKey == "xname" || mission.NameKey == "!name") return mission.NameKey;
-  return "name";
+  if (!mission.Vertigo && (mission.NameKey == "xname" || mission.NameKey == "!name")) return mission.NameKey;
+  return PlainNameKey(mission.Vertigo);
 }
 
 void ParseSecretLine(std::string& line, std::string& name, std::string& levelText) {

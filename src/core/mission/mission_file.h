@@ -57,11 +57,11 @@ void ResetMissionExtras(MissionExtrasRecord& extras);
 // false for a line to skip (both left as they were).
 bool ParseMissionLine(std::string& line, std::string& key, std::string& value);
 
-// "name", "xname", "zname" or "!name" in any letter case: the keys the game takes the
-// mission's name from (the last three only in a Descent 2 file).
-bool IsMissionNameKey(const std::string& key);
-// The key the writer puts before the name: "zname" for a Vertigo mission, otherwise the
-// key it was read under when that was "xname" or "!name", otherwise "name".
+// The key of a name that keeps none it was read under: "zname" for a Vertigo mission,
+// otherwise "name".
+std::string PlainNameKey(bool vertigo);
+// The key the writer puts before the name: the key it was read under when that was "xname"
+// or "!name" and the mission is no Vertigo one, otherwise PlainNameKey.
 std::string MissionNameKey(const MissionRecord& mission);
 
 // Splits a "name,number" secret-level line (tabs replaced in place, a ";" comment

@@ -257,10 +257,7 @@ std::string UserChoiceFor(const std::string& mimeType) {
   return "";
 }
 
-bool CheckHogAssociation(const std::string& programDir, bool runTools) {
-  // An installed package registered the program for every user.
-  if (!SystemDesktopFileFor(programDir).empty()) return false;
-
+bool RegisterHogAssociation(const std::string& programDir, bool runTools) {
   const std::string xml = MimePackageXml();
   const std::string desktop = DesktopEntryText(ExecValue(programDir));
   // What an earlier version (or an earlier folder) wrote is brought up to date.
@@ -274,11 +271,10 @@ bool CheckHogAssociation(const std::string& programDir, bool runTools) {
   return writeXml || writeDesktop || makeDefault;
 }
 
-void RegisterHogAssociation(const std::string& programDir, bool runTools) {
-  WriteWhole(MimePackagePath(), MimePackageXml());
-  WriteWhole(DesktopFilePath(), DesktopEntryText(ExecValue(programDir)));
-  if (UserChoiceFor(HogMimeType).empty()) MakeDefault();
-  if (runTools) RunTools(true, true);
+bool CheckHogAssociation(const std::string& programDir, bool runTools) {
+  // An installed package registered the program for every user.
+  if (!SystemDesktopFileFor(programDir).empty()) return false;
+  return RegisterHogAssociation(programDir, runTools);
 }
 
 }  // namespace zaltro

@@ -53,13 +53,15 @@ std::string SystemDesktopFileFor(const std::string& programDir);
 // when the user has made no choice.
 std::string UserChoiceFor(const std::string& mimeType);
 
-// Registers, as the header says; true when it wrote (or tried to write) anything.
-// runTools: then run update-mime-database and update-desktop-database when they are on
-// PATH (argument arrays, output discarded), each only after its own file was written.
+// Registers, as the header says: nothing when an installed package has registered the
+// program, otherwise RegisterHogAssociation. True when it wrote (or tried to write) anything.
 bool CheckHogAssociation(const std::string& programDir, bool runTools = true);
-// Writes the user's MIME package and desktop file, makes zaltro.desktop the default
-// where the user has made no choice (mimeapps.list keeps its other lines) and runs the
-// tools. Failures are ignored: the next start tries again.
-void RegisterHogAssociation(const std::string& programDir, bool runTools = true);
+// Writes the user's MIME package and desktop file where they are missing or differ from
+// this version's, makes zaltro.desktop the default where the user has made no choice
+// (mimeapps.list keeps its other lines) and, with runTools, runs update-mime-database and
+// update-desktop-database when they are on PATH (argument arrays, output discarded), each
+// only after its own file was written. Failures are ignored: the next start tries again.
+// True when it wrote (or tried to write) anything.
+bool RegisterHogAssociation(const std::string& programDir, bool runTools = true);
 
 }  // namespace zaltro

@@ -186,8 +186,6 @@ class ReplacementFile {
 
   const FileHandle& File() const { return file_; }
   bool IsOpen() const { return file_.IsOpen(); }
-  // The name it has in the folder until Commit ("" while it has none).
-  const std::string& ScratchPath() const { return scratch_; }
 
   // Syncs the file, puts it under target and syncs the folder. replace: an existing target
   // is replaced; otherwise an existing target is an error (EEXIST) and stays as it is.

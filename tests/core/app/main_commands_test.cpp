@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/mvl.h"
+
 #include "scripted_ui.h"
 #include "platform/temp_files.h"
 #include "temp_home.h"
@@ -165,7 +167,7 @@ const AnswerCase Answers[] = {
 
 void MakeChanged(Started& s) {
   WriteFile(s.data + "/new.rdl", "data");
-  ASSERT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/new.rdl"}), 1);
+  DropFiles(s.state, s.ui, {s.data + "/new.rdl"});
   ASSERT_TRUE(s.state.HogChanged);
   s.ui.Messages.clear();
 }
@@ -221,7 +223,9 @@ TEST(OpenHogCommand, EachAnswerOfTheQuestionThenTheDialog) {
     const CommonDialogRequest& open = s.ui.Dialogs.back();
     EXPECT_FALSE(open.Save);
     EXPECT_EQ(open.Title, "Open Hog File");
-    EXPECT_EQ(open.Filter, "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*");
+    EXPECT_EQ(open.Filter,
+              "Descent Archives (*.hog *.mvl)|*.HOG;*.MVL|Hog Files (*.hog)|*.HOG|"
+              "Movie Libraries (*.mvl)|*.MVL|All Files (*.*)|*.*");
     EXPECT_TRUE(open.FileMustExist);
     EXPECT_EQ(s.state.HogPath, hog);
     EXPECT_EQ(s.state.Entries.size(), 2u);
@@ -296,7 +300,8 @@ TEST(QueryClose, YesSavesATitledArchiveBeforeClosing) {
   const std::string hog = s.Hog("saved.hog", {{"old", "1"}});
   ASSERT_TRUE(OpenArchive(s.state, s.ui, hog));
   WriteFile(s.data + "/added.txt", "abc");
-  ASSERT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/added.txt"}), 1);
+  DropFiles(s.state, s.ui, {s.data + "/added.txt"});
+  ASSERT_TRUE(s.state.HogChanged);
   s.ui.Messages.clear();
   s.ui.MessageAnswers = {mb::IdYes};
   EXPECT_TRUE(QueryClose(s.state, s.ui));
@@ -309,7 +314,8 @@ TEST(QueryClose, ASaveThatFailsKeepsTheWindowAndTheChanges) {
   const std::string hog = s.Hog("moving.hog", {{"old", "1"}});
   ASSERT_TRUE(OpenArchive(s.state, s.ui, hog));
   WriteFile(s.data + "/added.txt", "abc");
-  ASSERT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/added.txt"}), 1);
+  DropFiles(s.state, s.ui, {s.data + "/added.txt"});
+  ASSERT_TRUE(s.state.HogChanged);
   // Another program rewrites the archive: its offsets no longer hold, the save refuses.
   WriteFile(hog, MakeHog({{"other", "something longer"}}));
   s.ui.Messages.clear();
@@ -330,6 +336,17 @@ TEST(QueryClose, ASaveThatFailsKeepsTheWindowAndTheChanges) {
   // No still drops the changes.
   s.ui.MessageAnswers = {mb::IdNo};
   EXPECT_TRUE(QueryClose(s.state, s.ui));
+}
+
+TEST(EditMission, AMovieLibraryHasNone) {
+  AppState state;
+  ScriptedUi ui;
+  state.Format = &MvlArchiveFormat;
+  state.HogPath = "/g/robots-h.mvl";
+  EXPECT_TRUE(EditMissionRefused(state, ui));
+  EXPECT_EQ(ui.Messages, (std::vector<RecordedMessage>{{"A movie library has no mission file\rSave it as a Hog "
+                                                         "file to give it one",
+                                                         mb::IconInformation, "Can't edit mission file"}}));
 }
 
 TEST(EditMission, TheLockRefusesOnlyTheGamesOwnArchives) {
@@ -363,10 +380,7 @@ TEST(Dropping, FilesGoInLikeAddFileAndArchivesAreRecognisedByName) {
   ASSERT_TRUE(OpenArchive(s.state, s.ui, hog));
   WriteFile(s.data + "/readme.txt", "newer");
   WriteFile(s.data + "/level1.rdl", "lvl");
-  const std::string folder = Canonical(s.home.Dir("a folder"));
-  EXPECT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/readme.txt", folder, s.data + "/level1.rdl",
-                                            s.data + "/missing"}),
-            2);
+  DropFiles(s.state, s.ui, {s.data + "/readme.txt", s.data + "/level1.rdl"});
   ASSERT_EQ(s.state.Entries.size(), 2u);
   EXPECT_EQ(s.state.Entries[0].Listed, "README.TXT");  // replaced in place, name kept
   EXPECT_EQ(s.state.Entries[0].Size, 5);
@@ -374,22 +388,10 @@ TEST(Dropping, FilesGoInLikeAddFileAndArchivesAreRecognisedByName) {
   EXPECT_EQ(s.state.Entries[1].Listed, "level1.rdl");
   EXPECT_TRUE(s.state.HogChanged);
 
-  // A name the game cannot read is named and not added; the others still are.
-  WriteFile(s.data + "/a name with spaces.txt", "x");
-  WriteFile(s.data + "/ok.txt", "ok");
-  s.ui.Messages.clear();
-  EXPECT_EQ(AddDroppedFiles(s.state, s.ui, {s.data + "/a name with spaces.txt", s.data + "/ok.txt"}), 1);
-  EXPECT_EQ(s.ui.Messages,
-            (std::vector<RecordedMessage>{
-                {"The game cannot read the name \"a name with spaces.txt\": it holds a space, and "
-                 "the game reads a name only up to its first space (\"a\")\rThe file " + s.data +
-                     "/a name with spaces.txt is not added",
-                 mb::IconExclamation, "Add File"}}));
-  ASSERT_EQ(s.state.Entries.size(), 3u);
-  EXPECT_EQ(s.state.Entries[2].Listed, "ok.txt");
-
-  for (const char* name : {"/a/b.hog", "/a/B.HOG", "x.Hog"}) EXPECT_TRUE(IsHogName(name)) << name;
-  for (const char* name : {"/a/b.hogs", "/a/.hog/x", ".hog", "/a/hog"}) EXPECT_FALSE(IsHogName(name)) << name;
+  for (const char* name : {"/a/b.hog", "/a/B.HOG", "x.Hog", "/a/intro-h.mvl", "ROBOTS.MVL"})
+    EXPECT_TRUE(IsArchiveName(name)) << name;
+  for (const char* name : {"/a/b.hogs", "/a/.hog/x", ".hog", "/a/hog", ".mvl", "/a/b.mve"})
+    EXPECT_FALSE(IsArchiveName(name)) << name;
 
   // A dropped archive asks the Open question first.
   const std::string other = s.Hog("other.hog", {{"z", "9"}});
@@ -433,6 +435,22 @@ TEST(Dropping, AnArchiveAsksOpenAddOrCancel) {
     EXPECT_EQ(s.state.HogPath == other, c.opened);
     EXPECT_EQ(s.state.HogChanged, !c.opened);
   }
+}
+
+// A movie library dropped opens as one, with no mission looked for beside it (so no
+// notice of a missing one).
+TEST(Dropping, AMovieLibraryOpensAsOne) {
+  Started s;
+  const std::string movies = s.data + "/movies.mvl";
+  WriteFile(movies, test::MakeMvl({{"rb9.mve", test::MveMovie(3)}}));
+  s.ui.MessageAnswers = {mb::IdYes, mb::IdNo};
+  DropFiles(s.state, s.ui, {movies});
+  ASSERT_EQ(s.ui.Messages.size(), 1u) << s.ui.Transcript();
+  EXPECT_EQ(s.ui.Messages[0].Text, "movies.mvl\rOpen it, or add it to this archive as an entry?");
+  EXPECT_EQ(s.state.HogPath, movies);
+  EXPECT_EQ(s.state.Format, &MvlArchiveFormat);
+  ASSERT_EQ(s.state.Entries.size(), 1u);
+  EXPECT_EQ(s.state.Entries[0].Listed, "rb9.mve");
 }
 
 // Files dropped together go in together: one progress window for all of them, and its

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/hog_save.h"
-#include "app/multi_entry_ops.h"
+#include "app/selection_commands.h"
 #include "hog_fixture.h"
 
 namespace zaltro::test {

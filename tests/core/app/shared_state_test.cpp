@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "app/hog_commands.h"
 #include "app/mission_commands.h"
 #include "scripted_ui.h"

@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
+#include "hog_fixture.h"
 #include "scripted_ui.h"
 #include "temp_home.h"
 
@@ -171,6 +172,56 @@ TEST(Undo, TheOldestStepsGoFirstAndTheFlagStaysWhenTheSavedPointWentWithThem) {
   EXPECT_EQ(undone, static_cast<int>(UndoHistory::MaxSteps));
   EXPECT_EQ(s.state.Entries[0].Listed, "n4.rdl");
   EXPECT_TRUE(s.state.HogChanged);
+}
+
+// Every step comes back field for field, the one an open leaves as much as the others: a
+// table as read (a name with bytes after its NUL, a name of all 13 bytes, an empty entry),
+// tables changed from it, and a history begun on a table that holds an added file.
+TEST(Undo, EveryStepComesBackFieldForField) {
+  TempHome home;
+  const fs::path dir = home.Dir("work");
+  const std::string hog = (dir / "F.HOG").string();
+  WriteFile(hog, std::string("DHF") + RawHeader(std::string("b.rdl\0junk", 10), 2) + "BB" +
+                     RawHeader("THIRTEEN1.TXB", 3) + "TTT" + RawHeader("empty.pcx", 0) +
+                     RawHeader("a.rdl", 4) + "AAAA");
+  WriteFile(dir / "x.rdl", "XX");
+  for (const bool added : {false, true}) {
+    SCOPED_TRACE(added ? "begun with an added file" : "begun as read");
+    AppState state;
+    ScriptedUi ui;
+    UndoHistory history;
+    ASSERT_TRUE(LoadHog(state, ui, hog)) << ui.Transcript();
+    ASSERT_EQ(state.Entries.size(), 4u);
+    if (added) {
+      ASSERT_GE(AddOrReplaceEntry(state, ui, "x.rdl", (dir / "x.rdl").string()), 0);
+    }
+    history.Reset(state);
+    EXPECT_FALSE(history.Record(state));  // nothing changed yet
+    std::vector<std::vector<HogEntry>> seen{state.Entries};
+    ui.Selected = 1;
+    ui.InputAnswers.push_back("renamed.txb");
+    ASSERT_TRUE(RenameFile(state, ui));
+    ASSERT_TRUE(history.Record(state));
+    seen.push_back(state.Entries);
+    SortByName(state);
+    ASSERT_TRUE(history.Record(state));
+    seen.push_back(state.Entries);
+    ui.Selected = 0;
+    ui.MessageAnswers.push_back(mb::IdYes);
+    ASSERT_TRUE(DeleteFile(state, ui));
+    ASSERT_TRUE(history.Record(state));
+    seen.push_back(state.Entries);
+    for (size_t k = seen.size() - 1; k-- > 0;) {
+      ASSERT_TRUE(history.Undo(state));
+      EXPECT_EQ(state.Entries, seen[k]) << "undone to step " << k;
+    }
+    EXPECT_EQ(state.HogChanged, added);  // as read: the saved point
+    EXPECT_FALSE(history.Record(state));  // back at the first step: still nothing to record
+    for (size_t k = 1; k < seen.size(); ++k) {
+      ASSERT_TRUE(history.Redo(state));
+      EXPECT_EQ(state.Entries, seen[k]) << "redone to step " << k;
+    }
+  }
 }
 
 TEST(Undo, TheMissionComesBackWithTheTable) {

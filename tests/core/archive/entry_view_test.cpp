@@ -30,6 +30,9 @@ TEST(EntryView, TheKindComesFromTheNameThenFromTheBytes) {
       {"level01.rdl", "LVLP\x01\x00", ViewKind::Level}, {"LEVEL.RL2", "", ViewKind::Level},
       {"shareware.sdl", "x", ViewKind::Level},        {"x.dat", "LVLP", ViewKind::Level},
       {"empty.dat", "", ViewKind::Hex},
+      // The extension is what follows the last dot: a name without one is known by its bytes.
+      {"RDLNOTES", "\x01\x02", ViewKind::Hex},     {"TXBNOTES", "plain", ViewKind::Text},
+      {"brief.txb.old", "plain", ViewKind::Text},    {"a.b.txb", "\xfb", ViewKind::Txb},
       {"del.dat", "abc\x7f", ViewKind::Hex},
   };
   for (const Case& c : cases) {

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
 #include "child_process.h"
@@ -183,7 +183,7 @@ class RefusedWrite : public FaultTest,
     ASSERT_FALSE(ReadMissionFile(state.Mission, Path("MINE.mn2")));
     added = Put("C.DAT", Pattern(5000, 3));
     ASSERT_EQ(AddOrReplaceEntry(state, ui, "C.DAT", added), 2);
-    ASSERT_EQ(HogSize(state), kWholeSize);
+    ASSERT_EQ(ArchiveSize(state), kWholeSize);
     outDir = home.Dir("out");
     target = (outDir / "NEW.HOG").string();
     if (std::get<0>(GetParam()) == Command::SaveAsOverExisting) WriteFile(target, "the old target");

@@ -98,7 +98,7 @@ TEST_F(HogReader, KeepsNameBytesAsReadAndListsUpToTheNul) {
     EXPECT_EQ(e.Size, sizes[i]) << i;
     EXPECT_EQ(e.Source, InsideHogMarker) << i;
   }
-  EXPECT_EQ(HogSize(state), static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(ArchiveSize(state), static_cast<int64_t>(bytes.size()));
   EXPECT_EQ(FileSizeText(state, 0), "2");
   EXPECT_EQ(FileSizeText(state, 1), "");  // a 0-byte entry leaves the label empty
   EXPECT_EQ(FileSizeText(state, -1), "");
@@ -253,7 +253,7 @@ TEST(ArchiveTable, SizeIsSixtyFourBit) {
     e.Size = INT32_MAX;
     state.Entries.push_back(e);
   }
-  EXPECT_EQ(HogSize(state), 3 + 3 * (17 + static_cast<int64_t>(INT32_MAX)));
+  EXPECT_EQ(ArchiveSize(state), 3 + 3 * (17 + static_cast<int64_t>(INT32_MAX)));
 }
 
 TEST(ArchiveTable, FindListedNameIsWholeNameIgnoringCase) {
@@ -335,7 +335,7 @@ TEST_F(HogAdd, ReplacesTheEntryOfThatNameOrAppends) {
   EXPECT_EQ(std::string(state.Entries[2].Name.data(), 13), "LEVEL        ");
   EXPECT_EQ(state.Entries[2].Size, 0);
   EXPECT_EQ(EntryCountText(state), "3");
-  EXPECT_EQ(HogSize(state), 3 + 17 * 3 + 9 + 1 + 0);
+  EXPECT_EQ(ArchiveSize(state), 3 + 17 * 3 + 9 + 1 + 0);
   EXPECT_EQ(ui.TableChanges, 3);  // the load and both adds
 }
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
 #include "child_process.h"
@@ -102,7 +102,8 @@ TEST_F(HogWriter, EmptyUntitledArchiveSavesAsTheSignatureAlone) {
   const CommonDialogRequest& r = ui.Dialogs[0];
   EXPECT_TRUE(r.Save);
   EXPECT_EQ(r.Title, "Output file");
-  EXPECT_EQ(r.Filter, "Hog Files (*.hog)|*.HOG|All Files (*.*)|*.*");
+  // The archive's own format first, then the others the name may choose.
+  EXPECT_EQ(r.Filter, "Hog Files (*.hog)|*.HOG|Movie Libraries (*.mvl)|*.MVL|All Files (*.*)|*.*");
   EXPECT_EQ(r.InitialName, UntitledName);
   EXPECT_FALSE(r.ConfirmOverwrite);  // the program asks its own question, once
   EXPECT_EQ(ReadFile(Path("NEW.HOG")), "DHF");
@@ -164,7 +165,7 @@ TEST_F(HogWriter, SkipsMissingOutsideFilesAndReloads) {
   EXPECT_EQ(ReadFile(path), MakeHog({{"IN.TXT", "inside"}, {"KEPT.TXT", "kept"}}));
   ASSERT_EQ(state.Entries.size(), 2u);
   EXPECT_EQ(EntryCountText(state), "2");
-  EXPECT_EQ(HogSize(state), static_cast<int64_t>(ReadFile(path).size()));
+  EXPECT_EQ(ArchiveSize(state), static_cast<int64_t>(ReadFile(path).size()));
 }
 
 TEST_F(HogWriter, ArchiveEntriesWithoutAnArchiveAreSkippedBySaveAs) {
@@ -641,7 +642,7 @@ TEST_F(HogWriter, CommandsReachTheWrittenFile) {
       EXPECT_EQ(e.Source, InsideHogMarker);
     }
     EXPECT_EQ(listed, c.listed);
-    EXPECT_EQ(HogSize(state), static_cast<int64_t>(c.expected.size()));
+    EXPECT_EQ(ArchiveSize(state), static_cast<int64_t>(c.expected.size()));
     EXPECT_FALSE(state.HogChanged);
   }
 }

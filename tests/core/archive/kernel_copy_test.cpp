@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "platform/file_io.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/entry_operations.h"
-#include "app/entry_ops.h"
+#include "app/plain_operations.h"
+#include "app/entry_commands.h"
 #include "app/game_check.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"

@@ -1,4 +1,4 @@
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 #include "platform/file_io.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
@@ -291,7 +291,7 @@ bool ExtractEntryTo(AppState& state, Ui& ui, int index, const std::string& targe
   const bool inside = entry.Source == InsideHogMarker;
   if (inside && RefuseIfHogChanged(state, ui)) return false;
   if (HoldsTableData(state, target)) {
-    ui.MsgBox(TableDataText(target, "It cannot be replaced by an extracted file"),
+    ui.MsgBox(TableDataText(target, "It cannot be replaced by an extracted file", *state.Format),
               mb::IconExclamation, "Error");
     return false;
   }

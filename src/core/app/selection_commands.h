@@ -24,21 +24,21 @@ bool ExportSelectedToTxt(AppState& state, Ui& ui);
 // An existing file is replaced only after the overwrite question (Yes, Yes to all, No, No
 // to all, Cancel). Cancel, or a failure, stops: the files written before stay, the one
 // being written is removed. True when every entry was written.
-bool ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes);
+bool ExtractEntriesToChosenFolder(AppState& state, Ui& ui, const std::vector<int>& indexes);
 
 // Asks once ("Delete N files?") and removes them all.
 bool DeleteEntries(AppState& state, Ui& ui, const std::vector<int>& indexes);
 
 // Asks for a folder once, then decodes each TXB entry into "<name>.txt" there, with the
-// rules and questions of ExtractEntries. Entries without the TXB extension are passed
+// rules and questions of ExtractEntriesToChosenFolder. Entries without the TXB extension are passed
 // over and named at the end.
 bool ExportEntriesToTxt(AppState& state, Ui& ui, const std::vector<int>& indexes);
 
 // Asks for several files at once and adds each as "&Add File" adds one (or lets it supply
 // the data of the entry of its name); folders are passed over. Cancelled in the progress
 // window, the table is put back as it was. True when the table changed.
-bool AddFiles(AppState& state, Ui& ui);
-// The adding of AddFiles for paths (files dropped on the list, several chosen at once).
+bool AddSeveralFiles(AppState& state, Ui& ui);
+// The adding of AddSeveralFiles for paths (files dropped on the list, several chosen at once).
 bool AddPaths(AppState& state, Ui& ui, const std::vector<std::string>& paths);
 
 // Lbl_FileSize for several selected entries: their sizes together.

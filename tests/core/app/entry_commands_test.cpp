@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
 #include "archive/safe_names.h"
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EntryOps : public HogTest {
+class EntryCommands : public HogTest {
  protected:
   void LoadSample() {
     Load(Put("S.HOG", MakeHog({{"README.TXT", "read me"}, {"LEVEL1.RDL", "level one"},
@@ -27,7 +27,7 @@ class EntryOps : public HogTest {
   void AnswerFile(const std::string& name) { ui.FileWindowAnswers.push_back({dir.string(), name}); }
 };
 
-TEST_F(EntryOps, CommandsNeedASelection) {
+TEST_F(EntryCommands, CommandsNeedASelection) {
   LoadSample();
   const struct {
     bool (*command)(AppState&, Ui&);
@@ -49,7 +49,7 @@ TEST_F(EntryOps, CommandsNeedASelection) {
   EXPECT_EQ(ui.TableChanges, 0);
 }
 
-TEST_F(EntryOps, AddReplacesTheEntryOfThatNameInAnyCase) {
+TEST_F(EntryCommands, AddReplacesTheEntryOfThatNameInAnyCase) {
   LoadSample();
   Put("readme.txt", "a newer readme");
   AnswerFile("readme.txt");
@@ -71,7 +71,7 @@ TEST_F(EntryOps, AddReplacesTheEntryOfThatNameInAnyCase) {
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
 }
 
-TEST_F(EntryOps, AddCancelledOrMissingChangesNothing) {
+TEST_F(EntryCommands, AddCancelledOrMissingChangesNothing) {
   LoadSample();
   ui.FileWindowAnswers.push_back({dir.string(), ""});
   EXPECT_FALSE(AddFile(state, ui));
@@ -83,7 +83,7 @@ TEST_F(EntryOps, AddCancelledOrMissingChangesNothing) {
   EXPECT_FALSE(state.HogChanged);
 }
 
-TEST_F(EntryOps, ExtractWritesExactlyTheEntry) {
+TEST_F(EntryCommands, ExtractWritesExactlyTheEntry) {
   const std::string bytes = MakeHog({{"A.TXT", "alpha"}, {"ZERO.DAT", ""}}) +
                             RawHeader("CUT.RDL", 12) + "partial";
   Load(Put("X.HOG", bytes));
@@ -125,7 +125,7 @@ TEST_F(EntryOps, ExtractWritesExactlyTheEntry) {
 
 // The pattern box offers the entry's extension; a typed name is written as typed, neither
 // shortened to DOS length nor given that extension.
-TEST_F(EntryOps, ExtractWritesTheTypedNameAsTyped) {
+TEST_F(EntryCommands, ExtractWritesTheTypedNameAsTyped) {
   LoadSample();
   for (const char* typed : {"A-LONG-NAME", "my_final_level.rdl", "VERYLONGNAME.TXT"}) {
     SCOPED_TRACE(typed);
@@ -140,7 +140,7 @@ TEST_F(EntryOps, ExtractWritesTheTypedNameAsTyped) {
   EXPECT_FALSE(fs::exists(Path("VERYLONG.RDL")));
 }
 
-TEST_F(EntryOps, ExtractProposesANameThatStaysInTheFolderShown) {
+TEST_F(EntryCommands, ExtractProposesANameThatStaysInTheFolderShown) {
   struct Case {
     std::string entry;
     std::string proposed;
@@ -165,7 +165,7 @@ TEST_F(EntryOps, ExtractProposesANameThatStaysInTheFolderShown) {
   }
 }
 
-TEST_F(EntryOps, ExtractOverwriteNoOrCancelLeavesTheFile) {
+TEST_F(EntryCommands, ExtractOverwriteNoOrCancelLeavesTheFile) {
   LoadSample();
   Put("KEEP.TXT", "keep");
   ui.Selected = 0;
@@ -178,7 +178,7 @@ TEST_F(EntryOps, ExtractOverwriteNoOrCancelLeavesTheFile) {
   EXPECT_EQ(ui.Messages.size(), 1u);
 }
 
-TEST_F(EntryOps, ExtractReadsAnAddedEntryFromItsOwnFile) {
+TEST_F(EntryCommands, ExtractReadsAnAddedEntryFromItsOwnFile) {
   LoadSample();
   AddOrReplaceEntry(state, ui, "LEVEL1.RDL", Put("NEWLEVEL", "the new level"));
   ui.Selected = 1;
@@ -187,7 +187,7 @@ TEST_F(EntryOps, ExtractReadsAnAddedEntryFromItsOwnFile) {
   EXPECT_EQ(ReadFile(Path("OUT.RDL")), "the new level");
 }
 
-TEST_F(EntryOps, ExtractRefusesAChangedArchiveAndTheFilesItReads) {
+TEST_F(EntryCommands, ExtractRefusesAChangedArchiveAndTheFilesItReads) {
   LoadSample();
   const std::string hog = state.HogPath;
   const std::string outside = Put("NEWLEVEL", "new");
@@ -214,7 +214,7 @@ TEST_F(EntryOps, ExtractRefusesAChangedArchiveAndTheFilesItReads) {
   EXPECT_EQ(ReadFile(Path("OUT.RDL")), "new");
 }
 
-TEST_F(EntryOps, ExtractOfAVanishedSourceReportsItAndLeavesNoFile) {
+TEST_F(EntryCommands, ExtractOfAVanishedSourceReportsItAndLeavesNoFile) {
   LoadSample();
   fs::remove(state.HogPath);
   ui.Messages.clear();
@@ -226,7 +226,7 @@ TEST_F(EntryOps, ExtractOfAVanishedSourceReportsItAndLeavesNoFile) {
   EXPECT_FALSE(fs::exists(state.HogPath));  // never created
 }
 
-TEST_F(EntryOps, ExtractNeverWritesThroughALink) {
+TEST_F(EntryCommands, ExtractNeverWritesThroughALink) {
   LoadSample();
   const std::string victim = Put("VICTIM", "must stay");
   fs::create_symlink(victim, dir / "LINK.TXT");
@@ -236,9 +236,9 @@ TEST_F(EntryOps, ExtractNeverWritesThroughALink) {
   EXPECT_EQ(ReadFile(Path("LINK.TXT")), "read me");
 }
 
-TEST_F(EntryOps, DeleteAsksThenRemoves) {
+TEST_F(EntryCommands, DeleteAsksThenRemoves) {
   LoadSample();
-  const int64_t size = HogSize(state);
+  const int64_t size = ArchiveSize(state);
   ui.Selected = 1;
   ui.MessageAnswers.push_back(mb::IdNo);
   EXPECT_FALSE(DeleteFile(state, ui));
@@ -253,16 +253,16 @@ TEST_F(EntryOps, DeleteAsksThenRemoves) {
   ASSERT_EQ(state.Entries.size(), 2u);
   EXPECT_EQ(Listed(0), "README.TXT");
   EXPECT_EQ(Listed(1), "EMPTY.TXB");
-  EXPECT_EQ(HogSize(state), size - 17 - 9);
+  EXPECT_EQ(ArchiveSize(state), size - 17 - 9);
   EXPECT_EQ(EntryCountText(state), "2");
   EXPECT_TRUE(state.HogChanged);
   EXPECT_EQ(ui.Selected, -1);
   EXPECT_EQ(ui.TableChanges, 1);
 }
 
-TEST_F(EntryOps, RenameKeepsPlaceDataAndSize) {
+TEST_F(EntryCommands, RenameKeepsPlaceDataAndSize) {
   LoadSample();
-  const int64_t size = HogSize(state);
+  const int64_t size = ArchiveSize(state);
   ui.Selected = 0;
   ui.InputAnswers.push_back("TWELVE-CH.TX");
   ASSERT_TRUE(RenameFile(state, ui));
@@ -273,7 +273,7 @@ TEST_F(EntryOps, RenameKeepsPlaceDataAndSize) {
   EXPECT_EQ(state.Entries[0].Size, 7);
   EXPECT_EQ(state.Entries[0].DataOffset, 20);
   EXPECT_EQ(state.Entries[0].Source, InsideHogMarker);
-  EXPECT_EQ(HogSize(state), size);
+  EXPECT_EQ(ArchiveSize(state), size);
   EXPECT_TRUE(state.HogChanged);
 
   // To the name of another entry (in any case): asked first, since the game reads only the
@@ -306,7 +306,7 @@ TEST_F(EntryOps, RenameKeepsPlaceDataAndSize) {
 
 // A name the game would read as another (cut at 12 characters, cut at a space, a control
 // byte) is refused where it is typed: Rename says why and asks again.
-TEST_F(EntryOps, RenameAsksAgainForANameTheGameCannotRead) {
+TEST_F(EntryCommands, RenameAsksAgainForANameTheGameCannotRead) {
   const struct {
     std::string typed;
     std::string why;
@@ -341,7 +341,7 @@ TEST_F(EntryOps, RenameAsksAgainForANameTheGameCannotRead) {
   }
 }
 
-TEST_F(EntryOps, AddRefusesAFileWhoseNameTheGameCannotRead) {
+TEST_F(EntryCommands, AddRefusesAFileWhoseNameTheGameCannotRead) {
   for (const std::string name : {"abcdefghijklm1.txt", "x y z.txt"}) {
     SCOPED_TRACE(name);
     ui = ScriptedUi{};
@@ -361,7 +361,7 @@ TEST_F(EntryOps, AddRefusesAFileWhoseNameTheGameCannotRead) {
   }
 }
 
-TEST_F(EntryOps, RenameCancelledChangesNothing) {
+TEST_F(EntryCommands, RenameCancelledChangesNothing) {
   LoadSample();
   ui.Selected = 0;
   ui.InputAnswers.push_back("");
@@ -373,7 +373,7 @@ TEST_F(EntryOps, RenameCancelledChangesNothing) {
 
 // An entry the mission names (a level, a secret level, the briefing, the ending): rename
 // asks whether the mission follows. Yes changes the reference, No leaves it as it was.
-TEST_F(EntryOps, RenameOfAnEntryTheMissionNamesAsksAboutTheMission) {
+TEST_F(EntryCommands, RenameOfAnEntryTheMissionNamesAsksAboutTheMission) {
   const struct {
     const char* entry;
     const char* typed;
@@ -432,7 +432,7 @@ TEST_F(EntryOps, RenameOfAnEntryTheMissionNamesAsksAboutTheMission) {
   EXPECT_EQ(state.Mission.Levels, std::vector<std::string>{"LEVEL1.RDL"});
 }
 
-TEST_F(EntryOps, SortAnswers) {
+TEST_F(EntryCommands, SortAnswers) {
   const struct {
     const char* answer;
     bool sorts;
@@ -454,7 +454,7 @@ TEST_F(EntryOps, SortAnswers) {
   EXPECT_EQ(ui.BusyDepth, 0);
 }
 
-TEST_F(EntryOps, SortingAnEmptyArchiveStillCountsAsAChange) {
+TEST_F(EntryCommands, SortingAnEmptyArchiveStillCountsAsAChange) {
   ui.SortAnswers.push_back("2");
   EXPECT_TRUE(SortFiles(state, ui));
   EXPECT_TRUE(state.HogChanged);

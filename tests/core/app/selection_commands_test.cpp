@@ -1,7 +1,7 @@
 // The entry commands on several selected entries: extract into a folder with the
 // overwrite question's five answers and hostile names, delete after one question, and
 // export of the TXB entries as text.
-#include "app/multi_entry_ops.h"
+#include "app/selection_commands.h"
 
 #include <unistd.h>
 
@@ -177,6 +177,25 @@ TEST_F(ManyEntries, DeleteAsksOnceAndRemovesThemAll) {
   }
 }
 
+// The export of several entries takes a TXB by what follows the last dot of its name, as
+// the entry list's menu offers it.
+TEST_F(ManyEntries, ExportTakesATxbByTheLastDotOfItsName) {
+  SetCompanionLibraryDirs({});
+  ASSERT_EQ(BindCompanionLibrary().Status, CompanionStatus::Ok);
+  Load(Put("N.HOG", MakeHog({{"TXBNOTES", "x"}, {"a.b.txb", "\xFB\xB0\xF2\xF2\x32\x0A"}})));
+  ui.Messages.clear();
+  ui.SelectedRows = {0, 1};
+  ui.FolderAnswers.push_back(out.string());
+  EXPECT_FALSE(ExportSelectedToTxt(state, ui));
+  EXPECT_EQ(FilesIn(out), (std::set<std::string>{"a.b.txt"}));
+  EXPECT_EQ(ReadFile(out / "a.b.txt"), "Hello\r\n");
+  EXPECT_EQ(ui.Messages,
+            (std::vector<RecordedMessage>{
+                {"Entry 1 \"TXBNOTES\" is not exported: it is not a TXB file", mb::IconExclamation,
+                 "Export to Txt"}}));
+  DeleteTempFiles(state.TempFiles);
+}
+
 TEST_F(ManyEntries, SelectionSizeIsTheSumOfTheSelectedEntries) {
   EXPECT_EQ(SelectionSizeText(state, {0, 1, 3}), "15");
   EXPECT_EQ(SelectionSizeText(state, {}), "");
@@ -228,7 +247,7 @@ TEST_F(ManyEntries, AddTakesSeveralFilesAtOnceAndACancelPutsTheTableBack) {
     ui = ScriptedUi{};
     ui.OpenFilesAnswers.push_back({x, (dir / "folder").string(), y, a});
     ui.CancelAt = cancelAt;
-    EXPECT_EQ(AddFiles(state, ui), cancelAt < 0);
+    EXPECT_EQ(AddSeveralFiles(state, ui), cancelAt < 0);
     EXPECT_EQ(ui.FolderTitles, std::vector<std::string>{"Add Files"});
     std::vector<std::string> names;
     for (const HogEntry& e : state.Entries) names.push_back(e.Listed + "=" + e.Source);

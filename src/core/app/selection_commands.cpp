@@ -1,12 +1,13 @@
-#include "app/multi_entry_ops.h"
+#include "app/selection_commands.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "platform/file_io.h"
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 #include "app/hog_commands.h"
+#include "archive/entry_types.h"
 #include "archive/safe_names.h"
 #include "app/text_commands.h"
 #include "platform/paths.h"
@@ -87,8 +88,6 @@ bool WriteEach(const AppState& state, Ui& ui, const std::vector<ExtractionStep>&
   return allWritten;
 }
 
-bool IsTxbName(const std::string& name) { return ToLowerAscii(GetExtension(name)) == "txb"; }
-
 }  // namespace
 
 std::string SelectionSizeText(const AppState& state, const std::vector<int>& indexes) {
@@ -109,7 +108,7 @@ std::string FolderQuestionStart(const AppState& state) {
 bool ExtractSelected(AppState& state, Ui& ui) {
   const std::vector<int> rows = ui.SelectedIndexes();
   if (rows.size() <= 1) return ExtractFile(state, ui);
-  return ExtractEntries(state, ui, rows);
+  return ExtractEntriesToChosenFolder(state, ui, rows);
 }
 
 bool DeleteSelected(AppState& state, Ui& ui) {
@@ -124,7 +123,7 @@ bool ExportSelectedToTxt(AppState& state, Ui& ui) {
   return ExportEntriesToTxt(state, ui, rows);
 }
 
-bool ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes) {
+bool ExtractEntriesToChosenFolder(AppState& state, Ui& ui, const std::vector<int>& indexes) {
   const auto folder = ui.AskFolder(ExtractTitle, FolderQuestionStart(state));
   if (!folder || folder->empty()) return false;
   const std::vector<ExtractionStep> plan = PlanExtraction(state, indexes, *folder, false);
@@ -149,7 +148,7 @@ bool DeleteEntries(AppState& state, Ui& ui, const std::vector<int>& indexes) {
   return true;
 }
 
-bool AddFiles(AppState& state, Ui& ui) {
+bool AddSeveralFiles(AppState& state, Ui& ui) {
   const std::vector<std::string> paths = ui.AskOpenFiles("Add Files", state.OpenDialogDir);
   if (paths.empty()) return false;
   return AddPaths(state, ui, paths);
@@ -201,7 +200,7 @@ bool ExportEntriesToTxt(AppState& state, Ui& ui, const std::vector<int>& indexes
   for (const int index : indexes) {
     if (index < 0 || index > state.LastEntry()) continue;
     const HogEntry& entry = state.Entries[static_cast<size_t>(index)];
-    if (!IsTxbName(entry.Listed)) {
+    if (EntryKindOf(entry.Listed) != EntryKind::EncodedText) {
       passedOver.push_back("Entry " + std::to_string(index + 1) + " \"" +
                            PrintableName(entry.Listed) + "\" is not exported: it is not a TXB file");
       continue;

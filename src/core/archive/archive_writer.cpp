@@ -1,4 +1,6 @@
-#include "archive/hog_writer.h"
+#include "archive/archive_writer.h"
+
+#include "archive/archive_format.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -63,9 +65,11 @@ constexpr int64_t PageSize = 4096;
 class EntryWriter {
  public:
   // cacheSlots: how many 64 KiB pieces of the archive are kept for its small entries.
+  // format: records go before each entry's data where its layout puts them there.
   EntryWriter(WriteObserver& observer, const FileHandle& output, int64_t offset,
-              std::size_t cacheSlots)
-      : observer_(observer), output_(output), start_(offset), cache_(cacheSlots) {}
+              std::size_t cacheSlots, const ArchiveFormat& format)
+      : observer_(observer), output_(output), format_(format),
+        before_(format.RecordBeforeData ? format.RecordSize : 0), start_(offset), cache_(cacheSlots) {}
 
   // False when the gather buffer cannot be had.
   bool Allocate() {
@@ -127,26 +131,30 @@ class EntryWriter {
     return false;
   }
 
-  // Appends entry e: its header, then Size bytes read from source at DataOffset. archive:
-  // source is the archive, open until the writer is flushed for the last time.
+  // Gathers bytes that go before the entries (the format's prologue and table).
+  bool Put(const char* data, std::size_t count) { return Gather(data, count); }
+
+  // Appends entry e: its record where the format puts it before the data, then Size bytes
+  // read from source at DataOffset. archive: source is the archive, open until the writer
+  // is flushed for the last time.
   bool Append(const HogEntry& e, const FileHandle& source, CopyBuffer& block, bool archive) {
-    char header[HogHeaderSize];
-    EncodeHeader(e, header);
+    char header[kMaxRecord];
+    if (before_ > 0) format_.EncodeRecord(e, header);
     bool continues = false;
     if (archive && JoinsRun(e, source, header, continues)) {
       if (!continues) {
         if (!Flush()) return false;
         runSource_ = &source;
-        runFrom_ = e.DataOffset - HogHeaderSize;
+        runFrom_ = e.DataOffset - before_;
       }
       run_.push_back(&e);
-      runLength_ += HogHeaderSize + static_cast<int64_t>(e.Size);
+      runLength_ += before_ + static_cast<int64_t>(e.Size);
       block_ = &block;
       return true;
     }
     if (runLength_ > 0 && !Flush()) return false;
 
-    if (!Gather(header, HogHeaderSize)) return false;
+    if (before_ > 0 && !Gather(header, static_cast<std::size_t>(before_))) return false;
     const auto size = static_cast<std::size_t>(e.Size);
     if (GatherSize - used_ < size && !Flush()) return false;
     std::error_code error;
@@ -187,20 +195,22 @@ class EntryWriter {
     return true;
   }
 
-  // True when e (header included) can go into the run the kernel copies: a large entry
-  // whose header in the source is the one it gets, right after the run so far (continues)
-  // or as the first of a run whose offsets suit the kernel. Writes and shows nothing: an
-  // entry that does not join goes the way through memory.
-  bool JoinsRun(const HogEntry& e, const FileHandle& source, const char (&header)[HogHeaderSize],
+  // True when e (its record included, where it stands before the data) can go into the
+  // run the kernel copies: a large entry whose record in the source is the one it gets,
+  // right after the run so far in the source (continues) or as the first of a run whose
+  // offsets suit the kernel. Writes and shows nothing: an entry that does not join goes
+  // the way through memory.
+  bool JoinsRun(const HogEntry& e, const FileHandle& source, const char* header,
                 bool& continues) const {
     if (!kernelCopy_ || e.Size < KernelCopyMinimum) return false;
-    const int64_t from = e.DataOffset - HogHeaderSize;
+    const int64_t from = e.DataOffset - before_;
     continues = runLength_ > 0 && runSource_ == &source && from == runFrom_ + runLength_;
     if (!continues && (from < 0 || (from - Offset()) % PageSize != 0)) return false;
-    char there[HogHeaderSize];
+    if (before_ == 0) return true;
+    char there[kMaxRecord];
     std::error_code error;
-    return ReadAt(source, from, there, HogHeaderSize, error) == HogHeaderSize &&
-           std::memcmp(there, header, HogHeaderSize) == 0;
+    return ReadAt(source, from, there, before_, error) == before_ &&
+           std::memcmp(there, header, static_cast<std::size_t>(before_)) == 0;
   }
 
   // Copies the pending run to start_. Where the kernel stops short, the rest goes entry
@@ -211,15 +221,17 @@ class EntryWriter {
     std::error_code error;
     for (const HogEntry* e : run_) {
       if (copied == runLength_) break;
-      const int64_t at = start_ + (e->DataOffset - HogHeaderSize - runFrom_);
-      if (at + HogHeaderSize + e->Size <= reached) continue;
-      char header[HogHeaderSize];
-      EncodeHeader(*e, header);
-      if (!WriteAt(output_, at, header, HogHeaderSize, error)) {
-        observer_.Tell(WriteEvent::WriteFailed, nullptr);
-        return false;
+      const int64_t at = start_ + (e->DataOffset - before_ - runFrom_);
+      if (at + before_ + e->Size <= reached) continue;
+      if (before_ > 0) {
+        char header[kMaxRecord];
+        format_.EncodeRecord(*e, header);
+        if (!WriteAt(output_, at, header, before_, error)) {
+          observer_.Tell(WriteEvent::WriteFailed, nullptr);
+          return false;
+        }
       }
-      switch (MoveThrough(*block_, *runSource_, e->DataOffset, output_, at + HogHeaderSize, e->Size)) {
+      switch (MoveThrough(*block_, *runSource_, e->DataOffset, output_, at + before_, e->Size)) {
         case Moved::ReadFailed: observer_.Tell(WriteEvent::ReadFailed, e); return false;
         case Moved::WriteFailed: observer_.Tell(WriteEvent::WriteFailed, nullptr); return false;
         case Moved::All: break;
@@ -231,8 +243,12 @@ class EntryWriter {
     return true;
   }
 
+  static constexpr int kMaxRecord = 64;  // the longest record a format has
+
   WriteObserver& observer_;
   const FileHandle& output_;
+  const ArchiveFormat& format_;
+  const int64_t before_;  // the record's bytes before each entry's data (0: a table first)
   std::unique_ptr<char[]> memory_;
   char* pending_ = nullptr;  // GatherSize bytes inside memory_
   std::size_t used_ = 0;
@@ -290,17 +306,20 @@ std::vector<int64_t> SmallEntryPieces(const ArchiveTable& table, int64_t length)
 // headers it was read with (their digest is the one taken at the read). 0 when the table
 // does not start so. An add at the end then copies the whole old archive as it stands.
 std::size_t ArchiveAsRead(const ArchiveTable& table, int64_t length) {
-  if (table.HogDamagedAfter >= 0 || length <= HogSignatureSize) return 0;
-  int64_t pos = HogSignatureSize;
+  const ArchiveFormat& f = *table.Format;
+  // With the table first, an entry more moves every entry's data: nothing stands as it was.
+  if (!f.RecordBeforeData) return 0;
+  int64_t pos = PrologueSize(f, 0);
+  if (table.HogDamagedAfter >= 0 || length <= pos) return 0;
   uint64_t digest = HeaderDigestStart;
   std::size_t count = 0;
+  std::vector<char> record(static_cast<std::size_t>(f.RecordSize));
   for (; count < table.Entries.size() && pos < length; ++count) {
     const HogEntry& e = table.Entries[count];
-    if (e.Source != InsideHogMarker || e.DataOffset != pos + HogHeaderSize || e.Size < 0) return 0;
-    char header[HogHeaderSize];
-    EncodeHeader(e, header);
-    digest = AddToDigest(digest, header, HogHeaderSize);
-    pos += HogHeaderSize + static_cast<int64_t>(e.Size);
+    if (e.Source != InsideHogMarker || e.DataOffset != pos + f.RecordSize || e.Size < 0) return 0;
+    f.EncodeRecord(e, record.data());
+    digest = AddToDigest(digest, record.data(), record.size());
+    pos += f.RecordSize + static_cast<int64_t>(e.Size);
   }
   return pos == length && digest == table.HogDigest ? count : 0;
 }
@@ -329,45 +348,122 @@ void NulPadEntryNames(ArchiveTable& table) {
   }
 }
 
-bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
-                  const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
-  if (leftOut) leftOut->clear();
-  NulPadEntryNames(table);
-  std::error_code error;
-  if (!WriteAt(output, 0, HogSignature, HogSignatureSize, error)) {
-    observer.Tell(WriteEvent::WriteFailed, nullptr);
-    return false;
-  }
-  CopyBuffer ownBlock;
-  CopyBuffer& buffer = block ? *block : ownBlock;
-  // Entries of the archive taken front to back (a remove, a rename, an add) need a few
-  // pieces of it at a time; in another order (a sort) the whole archive is kept, so that
-  // nothing is read twice. A few pieces are reused where a whole archive would be new
-  // memory for every 64 KiB.
-  int64_t lastOffset = -1;
-  bool inOrder = true;
-  for (const HogEntry& e : table.Entries) {
-    if (e.Source != InsideHogMarker) continue;
-    if (e.DataOffset < lastOffset) inOrder = false;
-    lastOffset = e.DataOffset;
-  }
-  EntryWriter writer(observer, output, HogSignatureSize, inOrder ? 16 : 512);
-  if (!buffer.Allocate() || !writer.Allocate()) {
-    observer.Tell(WriteEvent::NoMemory, nullptr);
-    return false;
+namespace {
+
+// What the write does with one entry.
+enum class Take { Copy, LeaveOut, Fail };
+
+// Decides entry e (at place at): where its bytes come from (source, or outside opened
+// here), or why it is left out (told and recorded), or the failure (told).
+class EntryResolver {
+ public:
+  EntryResolver(ArchiveTable& table, const FileHandle* source, std::vector<LeftOutEntry>* leftOut)
+      : table_(table), source_(source), leftOut_(leftOut) {}
+
+  // The archive's length, asked once, before its first entry; a source that shrinks later
+  // shows up as a short read of the entry it took away.
+  int64_t SourceLength() {
+    if (!sourceAsked_ && source_) {
+      std::error_code error;
+      sourceLength_ = FileLength(*source_, error);
+    }
+    sourceAsked_ = true;
+    return sourceLength_;
   }
 
-  // The archive's length is asked once, before its first entry; a source that shrinks later
-  // shows up as a short read of the entry it took away.
-  bool sourceAsked = false;
-  FolderWalker folders;  // the added files of a glob share their folder
-  int64_t sourceLength = -1;
+  // quiet: an entry to leave out is only said to be one, not told or recorded.
+  Take Resolve(const HogEntry& e, std::size_t at, EntryWriter& writer, FileHandle& outside,
+               bool quiet = false) {
+    const auto leaveOut = [&](std::string why) {
+      if (leftOut_ && !quiet) leftOut_->push_back({at, std::move(why)});
+      return Take::LeaveOut;
+    };
+    if (e.Source == InsideHogMarker) {
+      if (!source_) {
+        if (!quiet && !writer.Tell(WriteEvent::NotInArchive, e)) return Take::Fail;
+        return leaveOut(NameText(e) + " is not in a " + std::string(table_.Format->Noun) +
+                        " that exists; it was left out");
+      }
+      if (!LiesWithin(e, SourceLength())) {
+        // The entry cut off by the damage the reader reported: not copied, as was said.
+        if (table_.HogDamagedAfter >= 0) return leaveOut(NameText(e) + " lies after the damage; it was left out");
+        writer.ReadFailed(e);
+        return Take::Fail;
+      }
+      return Take::Copy;
+    }
+    // One open and one look at what was opened: a save of 100,000 added files does not
+    // ask about each of them four times.
+    std::error_code error;
+    outside = folders_.Open(e.Source, error);
+    const FileStamp now = StampOf(outside);
+    const bool gone = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+    if (gone || (now.Valid && !now.Regular)) {
+      if (!quiet && !writer.Tell(WriteEvent::SourceMissing, e)) return Take::Fail;
+      return leaveOut(e.Source + " is not there; " + NameText(e) + " was left out");
+    }
+    if (!outside.IsOpen() || !now.Valid) {
+      writer.ReadFailed(e);
+      return Take::Fail;
+    }
+    const auto added = table_.SourceStamps.find(e.Source);
+    if (added != table_.SourceStamps.end() && !SameStamp(now, added->second)) {
+      writer.Tell(WriteEvent::SourceChanged, e);
+      return Take::Fail;
+    }
+    if (!LiesWithin(e, static_cast<int64_t>(now.Size))) {
+      writer.ReadFailed(e);
+      return Take::Fail;
+    }
+    return Take::Copy;
+  }
+
+ private:
+  ArchiveTable& table_;
+  const FileHandle* source_;
+  std::vector<LeftOutEntry>* leftOut_;
+  FolderWalker folders_;  // the added files of a glob share their folder
+  bool sourceAsked_ = false;
+  int64_t sourceLength_ = -1;
+};
+
+}  // namespace
+
+namespace {
+
+enum class Written { Done, Failed, Again };
+
+// One write of the whole archive. With one table first, left (when given) names the
+// entries decided out before; without it every entry is taken to go in, and an entry that
+// must be left out ends the write as Again, nothing of it told.
+Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
+                  const FileHandle* source, CopyBuffer& buffer, bool inOrder, EntryResolver& resolver,
+                  const std::vector<bool>* left) {
+  const ArchiveFormat& format = *table.Format;
+  const bool tableFirst = !format.RecordBeforeData;
+  EntryWriter writer(observer, output, 0, inOrder ? 16 : 512, format);
+  if (!writer.Allocate()) {
+    observer.Tell(WriteEvent::NoMemory, nullptr);
+    return Written::Failed;
+  }
+  const auto leftOut = [&](std::size_t i) { return left && (*left)[i]; };
+  std::size_t kept = table.Entries.size();
+  for (std::size_t i = 0; left && i < table.Entries.size(); ++i) kept -= leftOut(i) ? 1 : 0;
+  const std::string prologue = format.Prologue(kept);
+  if (!writer.Put(prologue.data(), prologue.size())) return Written::Failed;
+  if (tableFirst) {
+    char record[64];
+    for (std::size_t i = 0; i < table.Entries.size(); ++i) {
+      if (leftOut(i)) continue;
+      format.EncodeRecord(table.Entries[i], record);
+      if (!writer.Put(record, static_cast<std::size_t>(format.RecordSize))) return Written::Failed;
+    }
+  }
+
   if (!inOrder && source) {
-    sourceLength = FileLength(*source, error);
-    sourceAsked = true;
     // In another order, the small entries' pieces are kept whole where they fit: read
     // once each, whatever the order.
-    writer.Keep(*source, SmallEntryPieces(table, sourceLength));
+    writer.Keep(*source, SmallEntryPieces(table, resolver.SourceLength()));
   }
   // Stopped by the user between two entries, the save fails as a failed write does: the
   // caller removes the new file and the archive stays as it was.
@@ -379,21 +475,19 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
   // Each entry's step is told before its bytes go, as for the runs the kernel copies.
   std::size_t first = 0, told = 0;
   if (source && inOrder) {
-    if (!sourceAsked) {
-      sourceLength = FileLength(*source, error);
-      sourceAsked = true;
-    }
+    const int64_t sourceLength = resolver.SourceLength();
     if (const std::size_t whole = ArchiveAsRead(table, sourceLength); whole > 0) {
       int64_t bytes = 0;
       for (; told < whole; ++told) {
-        if (!observer.Progress(static_cast<int64_t>(told), items, bytes, totalBytes)) return false;
+        if (!observer.Progress(static_cast<int64_t>(told), items, bytes, totalBytes)) return Written::Failed;
         bytes += table.Entries[told].Size;
       }
-      const int64_t copied = writer.CopyAsTheyStand(*source, HogSignatureSize, sourceLength - HogSignatureSize);
-      if (copied < 0) return false;
+      const auto start = static_cast<int64_t>(prologue.size());
+      const int64_t copied = writer.CopyAsTheyStand(*source, start, sourceLength - start);
+      if (copied < 0) return Written::Failed;
       int64_t done = 0;
-      while (first < whole && done + HogHeaderSize + table.Entries[first].Size <= copied) {
-        done += HogHeaderSize + static_cast<int64_t>(table.Entries[first].Size);
+      while (first < whole && done + format.RecordSize + table.Entries[first].Size <= copied) {
+        done += format.RecordSize + static_cast<int64_t>(table.Entries[first].Size);
         bytesDone += table.Entries[first].Size;
         ++first;
       }
@@ -412,57 +506,80 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
       if (later.Source == InsideHogMarker) writer.Prefetch(later);
     }
     if (static_cast<std::size_t>(item) >= told && !observer.Progress(item, items, bytesDone, totalBytes))
-      return false;
+      return Written::Failed;
     ++item;
     bytesDone += e.Size;
     const auto at = static_cast<std::size_t>(item - 1);
-    const auto leaveOut = [&](std::string why) {
-      if (leftOut) leftOut->push_back({at, std::move(why)});
-    };
+    if (leftOut(at)) continue;
     FileHandle outside;
-    const FileHandle* from = source;
-    if (e.Source == InsideHogMarker) {
-      if (!source) {
-        if (!writer.Tell(WriteEvent::NotInArchive, e)) return false;
-        leaveOut(NameText(e) + " is not in a Hog file that exists; it was left out");
-        continue;
-      }
-      if (!sourceAsked) {
-        sourceLength = FileLength(*source, error);
-        sourceAsked = true;
-      }
-      if (!LiesWithin(e, sourceLength)) {
-        // The entry cut off by the damage the reader reported: not copied, as was said.
-        if (table.HogDamagedAfter >= 0) {
-          leaveOut(NameText(e) + " lies after the damage; it was left out");
-          continue;
-        }
-        return writer.ReadFailed(e);
-      }
-    } else {
-      // One open and one look at what was opened: a save of 100,000 added files does not
-      // ask about each of them four times.
-      outside = folders.Open(e.Source, error);
-      const FileStamp now = StampOf(outside);
-      const bool gone = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
-      if (gone || (now.Valid && !now.Regular)) {
-        if (!writer.Tell(WriteEvent::SourceMissing, e)) return false;
-        leaveOut(e.Source + " is not there; " + NameText(e) + " was left out");
-        continue;
-      }
-      if (!outside.IsOpen() || !now.Valid) return writer.ReadFailed(e);
-      const auto added = table.SourceStamps.find(e.Source);
-      if (added != table.SourceStamps.end() && !SameStamp(now, added->second)) {
-        writer.Tell(WriteEvent::SourceChanged, e);
-        return false;
-      }
-      if (!LiesWithin(e, static_cast<int64_t>(now.Size))) return writer.ReadFailed(e);
-      from = &outside;
+    switch (resolver.Resolve(e, at, writer, outside, tableFirst)) {
+      case Take::Copy: break;
+      case Take::LeaveOut:
+        if (!tableFirst) continue;
+        // In the table already: begun again with it left out, or, decided in before and
+        // gone since, it can no longer be.
+        if (!left) return Written::Again;
+        writer.ReadFailed(e);
+        return Written::Failed;
+      case Take::Fail: return Written::Failed;
     }
-    if (!writer.Append(e, *from, buffer, from == source)) return false;
+    const FileHandle* from = outside.IsOpen() ? &outside : source;
+    if (!writer.Append(e, *from, buffer, from == source)) return Written::Failed;
   }
-  if (!observer.Progress(items, items, bytesDone, totalBytes)) return false;
-  return writer.Flush();
+  if (!observer.Progress(items, items, bytesDone, totalBytes)) return Written::Failed;
+  return writer.Flush() ? Written::Done : Written::Failed;
+}
+
+}  // namespace
+
+bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
+                  const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
+  if (leftOut) leftOut->clear();
+  NulPadEntryNames(table);
+  CopyBuffer ownBlock;
+  CopyBuffer& buffer = block ? *block : ownBlock;
+  if (!buffer.Allocate()) {
+    observer.Tell(WriteEvent::NoMemory, nullptr);
+    return false;
+  }
+  // Entries of the archive taken front to back (a remove, a rename, an add) need a few
+  // pieces of it at a time; in another order (a sort) the whole archive is kept, so that
+  // nothing is read twice. A few pieces are reused where a whole archive would be new
+  // memory for every 64 KiB.
+  int64_t lastOffset = -1;
+  bool inOrder = true;
+  for (const HogEntry& e : table.Entries) {
+    if (e.Source != InsideHogMarker) continue;
+    if (e.DataOffset < lastOffset) inOrder = false;
+    lastOffset = e.DataOffset;
+  }
+  std::vector<LeftOutEntry> ownLeftOut;
+  EntryResolver resolver(table, source, leftOut ? leftOut : &ownLeftOut);
+  const Written once = WriteOnce(table, observer, output, source, buffer, inOrder, resolver, nullptr);
+  if (once != Written::Again) return once == Written::Done;
+
+  // With one table before the data, an entry left out (its file gone since it was added)
+  // changes the table: the write begins again with every entry decided first, what is
+  // left out told then.
+  if (::ftruncate(output.Fd(), 0) != 0) {
+    observer.Tell(WriteEvent::WriteFailed, nullptr);
+    return false;
+  }
+  EntryWriter teller(observer, output, 0, 1, *table.Format);
+  if (!teller.Allocate()) {
+    observer.Tell(WriteEvent::NoMemory, nullptr);
+    return false;
+  }
+  std::vector<bool> left(table.Entries.size(), false);
+  for (std::size_t i = 0; i < table.Entries.size(); ++i) {
+    FileHandle outside;
+    switch (resolver.Resolve(table.Entries[i], i, teller, outside)) {
+      case Take::Copy: break;
+      case Take::LeaveOut: left[i] = true; break;
+      case Take::Fail: return false;
+    }
+  }
+  return WriteOnce(table, observer, output, source, buffer, inOrder, resolver, &left) == Written::Done;
 }
 
 int64_t CopyBytes(const FileHandle& source, const FileHandle& destination, int64_t count,

@@ -65,7 +65,7 @@ Outcome SortEntries(AppState& state, SortKey key);
 // written is a problem. each, when given, is told of every entry in turn: its index, the
 // file written ("" when it was not written whole), how many entries are done.
 using ExtractStepDone = std::function<void(int index, const std::string& file, size_t done)>;
-Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
+Outcome ExtractEntriesToFolder(AppState& state, Ui& ui, const std::vector<int>& indexes,
                        const std::string& folder, bool replace,
                        const ExtractStepDone& each = {});
 
@@ -90,7 +90,8 @@ Outcome SaveArchive(AppState& state, Ui& ui, bool overDamage);
 
 // Writes the table as a new archive at target, replacing a file there (kept as its backup)
 // only when replace is true. The mission file beside it is written as a save writes it.
-Outcome SaveArchiveAs(AppState& state, Ui& ui, const std::string& target, bool replace);
+Outcome SaveArchiveAs(AppState& state, Ui& ui, const std::string& target, bool replace,
+                      const ArchiveFormat* format = nullptr);
 
 // Shell-style pattern ("*", "?", "[...]") against a listed name, letter case ignored as
 // the game ignores it. A pattern without wildcards matches the whole name.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 #include "app/hog_commands.h"
 #include "hog_fixture.h"
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 using Kind = Outcome::Kind;
 
-class EntryOperations : public HogTest {
+class PlainOperations : public HogTest {
  protected:
   void LoadSample() {
     Load(Put("S.HOG", MakeHog({{"level01.rdl", "1"}, {"LEVEL02.RDL", "2"}, {"Level10.rdl", "10"},
@@ -56,7 +56,7 @@ TEST(NameMatches, ShellPatternsWithLetterCaseIgnored) {
     EXPECT_EQ(NameMatches(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
 }
 
-TEST_F(EntryOperations, MatchEntriesKeepsArchiveOrderAndNamesWhatMatchedNothing) {
+TEST_F(PlainOperations, MatchEntriesKeepsArchiveOrderAndNamesWhatMatchedNothing) {
   LoadSample();
   std::vector<int> indexes;
   Outcome o = MatchEntries(state, {"readme", "*.RDL", "level0*"}, indexes);
@@ -70,7 +70,7 @@ TEST_F(EntryOperations, MatchEntriesKeepsArchiveOrderAndNamesWhatMatchedNothing)
   EXPECT_EQ(indexes, (std::vector<int>{3}));
 }
 
-TEST_F(EntryOperations, RemoveRenameSortChangeTheTableOnly) {
+TEST_F(PlainOperations, RemoveRenameSortChangeTheTableOnly) {
   LoadSample();
   const std::string before = ReadFile(dir / "S.HOG");
   EXPECT_EQ(RemoveEntries(state, {5, 0, 5, 99, 2}).Result, Kind::Done);
@@ -100,7 +100,7 @@ TEST_F(EntryOperations, RemoveRenameSortChangeTheTableOnly) {
   EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
 }
 
-TEST_F(EntryOperations, AddFilesSaysWhatItCouldNotStore) {
+TEST_F(PlainOperations, AddFilesSaysWhatItCouldNotStore) {
   LoadSample();
   fs::create_directories(dir / "a");
   fs::create_directories(dir / "b");
@@ -127,7 +127,7 @@ TEST_F(EntryOperations, AddFilesSaysWhatItCouldNotStore) {
   EXPECT_EQ(refused, 1);
 }
 
-TEST_F(EntryOperations, ASaveThatLeavesAnEntryOutIsDoneWithThatProblem) {
+TEST_F(PlainOperations, ASaveThatLeavesAnEntryOutIsDoneWithThatProblem) {
   Load(Put("T.HOG", MakeHog({{"KEEP", "k"}})));
   const std::string added = Put("added.txt", "added");
   ASSERT_EQ(AddFileAs(state, ui, "added.txt", added).Result, Kind::Done);
@@ -137,12 +137,15 @@ TEST_F(EntryOperations, ASaveThatLeavesAnEntryOutIsDoneWithThatProblem) {
   EXPECT_EQ(o.Problems, (std::vector<std::string>{added + " is not there; added.txt was left out"}));
   EXPECT_EQ(ReadFile(dir / "T.HOG"), MakeHog({{"KEEP", "k"}}));
 
-  // A save that cannot happen is a refusal that names the archive.
+  // A save that cannot happen is a refusal that says why, given back, not shown: the
+  // caller says it once.
   Load(Put("descent.hog", MakeHog({{"A", "1"}})));
   RenameEntry(state, 0, "B");
+  ui.Messages.clear();
   const Outcome refused = SaveArchive(state, ui, false);
   EXPECT_EQ(refused.Result, Kind::Refused);
-  EXPECT_EQ(refused.Reason, Path("descent.hog") + " was not saved");
+  EXPECT_EQ(refused.Reason, "This file is one of the main Descent Hog files\rYou cannot save this file, sorry");
+  EXPECT_TRUE(ui.Messages.empty()) << ui.Transcript();
 
   // Save As to a name that is taken only when told so.
   Load(Put("U.HOG", MakeHog({{"A", "1"}})));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "archive/archive_format.h"
 #include "archive/hog.h"
 #include "archive/archive_table.h"
 
@@ -59,8 +60,9 @@ class WriteObserver {
   virtual bool Progress(int64_t item, int64_t items, int64_t bytes, int64_t totalBytes) = 0;
 };
 
-// Writes "DHF" and every entry (header, then data) to the empty output, from the open
-// source archive (nullptr: no archive on disk) or from the entries' outside files. An
+// Writes the archive in the table's format to the empty output (a HOG: "DHF", then each
+// entry's header and data; a movie library: its count and table, then the data), from the
+// open source archive (nullptr: no archive on disk) or from the entries' outside files. An
 // entry whose outside file is gone, or that a damaged archive cuts short, is left out and
 // the write goes on; an outside file changed since it was added, or a read or write
 // failure, makes the whole write fail. A caller may pass its own block; leftOut, when

@@ -1,4 +1,4 @@
-#include "app/entry_operations.h"
+#include "app/plain_operations.h"
 
 #include <optional>
 #include <fnmatch.h>
@@ -9,7 +9,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "app/entry_ops.h"
+#include "app/entry_commands.h"
 #include "platform/file_io.h"
 #include "app/hog_commands.h"
 #include "app/hog_save.h"
@@ -124,7 +124,7 @@ Outcome SortEntries(AppState& state, SortKey key) {
   return {};
 }
 
-Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
+Outcome ExtractEntriesToFolder(AppState& state, Ui& ui, const std::vector<int>& indexes,
                        const std::string& folder, bool replace, const ExtractStepDone& each) {
   Outcome outcome;
   size_t done = 0;
@@ -178,25 +178,39 @@ Outcome ExtractEntries(AppState& state, Ui& ui, const std::vector<int>& indexes,
   return outcome;
 }
 
-Outcome SaveArchive(AppState& state, Ui& ui, bool overDamage) {
-  std::vector<std::string> problems;
-  if (!SaveHog(state, ui, overDamage, &problems))
-    return Outcome::Refusal(state.HogPath + " was not saved");
+namespace {
+
+// A save's result as an outcome: a refusal is the reason, said once by the caller; a
+// failure on the way was said by the writer.
+Outcome SaveOutcome(SaveResult saved, const std::string& path) {
+  if (saved.Refused) {
+    if (saved.Refused->File.empty()) return Outcome::Refusal(std::move(saved.Refused->Text));
+    return Outcome::Refusal(saved.Refused->File + ": " + saved.Refused->Error.message());
+  }
+  if (!saved.Written) return Outcome::Refusal(path + " was not saved");
   Outcome outcome;
-  for (std::string& p : problems) outcome.AddProblem(std::move(p));
+  for (std::string& p : saved.Problems) outcome.AddProblem(std::move(p));
   return outcome;
 }
 
-Outcome SaveArchiveAs(AppState& state, Ui& ui, const std::string& target, bool replace) {
+}  // namespace
+
+Outcome SaveArchive(AppState& state, Ui& ui, bool overDamage) {
+  return SaveOutcome(SaveArchiveFile(state, ui, overDamage), state.HogPath);
+}
+
+Outcome SaveArchiveAs(AppState& state, Ui& ui, const std::string& target, bool replace,
+                      const ArchiveFormat* format) {
   if (!replace && NameTaken(target))
     return Outcome::Refusal(target + " already exists (--force replaces it, keeping the old one " +
                             "as its .BAK)");
-  std::vector<std::string> problems;
-  if (!SaveHogTo(state, ui, target, false, &problems))
-    return Outcome::Refusal(target + " was not written");
-  Outcome outcome;
-  for (std::string& p : problems) outcome.AddProblem(std::move(p));
-  return outcome;
+  try {
+    return SaveOutcome(SaveArchiveFileTo(state, ui, target, replace, false, format), target);
+  } catch (const std::system_error& ex) {
+    return Outcome::Refusal(target + ": " + ex.code().message());
+  } catch (const std::bad_alloc&) {
+    return Outcome::Refusal(target + ": " + std::make_error_code(std::errc::not_enough_memory).message());
+  }
 }
 
 bool NameMatches(const std::string& pattern, const std::string& name) {
