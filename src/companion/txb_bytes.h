@@ -5,15 +5,18 @@
 #ifndef ZALTRO_COMPANION_TXB_BYTES_H
 #define ZALTRO_COMPANION_TXB_BYTES_H
 
+/* What a byte is XORed with between its two rotations. */
+enum { ZaltroTxbKey = 0xD3 };
+
 static inline unsigned char ZaltroTxbDecodeByte(unsigned char b) {
   const unsigned char left = (unsigned char)((b << 1) | (b >> 7));
-  const unsigned char mixed = (unsigned char)(left ^ 0xD3);
+  const unsigned char mixed = (unsigned char)(left ^ ZaltroTxbKey);
   return (unsigned char)((mixed << 1) | (mixed >> 7));
 }
 
 static inline unsigned char ZaltroTxbEncodeByte(unsigned char b) {
   const unsigned char right = (unsigned char)((b >> 1) | (b << 7));
-  const unsigned char mixed = (unsigned char)(right ^ 0xD3);
+  const unsigned char mixed = (unsigned char)(right ^ ZaltroTxbKey);
   return (unsigned char)((mixed >> 1) | (mixed << 7));
 }
 

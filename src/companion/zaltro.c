@@ -11,6 +11,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdint.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,6 +19,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #ifndef ZALTRO_COMPANION_VERSION
 #define ZALTRO_COMPANION_VERSION 0x0100
@@ -278,16 +283,100 @@ static unsigned char decoded[256], decodedKind[256];
  * encoded. */
 static unsigned char encoded[256], encodedKind[256];
 
+enum { kDecode, kEncode };
+
+/* The bytes that are not plain, for each way (3 a TXB has, 5 a text), and whether the
+ * tables have exactly these many: the eight-at-a-time runs look for these. */
+static unsigned char stopBytes[2][5];
+static int wordsAgree;
+
 /* Made once, when the library is loaded. */
 __attribute__((constructor)) static void MakeTables(void) {
-  int b;
+  int b, stops[2] = {0, 0};
   for (b = 0; b < 256; ++b) {
     unsigned char plain = ZaltroTxbDecodeByte((unsigned char)b);
     decoded[b] = plain;
     decodedKind[b] = b == 0x0A || plain == '\n' ? 1 : plain == '\r' ? 2 : 0;
     encoded[b] = ZaltroTxbEncodeByte((unsigned char)b);
     encodedKind[b] = b == '\n' ? 1 : b == '\r' ? 2 : ZaltroTxbCannotEncode((unsigned char)b) ? 3 : 0;
+    if (decodedKind[b] && stops[kDecode] < 5) stopBytes[kDecode][stops[kDecode]++] = (unsigned char)b;
+    if (encodedKind[b] && stops[kEncode] < 5) stopBytes[kEncode][stops[kEncode]++] = (unsigned char)b;
   }
+  wordsAgree = stops[kDecode] == 3 && stops[kEncode] == 5;
+}
+
+/* Runs of plain bytes, which most of a text is, go eight bytes at a time: the byte map is
+ * two rotations and an XOR, done on the eight at once, and a word holds a byte that is not
+ * plain exactly when one of its bytes equals one of the few that are not. */
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ZALTRO_WORDS 1
+#else
+#define ZALTRO_WORDS 0
+#endif
+static const uint64_t kOnes = 0x0101010101010101ull;
+
+static uint64_t RotateLeftEach(uint64_t x) { return ((x << 1) & ~kOnes) | ((x >> 7) & kOnes); }
+static uint64_t RotateRightEach(uint64_t x) { return ((x >> 1) & ~(kOnes << 7)) | ((x << 7) & (kOnes << 7)); }
+
+/* The top bit of the lowest byte of x that equals b is set (bits above it may be too). */
+static uint64_t BytesEqual(uint64_t x, unsigned char b) {
+  const uint64_t t = x ^ (kOnes * b);
+  return (t - kOnes) & ~t & (kOnes << 7);
+}
+
+/* Converts the plain bytes at the start of from[0, count) into to (which has room for 16
+ * more than it gets) and returns how many there were. */
+static size_t PlainRun(int way, const unsigned char* from, size_t count, unsigned char* to) {
+  const unsigned char* kind = way == kDecode ? decodedKind : encodedKind;
+  const unsigned char* map = way == kDecode ? decoded : encoded;
+  size_t i = 0;
+#ifdef __SSE2__
+  /* Sixteen at a time where the processor has 16-byte registers (every x86-64 has). */
+  if (wordsAgree) {
+    const __m128i ones = _mm_set1_epi8(1), tops = _mm_set1_epi8((char)0x80), key = _mm_set1_epi8((char)ZaltroTxbKey);
+    const int n = way == kDecode ? 3 : 5;
+    __m128i stop[5];
+    int k;
+    for (k = 0; k < n; ++k) stop[k] = _mm_set1_epi8((char)stopBytes[way][k]);
+    for (; i + 16 <= count; i += 16) {
+      __m128i x = _mm_loadu_si128((const __m128i*)(from + i)), y, hit = _mm_setzero_si128();
+      int stops;
+      for (k = 0; k < n; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, stop[k]));
+      if (way == kDecode) {
+        y = _mm_or_si128(_mm_add_epi8(x, x), _mm_and_si128(_mm_srli_epi16(x, 7), ones));
+        y = _mm_xor_si128(y, key);
+        y = _mm_or_si128(_mm_add_epi8(y, y), _mm_and_si128(_mm_srli_epi16(y, 7), ones));
+      } else {
+        y = _mm_or_si128(_mm_andnot_si128(tops, _mm_srli_epi16(x, 1)), _mm_and_si128(_mm_slli_epi16(x, 7), tops));
+        y = _mm_xor_si128(y, key);
+        y = _mm_or_si128(_mm_andnot_si128(tops, _mm_srli_epi16(y, 1)), _mm_and_si128(_mm_slli_epi16(y, 7), tops));
+      }
+      _mm_storeu_si128((__m128i*)(to + i), y);
+      stops = _mm_movemask_epi8(hit);
+      if (stops) return i + (size_t)__builtin_ctz((unsigned)stops);
+    }
+  }
+#endif
+#if ZALTRO_WORDS
+  for (; wordsAgree && i + 8 <= count; i += 8) {
+    uint64_t x, stops, y;
+    memcpy(&x, from + i, 8);
+    if (way == kDecode) {
+      stops = BytesEqual(x, stopBytes[kDecode][0]) | BytesEqual(x, stopBytes[kDecode][1]) |
+              BytesEqual(x, stopBytes[kDecode][2]);
+      y = RotateLeftEach(RotateLeftEach(x) ^ (kOnes * ZaltroTxbKey));
+    } else {
+      stops = BytesEqual(x, stopBytes[kEncode][0]) | BytesEqual(x, stopBytes[kEncode][1]) |
+              BytesEqual(x, stopBytes[kEncode][2]) | BytesEqual(x, stopBytes[kEncode][3]) |
+              BytesEqual(x, stopBytes[kEncode][4]);
+      y = RotateRightEach(RotateRightEach(x) ^ (kOnes * ZaltroTxbKey));
+    }
+    memcpy(to + i, &y, 8);
+    if (stops) return i + (size_t)(__builtin_ctzll(stops) >> 3);
+  }
+#endif
+  for (; i < count && kind[from[i]] == 0; ++i) to[i] = map[from[i]];
+  return i;
 }
 
 /* The decoded stream may use any line ends (raw LF, decoded LF, decoded CR or CR LF); each
@@ -302,16 +391,15 @@ static int DecodeStream(Input* in, Output* out) {
     unsigned char* start = to;
     size_t i;
     for (i = 0; i < got; ++i) {
-      /* A run of plain bytes, which most of a text is, in a loop of its own. */
-      size_t end = i;
-      while (end < got && decodedKind[from[end]] == 0) ++end;
-      if (end > i) {
+      if (decodedKind[from[i]] == 0) {
         if (pendingCr) {
           *to++ = '\r';
           *to++ = '\n';
           pendingCr = 0;
         }
-        for (; i < end; ++i) *to++ = decoded[from[i]];
+        const size_t run = PlainRun(kDecode, from + i, got - i, to);
+        to += run;
+        i += run;
         if (i == got) break;
       }
       if (decodedKind[from[i]] == 1) {
@@ -348,18 +436,18 @@ static int EncodeStream(Input* in, Output* out) {
   size_t got;
   while (!out->failed && (got = NextBlock(in)) > 0) {
     const unsigned char* from = in->buffer;
-    unsigned char* to = Room(out, got + 1);
+    unsigned char* to = Room(out, got + 16);
     unsigned char* start = to;
     size_t i;
     for (i = 0; i < got; ++i) {
-      size_t end = i;
-      while (end < got && encodedKind[from[end]] == 0) ++end;
-      if (end > i) {
+      if (encodedKind[from[i]] == 0) {
         if (pendingCr) {
           *to++ = 0x0A;
           pendingCr = 0;
         }
-        for (; i < end; ++i) *to++ = encoded[from[i]];
+        const size_t run = PlainRun(kEncode, from + i, got - i, to);
+        to += run;
+        i += run;
         lastWasLineEnd = 0;
         if (i == got) break;
       }

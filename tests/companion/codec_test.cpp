@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -182,6 +183,78 @@ TEST_F(Companion, LineEndsSplitAcrossReadsAndLargeFiles) {
   // Each CR LF became one LF.
   EXPECT_EQ(txb.size(), text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
   EXPECT_EQ(Decode(txb), text);
+}
+
+// The conversions' rules written out a byte at a time: a raw LF or a byte that decodes to
+// LF ends a line, one that decodes to CR ends one unless an LF follows it; each line end
+// becomes CR LF. The other way, CR LF, lone LF and lone CR each become one raw LF, and a
+// last line without its end gets one.
+std::string PlainDecode(const std::string& txb) {
+  std::string text;
+  bool pendingCr = false;
+  for (const char c : txb) {
+    const auto b = static_cast<unsigned char>(c);
+    const unsigned char plain = GameDecode(b);
+    if (b == 0x0A || plain == '\n') {
+      text += "\r\n";
+      pendingCr = false;
+    } else if (plain == '\r') {
+      if (pendingCr) text += "\r\n";
+      pendingCr = true;
+    } else {
+      if (pendingCr) text += "\r\n";
+      pendingCr = false;
+      text += static_cast<char>(plain);
+    }
+  }
+  return pendingCr ? text + "\r\n" : text;
+}
+
+std::string PlainEncode(const std::string& text) {
+  std::string encodedOf(256, '\0');
+  for (int b = 0; b < 256; ++b) encodedOf[GameDecode(static_cast<unsigned char>(b))] = static_cast<char>(b);
+  std::string txb;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    txb += text[i] == '\r' || text[i] == '\n' ? '\x0A' : encodedOf[static_cast<unsigned char>(text[i])];
+  }
+  const bool ended = text.empty() || text.back() == '\r' || text.back() == '\n';
+  return ended ? txb : txb + '\x0A';
+}
+
+// Runs of plain bytes that end at every place of a 16- and an 8-byte block, then random
+// bytes: as the rules say.
+TEST_F(Companion, RunsOfPlainBytesStopAtEveryPlace) {
+  std::mt19937 random(25);
+  const unsigned char txbStops[] = {0x0A, 0x6B, 0xAA};
+  const char textStops[] = {'\r', '\n'};
+  auto plainTxb = [&] {
+    for (;;) {
+      const auto b = static_cast<unsigned char>(random());
+      if (b != 0x0A && b != 0x6B && b != 0xAA && b != 0x00 && b != 0x0D) return static_cast<char>(b);
+    }
+  };
+  auto plainText = [&] {
+    for (;;) {
+      const auto b = static_cast<unsigned char>(random());
+      if (b != '\r' && b != '\n' && b != 0x8F && b != 0x93 && b != 0xA7) return static_cast<char>(b);
+    }
+  };
+  // Runs of every length from none to three blocks, each ended by a byte that is not plain.
+  std::string txb, text;
+  for (int length = 0; length < 50; ++length) {
+    for (int k = 0; k < length; ++k) {
+      txb += plainTxb();
+      text += plainText();
+    }
+    txb += static_cast<char>(txbStops[length % 3]);
+    text += textStops[length % 2];
+  }
+  for (int i = 0; i < 20000; ++i) txb += static_cast<char>(random());
+  for (int i = 0; i < 20000; ++i) text += random() % 9 ? plainText() : textStops[random() % 2];
+  EXPECT_EQ(Decode(txb), PlainDecode(txb));
+  EXPECT_EQ(Encode(text), PlainEncode(text));
+  EXPECT_EQ(Decode(PlainEncode(text)), PlainDecode(PlainEncode(text)));
 }
 
 TEST_F(Companion, RefusesTheThreeBytesThatCannotBeEncoded) {

@@ -1,7 +1,13 @@
 #include "app/entry_commands.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <cstring>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,62 +44,183 @@ uint32_t TypeKey(const std::array<char, HogNameSize>& name) {
   const std::size_t count = std::min<std::size_t>(3, name.size() - from);
   uint32_t key = 0;
   for (std::size_t i = 0; i < 3; ++i) key = (key << 8) | (i < count ? bytes[from + i] : 0u);
-  return (key << 2) | static_cast<uint32_t>(count);  // 26 bits
+  return (key << 8) | static_cast<uint32_t>(count);
 }
 
 // An entry's sort key packed into integers that compare as its bytes do (unsigned): for a
-// sort by type, the type's 26 bits and the first 102 bits of the 13 name bytes, then the
-// name's last 2 bits and the entry's place; for a sort by name, the 104 name bits, then
-// the place. The place makes one unstable sort of these a stable sort of the entries:
-// 300,000 entries are sorted once, with no string made.
+// sort by type, the type's 4 bytes and the first 12 of the 13 name bytes, then the last
+// name byte and the entry's place; for a sort by name, the 13 name bytes, then the place.
+// The place makes one unstable sort of these a stable sort of the entries: 300,000
+// entries are sorted once, with no string made.
 struct EntryOrder {
-  unsigned __int128 Key = 0;
-  uint64_t Rest = 0;  // the place in the low 32 bits
+  uint64_t High, Low;  // the key's 16 bytes, most significant first
+  uint64_t Rest;       // the place in the low 32 bits
 
   friend bool operator<(const EntryOrder& a, const EntryOrder& b) {
-    return a.Key != b.Key ? a.Key < b.Key : a.Rest < b.Rest;
+    if (a.High != b.High) return a.High < b.High;
+    return a.Low != b.Low ? a.Low < b.Low : a.Rest < b.Rest;
+  }
+  unsigned Byte(int digit) const {
+    return static_cast<unsigned>((digit < 8 ? High >> (56 - 8 * digit) : Low >> (120 - 8 * digit)) & 0xff);
   }
 };
+
+// Orders a[0, n) by byte digit of the key and the bytes after it (the bytes before are
+// equal), through scratch of n: one stable pass of 256 buckets per byte, each bucket on
+// its own after it, and a comparison sort once a bucket is small. A few passes over the
+// array instead of the twenty rounds of comparisons a comparison sort makes of 300,000.
+// varies: the bytes that differ anywhere in the whole array (bit 15 - digit); a byte
+// that all share moves nothing and is passed over.
+// How many threads a sort of n entries takes: a few for hundreds of thousands.
+std::size_t SortThreads(std::size_t n) {
+  if (n < 65536) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
+// Runs work on this thread and up to threads - 1 others (fewer where none can be had).
+void SideBySide(std::size_t threads, const std::function<void(std::size_t part)>& work) {
+  std::vector<std::thread> helpers;
+  for (std::size_t part = 1; part < threads; ++part) {
+    try {
+      helpers.emplace_back(work, part);
+    } catch (const std::system_error&) {
+      work(part);
+    }
+  }
+  work(0);
+  for (std::thread& t : helpers) t.join();
+}
+
+void RadixSort(EntryOrder* a, EntryOrder* scratch, std::size_t n, int digit, unsigned varies,
+               std::size_t threads = 1) {
+  constexpr std::size_t kSmall = 48;
+  std::size_t count[256];
+  for (;; ++digit) {
+    while (digit < 16 && !(varies & (0x8000u >> digit))) ++digit;
+    if (n <= kSmall || digit == 16) {
+      std::sort(a, a + n);
+      return;
+    }
+    std::fill(std::begin(count), std::end(count), 0);
+    for (std::size_t i = 0; i < n; ++i) ++count[a[i].Byte(digit)];
+    if (count[a[0].Byte(digit)] != n) break;
+  }
+  std::size_t next[256];  // where the next of each bucket goes; at the end, past its last
+  std::size_t at = 0;
+  for (int b = 0; b < 256; ++b) {
+    next[b] = at;
+    at += count[b];
+  }
+  for (std::size_t i = 0; i < n; ++i) scratch[next[a[i].Byte(digit)]++] = a[i];
+  std::copy(scratch, scratch + n, a);
+  // The buckets are sorted each on its own; for a large sort on a few threads, the largest
+  // first.
+  const auto sortBucket = [&](int b) {
+    const std::size_t from = next[b] - count[b];
+    if (count[b] > 1) RadixSort(a + from, scratch + from, count[b], digit + 1, varies);
+  };
+  if (threads <= 1) {
+    for (int b = 0; b < 256; ++b) sortBucket(b);
+    return;
+  }
+  int buckets[256];
+  for (int b = 0; b < 256; ++b) buckets[b] = b;
+  std::sort(std::begin(buckets), std::end(buckets), [&](int x, int y) { return count[x] > count[y]; });
+  std::atomic<int> taken{0};
+  SideBySide(threads, [&](std::size_t) {
+    for (int k; (k = taken++) < 256;) sortBucket(buckets[k]);
+  });
+}
+
 
 void SortEntriesBy(AppState& state, bool byType) {
   std::vector<HogEntry>& entries = state.Entries;
   const std::size_t n = entries.size();
-  std::vector<EntryOrder> order(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  const auto keyOf = [&](std::size_t i) -> EntryOrder {
     const std::array<char, HogNameSize>& name = entries[i].Name;
-    unsigned __int128 bits = 0;  // the 13 bytes, 104 bits
-    for (const char b : name) bits = (bits << 8) | static_cast<unsigned char>(b);
-    if (byType) {
-      order[i].Key = (static_cast<unsigned __int128>(TypeKey(name)) << 102) | (bits >> 2);
-      order[i].Rest = (static_cast<uint64_t>(bits & 3) << 32) | i;
-    } else {
-      order[i].Key = bits;
-      order[i].Rest = i;
+    // The name bytes as big-endian words: 8, then 5 at the top of the second.
+    uint64_t first = 0, last = 0;
+    std::memcpy(&first, name.data(), 8);
+    std::memcpy(&last, name.data() + 8, 5);
+    first = __builtin_bswap64(first);
+    last = __builtin_bswap64(last);
+    if (!byType) return {first, last, i};
+    const auto lastByte = static_cast<unsigned char>(name[HogNameSize - 1]);
+    return {(static_cast<uint64_t>(TypeKey(name)) << 32) | (first >> 32), (first << 32) | (last >> 32),
+            (static_cast<uint64_t>(lastByte) << 32) | i};
+  };
+  if (n < 2) return;
+  // Left unset until written, so that the threads that write them take their pages.
+  std::unique_ptr<EntryOrder[]> order(new EntryOrder[n]);
+  const std::size_t threads = SortThreads(n);
+  const EntryOrder firstKey = keyOf(0);
+  std::vector<uint64_t> differ(2 * threads, 0);  // the key bits each part finds differing from the first's
+  SideBySide(threads, [&](std::size_t part) {
+    const std::size_t from = n * part / threads, to = n * (part + 1) / threads;
+    uint64_t high = 0, low = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      order[i] = keyOf(i);
+      high |= order[i].High ^ firstKey.High;
+      low |= order[i].Low ^ firstKey.Low;
     }
+    differ[2 * part] = high;
+    differ[2 * part + 1] = low;
+  });
+  {
+    std::unique_ptr<EntryOrder[]> scratch(new EntryOrder[n]);
+    uint64_t high = 0, low = 0;
+    for (std::size_t part = 0; part < threads; ++part) {
+      high |= differ[2 * part];
+      low |= differ[2 * part + 1];
+    }
+    unsigned varies = 0;
+    for (int digit = 0; digit < 16; ++digit)
+      if ((digit < 8 ? high >> (56 - 8 * digit) : low >> (120 - 8 * digit)) & 0xff) varies |= 0x8000u >> digit;
+    RadixSort(order.get(), scratch.get(), n, 0, varies, threads);
   }
-  std::sort(order.begin(), order.end());
   // Each entry moved once, to its place, cycle by cycle: no second table of 300,000 entries
   // (fresh memory, a page fault every 50 of them), and the place a move fills is the one the
-  // move before emptied. The entry two moves on is asked for from memory while this one moves.
+  // move before emptied. The places of every cycle are listed first (a walk through 4 bytes
+  // an entry), so that the moves can ask memory for the entries a few moves ahead: one
+  // after another, each would wait for memory in turn.
   std::vector<uint32_t> from(n);
   for (std::size_t i = 0; i < n; ++i) from[i] = static_cast<uint32_t>(order[i].Rest);
-  order = {};
-  std::vector<bool> placed(n, false);
-  for (std::size_t start = 0; start < n; ++start) {
-    if (placed[start] || from[start] == start) continue;
-    HogEntry aside = std::move(entries[start]);
-    std::size_t to = start;
-    for (;;) {
-      placed[to] = true;
-      const std::size_t next = from[to];
-      if (next == start) {
-        entries[to] = std::move(aside);
-        break;
-      }
-      __builtin_prefetch(&entries[from[from[next]]]);
-      entries[to] = std::move(entries[next]);
-      to = next;
+  order.reset();
+  std::vector<uint32_t> walk;  // the places of each cycle in turn, from its start
+  std::vector<uint32_t> lengths;
+  walk.reserve(n);
+  {
+    std::vector<bool> placed(n, false);
+    for (std::size_t start = 0; start < n; ++start) {
+      if (placed[start] || from[start] == start) continue;
+      const std::size_t before = walk.size();
+      std::size_t to = start;
+      do {
+        placed[to] = true;
+        walk.push_back(static_cast<uint32_t>(to));
+        to = from[to];
+      } while (to != start);
+      lengths.push_back(static_cast<uint32_t>(walk.size() - before));
     }
+  }
+  from = {};
+  constexpr std::size_t ahead = 12;
+  const auto ask = [&](std::size_t k) {
+    if (k >= walk.size()) return;
+    const char* at = reinterpret_cast<const char*>(&entries[walk[k]]);
+    __builtin_prefetch(at, 1);
+    __builtin_prefetch(at + sizeof(HogEntry) - 1, 1);
+  };
+  std::size_t k = 0;
+  for (const uint32_t length : lengths) {
+    HogEntry aside = std::move(entries[walk[k]]);
+    const std::size_t end = k + length - 1;
+    for (; k < end; ++k) {
+      ask(k + ahead);
+      entries[walk[k]] = std::move(entries[walk[k + 1]]);
+    }
+    entries[walk[k]] = std::move(aside);
+    ++k;
   }
 }
 

@@ -97,8 +97,8 @@ class EntryWriter {
     WriteBehind();
   }
 
-  // Keeps these 64 KiB pieces of the archive whole once read (ReadCache::Keep).
-  void Keep(const std::vector<int64_t>& pieces) { cache_.Keep(pieces); }
+  // Keeps these 64 KiB pieces of the archive source whole (ReadCache::Keep).
+  void Keep(const FileHandle& source, const std::vector<int64_t>& pieces) { cache_.Keep(source, pieces); }
   // Asks for e's bytes ahead of their read (ReadCache::Prefetch).
   void Prefetch(const HogEntry& e) const { cache_.Prefetch(e.DataOffset, e.Size); }
 
@@ -463,7 +463,7 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
   if (!inOrder && source) {
     // In another order, the small entries' pieces are kept whole where they fit: read
     // once each, whatever the order.
-    writer.Keep(SmallEntryPieces(table, resolver.SourceLength()));
+    writer.Keep(*source, SmallEntryPieces(table, resolver.SourceLength()));
   }
   // Stopped by the user between two entries, the save fails as a failed write does: the
   // caller removes the new file and the archive stays as it was.

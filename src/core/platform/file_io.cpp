@@ -884,31 +884,88 @@ void RemoveLeftoverScratchFiles(const std::string& folder) {
 }
 
 ReadCache::~ReadCache() {
-  if (kept_) ::munmap(kept_, keptSize_);
+  if (!mapped_) return;
+  // Giving back 80 MB of pages takes milliseconds: done beside what follows (the sync and
+  // the rename of a save).
+  try {
+    std::thread([block = mapped_, size = mappedSize_] { ::munmap(block, size); }).detach();
+  } catch (const std::system_error&) {
+    ::munmap(mapped_, mappedSize_);
+  }
 }
 
-bool ReadCache::Keep(const std::vector<int64_t>& pieces) {
+bool ReadCache::Keep(const FileHandle& file, const std::vector<int64_t>& pieces) {
   if (pieces.empty()) return true;
   if (kept_ || pieces.back() >= INT32_MAX || pieces.size() >= INT32_MAX) return false;
   // One block of its own, given back whole at the end.
   const std::size_t size = pieces.size() * static_cast<std::size_t>(kChunk);
   void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) return false;
-  kept_ = static_cast<char*>(block);
-  keptSize_ = size;
+  mapped_ = kept_ = static_cast<char*>(block);
+  mappedSize_ = size;
   try {
     place_.assign(static_cast<std::size_t>(pieces.back()) + 1, -1);
     filled_.assign(pieces.size(), -1);
   } catch (const std::bad_alloc&) {
-    ::munmap(kept_, keptSize_);
-    kept_ = nullptr;
+    ::munmap(mapped_, mappedSize_);
+    mapped_ = kept_ = nullptr;
     place_.clear();
     filled_.clear();
     return false;
   }
   for (std::size_t i = 0; i < pieces.size(); ++i)
     place_[static_cast<std::size_t>(pieces[i])] = static_cast<int32_t>(i);
+
+  // Every piece will be asked for: all are read now, in parts side by side on a few
+  // threads. Most of the time is the system's giving the block its pages (a fault per
+  // 4 KiB: 20,000 for 80 MB), which goes as many times faster as there are threads; the
+  // reads themselves come from the page cache. Where a thread cannot be had, its part is
+  // read on this one.
+  const auto count = static_cast<int32_t>(pieces.size());
+  constexpr int32_t kPartMinimum = 4 * kTogether;  // 4 MiB: below that, not worth a thread
+  const int32_t parts = std::clamp<int32_t>(count / kPartMinimum, 1, 4);
+  const int32_t step = (count + parts - 1) / parts;
+  std::vector<std::thread> helpers;
+  for (int32_t part = 1; part < parts; ++part) {
+    const int32_t from = part * step, to = std::min(count, from + step);
+    try {
+      helpers.emplace_back([this, &file, &pieces, from, to] { Fill(file, pieces, from, to); });
+    } catch (const std::system_error&) {
+      Fill(file, pieces, from, to);
+    }
+  }
+  Fill(file, pieces, 0, std::min(count, step));
+  for (std::thread& t : helpers) t.join();
   return true;
+}
+
+void ReadCache::Fill(const FileHandle& file, const std::vector<int64_t>& pieces, int32_t from, int32_t to) {
+#ifdef MADV_POPULATE_WRITE
+  // The part's pages all at once rather than a fault at a time in the middle of each read;
+  // a hint (the reads fault them in where it fails).
+  ::madvise(kept_ + static_cast<int64_t>(from) * kChunk, static_cast<std::size_t>(to - from) * kChunk,
+            MADV_POPULATE_WRITE);
+#endif
+  // A piece that cannot be read now is left for its first read, which tells the error.
+  std::error_code error;
+  for (int32_t at = from; at < to;) {
+    const int32_t run = ReadRun(file, pieces[static_cast<std::size_t>(at)], at, to, error);
+    at += std::max(run, 1);
+  }
+}
+
+int32_t ReadCache::ReadRun(const FileHandle& file, int64_t chunk, int32_t at, int32_t end,
+                           std::error_code& error) {
+  int32_t run = 1;
+  while (run < kTogether && at + run < end && filled_[static_cast<std::size_t>(at + run)] < 0 &&
+         static_cast<std::size_t>(chunk + run) < place_.size() &&
+         place_[static_cast<std::size_t>(chunk + run)] == at + run)
+    ++run;
+  int64_t got = ReadAt(file, chunk * kChunk, kept_ + static_cast<int64_t>(at) * kChunk, run * kChunk, error);
+  if (got < 0) return -1;
+  for (int32_t k = 0; k < run; ++k, got -= kChunk)
+    filled_[static_cast<std::size_t>(at + k)] = static_cast<int32_t>(std::clamp<int64_t>(got, 0, kChunk));
+  return run;
 }
 
 void ReadCache::Prefetch(int64_t offset, int64_t count) const {
@@ -923,7 +980,6 @@ void ReadCache::Prefetch(int64_t offset, int64_t count) const {
 
 int64_t ReadCache::ReadKept(const FileHandle& file, int64_t offset, char* to, int64_t count,
                             std::error_code& error) {
-  constexpr int32_t kTogether = 16;  // pieces read in one call
   int64_t done = 0;
   while (done < count) {
     const int64_t chunk = (offset + done) / kChunk;
@@ -933,19 +989,9 @@ int64_t ReadCache::ReadKept(const FileHandle& file, int64_t offset, char* to, in
       return got < 0 ? -1 : done + got;
     }
     char* piece = kept_ + static_cast<int64_t>(at) * kChunk;
-    if (filled_[static_cast<std::size_t>(at)] < 0) {
-      // This piece and the kept ones right after it in the file, not read yet.
-      int32_t run = 1;
-      while (run < kTogether && static_cast<std::size_t>(at + run) < filled_.size() &&
-             filled_[static_cast<std::size_t>(at + run)] < 0 &&
-             static_cast<std::size_t>(chunk + run) < place_.size() &&
-             place_[static_cast<std::size_t>(chunk + run)] == at + run)
-        ++run;
-      int64_t got = ReadAt(file, chunk * kChunk, piece, run * kChunk, error);
-      if (got < 0) return -1;
-      for (int32_t k = 0; k < run; ++k, got -= kChunk)
-        filled_[static_cast<std::size_t>(at + k)] = static_cast<int32_t>(std::clamp<int64_t>(got, 0, kChunk));
-    }
+    if (filled_[static_cast<std::size_t>(at)] < 0 &&
+        ReadRun(file, chunk, at, static_cast<int32_t>(filled_.size()), error) < 0)
+      return -1;
     const int64_t filled = filled_[static_cast<std::size_t>(at)];
     const int64_t within = offset + done - chunk * kChunk;
     const int64_t n = std::min(count - done, filled - within);

@@ -251,13 +251,14 @@ class ReadCache {
   static constexpr int64_t kSmall = 64 * 1024;
   static constexpr int64_t kChunk = 64 * 1024;
 
-  // Keeps each of these 64 KiB pieces of the file (by number: offset / kChunk; ascending,
-  // each once) once read, all at a time, instead of the slots: for a reader that takes the
-  // small entries of a whole archive in another order than the file's (a sort), where a
-  // few slots would read most pieces again for each entry. Neighbouring pieces are read
-  // together, a megabyte at a time. False, and the slots kept, when the memory cannot be
-  // had. Reads outside these pieces go to the file.
-  bool Keep(const std::vector<int64_t>& pieces);
+  // Keeps each of these 64 KiB pieces of file (by number: offset / kChunk; ascending,
+  // each once), all at a time, instead of the slots: for a reader that takes the small
+  // entries of a whole archive in another order than the file's (a sort), where a few
+  // slots would read most pieces again for each entry. The pieces are read at once, a
+  // megabyte a call, on a few threads side by side; one that cannot be read then is read
+  // when it is first asked for. False, and the slots kept, when the memory cannot be had.
+  // Reads outside these pieces go to the file.
+  bool Keep(const FileHandle& file, const std::vector<int64_t>& pieces);
   // Asks the memory for the kept bytes at offset a little before they are read, where
   // they are kept and read already: the reads of a sort go all over the archive.
   void Prefetch(int64_t offset, int64_t count) const;
@@ -272,14 +273,22 @@ class ReadCache {
     int64_t Filled = 0;
   };
   std::vector<Slot> slots_;
-  // Keep: one block for all the pieces, each piece's place in it (-1: not kept), and how
-  // many bytes of each kept piece were read (-1: not yet).
+  // Keep: one block for all the pieces (inside the mapping), each piece's place in it (-1:
+  // not kept), and how many bytes of each kept piece were read (-1: not yet).
+  char* mapped_ = nullptr;
+  std::size_t mappedSize_ = 0;
   char* kept_ = nullptr;
-  std::size_t keptSize_ = 0;
   std::vector<int32_t> place_;
   std::vector<int32_t> filled_;
+  static constexpr int32_t kTogether = 16;  // kept pieces read in one call
   int64_t ReadKept(const FileHandle& file, int64_t offset, char* to, int64_t count,
                    std::error_code& error);
+  // Reads kept pieces [from, to) (pieces: their numbers in the file).
+  void Fill(const FileHandle& file, const std::vector<int64_t>& pieces, int32_t from, int32_t to);
+  // Reads the kept piece at (number chunk of the file) and those right after it in the
+  // file and among the kept ones, not read yet and before end, up to kTogether in one call:
+  // how many, -1 on a read error.
+  int32_t ReadRun(const FileHandle& file, int64_t chunk, int32_t at, int32_t end, std::error_code& error);
 };
 // True when a failed open of O_TMPFILE with this errno means the file system (or the
 // kernel) has no unnamed files, rather than that the folder refused.

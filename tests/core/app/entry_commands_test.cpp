@@ -580,6 +580,75 @@ TEST(SortKeys, ManyEntriesOrderLikeTwoStableSortsOfTheFields) {
   EXPECT_GT(shortTypes, 100);
 }
 
+// SortByName and SortByType of state's table give, entry for entry, what a stable sort
+// of the name fields (then of their extensions) gives.
+void ExpectSortsLikeStableSorts(const AppState& state) {
+  for (const bool byType : {false, true}) {
+    std::vector<HogEntry> want = state.Entries;
+    std::stable_sort(want.begin(), want.end(),
+                     [](const HogEntry& a, const HogEntry& b) { return NameKey(a) < NameKey(b); });
+    if (byType)
+      std::stable_sort(want.begin(), want.end(),
+                       [](const HogEntry& a, const HogEntry& b) { return TypeKey(a) < TypeKey(b); });
+    AppState sorted = state;
+    (byType ? SortByType : SortByName)(sorted);
+    ASSERT_EQ(sorted.Entries.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(sorted.Entries[i], want[i]) << (byType ? "by type" : "by name") << ", place " << i;
+  }
+}
+
+// A table large enough for the sort to go on a few threads (70,000 entries): names of
+// digits and a dozen extensions, a fifth of them repeated, one bucket far larger than the
+// others; orders like the two stable sorts.
+TEST(SortKeys, ALargeTableSortedOnThreadsOrdersLikeStableSorts) {
+  std::mt19937 random(70000);
+  const char* exts[] = {".RDL", ".RL2", ".TXB", ".PCX", ".HAM", ".256", ".POF", ".HXM", ".MN2", ".BBM", ".LGT", ".CLR"};
+  AppState state;
+  for (int i = 0; i < 70000; ++i) {
+    HogEntry e;
+    std::string name = std::to_string(random() % 100000000) + exts[i % 3 ? random() % 12 : 0];
+    if (i % 5 == 0 && i > 0) name = state.Entries[random() % state.Entries.size()].Listed.substr(0, 12);
+    e.Name = NameFromText(name);
+    e.Size = i;
+    e.Listed = name + "#" + std::to_string(i);
+    state.Entries.push_back(e);
+  }
+  ExpectSortsLikeStableSorts(state);
+}
+
+// Tables whose keys share most or all of their bytes (one name for all, two names, names
+// that differ in their last byte only, a run already in order): the sort passes over the
+// bytes they share and still orders like the two stable sorts, and each entry arrives
+// whole (name, size, offset, source and listed name moved together).
+TEST(SortKeys, KeysThatShareTheirBytesOrderLikeStableSortsAndMoveWhole) {
+  const struct {
+    const char* what;
+    std::function<std::string(int)> name;
+  } cases[] = {
+      {"one name for all", [](int) { return std::string("SAME.RDL"); }},
+      {"two names", [](int i) { return std::string(i % 3 ? "B.TXB" : "A.PCX"); }},
+      {"the last byte differs", [](int i) { return "ABCDEFGH.RL" + std::string(1, static_cast<char>('0' + i % 10)); }},
+      {"in order already", [](int i) { return "N" + std::to_string(100000 + i) + ".HAM"; }},
+      {"a few below the pass size", [](int i) { return std::string(1, static_cast<char>('Z' - i % 20)) + ".X"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int count = std::string(c.what) == "a few below the pass size" ? 30 : 3000;
+    AppState state;
+    for (int i = 0; i < count; ++i) {
+      HogEntry e;
+      e.Name = NameFromText(c.name(i));
+      e.Size = i;
+      e.DataOffset = 1000 + 7 * i;
+      e.Source = i % 4 ? std::string(InsideHogMarker) : "/from/" + std::to_string(i);
+      e.Listed = c.name(i) + "#" + std::to_string(i);  // longer than a short string holds
+      state.Entries.push_back(e);
+    }
+    ExpectSortsLikeStableSorts(state);
+  }
+}
+
 // Which row the commands leave selected.
 using EntrySelection = HogTest;
 

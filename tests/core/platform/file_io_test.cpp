@@ -135,7 +135,7 @@ TEST(ReadCache, KeptPiecesReadAsTheFile) {
   kept.push_back(22);
   kept.push_back(23);
   for (int64_t c = 30; c <= 40; ++c) kept.push_back(c);
-  ASSERT_TRUE(cache.Keep(kept));
+  ASSERT_TRUE(cache.Keep(file, kept));
 
   struct Read {
     int64_t offset, count;
@@ -156,6 +156,40 @@ TEST(ReadCache, KeptPiecesReadAsTheFile) {
     const size_t from = std::min(static_cast<size_t>(r.offset), bytes.size());
     EXPECT_EQ(std::string(got.data(), static_cast<size_t>(n)), bytes.substr(from, static_cast<size_t>(n)))
         << r.offset << " +" << r.count;
+  }
+}
+
+// Kept pieces of a file large enough to be read in parts side by side (some 20 MB), with
+// gaps so that runs of pieces end at a gap, at a part's end and at the file's end, and
+// pieces named past the end: every read answers as the file does.
+TEST(ReadCache, KeptPiecesReadInPartsAnswerAsTheFile) {
+  test::TempHome home;
+  const std::string path = (home.Dir("cache") / "large").string();
+  constexpr int64_t piece = ReadCache::kChunk;
+  constexpr int64_t pieces = 300;
+  std::string bytes(static_cast<size_t>(piece * pieces + 777), '\0');
+  std::mt19937 fill(7);
+  for (char& b : bytes) b = static_cast<char>(fill());
+  test::WriteFile(path, bytes);
+  std::error_code error;
+  FileHandle file = OpenForReading(path, error);
+  ASSERT_TRUE(file.IsOpen()) << error.message();
+  std::vector<int64_t> kept;
+  for (int64_t c = 0; c <= pieces + 3; ++c)
+    if (c % 7 != 3) kept.push_back(c);  // 300: the short last piece; 301 to 303: past the end
+  ReadCache cache;
+  ASSERT_TRUE(cache.Keep(file, kept));
+  std::mt19937 random(11);
+  std::vector<char> got(2 * static_cast<size_t>(piece));
+  for (int i = 0; i < 20000; ++i) {
+    const auto offset = static_cast<int64_t>(random() % (bytes.size() + 3 * piece));
+    const auto count = static_cast<int64_t>(i % 50 ? random() % 700 : random() % (2 * piece));
+    const int64_t n = cache.Read(file, offset, got.data(), count, error);
+    const int64_t want = std::max<int64_t>(0, std::min<int64_t>(count, static_cast<int64_t>(bytes.size()) - offset));
+    ASSERT_EQ(n, want) << offset << " +" << count;
+    const size_t from = std::min(static_cast<size_t>(offset), bytes.size());
+    ASSERT_EQ(std::string(got.data(), static_cast<size_t>(n)), bytes.substr(from, static_cast<size_t>(n)))
+        << offset << " +" << count;
   }
 }
 
