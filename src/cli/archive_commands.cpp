@@ -191,17 +191,12 @@ int AddCommand(Context& c, const std::string& archive, const FileList& files) {
   const std::string path = Absolute(archive);
   c.Ui.About = path;
   if (!Readable(c, path)) return ExitUsage;
-  std::vector<std::string> inputs;
-  std::string stdinScratch;
-  if (!GatherInputs(c, files, inputs, stdinScratch)) return ExitUsage;
-  std::vector<FileStamp> looked;
-  if (!UsableInputs(c, path, inputs, looked)) return ExitUsage;
-  std::vector<std::string> names;
-  if (!EntryNames(c, inputs, c.Force, names, stdinScratch, files.StdinName)) return ExitProblems;
-  if (inputs.empty()) return ExitDone;  // lists that name nothing: nothing to save
+  Inputs in;
+  if (const int unusable = TakeInputs(c, path, files, in)) return unusable;
+  if (in.Paths.empty()) return ExitDone;  // lists that name nothing: nothing to save
   if (const int failed = LoadForWriting(c, archive)) return failed;
   int status = ReadMissionToRewrite(c);
-  const Outcome added = AddFiles(c.State, c.Ui, inputs, nullptr, &names, &looked);
+  const Outcome added = AddFiles(c.State, c.Ui, in.Paths, nullptr, &in.Names, &in.Looked);
   status = Worse(status, Report(c, added));
   if (!added.DidSomething()) return status;
   return SaveAndReport(c, status);

@@ -20,13 +20,8 @@ int CreateCommand(Context& c, const std::string& archive, const FileList& files,
     c.Ui.Say("an archive is not written to a terminal; redirect standard output or name a file");
     return ExitUsage;
   }
-  std::vector<std::string> inputs;
-  std::string stdinScratch;
-  if (!GatherInputs(c, files, inputs, stdinScratch)) return ExitUsage;
-  std::vector<FileStamp> looked;
-  if (!UsableInputs(c, path, inputs, looked)) return ExitUsage;
-  std::vector<std::string> names;
-  if (!EntryNames(c, inputs, c.Force, names, stdinScratch, files.StdinName)) return ExitProblems;
+  Inputs in;
+  if (const int unusable = TakeInputs(c, path, files, in)) return unusable;
 
   ClearHog(c.State);
   if (!format) format = toStdout ? nullptr : FormatOfName(path);
@@ -34,15 +29,13 @@ int CreateCommand(Context& c, const std::string& archive, const FileList& files,
   // An archive without one of the files asked for is not made. Lists that name nothing
   // make an archive of no entries, as tar makes one.
   int refused = 0;
-  const Outcome added = inputs.empty() ? Outcome()
-                                       : AddFiles(c.State, c.Ui, inputs, &refused, &names, &looked);
+  const Outcome added = in.Paths.empty() ? Outcome()
+                                         : AddFiles(c.State, c.Ui, in.Paths, &refused, &in.Names, &in.Looked);
   const int status = Report(c, added);
   if (refused > 0) return status;
   // The table holds all the write needs: the lists made for the add go first, so that the
   // write of 100,000 files does not hold each path, name and stamp a second time.
-  std::vector<std::string>().swap(inputs);
-  std::vector<std::string>().swap(names);
-  std::vector<FileStamp>().swap(looked);
+  in = Inputs();
 
   // A new archive has no mission beside it to rewrite: the mission state stays empty.
   if (!toStdout) return SaveAndReport(c, status, path, c.State.Format);

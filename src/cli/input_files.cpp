@@ -170,4 +170,12 @@ bool GatherInputs(Context& c, const FileList& list, std::vector<std::string>& in
   return true;
 }
 
+int TakeInputs(Context& c, const std::string& archive, const FileList& list, Inputs& in) {
+  std::string stdinScratch;
+  if (!GatherInputs(c, list, in.Paths, stdinScratch)) return ExitUsage;
+  if (!UsableInputs(c, archive, in.Paths, in.Looked)) return ExitUsage;
+  if (!EntryNames(c, in.Paths, c.Force, in.Names, stdinScratch, list.StdinName)) return ExitProblems;
+  return ExitDone;
+}
+
 }  // namespace zaltro::cli

@@ -36,4 +36,13 @@ bool ListedNames(Context& c, const FileList& list, std::vector<std::string>& nam
 bool GatherInputs(Context& c, const FileList& list, std::vector<std::string>& inputs,
                   std::string& stdinScratch);
 
+// The inputs of add or create, gathered, looked at and named (the three above, in turn).
+struct Inputs {
+  std::vector<std::string> Paths;
+  std::vector<FileStamp> Looked;
+  std::vector<std::string> Names;
+};
+// ExitDone when every input can be used, else the exit status the command ends with.
+int TakeInputs(Context& c, const std::string& archive, const FileList& list, Inputs& in);
+
 }  // namespace zaltro::cli
