@@ -124,5 +124,23 @@ TEST_F(CliMvl, CheckNamesWhatTheGameCannotPlayOrFind) {
   EXPECT_EQ(Read("cut.mvl"), before);
 }
 
+// The game's own movie libraries are kept as the game's own HOG files are: never saved over,
+// nor written under their names.
+TEST_F(CliMvl, TheGamesOwnLibrariesAreNotSaved) {
+  const std::string old = MakeMvl({{"rb9.mve", MveMovie(3)}});
+  Write("robots-h.mvl", old);
+  Write("new.mve", MveMovie(5));
+  const CliResult add = Run({"add", "robots-h.mvl", "new.mve"});
+  EXPECT_EQ(add.Exit, 1);
+  EXPECT_EQ(add.Err, "zaltro-cli: " + (work / "robots-h.mvl").string() +
+                         ": This file is one of the main Descent 2 movie libraries; You cannot save this file, sorry\n");
+  EXPECT_EQ(Read("robots-h.mvl"), old);
+  EXPECT_FALSE(Exists("robots-h.BAK"));
+  const CliResult create = Run({"create", "intro-l.mvl", "new.mve"});
+  EXPECT_EQ(create.Exit, 1);
+  EXPECT_NE(create.Err.find("the same as one of the main Descent 2; movie libraries"), std::string::npos) << create.Err;
+  EXPECT_FALSE(Exists("intro-l.mvl"));
+}
+
 }  // namespace
 }  // namespace zaltro::test

@@ -229,9 +229,9 @@ SaveResult SaveArchiveFile(AppState& state, Ui& ui, bool overDamage) {
     return result;
   };
   // Also when the name is a link to one: a save writes the file behind the link.
-  if (IsMainHog(state.HogPath) || IsMainHog(FileBehind(state.HogPath)))
-    return refuse({"This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
-                   mb::IconInformation, "Notice"});
+  const ArchiveFormat* own = GameOwnArchive(state.HogPath);
+  if (!own) own = GameOwnArchive(FileBehind(state.HogPath));
+  if (own) return refuse({std::string(own->SaveRefusedText), mb::IconInformation, "Notice"});
   const std::string path = state.HogPath;
   if (state.HogDamagedAfter >= 0 && !overDamage)
     return refuse(NotOverDamage(state, path, "Use Save Hog As to save the entries under another name"));
@@ -351,10 +351,9 @@ namespace {
 
 // What refuses any name before a question is asked about it.
 std::optional<SaveRefusal> TargetRefusal(const std::string& target) {
-  if (IsMainHog(target) || IsMainHog(FileBehind(target)))
-    return SaveRefusal{"This file name is the same as one of the main Descent\r"
-                       "Hog files. You cannot save under this name, sorry",
-                       mb::IconInformation, "Notice"};
+  const ArchiveFormat* own = GameOwnArchive(target);
+  if (!own) own = GameOwnArchive(FileBehind(target));
+  if (own) return SaveRefusal{std::string(own->SaveAsRefusedText), mb::IconInformation, "Notice"};
   std::error_code error;
   // Only a file is ever replaced: a folder under the chosen name would otherwise be
   // moved to the backup name and the archive put in its place.

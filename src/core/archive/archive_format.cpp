@@ -1,5 +1,6 @@
 #include "archive/archive_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "archive/hog.h"
@@ -52,6 +53,19 @@ std::string FormatKeys() {
 }
 
 bool IsArchiveName(const std::string& path) { return FormatOfName(path) != nullptr; }
+
+const ArchiveFormat* GameOwnArchive(const std::string& path) {
+  const std::string name = FileNameOnly(path);
+  for (const ArchiveFormat* f : ArchiveFormats()) {
+    std::string_view names = f->GameOwnNames;
+    while (!names.empty()) {
+      const std::size_t end = std::min(names.find(' '), names.size());
+      if (names.substr(0, end) == name) return f;
+      names.remove_prefix(std::min(end + 1, names.size()));
+    }
+  }
+  return nullptr;
+}
 
 bool MissionGoesWith(const ArchiveFormat& f, const std::string& path) {
   const ArchiveFormat* named = FormatOfName(path);

@@ -48,6 +48,11 @@ struct ArchiveFormat {
   std::string_view EntrySignature;
   // What such an entry is, for check's message: "an MVE movie".
   std::string_view EntryKind;
+  // The game's own files of the format (exact names, space between): never saved over,
+  // nor saved as; and the two refusals that say so.
+  std::string_view GameOwnNames;
+  std::string_view SaveRefusedText;
+  std::string_view SaveAsRefusedText;
   // The bytes before the first record: the signature, and for a table first, what it
   // says of the count entries after it.
   std::string (*Prologue)(std::size_t count) = nullptr;
@@ -80,6 +85,9 @@ std::string FormatKeys();
 // has one, and the name says no format that has none (x.msn beside x.mvl belongs to x.hog,
 // whatever x.mvl holds). The one rule of the lookup, the mission editor and every save.
 bool MissionGoesWith(const ArchiveFormat& f, const std::string& path);
+
+// The format whose game-own files include path's file name (letter case as given), or nullptr.
+const ArchiveFormat* GameOwnArchive(const std::string& path);
 
 // True when path names an archive by its extension (a drop of it opens it).
 bool IsArchiveName(const std::string& path);

@@ -139,15 +139,16 @@ const ArchiveFormat HogArchiveFormat = {
     .StrayBytesUnreadable = true,
     .EntrySignature = "",
     .EntryKind = "",
+    .GameOwnNames = "descent.hog descent2.hog d2x.hog",
+    .SaveRefusedText = "This file is one of the main Descent Hog files\rYou cannot save this file, sorry",
+    .SaveAsRefusedText = "This file name is the same as one of the main Descent\r"
+                         "Hog files. You cannot save under this name, sorry",
     .Prologue = [](std::size_t) { return std::string(HogSignature, HogSignatureSize); },
     .EncodeRecord = EncodeHeaderRecord,
     .Scan = ScanHeaders,
 };
 
-bool IsMainHog(const std::string& path) {
-  const std::string name = FileNameOnly(path);
-  return name == "descent.hog" || name == "descent2.hog" || name == "d2x.hog";
-}
+bool IsMainHog(const std::string& path) { return GameOwnArchive(path) == &HogArchiveFormat; }
 
 // Reads the headers of an archive: where they stand close together (small entries)
 // through a cache of the file, so that one read brings thousands of them; where entries

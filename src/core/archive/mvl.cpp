@@ -94,6 +94,13 @@ const ArchiveFormat MvlArchiveFormat = {
     .StrayBytesUnreadable = false,
     .EntrySignature = MveSignature,
     .EntryKind = "an MVE movie",
+    // Descent 2's own (intro, the other briefings, the robots; high and low resolution)
+    // and Vertigo's.
+    .GameOwnNames = "intro-h.mvl intro-l.mvl other-h.mvl other-l.mvl robots-h.mvl robots-l.mvl "
+                    "d2x-h.mvl d2x-l.mvl",
+    .SaveRefusedText = "This file is one of the main Descent 2 movie libraries\rYou cannot save this file, sorry",
+    .SaveAsRefusedText = "This file name is the same as one of the main Descent 2\r"
+                         "movie libraries. You cannot save under this name, sorry",
     .Prologue = Prologue,
     .EncodeRecord = EncodeHeaderRecord,
     .Scan = ScanMvl,
