@@ -506,6 +506,8 @@ std::optional<std::string> MainWindow::CommonDialog(const CommonDialogRequest& r
   QApplication::restoreOverrideCursor();
   if (!accepted) return std::nullopt;
   const std::string chosen = PathBytes(dialog.selectedFiles().constFirst());
+  if (request.ChosenFilter)
+    *request.ChosenFilter = static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
   lastDialogFile_ = std::filesystem::path(chosen).filename().string();
   return chosen;
 }

@@ -332,6 +332,25 @@ TEST(SaveAsOverAFile, AsksOnceWithTheProgramsQuestion) {
   EXPECT_EQ(e.state.CurrentFolder, e.data.string());
 }
 
+// A name typed without an extension is written in the format of the filter left chosen.
+TEST(SaveAsOverAFile, TheChosenFilterSaysTheFormatOfANameWithoutOne) {
+  Editor e;
+  e.Open();
+  const std::string target = (e.data / "movies").string();
+  ModalScript script;
+  script.Then([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->nameFilters().size(), 3);
+    dialog->selectNameFilter(dialog->nameFilters()[1]);  // Movie Libraries (*.MVL *.mvl)
+    dialog->selectFile(QString::fromStdString(target));
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+  });
+  e.Click("Btn_SaveAs");
+  EXPECT_EQ(e.state.HogPath, target);
+  EXPECT_EQ(test::ReadFile(target).substr(0, 4), "DMVL");
+}
+
 // ---- the file window: Enter on a folder, a typed path -----------------------------------
 
 class FileWindowPaths : public ::testing::Test {

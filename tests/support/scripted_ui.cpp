@@ -25,6 +25,7 @@ int ScriptedUi::ShowMessage(const std::string& text, int flags, const std::strin
 
 std::optional<std::string> ScriptedUi::CommonDialog(const CommonDialogRequest& request) {
   Dialogs.push_back(request);
+  if (request.ChosenFilter) *request.ChosenFilter = DialogFilterAnswer;
   return Take(DialogAnswers, ("dialog \"" + request.Title + "\"").c_str(),
               std::optional<std::string>());
 }

@@ -24,6 +24,7 @@ class ScriptedUi : public Ui {
   // Scripted answers, taken in order.
   std::deque<int> MessageAnswers;                        // for Yes/No(/Cancel) questions
   std::deque<std::optional<std::string>> DialogAnswers;  // common dialog: path or cancel
+  int DialogFilterAnswer = 0;                            // the filter line left chosen
   std::deque<FileWindowAnswer> FileWindowAnswers;
   std::deque<std::string> InputAnswers;
   std::deque<std::string> SortAnswers;

@@ -332,13 +332,17 @@ bool SaveHogAs(AppState& state, Ui& ui) {
     // "File already exists / Overwrite?" below is the one question before a file is replaced.
     request.ConfirmOverwrite = false;
     request.InitialDir = DialogStartFolder(state.HogPath, state.SavePath);
+    int chosenFilter = 0;
+    request.ChosenFilter = &chosenFilter;
     const std::optional<std::string> chosen = ui.CommonDialog(request);
     if (!chosen || chosen->empty()) return false;
     const std::string target = std::filesystem::absolute(*chosen).string();
     // The folder the dialog ended in becomes the current one, as after Open, so the
     // program's own file window next starts there.
     state.CurrentFolder = FolderOnly(target);
-    return SaveHogTo(state, ui, target, true);
+    // A name that says no format is written in the one of the filter left chosen.
+    const ArchiveFormat* format = FormatOfName(target) ? nullptr : SaveFilterFormat(*state.Format, chosenFilter);
+    return SaveHogTo(state, ui, target, true, nullptr, format);
   } catch (const std::system_error& ex) {
     ShowErrorTrap(ui, ex.code());
   } catch (const std::bad_alloc&) {
@@ -447,7 +451,7 @@ SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& chosen,
 }
 
 bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmReplace,
-               std::vector<std::string>* problems) {
+               std::vector<std::string>* problems, const ArchiveFormat* format) {
   try {
     const std::string target = std::filesystem::absolute(chosen).string();
     if (auto r = TargetRefusal(target)) {
@@ -470,7 +474,8 @@ bool SaveHogTo(AppState& state, Ui& ui, const std::string& chosen, bool confirmR
     // Mission edits a movie library cannot hold are kept for a save as a HOG, and said.
     const bool missionLeft = MissionToWrite(state.Mission) && MissionEdited(state.Mission);
     const bool written =
-        Shown(ui, SaveArchiveFileTo(state, ui, target, true, confirmReplace && !otherMission.empty()), problems);
+        Shown(ui, SaveArchiveFileTo(state, ui, target, true, confirmReplace && !otherMission.empty(), format),
+              problems);
     if (written && missionLeft && !MissionGoesWith(*state.Format, target))
       ui.MsgBox("The mission was not written: a " + std::string(state.Format->Noun) +
                     " has no mission file beside it\rSave as a Hog file to keep its changes",

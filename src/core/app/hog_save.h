@@ -91,6 +91,6 @@ bool SaveHogAs(AppState& state, Ui& ui);
 // after the "Overwrite?" question when confirmReplace, without it otherwise. problems as
 // for SaveHog.
 bool SaveHogTo(AppState& state, Ui& ui, const std::string& target, bool confirmReplace,
-               std::vector<std::string>* problems = nullptr);
+               std::vector<std::string>* problems = nullptr, const ArchiveFormat* format = nullptr);
 
 }  // namespace zaltro

@@ -38,6 +38,7 @@ struct CommonDialogRequest {
   std::string InitialDir;        // "" = the current directory
   bool FileMustExist = false;    // open: only an existing file can be chosen
   bool ConfirmOverwrite = false; // save: ask before replacing an existing file
+  int* ChosenFilter = nullptr;   // when given, receives the filter line left chosen (from 0)
 };
 
 // The program's own file window (used by Add and Extract).

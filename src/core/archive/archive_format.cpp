@@ -113,6 +113,16 @@ std::string SaveArchiveFilter(const ArchiveFormat& current) {
   return out;
 }
 
+const ArchiveFormat* SaveFilterFormat(const ArchiveFormat& current, int index) {
+  if (index == 0) return &current;
+  int line = 1;
+  for (const ArchiveFormat* f : ArchiveFormats()) {
+    if (f == &current) continue;
+    if (line++ == index) return f;
+  }
+  return nullptr;
+}
+
 int64_t PrologueSize(const ArchiveFormat& f, std::size_t count) {
   return static_cast<int64_t>(f.Prologue(count).size()) +
          (f.RecordBeforeData ? 0 : static_cast<int64_t>(count) * f.RecordSize);

@@ -97,6 +97,8 @@ bool IsArchiveName(const std::string& path);
 // format the archive is in.
 std::string OpenArchiveFilter();
 std::string SaveArchiveFilter(const ArchiveFormat& current);
+// The format of line index of SaveArchiveFilter(current): nullptr for "All Files".
+const ArchiveFormat* SaveFilterFormat(const ArchiveFormat& current, int index);
 
 // The length of the bytes before the first entry's data (or its record, for records
 // before each entry) of an archive of count entries in format f.

@@ -210,6 +210,26 @@ TEST_F(Mvl, SaveAsTurnsOneFormatIntoTheOtherByTheName) {
   EXPECT_TRUE(ReadFile(Path("asked.hog")) == MakeMvl(entries));
 }
 
+// Save As's dialog: a name that says no format is written in the one of the filter left
+// chosen ("All Files": the archive's own); a name that says one is written as it says.
+TEST_F(Mvl, SaveAsTakesTheFormatOfTheChosenFilterForANameWithoutOne) {
+  const Entries entries = {{"a.mve", MveMovie(9)}};
+  struct Case {
+    int filter;
+    const char* name;
+    bool mvl;
+  };
+  for (const Case& c : {Case{0, "plain0", false}, Case{1, "plain1", true}, Case{2, "plain2", false},
+                        Case{1, "named.hog", false}}) {
+    SCOPED_TRACE(c.name);
+    Load(Put("in.hog", MakeHog(entries)));
+    ui.DialogAnswers = {Path(c.name)};
+    ui.DialogFilterAnswer = c.filter;
+    ASSERT_TRUE(SaveHogAs(state, ui)) << ui.Transcript();
+    EXPECT_TRUE(ReadFile(Path(c.name)) == (c.mvl ? MakeMvl(entries) : MakeHog(entries)));
+  }
+}
+
 TEST_F(Mvl, NoMissionFileGoesWithAMovieLibrary) {
   const std::string mission = "name = Not for movies\r\ntype = normal\r\nnum_levels = 1\r\nlevel1.rl2\r\n";
   Put("movies.msn", mission);
