@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <unordered_map>
 
 #include <unistd.h>
@@ -177,7 +176,6 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
   if (length < 0) return scan;
   HeaderReader reader(file);
   int64_t previousSize = -1;
-  std::optional<PagesAhead> ahead;  // the table's room, faulted in while the headers are read
 
   int64_t pos = HogSignatureSize;
   int count = 0;
@@ -215,8 +213,6 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
       const int64_t rest = (length - pos) / std::max<int64_t>(average, 1);
       const int64_t most = (length - pos) / HogHeaderSize;
       scan.Entries.reserve(static_cast<std::size_t>(count + std::min(rest + rest / 8, most)));
-      HogEntry* room = scan.Entries.data() + scan.Entries.size();
-      ahead.emplace(room, (scan.Entries.capacity() - scan.Entries.size()) * sizeof(HogEntry));
     }
     if (pos > length) {
       // Listed with its declared size, as the header says; only what the file holds of it

@@ -939,30 +939,6 @@ bool ReadCache::Keep(const FileHandle& file, const std::vector<int64_t>& pieces)
   return true;
 }
 
-PagesAhead::PagesAhead(void* begin, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-  // The whole pages inside the range: the page the caller is writing in stays its own.
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
-  const auto to = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
-  if (to <= from + 16 * page) return;
-  try {
-    thread_ = std::thread([from, to] {
-      ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    });
-  } catch (const std::system_error&) {
-    // No thread: the pages come a fault at a time, as without the hint.
-  }
-#else
-  (void)begin;
-  (void)bytes;
-#endif
-}
-
-PagesAhead::~PagesAhead() {
-  if (thread_.joinable()) thread_.join();
-}
-
 void ReadCache::Fill(const FileHandle& file, const std::vector<int64_t>& pieces, int32_t from, int32_t to) {
 #ifdef MADV_POPULATE_WRITE
   // The part's pages all at once rather than a fault at a time in the middle of each read;

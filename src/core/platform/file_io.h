@@ -7,7 +7,6 @@
 #include <memory>
 #include <functional>
 #include <string>
-#include <thread>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -106,22 +105,6 @@ FileHandle OpenForRewriting(const std::string& path, std::error_code& error);
 // output must be a new file, never written from to on): a sparse archive stays sparse.
 int64_t KernelCopy(const FileHandle& source, int64_t from, const FileHandle& output, int64_t to,
                    int64_t count, bool& available);
-
-// Has a thread of its own fault in the pages of [begin, begin + bytes) for writing, without
-// changing what they hold, while the caller goes on; the memory must stay allocated until
-// the object is gone (it waits for the thread). Fresh memory taken a page at a time costs
-// a fault each; asked for ahead, the faults overlap the caller's work. Only a hint.
-class PagesAhead {
- public:
-  PagesAhead() = default;
-  PagesAhead(void* begin, std::size_t bytes);
-  PagesAhead(const PagesAhead&) = delete;
-  PagesAhead& operator=(const PagesAhead&) = delete;
-  ~PagesAhead();
-
- private:
-  std::thread thread_;
-};
 
 // Starts the disk write of count bytes of file from offset, without waiting for it. Only a
 // hint: where the system does not take it, a later sync does the work.
