@@ -138,15 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!allInside && state.HogDamagedAfter < 0) Fail("an entry past the end is not reported as damage");
 
-  std::error_code error;
-  unlink(output.c_str());
-  zaltro::FileHandle out = zaltro::CreateNewFile(output, error);
-  zaltro::FileHandle source = zaltro::OpenForReading(input, error);
-  if (!out.IsOpen() || !source.IsOpen()) Fail("cannot open the scratch files");
-  if (!WriteHog(state, ui, out, &source)) Fail("writing what could be read failed");
-  if (out.Close()) Fail("closing the written archive failed");
-  std::string bytes;
-  if (!ReadWhole(output, bytes) || bytes != expected) Fail("the written archive differs");
+  if (WrittenAgain(state, ui, input, output) != expected) Fail("the written archive differs");
 
   // What the writer wrote reads back whole: the entries that lay inside, in their order.
   zaltro::AppState again;

@@ -117,15 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const auto* e : inside) expected.append(reinterpret_cast<const char*>(data) + e->DataOffset, e->Size);
 
-  std::error_code error;
-  unlink(output.c_str());
-  zaltro::FileHandle out = zaltro::CreateNewFile(output, error);
-  zaltro::FileHandle source = zaltro::OpenForReading(input, error);
-  if (!out.IsOpen() || !source.IsOpen()) Fail("cannot open the scratch files");
-  if (!WriteHog(state, ui, out, &source)) Fail("writing what could be read failed");
-  if (out.Close()) Fail("closing the written library failed");
-  std::string bytes;
-  if (!ReadWhole(output, bytes) || bytes != expected) Fail("the written library differs");
+  if (WrittenAgain(state, ui, input, output) != expected) Fail("the written library differs");
 
   zaltro::AppState back;
   if (!LoadHog(back, ui, output) || back.HogDamagedAfter >= 0) Fail("the written library does not read back whole");

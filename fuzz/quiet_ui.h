@@ -1,11 +1,15 @@
-// The seam the archive targets run their commands through: every question answered with
-// No or Cancel, the messages counted.
+// What the archive targets share: the seam they run their commands through (every
+// question answered with No or Cancel, the messages counted), and a write of what was read.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
+#include "app/hog_save.h"
 #include "app/ui.h"
+#include "fuzz_support.h"
 
 namespace zaltro::fuzz {
 
@@ -34,5 +38,20 @@ class QuietUi : public zaltro::Ui {
     return (flags & mb::ButtonMask) == mb::Ok ? mb::IdOk : mb::IdNo;
   }
 };
+
+// The bytes the writer makes of state (read from input) in a new file at output.
+inline std::string WrittenAgain(zaltro::AppState& state, zaltro::Ui& ui, const std::string& input,
+                                const std::string& output) {
+  std::error_code error;
+  unlink(output.c_str());
+  zaltro::FileHandle out = zaltro::CreateNewFile(output, error);
+  zaltro::FileHandle source = zaltro::OpenForReading(input, error);
+  if (!out.IsOpen() || !source.IsOpen()) Fail("cannot open the scratch files");
+  if (!WriteHog(state, ui, out, &source)) Fail("writing what could be read failed");
+  if (out.Close()) Fail("closing the written file failed");
+  std::string bytes;
+  if (!ReadWhole(output, bytes)) Fail("the written file cannot be read");
+  return bytes;
+}
 
 }  // namespace zaltro::fuzz

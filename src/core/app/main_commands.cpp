@@ -151,8 +151,10 @@ bool QueryClose(AppState& state, Ui& ui) {
 bool EditMissionRefused(AppState& state, Ui& ui) {
   // A mission edited here would never be written: none goes beside such an archive.
   if (!MissionGoesWith(*state.Format, state.HogPath)) {
-    ui.MsgBox("A " + std::string((state.Format->MissionBeside ? *FormatOfName(state.HogPath) : *state.Format).Noun) +
-                  " has no mission file\rSave it as a Hog file to give it one",
+    // Named for what has none: the format the name says, else the one the file holds.
+    const ArchiveFormat* named = FormatOfName(state.HogPath);
+    const ArchiveFormat& without = named && !named->MissionBeside ? *named : *state.Format;
+    ui.MsgBox("A " + std::string(without.Noun) + " has no mission file\rSave it as a Hog file to give it one",
               mb::IconInformation, "Can't edit mission file");
     return true;
   }

@@ -20,39 +20,28 @@ std::string Prologue(std::size_t count) {
 HeaderScan ScanMvl(const FileHandle& file, bool keepEntries) {
   HeaderScan scan;
   scan.Digest = HeaderDigestStart;
+  // Damage found before any entry; a read error is said as such instead.
+  const auto damagedAtOnce = [&scan](std::string what) {
+    if (scan.Error) return scan;
+    scan.DamagedAfter = 0;
+    scan.Damage = std::move(what);
+    return scan;
+  };
   const int64_t length = FileLength(file, scan.Error);
   if (length < 0) return scan;
   char countBytes[4];
-  if (length < MvlPrologueSize) {
-    scan.DamagedAfter = 0;
-    scan.Damage = "The file is too short for the count of its entries";
-    return scan;
-  }
-  if (ReadAt(file, 4, countBytes, 4, scan.Error) != 4) {
-    if (!scan.Error) {
-      scan.DamagedAfter = 0;
-      scan.Damage = "The file is too short for the count of its entries";
-    }
-    return scan;
-  }
+  if (length < MvlPrologueSize || ReadAt(file, 4, countBytes, 4, scan.Error) != 4)
+    return damagedAtOnce("The file is too short for the count of its entries");
   const auto count = static_cast<uint32_t>(LittleEndian32(countBytes));
   const int64_t tableEnd = MvlPrologueSize + static_cast<int64_t>(count) * HogHeaderSize;
   // A count larger than the file could hold would have the table read (and memory taken)
   // for records that are not there: the table is judged whole before it is read.
-  if (tableEnd > length) {
-    scan.DamagedAfter = 0;
-    scan.Damage = "The file is too short for its table of " + std::to_string(count) + " entries";
-    return scan;
-  }
+  const std::string tooShort = "The file is too short for its table of " + std::to_string(count) + " entries";
+  if (tableEnd > length) return damagedAtOnce(tooShort);
   std::string table(static_cast<std::size_t>(tableEnd - MvlPrologueSize), '\0');
   if (ReadAt(file, MvlPrologueSize, table.data(), static_cast<int64_t>(table.size()), scan.Error) !=
-      static_cast<int64_t>(table.size())) {
-    if (!scan.Error) {
-      scan.DamagedAfter = 0;
-      scan.Damage = "The file is too short for its table of " + std::to_string(count) + " entries";
-    }
-    return scan;
-  }
+      static_cast<int64_t>(table.size()))
+    return damagedAtOnce(tooShort);
   if (keepEntries) scan.Entries.reserve(count);
   int64_t pos = tableEnd;
   for (uint32_t i = 0; i < count; ++i) {
@@ -63,7 +52,6 @@ HeaderScan ScanMvl(const FileHandle& file, bool keepEntries) {
     if (size < 0) {
       scan.DamagedAfter = static_cast<int>(i);
       scan.Damage = "The next entry's record declares a negative size";
-      scan.Entries.resize(std::min<std::size_t>(scan.Entries.size(), i));
       return scan;
     }
     scan.Digest = AddToDigest(scan.Digest, record, HogHeaderSize);
