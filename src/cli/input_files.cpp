@@ -258,6 +258,7 @@ int CreateInputs::Take(Context& c, const std::string& archive, const FileList& l
   // for each name its first input, which is its entry, and there the last input of it.
   NameSlots slots(count);
   dataOf_.assign(count, 0);
+  entries_.reserve(count);
   bool all = true;
   for (size_t i = 0; i < count; ++i) {
     std::string name;

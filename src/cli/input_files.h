@@ -111,7 +111,7 @@ class CreateInputs : public EntryFeed {
   bool Unchanged(std::size_t i, const FileStamp& now) const override;
 
  private:
-  // The stamp of a file as looked at, without what every input shares.
+  // What the look found (its FileStamp, less the two flags every usable input has).
   struct Looked {
     uint64_t Size;
     int64_t MtimeNs, CtimeNs;

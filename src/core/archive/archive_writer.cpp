@@ -568,7 +568,8 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
 bool WriteArchive(EntryFeed& feed, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
   if (leftOut) leftOut->clear();
-  // Entries of a source archive are copied from where its table says.
+  // A source archive's entries are copied from where its table says; a feed without a
+  // table has none to copy.
   if (source && !feed.Table()) source = nullptr;
   CopyBuffer ownBlock;
   CopyBuffer& buffer = block ? *block : ownBlock;
