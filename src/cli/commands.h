@@ -75,8 +75,9 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
                   const std::string& newName);
 // by: "name" or "type".
 int SortCommand(Context& c, const std::string& archive, const std::string& by);
-// format: what to write (nullptr: the one the archive's name says, else HOG).
-int CreateCommand(Context& c, const std::string& archive, const FileList& files,
+// format: what to write (nullptr: the one the archive's name says, else HOG). The files'
+// operands are kept for the whole command (moved in, they are not copied).
+int CreateCommand(Context& c, const std::string& archive, FileList files,
                   const ArchiveFormat* format);
 // toText: TXB to text, else text to TXB.
 int ConvertCommand(Context& c, bool toText, const std::string& in, const std::string& out);

@@ -1,6 +1,8 @@
 // create: a new archive of the given files, to a file or to standard output.
 #include "cli/commands.h"
 
+#include <utility>
+
 #include <unistd.h>
 
 #include "app/hog_commands.h"
@@ -10,7 +12,7 @@
 
 namespace zaltro::cli {
 
-int CreateCommand(Context& c, const std::string& archive, const FileList& files,
+int CreateCommand(Context& c, const std::string& archive, FileList files,
                   const ArchiveFormat* format) {
   const bool toStdout = IsStream(archive);
   const std::string path = toStdout ? "" : Absolute(archive);
@@ -23,7 +25,7 @@ int CreateCommand(Context& c, const std::string& archive, const FileList& files,
   // No table: each entry is made from its input as the writer takes it, so that a create
   // of 100,000 files holds little more than their names on the command line.
   CreateInputs in;
-  if (const int unusable = in.Take(c, path, files)) return unusable;
+  if (const int unusable = in.Take(c, path, std::move(files))) return unusable;
 
   ClearHog(c.State);
   if (!format) format = toStdout ? nullptr : FormatOfName(path);

@@ -1,6 +1,7 @@
 #include "cli/input_files.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -171,13 +172,13 @@ bool ListedNames(Context& c, const FileList& list, std::vector<std::string>& nam
   return true;
 }
 
-bool GivenInputs::Gather(Context& c, const FileList& list) {
+bool GivenInputs::Gather(Context& c, const FileList& list, std::vector<std::string_view> operands) {
   if (!ReadLists(c, list, lists_)) return false;
   const char end = list.Null ? '\0' : '\n';
-  size_t count = list.Operands.size() + list.Given.size();
+  size_t count = operands.size() + list.Given.size();
   for (const std::string& text : lists_) ForEachName(text, end, [&](std::string_view) { ++count; });
+  names_ = std::move(operands);
   names_.reserve(count);
-  names_.insert(names_.end(), list.Operands.begin(), list.Operands.end());
   for (const std::string& g : list.Given) names_.emplace_back(g);
   for (const std::string& text : lists_) ForEachName(text, end, [&](std::string_view name) { names_.push_back(name); });
 
@@ -222,7 +223,7 @@ std::string GivenInputs::Path(size_t i) const {
 bool GatherInputs(Context& c, const FileList& list, std::vector<std::string>& inputs,
                   std::string& stdinScratch) {
   GivenInputs given;
-  if (!given.Gather(c, list)) return false;
+  if (!given.Gather(c, list, list.Operands)) return false;
   inputs.clear();
   inputs.reserve(given.Count());
   for (size_t i = 0; i < given.Count(); ++i) inputs.push_back(given.Path(i));
@@ -238,8 +239,8 @@ int TakeInputs(Context& c, const std::string& archive, const FileList& list, Inp
   return ExitDone;
 }
 
-int CreateInputs::Take(Context& c, const std::string& archive, const FileList& list) {
-  if (!given_.Gather(c, list)) return ExitUsage;
+int CreateInputs::Take(Context& c, const std::string& archive, FileList&& list) {
+  if (!given_.Gather(c, list, std::move(list.Operands))) return ExitUsage;
   force_ = c.Force;
   stdinName_ = list.StdinName;
   const size_t count = given_.Count();

@@ -58,8 +58,9 @@ bool ListedNames(Context& c, const FileList& list, std::vector<std::string>& nam
 // excluded: views of the command line and of the lists' text, each path made when asked.
 class GivenInputs {
  public:
-  // GatherInputs' reading and checks; false after a message (a usage error).
-  bool Gather(Context& c, const FileList& list);
+  // GatherInputs' reading and checks; false after a message (a usage error). operands:
+  // list's, which the inputs keep.
+  bool Gather(Context& c, const FileList& list, std::vector<std::string_view> operands);
   std::size_t Count() const { return names_.size(); }
   // Input i's absolute path: from -C's folder when relative; standard input's scratch
   // copy for "-".
@@ -96,8 +97,9 @@ int TakeInputs(Context& c, const std::string& archive, const FileList& list, Inp
 // entries are made one at a time as the writer takes them.
 class CreateInputs : public EntryFeed {
  public:
-  // TakeInputs for create, the repeated names found on the way.
-  int Take(Context& c, const std::string& archive, const FileList& list);
+  // TakeInputs for create, the repeated names found on the way; the inputs keep list's
+  // operands.
+  int Take(Context& c, const std::string& archive, FileList&& list);
   // What the add into an empty table gives (AddFiles): the repeats, each file that cannot
   // be stored; refused receives how many.
   Outcome Add(Ui& ui, int& refused) const;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -253,7 +254,7 @@ Registered CreateOptions(CLI::App& app, Arguments& a) {
       ->check(CLI::IsMember(keys, CLI::ignore_case));
   AddInputOptions(create, a.Files);
   return {create, NeedsFiles(a, "create"),
-          [&a](Context& c) { return CreateCommand(c, a.Archive, a.Files, FormatOfKey(a.Format)); }};
+          [&a](Context& c) { return CreateCommand(c, a.Archive, std::move(a.Files), FormatOfKey(a.Format)); }};
 }
 
 // txb2txt (toText) and txt2txb.

@@ -103,7 +103,7 @@ TEST_F(CliCreateMany, AFileGoneOrChangedAfterItWasLookedAt) {
       list.Operands.assign(given.begin(), given.end());
       cli::CreateInputs in;
       const std::string path = (work / archive).string();
-      ASSERT_EQ(in.Take(c, path, list), cli::ExitDone) << err.str();
+      ASSERT_EQ(in.Take(c, path, std::move(list)), cli::ExitDone) << err.str();
       const ArchiveFormat* format = FormatOfName(path);
       in.SetFormat(*format);
       if (gone) {
