@@ -88,7 +88,7 @@ class EntryWriter {
   // pending could not be written. The caller Skips what was copied.
   int64_t CopyAsTheyStand(const FileHandle& source, int64_t from, int64_t count) {
     if (!Flush()) return -1;
-    return kernelCopy_ ? KernelCopy(source, from, output_, start_, count, kernelCopy_) : 0;
+    return kernelCopy_ ? CopyBehind(source, from, start_, count) : 0;
   }
   // The next count bytes of the output are written already.
   void Skip(int64_t count) {
@@ -216,7 +216,7 @@ class EntryWriter {
   // Copies the pending run to start_. Where the kernel stops short, the rest goes entry
   // by entry through the block, which reports a failure as a copy through memory does.
   bool CopyRun() {
-    const int64_t copied = KernelCopy(*runSource_, runFrom_, output_, start_, runLength_, kernelCopy_);
+    const int64_t copied = CopyBehind(*runSource_, runFrom_, start_, runLength_);
     const int64_t reached = start_ + copied;
     std::error_code error;
     for (const HogEntry* e : run_) {
@@ -265,11 +265,29 @@ class EntryWriter {
   // The save syncs the new file before it takes the archive's name. Starting the disk
   // write of each few megabytes as soon as they are written lets the disk work while the
   // rest is copied, instead of all of it waiting for the sync at the end.
+  static constexpr int64_t kWriteStep = 8 * 1024 * 1024;
   void WriteBehind() {
-    constexpr int64_t kStep = 8 * 1024 * 1024;
-    if (start_ - started_ < kStep) return;
+    if (start_ - started_ < kWriteStep) return;
     StartWriteBack(output_, started_, start_ - started_);
     started_ = start_;
+  }
+
+  // The kernel's copy of count bytes of source from `from` to `to` in the output, a few
+  // megabytes at a time, each on its way to the disk as soon as it is copied: the disk
+  // writes while the rest is copied, where one copy of the whole left it all to the sync.
+  // How many bytes it copied from the start.
+  int64_t CopyBehind(const FileHandle& source, int64_t from, int64_t to, int64_t count) {
+    if (to > started_) StartWriteBack(output_, started_, to - started_);
+    int64_t done = 0;
+    while (done < count) {
+      const int64_t piece = std::min(count - done, kWriteStep);
+      const int64_t copied = KernelCopy(source, from + done, output_, to + done, piece, kernelCopy_);
+      if (copied > 0) StartWriteBack(output_, to + done, copied);
+      done += std::max<int64_t>(copied, 0);
+      if (copied < piece) break;
+    }
+    started_ = std::max(started_, to + done);
+    return done;
   }
 };
 
@@ -316,7 +334,9 @@ std::size_t ArchiveAsRead(const ArchiveTable& table, int64_t length) {
   std::vector<char> record(static_cast<std::size_t>(f.RecordSize));
   for (; count < table.Entries.size() && pos < length; ++count) {
     const HogEntry& e = table.Entries[count];
-    if (e.Source != InsideHogMarker || e.DataOffset != pos + f.RecordSize || e.Size < 0) return 0;
+    // Listed by its name too: after the save, these entries are taken as read back.
+    if (e.Source != InsideHogMarker || e.DataOffset != pos + f.RecordSize || e.Size < 0 || !ListedByItsName(e))
+      return 0;
     f.EncodeRecord(e, record.data());
     digest = AddToDigest(digest, record.data(), record.size());
     pos += f.RecordSize + static_cast<int64_t>(e.Size);
@@ -341,9 +361,7 @@ void NulPadEntryNames(ArchiveTable& table) {
   for (HogEntry& e : table.Entries) {
     // A name read from an archive is written back byte for byte, spaces and all; only a
     // name the program set is padded with spaces.
-    const auto end = std::find(e.Name.begin(), e.Name.end(), '\0');
-    if (std::string_view(e.Listed) == std::string_view(e.Name.data(), static_cast<std::size_t>(end - e.Name.begin())))
-      continue;
+    if (ListedByItsName(e)) continue;
     std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
   }
 }
@@ -436,9 +454,12 @@ enum class Written { Done, Failed, Again };
 // One write of the whole archive. With one table first, left (when given) names the
 // entries decided out before; without it every entry is taken to go in, and an entry that
 // must be left out ends the write as Again, nothing of it told.
+// standing: how many entries at the front were the archive as read and went in as they
+// stood (0 unless the write is Done).
 Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer& buffer, bool inOrder, EntryResolver& resolver,
-                  const std::vector<bool>* left) {
+                  const std::vector<bool>* left, std::size_t& standing) {
+  standing = 0;
   const ArchiveFormat& format = *table.Format;
   const bool tableFirst = !format.RecordBeforeData;
   EntryWriter writer(observer, output, 0, inOrder ? 16 : 512, format);
@@ -473,10 +494,11 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
   // The old archive whole at the front (an add at the end): copied by the kernel as it
   // stands, as cp copies a file; the entries it did not copy whole go the usual way.
   // Each entry's step is told before its bytes go, as for the runs the kernel copies.
-  std::size_t first = 0, told = 0;
+  std::size_t first = 0, told = 0, asRead = 0;
   if (source && inOrder) {
     const int64_t sourceLength = resolver.SourceLength();
     if (const std::size_t whole = ArchiveAsRead(table, sourceLength); whole > 0) {
+      asRead = whole;
       int64_t bytes = 0;
       for (; told < whole; ++told) {
         if (!observer.Progress(static_cast<int64_t>(told), items, bytes, totalBytes)) return Written::Failed;
@@ -526,15 +548,20 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
     const FileHandle* from = outside.IsOpen() ? &outside : source;
     if (!writer.Append(e, *from, buffer, from == source)) return Written::Failed;
   }
-  if (!observer.Progress(items, items, bytesDone, totalBytes)) return Written::Failed;
-  return writer.Flush() ? Written::Done : Written::Failed;
+  if (!observer.Progress(items, items, bytesDone, totalBytes) || !writer.Flush()) return Written::Failed;
+  standing = asRead;
+  return Written::Done;
 }
 
 }  // namespace
 
 bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
-                  const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
+                  const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut,
+                  std::size_t* standing) {
   if (leftOut) leftOut->clear();
+  std::size_t ownStanding = 0;
+  std::size_t& stood = standing ? *standing : ownStanding;
+  stood = 0;
   NulPadEntryNames(table);
   CopyBuffer ownBlock;
   CopyBuffer& buffer = block ? *block : ownBlock;
@@ -555,7 +582,7 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
   }
   std::vector<LeftOutEntry> ownLeftOut;
   EntryResolver resolver(table, source, leftOut ? leftOut : &ownLeftOut);
-  const Written once = WriteOnce(table, observer, output, source, buffer, inOrder, resolver, nullptr);
+  const Written once = WriteOnce(table, observer, output, source, buffer, inOrder, resolver, nullptr, stood);
   if (once != Written::Again) return once == Written::Done;
 
   // With one table before the data, an entry left out (its file gone since it was added)
@@ -579,7 +606,7 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
       case Take::Fail: return false;
     }
   }
-  return WriteOnce(table, observer, output, source, buffer, inOrder, resolver, &left) == Written::Done;
+  return WriteOnce(table, observer, output, source, buffer, inOrder, resolver, &left, stood) == Written::Done;
 }
 
 int64_t CopyBytes(const FileHandle& source, const FileHandle& destination, int64_t count,

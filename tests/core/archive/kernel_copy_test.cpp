@@ -166,5 +166,26 @@ TEST_F(KernelCopy, AnArchiveAddedToAtItsEndIsTheSameWhenTheKernelRefusesToCopy) 
   EXPECT_TRUE(ReadFile(path) == MakeHog(renamed));
 }
 
+// What the kernel copies goes a few megabytes at a time (each started on its way to the
+// disk): an archive larger than that, taken over whole (an add at the end) or as one run
+// of large entries (the first removed), comes out the same whatever the kernel answers.
+TEST_F(KernelCopy, ArchivesOfSeveralPiecesAreTheSameWhenTheKernelRefusesToCopy) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 14; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, i < 7 ? "BIG%d.DAT" : "SMALL%d.DAT", i);
+    entries.emplace_back(name, Pattern(i < 7 ? 2500000 + static_cast<size_t>(i) * 4097 : static_cast<size_t>(i) * 211, i));
+  }
+  const std::string old = MakeHog(entries);
+  const std::string added = Pattern(5000, 99);
+  auto withAdded = entries;
+  withAdded.emplace_back("ADDED.DAT", added);
+  SavesTheSameWhateverTheKernelAnswers(old, MakeHog(withAdded), [&] {
+    ASSERT_GE(AddOrReplaceEntry(state, ui, "ADDED.DAT", Put("ADDED.DAT", added)), 0);
+  });
+  const auto withoutFirst = std::vector<std::pair<std::string, std::string>>(entries.begin() + 1, entries.end());
+  SavesTheSameWhateverTheKernelAnswers(old, MakeHog(withoutFirst), [&] { RemoveEntry(state, 0); });
+}
+
 }  // namespace
 }  // namespace zaltro::test
