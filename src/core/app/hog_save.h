@@ -22,7 +22,7 @@ namespace zaltro {
 // is shown as "Saving".
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
               CopyBuffer* block = nullptr, std::vector<LeftOutEntry>* leftOut = nullptr,
-              std::size_t* standing = nullptr);
+              WrittenSummary* summary = nullptr);
 
 // CopyBytes, showing "Error reading file" / "Error writing file" / "Unable to allocate
 // memory" (title "Error", exclamation) and returning -1 when it fails. target, when given,

@@ -133,13 +133,25 @@ class EntryWriter {
 
   // Gathers bytes that go before the entries (the format's prologue and table).
   bool Put(const char* data, std::size_t count) { return Gather(data, count); }
+  // A record of the table that goes before the entries, taken into the digest.
+  bool PutRecord(const char* record, std::size_t count) {
+    digest_ = AddToDigest(digest_, record, count);
+    return Gather(record, count);
+  }
+  // The digest of the records written so far, in file order; the records of what went
+  // before without the writer seeing them (the old archive copied whole) are given.
+  uint64_t Digest() const { return digest_; }
+  void DigestFrom(uint64_t digest) { digest_ = digest; }
 
   // Appends entry e: its record where the format puts it before the data, then Size bytes
   // read from source at DataOffset. archive: source is the archive, open until the writer
   // is flushed for the last time.
   bool Append(const HogEntry& e, const FileHandle& source, CopyBuffer& block, bool archive) {
     char header[kMaxRecord];
-    if (before_ > 0) format_.EncodeRecord(e, header);
+    if (before_ > 0) {
+      format_.EncodeRecord(e, header);
+      digest_ = AddToDigest(digest_, header, static_cast<std::size_t>(before_));
+    }
     bool continues = false;
     if (archive && JoinsRun(e, source, header, continues)) {
       if (!continues) {
@@ -260,6 +272,7 @@ class EntryWriter {
   CopyBuffer* block_ = nullptr;
   bool kernelCopy_ = true;
   ReadCache cache_;
+  uint64_t digest_ = HeaderDigestStart;
   int64_t started_ = 0;  // the output up to here is on its way to the disk
 
   // The save syncs the new file before it takes the archive's name. Starting the disk
@@ -454,12 +467,10 @@ enum class Written { Done, Failed, Again };
 // One write of the whole archive. With one table first, left (when given) names the
 // entries decided out before; without it every entry is taken to go in, and an entry that
 // must be left out ends the write as Again, nothing of it told.
-// standing: how many entries at the front were the archive as read and went in as they
-// stood (0 unless the write is Done).
+// summary: filled in when the write is Done.
 Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer& buffer, bool inOrder, EntryResolver& resolver,
-                  const std::vector<bool>* left, std::size_t& standing) {
-  standing = 0;
+                  const std::vector<bool>* left, WrittenSummary& summary) {
   const ArchiveFormat& format = *table.Format;
   const bool tableFirst = !format.RecordBeforeData;
   EntryWriter writer(observer, output, 0, inOrder ? 16 : 512, format);
@@ -477,7 +488,7 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
     for (std::size_t i = 0; i < table.Entries.size(); ++i) {
       if (leftOut(i)) continue;
       format.EncodeRecord(table.Entries[i], record);
-      if (!writer.Put(record, static_cast<std::size_t>(format.RecordSize))) return Written::Failed;
+      if (!writer.PutRecord(record, static_cast<std::size_t>(format.RecordSize))) return Written::Failed;
     }
   }
 
@@ -515,6 +526,19 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
       }
       writer.Skip(done);
       item = static_cast<int64_t>(first);
+      // The headers copied: the whole old file's (its digest as read), or where the kernel
+      // stopped short, those of the entries it copied whole.
+      if (first == whole) {
+        writer.DigestFrom(table.HogDigest);
+      } else {
+        uint64_t digest = HeaderDigestStart;
+        char record[64];
+        for (std::size_t i = 0; i < first; ++i) {
+          format.EncodeRecord(table.Entries[i], record);
+          digest = AddToDigest(digest, record, static_cast<std::size_t>(format.RecordSize));
+        }
+        writer.DigestFrom(digest);
+      }
     }
   }
   // Kept pieces are read all over the archive: each entry's bytes are asked for from memory
@@ -549,7 +573,8 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
     if (!writer.Append(e, *from, buffer, from == source)) return Written::Failed;
   }
   if (!observer.Progress(items, items, bytesDone, totalBytes) || !writer.Flush()) return Written::Failed;
-  standing = asRead;
+  summary.Standing = asRead;
+  summary.Digest = writer.Digest();
   return Written::Done;
 }
 
@@ -557,11 +582,10 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
 
 bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut,
-                  std::size_t* standing) {
+                  WrittenSummary* summary) {
   if (leftOut) leftOut->clear();
-  std::size_t ownStanding = 0;
-  std::size_t& stood = standing ? *standing : ownStanding;
-  stood = 0;
+  WrittenSummary ownSummary;
+  WrittenSummary& written = summary ? *summary : ownSummary;
   NulPadEntryNames(table);
   CopyBuffer ownBlock;
   CopyBuffer& buffer = block ? *block : ownBlock;
@@ -582,7 +606,7 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
   }
   std::vector<LeftOutEntry> ownLeftOut;
   EntryResolver resolver(table, source, leftOut ? leftOut : &ownLeftOut);
-  const Written once = WriteOnce(table, observer, output, source, buffer, inOrder, resolver, nullptr, stood);
+  const Written once = WriteOnce(table, observer, output, source, buffer, inOrder, resolver, nullptr, written);
   if (once != Written::Again) return once == Written::Done;
 
   // With one table before the data, an entry left out (its file gone since it was added)
@@ -606,7 +630,7 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
       case Take::Fail: return false;
     }
   }
-  return WriteOnce(table, observer, output, source, buffer, inOrder, resolver, &left, stood) == Written::Done;
+  return WriteOnce(table, observer, output, source, buffer, inOrder, resolver, &left, written) == Written::Done;
 }
 
 int64_t CopyBytes(const FileHandle& source, const FileHandle& destination, int64_t count,

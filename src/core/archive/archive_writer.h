@@ -66,13 +66,12 @@ class WriteObserver {
 // entry whose outside file is gone, or that a damaged archive cuts short, is left out and
 // the write goes on; an outside file changed since it was added, or a read or write
 // failure, makes the whole write fail. A caller may pass its own block; leftOut, when
-// given, receives each entry left out, in table order; standing, when given, how many
-// entries at the front were the archive as read, every byte of it, and went in as they
-// stood (AdoptWrittenTable need not look at them again). True when the whole file was
+// given, receives each entry left out, in table order; summary, when given, what the
+// write knows of the file it wrote, for AdoptWrittenTable. True when the whole file was
 // written.
 bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer* block = nullptr,
-                  std::vector<LeftOutEntry>* leftOut = nullptr, std::size_t* standing = nullptr);
+                  std::vector<LeftOutEntry>* leftOut = nullptr, WrittenSummary* summary = nullptr);
 
 enum class CopyFailure { None, Read, Write, Memory };
 // Copies count bytes from source at offset to the start of the new, empty destination,

@@ -54,6 +54,15 @@ inline bool ListedByItsName(const HogEntry& e) {
   return e.Listed.size() == length && std::memcmp(e.Listed.data(), e.Name.data(), length) == 0;
 }
 
+// What a write that went through knows of the file it wrote, for AdoptWrittenTable.
+struct WrittenSummary {
+  // How many entries at the front were the archive as read, every byte of it, and went in
+  // as they stood: nothing of them changes.
+  std::size_t Standing = 0;
+  // The digest of the records written, in file order (HeaderDigestStart onwards).
+  uint64_t Digest = 0;
+};
+
 // An entry a write left out, and why (one sentence).
 struct LeftOutEntry {
   std::size_t Index = 0;
@@ -73,10 +82,9 @@ void AddReadEntry(std::vector<HogEntry>& entries, const char* record, int32_t si
 // file of stamp written, leaving out the entries in leftOut (in table order): the table
 // becomes what reading that file back gives (offsets, sources, listed names, stamp and
 // digest), without reading it.
-// standing: the entries at the front that the writer found to be the archive as read and
-// wrote as they stood (WriteArchive's count): nothing of them changes.
+// summary (the writer's, when given): what need not be worked out again.
 void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& leftOut,
-                       const FileStamp& written, std::size_t standing = 0);
+                       const FileStamp& written, const WrittenSummary* summary = nullptr);
 
 // Index of the first entry whose listed name equals name with ASCII case ignored (the
 // whole name), or -1.

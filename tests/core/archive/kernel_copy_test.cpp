@@ -86,6 +86,12 @@ class KernelCopy : public HogTest {
       ui.DialogAnswers.push_back(target);
       if (!SaveHogAs(state, ui)) return "Save As failed: " + ui.Transcript();
       if (!ui.Messages.empty()) return "messages: " + ui.Transcript();
+      // The table taken for the written file (its digest the writer's) is that file read back.
+      AppState again;
+      ScriptedUi quiet;
+      if (!LoadHog(again, quiet, target)) return "the written file cannot be read: " + quiet.Transcript();
+      if (again.Entries != state.Entries || again.HogDigest != state.HogDigest)
+        return "the table after the save is not the written file read back";
       return "";
     });
   }
