@@ -21,7 +21,8 @@ namespace zaltro {
 // since it was added or a lack of memory ends it after its message. The write's progress
 // is shown as "Saving".
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block = nullptr, std::vector<LeftOutEntry>* leftOut = nullptr);
+              CopyBuffer* block = nullptr, std::vector<LeftOutEntry>* leftOut = nullptr,
+              WrittenSummary* summary = nullptr);
 // The same from a feed of entries (no source archive).
 bool WriteHog(EntryFeed& feed, Ui& ui, const FileHandle& output, std::vector<LeftOutEntry>* leftOut = nullptr);
 
