@@ -55,6 +55,7 @@ class Walk {
     for (const CLI::App* sub : app_.get_subcommands({}))
       if (sub->check_name(Peek())) command = sub;
     Keep();
+    inCommand_ = true;
     bool ours = false;
     for (const std::string& c : commands_) ours = ours || command->check_name(c);
     for (const CLI::Option* o : command->get_options([](const CLI::Option* o) { return o->get_positional(); }))
@@ -102,17 +103,19 @@ class Walk {
     return false;
   }
 
-  Kind Recognize(const CLI::App& level, const std::string& t, bool inCommand) const {
+  // How the parser at level takes t.
+  Kind Recognize(const CLI::App& level, const std::string& t) const {
     std::string name, rest;
     if (t == "--") return Kind::Mark;
-    // No command is recognised inside another: the program takes one (require_subcommand).
-    if (!inCommand && IsCommand(t)) return Kind::Command;
+    // Once a command is read, no other is: the program takes one (require_subcommand).
+    if (!inCommand_ && IsCommand(t)) return Kind::Command;
     if (SplitLong(t, name, rest)) return Kind::Long;
     if (SplitShort(t, name, rest)) {
       if (name[0] >= '0' && name[0] <= '9' && !level.get_option_no_throw("-" + name)) return Kind::Plain;
       return Kind::Short;
     }
-    if (t == "++" && inCommand) return Kind::Terminator;
+    // "++" ends a command (a level with a name and a parent).
+    if (t == "++" && level.get_parent() && !level.get_name().empty()) return Kind::Terminator;
     return Kind::Plain;
   }
 
@@ -134,7 +137,7 @@ class Walk {
   // cannot follow it.
   bool Step(const CLI::App& level, const CLI::App* command) {
     const std::string t = Peek();
-    const Kind kind = positionalOnly_ ? Kind::Plain : Recognize(level, t, command != nullptr);
+    const Kind kind = positionalOnly_ ? Kind::Plain : Recognize(level, t);
     switch (kind) {
       case Kind::Mark:
         if (!pending_.empty()) return false;
@@ -216,14 +219,14 @@ class Walk {
     }
     if (max > collected || extra) {
       const size_t required = owner == command ? RequiredPositionalsLeft() : 0;
-      while ((collected < max || extra) && !Empty() && Recognize(*owner, Peek(), owner == command) == Kind::Plain) {
+      while ((collected < max || extra) && !Empty() && Recognize(*owner, Peek()) == Kind::Plain) {
         if (required >= Remaining()) break;
         if (!pending_.empty()) return false;
         Keep();
         ++collected;
       }
       // A "--" right after a list of values ends the list and is passed over.
-      if (!Empty() && Recognize(*owner, Peek(), owner == command) == Kind::Mark) {
+      if (!Empty() && Recognize(*owner, Peek()) == Kind::Mark) {
         if (!pending_.empty()) return false;
         Keep();
       }
@@ -245,6 +248,7 @@ class Walk {
   std::string pending_;  // the rest of a cluster of flags, read next
   std::vector<Positional> positionals_;
   bool positionalOnly_ = false;
+  bool inCommand_ = false;  // the command's name was read
   bool ended_ = false;
 };
 

@@ -140,7 +140,7 @@ struct Parsed {
   int Game = 2;
   double Wait = 10;
   std::string Archive, Dir, Name, Format;
-  std::vector<std::string> Files, From, Exclude, Patterns;
+  std::vector<std::string> Files, From, Exclude, Patterns, Tags;
   std::string Error;
 };
 
@@ -152,6 +152,7 @@ void Register(CLI::App& app, Parsed& p) {
   app.add_flag("-v,--verbose", p.Verbose);
   app.add_option("--game", p.Game);
   app.add_option("--wait", p.Wait);
+  app.add_option("--tag", p.Tags);  // a list of the program's own, which zaltro-cli has not
   CLI::App* create = app.add_subcommand("create");
   create->fallthrough();
   create->add_option("ARCHIVE", p.Archive)->required();
@@ -195,7 +196,7 @@ TEST(Operands, AreTakenAsTheParserWouldGiveThem) {
       "create", "list", "a.hog", "f1", "f2", "-", "--", "++", "-v", "-q", "-vq", "-qT", "-vT", "-T", "-Tl",
       "l", "--files-from", "--files-from=l", "--null", "--exclude", "--exclude=p", "-C", "-Cd", "--directory=d",
       "--name", "--name=-", "--force", "--format", "--format=mvl", "--game", "1", "--game=1", "--wait", "-1",
-      "-v1", "-v-", "-x", "--bogus", "--help", "-h", "--version", "--yes", "", "=", "--=x", "-", "---"};
+      "-v1", "-v-", "-x", "--bogus", "--help", "-h", "--version", "--yes", "", "=", "--=x", "-", "---", "--tag", "--tag=t"};
   // Mostly operands, as command lines mostly are.
   const std::vector<std::string> operands = {"a.hog", "f1", "f2", "f3", "-"};
   std::mt19937 random(31);
@@ -223,6 +224,7 @@ TEST(Operands, AreTakenAsTheParserWouldGiveThem) {
     EXPECT_EQ(first.From, whole.From);
     EXPECT_EQ(first.Exclude, whole.Exclude);
     EXPECT_EQ(first.Patterns, whole.Patterns);
+    EXPECT_EQ(first.Tags, whole.Tags);
     EXPECT_EQ(std::tie(first.Dir, first.Name, first.Format), std::tie(whole.Dir, whole.Name, whole.Format));
     EXPECT_EQ(std::tie(first.Yes, first.Quiet, first.Verbose, first.Force, first.Null, first.Game, first.Wait),
               std::tie(whole.Yes, whole.Quiet, whole.Verbose, whole.Force, whole.Null, whole.Game, whole.Wait));
