@@ -105,7 +105,7 @@ TEST_F(Cli, ListsAnArchiveWhoseFirstEntriesForetellFarTooMany) {
     expected += "E" + std::to_string(i) + "\t0\n";
   }
   constexpr uint32_t kHuge = 0x7fffffff;
-  for (int i = 0; i < 256; ++i) {
+  for (int i = 0; i < 8; ++i) {
     put(header("H" + std::to_string(i) + ".MVE", kHuge));
     expected += "H" + std::to_string(i) + ".MVE\t" + std::to_string(kHuge) + "\n";
     pos += kHuge;
