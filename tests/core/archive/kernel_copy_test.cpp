@@ -193,5 +193,52 @@ TEST_F(KernelCopy, ArchivesOfSeveralPiecesAreTheSameWhenTheKernelRefusesToCopy) 
   SavesTheSameWhateverTheKernelAnswers(old, MakeHog(withoutFirst), [&] { RemoveEntry(state, 0); });
 }
 
+// The kernel may copy the first pieces and then refuse (a copy whose length is not a whole
+// piece is refused here): the old archive at the front of an add, or a run of large
+// entries, is then finished through memory, and the table after the save, its digest
+// worked out for what the kernel copied, is the written file read back, save after save.
+TEST_F(KernelCopy, ArchivesAreTheSameWhenTheKernelStopsAfterAPiece) {
+  constexpr unsigned kNotAWholePiece = 8 * 1024 * 1024 - 1;
+  for (const int answer : {EXDEV, ENOSYS, 0}) {
+    SCOPED_TRACE(answer);
+    state = AppState{};
+    ui = ScriptedUi{};
+    // The first entry fills three pages with its header: without it the rest stays where
+    // the kernel can copy it as one run.
+    std::vector<std::pair<std::string, std::string>> entries{{"FIRST.DAT", Pattern(3 * 4096 - 17, 1)}};
+    for (int i = 0; i < 9; ++i) {
+      entries.emplace_back("BIG" + std::to_string(i) + ".DAT", Pattern(1500001 + static_cast<size_t>(i) * 333, i));
+      entries.emplace_back("SMALL" + std::to_string(i), Pattern(static_cast<size_t>(i) * 97, 20 + i));
+    }
+    const std::string path = Put("IN.HOG", MakeHog(entries));
+    Load(path);
+    const std::string report = RunInChild([&]() -> std::string {
+      if (!RefuseSystemCall(SYS_copy_file_range, answer, 4, kNotAWholePiece)) return kNoFilter;
+      const auto saved = [&](const char* what) -> std::string {
+        ui.Messages.clear();
+        if (!SaveHog(state, ui) || !ui.Messages.empty()) return std::string(what) + ": " + ui.Transcript();
+        if (ReadFile(path) != MakeHog(entries)) return std::string(what) + ": not the expected bytes";
+        AppState again;
+        ScriptedUi quiet;
+        if (!LoadHog(again, quiet, path) || again.Entries != state.Entries || again.HogDigest != state.HogDigest)
+          return std::string(what) + ": the table is not the written file read back";
+        return "";
+      };
+      const std::string added = Pattern(5000, 77), more = Pattern(200000, 78);
+      if (AddOrReplaceEntry(state, ui, "ADDED.DAT", Put("ADDED.DAT", added)) < 0) return "no add";
+      entries.emplace_back("ADDED.DAT", added);
+      if (std::string s = saved("an add at the end"); !s.empty()) return s;
+      if (AddOrReplaceEntry(state, ui, "MORE.DAT", Put("MORE.DAT", more)) < 0) return "no add";
+      entries.emplace_back("MORE.DAT", more);
+      if (std::string s = saved("a second add"); !s.empty()) return s;
+      RemoveEntry(state, 0);
+      entries.erase(entries.begin());
+      return saved("the first removed");
+    });
+    if (report == kNoFilter) GTEST_SKIP() << report;
+    EXPECT_EQ(report, "");
+  }
+}
+
 }  // namespace
 }  // namespace zaltro::test
