@@ -43,8 +43,8 @@ void MainWindow::RecordChange() { undo_.Record(state_); }
 
 void MainWindow::ResetHistory() {
   // The list is laid out now, what showing it would do first (polished, so that its rows
-  // take the height they will be shown at): at 300,000 entries that and the step take
-  // about as long each, and the step is made on another thread meanwhile.
+  // take the height they will be shown at), while the step is made on another thread: at
+  // 300,000 entries the layout takes some 8 ms and the step 4.
   undo_.Reset(state_, [this] {
     ensurePolished();
     lst_hog->doItemsLayout();
