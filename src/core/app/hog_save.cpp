@@ -84,8 +84,8 @@ void TellLeftOut(const std::vector<LeftOutEntry>& leftOut, std::vector<std::stri
 // After a successful write: the table becomes what a fresh reading of the written file
 // gives.
 void Reload(AppState& state, Ui& ui, const std::vector<LeftOutEntry>& leftOut,
-            const FileStamp& written) {
-  AdoptWrittenTable(state, leftOut, written);
+            const FileStamp& written, const WrittenSummary& summary) {
+  AdoptWrittenTable(state, leftOut, written, &summary);
   state.HogChanged = false;
   // The list is filled anew from the written file: no row stays selected.
   ui.SelectIndex(-1);
@@ -149,7 +149,7 @@ std::string OtherMissionAt(const AppState& state, const std::string& target) {
 // when the write fails.
 bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
                      const std::string& backup, const std::string* sourcePath, unsigned mode,
-                     std::vector<LeftOutEntry>& leftOut, FileStamp& written) {
+                     std::vector<LeftOutEntry>& leftOut, FileStamp& written, WrittenSummary& summary) {
   std::error_code error;
   FileHandle source;
   if (sourcePath) {
@@ -166,7 +166,7 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
   // The old file's mode is kept where it can be; a new file that keeps other bits is no
   // failure of the save.
   if (mode != 0) (void)SetFileMode(output.File(), mode);
-  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &leftOut))
+  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &leftOut, &summary))
     return false;
   error = output.Commit(target, replace, backup);
   if (!error) {
@@ -192,9 +192,9 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
 }  // namespace
 
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
+              CopyBuffer* block, std::vector<LeftOutEntry>* leftOut, WrittenSummary* summary) {
   WriteMessages messages(ui);
-  return WriteArchive(state, messages, output, source, block, leftOut);
+  return WriteArchive(state, messages, output, source, block, leftOut, summary);
 }
 
 int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
@@ -278,7 +278,8 @@ SaveResult SaveArchiveFile(AppState& state, Ui& ui, bool overDamage) {
   const unsigned mode = FileMode(real);
   std::vector<LeftOutEntry> leftOut;
   FileStamp written;
-  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, leftOut, written)) {
+  WrittenSummary summary;
+  if (!WriteNewArchive(state, ui, real, true, backup, &real, mode, leftOut, written, summary)) {
     // The old file was never touched; the table keeps the changes so that the user can
     // try again or save elsewhere.
     state.HogChanged = true;
@@ -293,7 +294,7 @@ SaveResult SaveArchiveFile(AppState& state, Ui& ui, bool overDamage) {
     result.Problems.push_back("the mission file beside " + path + " was not rewritten");
   lock.reset();
 
-  Reload(state, ui, leftOut, written);
+  Reload(state, ui, leftOut, written, summary);
   result.Written = true;
   return result;
 }
@@ -411,6 +412,7 @@ SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& chosen,
   const unsigned mode = replacing ? FileMode(real) : 0;
   std::vector<LeftOutEntry> leftOut;
   FileStamp written;
+  WrittenSummary summary;
   // The format asked for, else the one the name says (x.mvl a movie library); another
   // name keeps the archive's own.
   const ArchiveFormat* before = state.Format;
@@ -419,7 +421,7 @@ SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& chosen,
   else if (const ArchiveFormat* named = FormatOfName(target))
     state.Format = named;
   if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode,
-                       leftOut, written)) {
+                       leftOut, written, summary)) {
     state.Format = before;
     return result;
   }
@@ -444,7 +446,7 @@ SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& chosen,
   }
   lock.reset();
 
-  Reload(state, ui, leftOut, written);
+  Reload(state, ui, leftOut, written, summary);
   state.SavePath = FolderOnly(target);
   result.Written = true;
   return result;

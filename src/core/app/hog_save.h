@@ -21,7 +21,8 @@ namespace zaltro {
 // since it was added or a lack of memory ends it after its message. The write's progress
 // is shown as "Saving".
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
-              CopyBuffer* block = nullptr, std::vector<LeftOutEntry>* leftOut = nullptr);
+              CopyBuffer* block = nullptr, std::vector<LeftOutEntry>* leftOut = nullptr,
+              WrittenSummary* summary = nullptr);
 
 // CopyBytes, showing "Error reading file" / "Error writing file" / "Unable to allocate
 // memory" (title "Error", exclamation) and returning -1 when it fails. target, when given,

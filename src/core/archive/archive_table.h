@@ -89,7 +89,15 @@ class SourcePath {
   SourcePath& Set(std::string_view text);
   static const std::string& Empty();
   // The one text every entry of an archive shares: Set gives it for InsideHogMarker's text.
-  static const std::shared_ptr<const std::string>& Marker();
+  // One marker for every entry of every table, owned by none (a shared pointer without a
+  // count): assigning it copies a pointer, and neither that nor dropping it touches a
+  // counter, which in a program with threads is a locked instruction per entry. Inline:
+  // every entry of a save asks for it.
+  static const std::shared_ptr<const std::string>& Marker() {
+    static const std::string text(InsideHogMarker);
+    static const std::shared_ptr<const std::string> marker(std::shared_ptr<const std::string>(), &text);
+    return marker;
+  }
   std::shared_ptr<const std::string> text_;
 };
 

@@ -88,7 +88,7 @@ class EntryWriter {
   // pending could not be written. The caller Skips what was copied.
   int64_t CopyAsTheyStand(const FileHandle& source, int64_t from, int64_t count) {
     if (!Flush()) return -1;
-    return kernelCopy_ ? KernelCopy(source, from, output_, start_, count, kernelCopy_) : 0;
+    return kernelCopy_ ? CopyBehind(source, from, start_, count) : 0;
   }
   // The next count bytes of the output are written already.
   void Skip(int64_t count) {
@@ -133,13 +133,25 @@ class EntryWriter {
 
   // Gathers bytes that go before the entries (the format's prologue and table).
   bool Put(const char* data, std::size_t count) { return Gather(data, count); }
+  // A record of the table that goes before the entries, taken into the digest.
+  bool PutRecord(const char* record, std::size_t count) {
+    digest_ = AddToDigest(digest_, record, count);
+    return Gather(record, count);
+  }
+  // The digest of the records written so far, in file order; the records of what went
+  // before without the writer seeing them (the old archive copied whole) are given.
+  uint64_t Digest() const { return digest_; }
+  void DigestFrom(uint64_t digest) { digest_ = digest; }
 
   // Appends entry e: its record where the format puts it before the data, then Size bytes
   // read from source at DataOffset. archive: source is the archive, open until the writer
   // is flushed for the last time.
   bool Append(const HogEntry& e, const FileHandle& source, CopyBuffer& block, bool archive) {
     char header[kMaxRecord];
-    if (before_ > 0) format_.EncodeRecord(e, header);
+    if (before_ > 0) {
+      format_.EncodeRecord(e, header);
+      digest_ = AddToDigest(digest_, header, static_cast<std::size_t>(before_));
+    }
     bool continues = false;
     if (archive && JoinsRun(e, source, header, continues)) {
       if (!continues) {
@@ -216,7 +228,7 @@ class EntryWriter {
   // Copies the pending run to start_. Where the kernel stops short, the rest goes entry
   // by entry through the block, which reports a failure as a copy through memory does.
   bool CopyRun() {
-    const int64_t copied = KernelCopy(*runSource_, runFrom_, output_, start_, runLength_, kernelCopy_);
+    const int64_t copied = CopyBehind(*runSource_, runFrom_, start_, runLength_);
     const int64_t reached = start_ + copied;
     std::error_code error;
     for (const HogEntry* e : run_) {
@@ -260,16 +272,35 @@ class EntryWriter {
   CopyBuffer* block_ = nullptr;
   bool kernelCopy_ = true;
   ReadCache cache_;
+  uint64_t digest_ = HeaderDigestStart;
   int64_t started_ = 0;  // the output up to here is on its way to the disk
 
   // The save syncs the new file before it takes the archive's name. Starting the disk
   // write of each few megabytes as soon as they are written lets the disk work while the
   // rest is copied, instead of all of it waiting for the sync at the end.
+  static constexpr int64_t kWriteStep = 8 * 1024 * 1024;
   void WriteBehind() {
-    constexpr int64_t kStep = 8 * 1024 * 1024;
-    if (start_ - started_ < kStep) return;
+    if (start_ - started_ < kWriteStep) return;
     StartWriteBack(output_, started_, start_ - started_);
     started_ = start_;
+  }
+
+  // The kernel's copy of count bytes of source from `from` to `to` in the output, a few
+  // megabytes at a time, each on its way to the disk as soon as it is copied: the disk
+  // writes while the rest is copied, where one copy of the whole left it all to the sync.
+  // How many bytes it copied from the start.
+  int64_t CopyBehind(const FileHandle& source, int64_t from, int64_t to, int64_t count) {
+    if (to > started_) StartWriteBack(output_, started_, to - started_);
+    int64_t done = 0;
+    while (done < count) {
+      const int64_t piece = std::min(count - done, kWriteStep);
+      const int64_t copied = KernelCopy(source, from + done, output_, to + done, piece, kernelCopy_);
+      if (copied > 0) StartWriteBack(output_, to + done, copied);
+      done += std::max<int64_t>(copied, 0);
+      if (copied < piece) break;
+    }
+    started_ = std::max(started_, to + done);
+    return done;
   }
 };
 
@@ -316,7 +347,9 @@ std::size_t ArchiveAsRead(const ArchiveTable& table, int64_t length) {
   std::vector<char> record(static_cast<std::size_t>(f.RecordSize));
   for (; count < table.Entries.size() && pos < length; ++count) {
     const HogEntry& e = table.Entries[count];
-    if (e.Source != InsideHogMarker || e.DataOffset != pos + f.RecordSize || e.Size < 0) return 0;
+    // Listed by its name too: after the save, these entries are taken as read back.
+    if (e.Source != InsideHogMarker || e.DataOffset != pos + f.RecordSize || e.Size < 0 || !ListedByItsName(e))
+      return 0;
     f.EncodeRecord(e, record.data());
     digest = AddToDigest(digest, record.data(), record.size());
     pos += f.RecordSize + static_cast<int64_t>(e.Size);
@@ -341,9 +374,7 @@ void NulPadEntryNames(ArchiveTable& table) {
   for (HogEntry& e : table.Entries) {
     // A name read from an archive is written back byte for byte, spaces and all; only a
     // name the program set is padded with spaces.
-    const auto end = std::find(e.Name.begin(), e.Name.end(), '\0');
-    if (std::string_view(e.Listed) == std::string_view(e.Name.data(), static_cast<std::size_t>(end - e.Name.begin())))
-      continue;
+    if (ListedByItsName(e)) continue;
     std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
   }
 }
@@ -436,9 +467,10 @@ enum class Written { Done, Failed, Again };
 // One write of the whole archive. With one table first, left (when given) names the
 // entries decided out before; without it every entry is taken to go in, and an entry that
 // must be left out ends the write as Again, nothing of it told.
+// summary: filled in when the write is Done.
 Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer& buffer, bool inOrder, EntryResolver& resolver,
-                  const std::vector<bool>* left) {
+                  const std::vector<bool>* left, WrittenSummary& summary) {
   const ArchiveFormat& format = *table.Format;
   const bool tableFirst = !format.RecordBeforeData;
   EntryWriter writer(observer, output, 0, inOrder ? 16 : 512, format);
@@ -456,7 +488,7 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
     for (std::size_t i = 0; i < table.Entries.size(); ++i) {
       if (leftOut(i)) continue;
       format.EncodeRecord(table.Entries[i], record);
-      if (!writer.Put(record, static_cast<std::size_t>(format.RecordSize))) return Written::Failed;
+      if (!writer.PutRecord(record, static_cast<std::size_t>(format.RecordSize))) return Written::Failed;
     }
   }
 
@@ -473,10 +505,11 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
   // The old archive whole at the front (an add at the end): copied by the kernel as it
   // stands, as cp copies a file; the entries it did not copy whole go the usual way.
   // Each entry's step is told before its bytes go, as for the runs the kernel copies.
-  std::size_t first = 0, told = 0;
+  std::size_t first = 0, told = 0, asRead = 0;
   if (source && inOrder) {
     const int64_t sourceLength = resolver.SourceLength();
     if (const std::size_t whole = ArchiveAsRead(table, sourceLength); whole > 0) {
+      asRead = whole;
       int64_t bytes = 0;
       for (; told < whole; ++told) {
         if (!observer.Progress(static_cast<int64_t>(told), items, bytes, totalBytes)) return Written::Failed;
@@ -493,6 +526,19 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
       }
       writer.Skip(done);
       item = static_cast<int64_t>(first);
+      // The headers copied: the whole old file's (its digest as read), or where the kernel
+      // stopped short, those of the entries it copied whole.
+      if (first == whole) {
+        writer.DigestFrom(table.HogDigest);
+      } else {
+        uint64_t digest = HeaderDigestStart;
+        char record[64];
+        for (std::size_t i = 0; i < first; ++i) {
+          format.EncodeRecord(table.Entries[i], record);
+          digest = AddToDigest(digest, record, static_cast<std::size_t>(format.RecordSize));
+        }
+        writer.DigestFrom(digest);
+      }
     }
   }
   // Kept pieces are read all over the archive: each entry's bytes are asked for from memory
@@ -526,15 +572,20 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
     const FileHandle* from = outside.IsOpen() ? &outside : source;
     if (!writer.Append(e, *from, buffer, from == source)) return Written::Failed;
   }
-  if (!observer.Progress(items, items, bytesDone, totalBytes)) return Written::Failed;
-  return writer.Flush() ? Written::Done : Written::Failed;
+  if (!observer.Progress(items, items, bytesDone, totalBytes) || !writer.Flush()) return Written::Failed;
+  summary.Standing = asRead;
+  summary.Digest = writer.Digest();
+  return Written::Done;
 }
 
 }  // namespace
 
 bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
-                  const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut) {
+                  const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut,
+                  WrittenSummary* summary) {
   if (leftOut) leftOut->clear();
+  WrittenSummary ownSummary;
+  WrittenSummary& written = summary ? *summary : ownSummary;
   NulPadEntryNames(table);
   CopyBuffer ownBlock;
   CopyBuffer& buffer = block ? *block : ownBlock;
@@ -555,7 +606,7 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
   }
   std::vector<LeftOutEntry> ownLeftOut;
   EntryResolver resolver(table, source, leftOut ? leftOut : &ownLeftOut);
-  const Written once = WriteOnce(table, observer, output, source, buffer, inOrder, resolver, nullptr);
+  const Written once = WriteOnce(table, observer, output, source, buffer, inOrder, resolver, nullptr, written);
   if (once != Written::Again) return once == Written::Done;
 
   // With one table before the data, an entry left out (its file gone since it was added)
@@ -579,7 +630,7 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
       case Take::Fail: return false;
     }
   }
-  return WriteOnce(table, observer, output, source, buffer, inOrder, resolver, &left) == Written::Done;
+  return WriteOnce(table, observer, output, source, buffer, inOrder, resolver, &left, written) == Written::Done;
 }
 
 int64_t CopyBytes(const FileHandle& source, const FileHandle& destination, int64_t count,

@@ -66,10 +66,12 @@ class WriteObserver {
 // entry whose outside file is gone, or that a damaged archive cuts short, is left out and
 // the write goes on; an outside file changed since it was added, or a read or write
 // failure, makes the whole write fail. A caller may pass its own block; leftOut, when
-// given, receives each entry left out, in table order. True when the whole file was written.
+// given, receives each entry left out, in table order; summary, when given, what the
+// write knows of the file it wrote, for AdoptWrittenTable. True when the whole file was
+// written.
 bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer* block = nullptr,
-                  std::vector<LeftOutEntry>* leftOut = nullptr);
+                  std::vector<LeftOutEntry>* leftOut = nullptr, WrittenSummary* summary = nullptr);
 
 enum class CopyFailure { None, Read, Write, Memory };
 // Copies count bytes from source at offset to the start of the new, empty destination,

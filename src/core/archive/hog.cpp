@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <unordered_map>
 
 #include <unistd.h>
 
+#include "platform/pages_ahead.h"
 #include "platform/paths.h"
 
 namespace zaltro {
@@ -33,15 +36,6 @@ std::string GroupThousands(int64_t value) {
 
 }  // namespace
 
-const std::shared_ptr<const std::string>& SourcePath::Marker() {
-  // One marker for every entry of every table, owned by none (a shared pointer without a
-  // count): assigning it copies a pointer, and neither that nor dropping it touches a
-  // counter, which in a program with threads is a locked instruction per entry.
-  static const std::string text(InsideHogMarker);
-  static const std::shared_ptr<const std::string> marker(std::shared_ptr<const std::string>(), &text);
-  return marker;
-}
-
 SourcePath& SourcePath::Set(std::string_view text) {
   const std::shared_ptr<const std::string>& marker = Marker();
   if (text.empty())
@@ -56,21 +50,6 @@ SourcePath& SourcePath::Set(std::string_view text) {
 const std::string& SourcePath::Empty() {
   static const std::string empty;
   return empty;
-}
-
-uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
-  // Eight bytes a step (a header is three steps instead of seventeen): the digest is only
-  // ever compared with another made here, so its exact values are the program's own.
-  constexpr uint64_t kPrime = 1099511628211ull;
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes + i, 8);
-    digest = (digest ^ word) * kPrime;
-    digest ^= digest >> 29;
-  }
-  for (; i < count; ++i) digest = (digest ^ static_cast<unsigned char>(bytes[i])) * kPrime;
-  return digest;
 }
 
 void EncodeHeader(const HogEntry& e, char (&header)[HogHeaderSize]) {
@@ -93,33 +72,49 @@ void EncodeHeaderRecord(const HogEntry& e, char* record) {
 }
 
 void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& leftOut,
-                       const FileStamp& written) {
+                       const FileStamp& written, const WrittenSummary* summary) {
   const ArchiveFormat& f = *table.Format;
-  auto next = leftOut.begin();
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < table.Entries.size(); ++i) {
-    if (next != leftOut.end() && next->Index == i) {
-      ++next;
-      continue;
+  if (!leftOut.empty()) {
+    auto next = leftOut.begin();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < table.Entries.size(); ++i) {
+      if (next != leftOut.end() && next->Index == i) {
+        ++next;
+        continue;
+      }
+      if (kept != i) table.Entries[kept] = std::move(table.Entries[i]);
+      ++kept;
     }
-    if (kept != i) table.Entries[kept] = std::move(table.Entries[i]);
-    ++kept;
+    table.Entries.resize(kept);
   }
-  table.Entries.resize(kept);
-  int64_t offset = PrologueSize(f, kept);
+  int64_t offset = PrologueSize(f, table.Entries.size());
   const int64_t before = f.RecordBeforeData ? f.RecordSize : 0;
   uint64_t digest = HeaderDigestStart;
+  // The front that stood as read (an add at the end): its places, sources and names are
+  // what reading it back gives already. The writer took the digest of what it wrote.
+  std::size_t from = 0;
+  const std::size_t standing = summary ? summary->Standing : 0;
+  if (standing > 0 && standing <= table.Entries.size() && f.RecordBeforeData) {
+    const HogEntry& last = table.Entries[standing - 1];
+    offset = last.DataOffset + last.Size;
+    from = standing;
+  }
   std::vector<char> record(static_cast<std::size_t>(f.RecordSize));
-  for (HogEntry& e : table.Entries) {
-    f.EncodeRecord(e, record.data());
-    digest = AddToDigest(digest, record.data(), record.size());
+  for (auto it = table.Entries.begin() + static_cast<std::ptrdiff_t>(from); it != table.Entries.end(); ++it) {
+    HogEntry& e = *it;
+    if (!summary) {
+      f.EncodeRecord(e, record.data());
+      digest = AddToDigest(digest, record.data(), record.size());
+    }
     e.DataOffset = offset + before;
-    e.Source = InsideHogMarker;
-    e.Listed = NameText(e.Name);
+    // Most entries were in the archive, listed by their name, before the save too: only
+    // what differs is set (300,000 string assignments are a few milliseconds).
+    if (!(e.Source == InsideHogMarker)) e.Source = InsideHogMarker;
+    if (!ListedByItsName(e)) e.Listed.assign(e.Name.data(), ::strnlen(e.Name.data(), HogNameSize));
     offset += before + static_cast<int64_t>(e.Size);
   }
   table.HogStamp = written;
-  table.HogDigest = digest;
+  table.HogDigest = summary ? summary->Digest : digest;
   table.HogDamagedAfter = -1;
   table.HogDamage.clear();
   table.SourceStamps.clear();
@@ -150,23 +145,47 @@ const ArchiveFormat HogArchiveFormat = {
 
 bool IsMainHog(const std::string& path) { return GameOwnArchive(path) == &HogArchiveFormat; }
 
-// Reads the headers of an archive: where they stand close together (small entries)
-// through a cache of the file, so that one read brings thousands of them; where entries
-// are large, one 17-byte read each, so that their data is never read.
+// Reads the headers of an archive front to back: where they stand close together (small
+// entries) through one block of the file, so that one read brings hundreds of them and each
+// is looked at where it lies; where entries are large, one 17-byte read each, so that their
+// data is never read.
 class HeaderReader {
  public:
   explicit HeaderReader(const FileHandle& file) : file_(file) {}
 
-  // The header at pos into header; previousSize is the size of the entry before it (-1:
-  // none). Returns the bytes there (17, or fewer at the end of the file), -1 on error.
-  int64_t Read(int64_t pos, int64_t previousSize, char* header, std::error_code& error) {
-    if (previousSize >= ReadCache::kSmall) return ReadAt(file_, pos, header, HogHeaderSize, error);
-    return cache_.Read(file_, pos, header, HogHeaderSize, error);
+  // The header at pos; previousSize is the size of the entry before it (-1: none). Returns
+  // where its bytes are, got set to how many (17, or fewer at the end of the file); nullptr
+  // on error.
+  const char* Read(int64_t pos, int64_t previousSize, int64_t& got, std::error_code& error) {
+    if (pos >= start_ && pos + HogHeaderSize <= start_ + filled_) {
+      got = HogHeaderSize;
+      return block_.get() + (pos - start_);
+    }
+    if (previousSize < ReadCache::kSmall && !block_) block_.reset(new (std::nothrow) char[kBlock]);
+    if (previousSize >= ReadCache::kSmall || !block_) {
+      got = ReadAt(file_, pos, single_, HogHeaderSize, error);
+      return got < 0 ? nullptr : single_;
+    }
+    // From the header's page on, as the system copies best.
+    start_ = pos / kPage * kPage;
+    filled_ = ReadAt(file_, start_, block_.get(), kBlock, error);
+    if (filled_ < 0) {
+      start_ = -1;
+      filled_ = 0;
+      return nullptr;
+    }
+    got = std::clamp<int64_t>(start_ + filled_ - pos, 0, HogHeaderSize);
+    return block_.get() + (pos - start_);
   }
 
  private:
+  static constexpr int64_t kBlock = 64 * 1024;  // a block the processor's cache holds
+  static constexpr int64_t kPage = 4096;
   const FileHandle& file_;
-  ReadCache cache_{16};  // the headers are read front to back
+  std::unique_ptr<char[]> block_;
+  int64_t start_ = -1;
+  int64_t filled_ = 0;
+  char single_[HogHeaderSize];
 };
 
 HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
@@ -179,6 +198,8 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
 
   int64_t pos = HogSignatureSize;
   int count = 0;
+  PagesAhead ahead;
+  std::size_t aheadFrom = 0;
   // One stray byte after the last entry has always been ignored; from two bytes on, what
   // is left must be a whole header.
   while (pos + 1 < length) {
@@ -187,8 +208,9 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
       scan.Damage = "The rest of the file is too short for an entry header";
       return scan;
     }
-    char header[HogHeaderSize];
-    if (reader.Read(pos, previousSize, header, scan.Error) != HogHeaderSize) {
+    int64_t got = 0;
+    const char* header = reader.Read(pos, previousSize, got, scan.Error);
+    if (!header || got != HogHeaderSize) {
       if (!scan.Error) {
         scan.DamagedAfter = count;
         scan.Damage = "The rest of the file is too short for an entry header";
@@ -202,17 +224,25 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
       return scan;
     }
     scan.Digest = AddToDigest(scan.Digest, header, HogHeaderSize);
-    if (keepEntries) AddReadEntry(scan.Entries, header, size, pos + HogHeaderSize);
+    if (keepEntries) {
+      // Past the room, the table moves: the thread must be done with the old one.
+      if (scan.Entries.size() == scan.Entries.capacity()) ahead.Stop();
+      AddReadEntry(scan.Entries, header, size, pos + HogHeaderSize);
+      ahead.Reached((scan.Entries.size() - aheadFrom) * sizeof(HogEntry));
+    }
     ++count;
     previousSize = size;
     pos += HogHeaderSize + static_cast<int64_t>(size);
     // Room for the rest, judged by the entries so far, instead of growing the table (and
-    // moving every entry) a dozen times on the way to a few hundred thousand.
+    // moving every entry) a dozen times on the way to a few hundred thousand; its pages
+    // are faulted in a little ahead of the entries on a thread of their own.
     if (keepEntries && count == kSampleEntries && pos < length) {
       const int64_t average = (pos - HogSignatureSize) / count;
       const int64_t rest = (length - pos) / std::max<int64_t>(average, 1);
       const int64_t most = (length - pos) / HogHeaderSize;
       scan.Entries.reserve(static_cast<std::size_t>(count + std::min(rest + rest / 8, most)));
+      aheadFrom = scan.Entries.size();
+      ahead.Start(scan.Entries.data() + aheadFrom, (scan.Entries.capacity() - aheadFrom) * sizeof(HogEntry));
     }
     if (pos > length) {
       // Listed with its declared size, as the header says; only what the file holds of it

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +30,38 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries);
 // A hash in the manner of FNV-1a (eight bytes a step) over every header in file order: two
 // files with one digest hold the same table (names, sizes, and so places).
 inline constexpr uint64_t HeaderDigestStart = 1469598103934665603ull;
-uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count);
+// Inline: a load, an add and a save each take it for every header, and for a header's 17
+// bytes it becomes three steps with no loop.
+inline uint64_t AddToDigest(uint64_t digest, const char* bytes, std::size_t count) {
+  // Eight bytes a step (a header is three steps instead of seventeen): the digest is only
+  // ever compared with another made here, so its exact values are the program's own.
+  constexpr uint64_t kPrime = 1099511628211ull;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, 8);
+    digest = (digest ^ word) * kPrime;
+    digest ^= digest >> 29;
+  }
+  for (; i < count; ++i) digest = (digest ^ static_cast<unsigned char>(bytes[i])) * kPrime;
+  return digest;
+}
+
+// True when e is listed by its name bytes up to their first NUL, as every entry read from
+// an archive is (and not by a text the user gave).
+inline bool ListedByItsName(const HogEntry& e) {
+  const std::size_t length = ::strnlen(e.Name.data(), HogNameSize);
+  return e.Listed.size() == length && std::memcmp(e.Listed.data(), e.Name.data(), length) == 0;
+}
+
+// What a write that went through knows of the file it wrote, for AdoptWrittenTable.
+struct WrittenSummary {
+  // How many entries at the front were the archive as read, every byte of it, and went in
+  // as they stood: nothing of them changes.
+  std::size_t Standing = 0;
+  // The digest of the records written, in file order (HeaderDigestStart onwards).
+  uint64_t Digest = 0;
+};
 
 // An entry a write left out, and why (one sentence).
 struct LeftOutEntry {
@@ -50,8 +82,9 @@ void AddReadEntry(std::vector<HogEntry>& entries, const char* record, int32_t si
 // file of stamp written, leaving out the entries in leftOut (in table order): the table
 // becomes what reading that file back gives (offsets, sources, listed names, stamp and
 // digest), without reading it.
+// summary (the writer's, when given): what need not be worked out again.
 void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& leftOut,
-                       const FileStamp& written);
+                       const FileStamp& written, const WrittenSummary* summary = nullptr);
 
 // Index of the first entry whose listed name equals name with ASCII case ignored (the
 // whole name), or -1.

@@ -167,6 +167,36 @@ TEST_F(HogReader, CountsBeyondSixteenBits) {
   EXPECT_EQ(HogSizeText(state), "680,003");
 }
 
+// The table's room is judged by its first entries and faulted in ahead of the reader on a
+// thread: an archive whose first entries foretell too few reads whole all the same, where
+// the table outgrows its room and moves, and where it keeps to it.
+TEST_F(HogReader, ReadsWholeWhateverItsFirstEntriesForetell) {
+  // The rest: many small entries (more than foretold), or fewer larger ones; some 15 MB.
+  for (const auto& [later, count] : {std::pair{135, 100000}, std::pair{1100, 15000}}) {
+    SCOPED_TRACE(later);
+    std::string bytes = "DHF";
+    std::vector<std::pair<int64_t, int32_t>> expected;  // offset, size
+    const auto add = [&](int i, int32_t size) {
+      bytes += RawHeader("E" + std::to_string(i), size);
+      expected.emplace_back(static_cast<int64_t>(bytes.size()), size);
+      bytes.append(static_cast<std::size_t>(size), static_cast<char>(i));
+    };
+    int i = 0;
+    for (; i < 64; ++i) add(i, 1000);
+    for (; i < 64 + count; ++i) add(i, later + i % 3);
+    state = AppState{};
+    Load(Put("FORETOLD.HOG", bytes));
+    ASSERT_EQ(state.Entries.size(), expected.size());
+    for (std::size_t e = 0; e < expected.size(); ++e) {
+      const HogEntry& entry = state.Entries[e];
+      ASSERT_EQ(entry.DataOffset, expected[e].first) << e;
+      ASSERT_EQ(entry.Size, expected[e].second) << e;
+      ASSERT_EQ(entry.Listed, "E" + std::to_string(e)) << e;
+      ASSERT_TRUE(entry.Source == InsideHogMarker) << e;
+    }
+  }
+}
+
 TEST_F(HogReader, MissingFileIsNotCreatedAndOnlyTheCommandEnds) {
   const std::string path = Path("GONE.HOG");
   EXPECT_FALSE(LoadHog(state, ui, path));

@@ -649,3 +649,63 @@ TEST_F(HogWriter, CommandsReachTheWrittenFile) {
 
 }  // namespace
 }  // namespace zaltro::test
+
+namespace zaltro::test {
+namespace {
+
+// After a save the table is what reading the written file back gives, field for field,
+// digest included: also where the writer copied the old archive whole at the front (an add
+// at the end), whose entries the table then keeps as they are.
+TEST_F(HogWriter, TheTableAfterASaveIsTheWrittenFileReadBack) {
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    bool saveAs;
+  };
+  const std::vector<Case> cases = {
+      {"add at the end", [this] { Add("NEW.TXB", "brief"); }, false},
+      {"add at the end, saved as", [this] { Add("NEW.TXB", "brief"); }, true},
+      // Listed by a text other than its bytes: the bytes go in as they stand, the list
+      // name becomes what reading them gives.
+      {"an entry listed by another text",
+       [this] {
+         state.Entries[4].Listed = "EMPTY ";
+         Add("NEW.TXB", "brief");
+       },
+       false},
+      {"remove the first", [this] { RemoveEntry(state, 0); }, false},
+      {"rename, then add",
+       [this] {
+         state.Entries[2].Name = NameFromText("DUP.RDL");
+         state.Entries[2].Listed = "DUP.RDL";
+         Add("NEW.TXB", "brief");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = Put("T.HOG", Tricky());
+    Load(path);
+    c.edit();
+    const std::string target = c.saveAs ? Path("OTHER.HOG") : path;
+    if (c.saveAs)
+      ASSERT_TRUE(SaveHogTo(state, ui, target, false)) << ui.Transcript();
+    else
+      ASSERT_TRUE(SaveHog(state, ui)) << ui.Transcript();
+    AppState again;
+    ScriptedUi quiet;
+    ASSERT_TRUE(LoadHog(again, quiet, target)) << quiet.Transcript();
+    ASSERT_EQ(state.Entries.size(), again.Entries.size());
+    for (std::size_t i = 0; i < again.Entries.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(state.Entries[i], again.Entries[i]);
+    }
+    EXPECT_EQ(state.HogDigest, again.HogDigest);
+    EXPECT_EQ(CheckHogFile(state), HogFileState::Unchanged);
+  }
+}
+
+}  // namespace
+}  // namespace zaltro::test

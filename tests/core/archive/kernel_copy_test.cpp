@@ -86,6 +86,12 @@ class KernelCopy : public HogTest {
       ui.DialogAnswers.push_back(target);
       if (!SaveHogAs(state, ui)) return "Save As failed: " + ui.Transcript();
       if (!ui.Messages.empty()) return "messages: " + ui.Transcript();
+      // The table taken for the written file (its digest the writer's) is that file read back.
+      AppState again;
+      ScriptedUi quiet;
+      if (!LoadHog(again, quiet, target)) return "the written file cannot be read: " + quiet.Transcript();
+      if (again.Entries != state.Entries || again.HogDigest != state.HogDigest)
+        return "the table after the save is not the written file read back";
       return "";
     });
   }
@@ -164,6 +170,27 @@ TEST_F(KernelCopy, AnArchiveAddedToAtItsEndIsTheSameWhenTheKernelRefusesToCopy) 
   renamed[123].first = "RENAMED.DAT";
   renamed.emplace_back("SMALL.DAT", small);
   EXPECT_TRUE(ReadFile(path) == MakeHog(renamed));
+}
+
+// What the kernel copies goes a few megabytes at a time (each started on its way to the
+// disk): an archive larger than that, taken over whole (an add at the end) or as one run
+// of large entries (the first removed), comes out the same whatever the kernel answers.
+TEST_F(KernelCopy, ArchivesOfSeveralPiecesAreTheSameWhenTheKernelRefusesToCopy) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 14; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, i < 7 ? "BIG%d.DAT" : "SMALL%d.DAT", i);
+    entries.emplace_back(name, Pattern(i < 7 ? 2500000 + static_cast<size_t>(i) * 4097 : static_cast<size_t>(i) * 211, i));
+  }
+  const std::string old = MakeHog(entries);
+  const std::string added = Pattern(5000, 99);
+  auto withAdded = entries;
+  withAdded.emplace_back("ADDED.DAT", added);
+  SavesTheSameWhateverTheKernelAnswers(old, MakeHog(withAdded), [&] {
+    ASSERT_GE(AddOrReplaceEntry(state, ui, "ADDED.DAT", Put("ADDED.DAT", added)), 0);
+  });
+  const auto withoutFirst = std::vector<std::pair<std::string, std::string>>(entries.begin() + 1, entries.end());
+  SavesTheSameWhateverTheKernelAnswers(old, MakeHog(withoutFirst), [&] { RemoveEntry(state, 0); });
 }
 
 }  // namespace
