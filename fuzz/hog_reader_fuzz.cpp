@@ -47,11 +47,8 @@ void CompareWithTheGame(const std::string& path, const uint8_t* data) {
   QuietUi ui;
   std::vector<zaltro::Finding> findings;
   if (!CheckArchive(state, ui, path, findings)) Fail("check cannot read what LoadHog read");
-  bool archiveProblem = false;
   std::map<int, bool> flagged;  // entry number (from 1) -> some finding names it
   for (const auto& f : findings) {
-    // Data that runs past the end only cuts that entry short; the rest still reads.
-    if (f.Where.rfind("archive", 0) == 0) archiveProblem = true;
     if (f.Where.rfind("entry ", 0) == 0) {
       const int n = std::atoi(f.Where.c_str() + 6);
       if (n < 1 || n > static_cast<int>(state.Entries.size())) Fail("a finding names no entry");
@@ -73,14 +70,8 @@ void CompareWithTheGame(const std::string& path, const uint8_t* data) {
     }
   }
   if (negativeSize) return;
-  const bool mounted = PHYSFS_mount(path.c_str(), nullptr, 0) != 0;
-  if (mounted == archiveProblem) {
-    std::fprintf(stderr, "PhysicsFS %s the archive; check: %zu findings\n",
-                 mounted ? "mounts" : "cannot mount", findings.size());
-    for (const auto& f : findings) std::fprintf(stderr, "  %s\n", FindingLine(f).c_str());
-    Fail("the game's library and the check disagree on whether the archive can be read");
-  }
-  if (!mounted) return;
+  // Data that runs past the end only cuts that entry short; the rest still reads.
+  if (!MountsAsTheCheckSays(path, findings)) return;
   ExpectEntriesAsTheGameReads(path, state, data, flagged);
 }
 }  // namespace

@@ -56,7 +56,7 @@ void CompareWithTheGame(const std::string& path, const uint8_t* data) {
   std::map<int, bool> flagged;
   for (const auto& f : findings)
     if (f.Where.rfind("entry ", 0) == 0 && f.Kind == "entry-name") flagged[std::atoi(f.Where.c_str() + 6)] = true;
-  if (!PHYSFS_mount(path.c_str(), nullptr, 0)) Fail("the game's library cannot mount an undamaged library");
+  if (!MountsAsTheCheckSays(path, findings)) return;
   ExpectEntriesAsTheGameReads(path, state, data, flagged);
 }
 

@@ -12,6 +12,7 @@
 #include <physfs.h>
 
 #include "app/app_state.h"
+#include "app/game_check.h"
 #include "fuzz_support.h"
 
 namespace zaltro::fuzz {
@@ -25,6 +26,23 @@ inline bool StartPhysfsWith(const char* extension) {
     if (std::string((*i)->extension) != extension) others.push_back((*i)->extension);
   for (const auto& ext : others) PHYSFS_deregisterArchiver(ext.c_str());
   return true;
+}
+
+// Mounts path in the game's library: a problem check found with the whole archive is what
+// keeps the game from reading it, so the mount fails exactly where there is one (the run
+// fails where they disagree). Whether it is mounted.
+inline bool MountsAsTheCheckSays(const std::string& path, const std::vector<zaltro::Finding>& findings) {
+  bool archiveProblem = false;
+  for (const auto& f : findings)
+    if (f.Where.rfind("archive", 0) == 0) archiveProblem = true;
+  const bool mounted = PHYSFS_mount(path.c_str(), nullptr, 0) != 0;
+  if (mounted == archiveProblem) {
+    std::fprintf(stderr, "PhysicsFS %s the archive; check: %zu findings\n", mounted ? "mounts" : "cannot mount",
+                 findings.size());
+    for (const auto& f : findings) std::fprintf(stderr, "  %s\n", zaltro::FindingLine(f).c_str());
+    Fail("the game's library and the check disagree on whether the archive can be read");
+  }
+  return mounted;
 }
 
 // With path mounted: every entry of state (read from data) that no finding flagged (by its

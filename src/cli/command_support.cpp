@@ -277,17 +277,29 @@ void Written(Context& c, const std::string& name, bool outputIsData) {
 
 // Saves the archive (to saveAs instead, when given) with progress on a terminal, and says
 // what was written and what went wrong.
-int SaveAndReport(Context& c, int status, const std::string& saveAs, const ArchiveFormat* format) {
+int SaveAndReport(Context& c, int status, const std::string& saveAs, const ArchiveFormat* format,
+                  EntryFeed* feed) {
   // What stood after the damage is not in the saved archive (--force): a problem, even
   // when no listed entry was left out.
   if (c.State.HogDamagedAfter >= 0) status = Worse(status, ExitProblems);
-  Progress progress(c, "writing", c.State.Entries.size());
+  Progress progress(c, "writing", feed ? feed->Count() : c.State.Entries.size());
   progress.FromWriter();
+  std::vector<size_t> leftOut;
   Outcome saved = saveAs.empty() ? SaveArchive(c.State, c.Ui, c.Force)
-                                 : SaveArchiveAs(c.State, c.Ui, saveAs, c.Force, format);
+                                 : SaveArchiveAs(c.State, c.Ui, saveAs, c.Force, format, feed, &leftOut);
   progress.Finish();
-  if (saved.DidSomething() && c.Verbose)
+  if (saved.DidSomething() && c.Verbose && feed) {
+    // The entries written: those the feed gave less those left out (in order).
+    for (size_t i = 0, out = 0; i < feed->Count(); ++i) {
+      if (out < leftOut.size() && leftOut[out] == i) {
+        ++out;
+        continue;
+      }
+      Written(c, feed->At(i).Listed);
+    }
+  } else if (saved.DidSomething() && c.Verbose) {
     for (const HogEntry& e : c.State.Entries) Written(c, e.Listed);
+  }
   return Worse(status, Report(c, saved));
 }
 

@@ -115,9 +115,10 @@ int LoadAndFind(Context& c, const std::string& archive, const std::string& entry
 // One line per entry written, as tar -v: on standard output, unless that carries data.
 void Written(Context& c, const std::string& name, bool outputIsData = false);
 
-// Saves the archive (to saveAs instead, when given, in format when given) with progress on
-// a terminal, and says what was written and what went wrong.
+// Saves the archive (to saveAs instead, when given, in format when given; the entries of
+// feed instead of the table, when given) with progress on a terminal, and says what was
+// written and what went wrong.
 int SaveAndReport(Context& c, int status, const std::string& saveAs = "",
-                  const ArchiveFormat* format = nullptr);
+                  const ArchiveFormat* format = nullptr, EntryFeed* feed = nullptr);
 
 }  // namespace zaltro::cli

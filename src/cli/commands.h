@@ -8,6 +8,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/terminal_ui.h"
@@ -53,6 +54,9 @@ enum class ListFormat { Plain, Long, Json };
 // The files (create, add) or entry patterns (extract) a command is given, as tar takes them.
 struct FileList {
   std::vector<std::string> Given;      // on the command line, in order
+  // create and add: the operands, taken from the command line before it is parsed (they
+  // come before Given).
+  std::vector<std::string_view> Operands;
   std::vector<std::string> FilesFrom;  // -T: files of names, one a line ("-": standard input)
   bool Null = false;                   // --null: the names in them end in a NUL byte instead
   std::vector<std::string> Exclude;    // --exclude: shell patterns of what to leave out
@@ -71,8 +75,9 @@ int RenameCommand(Context& c, const std::string& archive, const std::string& old
                   const std::string& newName);
 // by: "name" or "type".
 int SortCommand(Context& c, const std::string& archive, const std::string& by);
-// format: what to write (nullptr: the one the archive's name says, else HOG).
-int CreateCommand(Context& c, const std::string& archive, const FileList& files,
+// format: what to write (nullptr: the one the archive's name says, else HOG). The files'
+// operands are kept for the whole command (moved in, they are not copied).
+int CreateCommand(Context& c, const std::string& archive, FileList files,
                   const ArchiveFormat* format);
 // toText: TXB to text, else text to TXB.
 int ConvertCommand(Context& c, bool toText, const std::string& in, const std::string& out);

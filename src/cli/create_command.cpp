@@ -1,6 +1,8 @@
 // create: a new archive of the given files, to a file or to standard output.
 #include "cli/commands.h"
 
+#include <utility>
+
 #include <unistd.h>
 
 #include "app/hog_commands.h"
@@ -10,7 +12,7 @@
 
 namespace zaltro::cli {
 
-int CreateCommand(Context& c, const std::string& archive, const FileList& files,
+int CreateCommand(Context& c, const std::string& archive, FileList files,
                   const ArchiveFormat* format) {
   const bool toStdout = IsStream(archive);
   const std::string path = toStdout ? "" : Absolute(archive);
@@ -20,25 +22,24 @@ int CreateCommand(Context& c, const std::string& archive, const FileList& files,
     c.Ui.Say("an archive is not written to a terminal; redirect standard output or name a file");
     return ExitUsage;
   }
-  Inputs in;
-  if (const int unusable = TakeInputs(c, path, files, in)) return unusable;
+  // No table: each entry is made from its input as the writer takes it, so that a create
+  // of 100,000 files holds little more than their names on the command line.
+  CreateInputs in;
+  if (const int unusable = in.Take(c, path, std::move(files))) return unusable;
 
   ClearHog(c.State);
   if (!format) format = toStdout ? nullptr : FormatOfName(path);
   if (format) c.State.Format = format;
+  in.SetFormat(*c.State.Format);
   // An archive without one of the files asked for is not made. Lists that name nothing
   // make an archive of no entries, as tar makes one.
   int refused = 0;
-  const Outcome added = in.Paths.empty() ? Outcome()
-                                         : AddFiles(c.State, c.Ui, in.Paths, &refused, &in.Names, &in.Looked);
+  const Outcome added = in.Inputs() == 0 ? Outcome() : in.Add(c.Ui, refused);
   const int status = Report(c, added);
   if (refused > 0) return status;
-  // The table holds all the write needs: the lists made for the add go first, so that the
-  // write of 100,000 files does not hold each path, name and stamp a second time.
-  in = Inputs();
 
   // A new archive has no mission beside it to rewrite: the mission state stays empty.
-  if (!toStdout) return SaveAndReport(c, status, path, c.State.Format);
+  if (!toStdout) return SaveAndReport(c, status, path, c.State.Format, &in);
 
   // To standard output: written whole into a scratch file first (the writer places each
   // entry at its offset), then copied out. No backup and no mission file.
@@ -52,9 +53,9 @@ int CreateCommand(Context& c, const std::string& archive, const FileList& files,
       c.Ui.Say("standard output: " + error.message());
       return ExitProblems;
     }
-    Progress progress(c, "writing", c.State.Entries.size());
+    Progress progress(c, "writing", in.Count());
     progress.FromWriter();
-    const bool written = WriteHog(c.State, c.Ui, out, nullptr, nullptr, &skipped);
+    const bool written = WriteHog(in, c.Ui, out, &skipped);
     progress.Finish();
     if (!written || out.Close()) {
       c.Ui.Say("nothing was written");
@@ -63,7 +64,8 @@ int CreateCommand(Context& c, const std::string& archive, const FileList& files,
   }
   c.Out.flush();
   if (!CopyToOutput(c, scratch)) return ExitProblems;
-  for (const HogEntry& e : c.State.Entries) Written(c, e.Listed, true);
+  if (c.Verbose)
+    for (size_t i = 0; i < in.Count(); ++i) Written(c, in.At(i).Listed, true);
   Outcome outcome;
   for (LeftOutEntry& s : skipped) outcome.AddProblem(std::move(s.Why));
   return Worse(status, Report(c, outcome));

@@ -1,12 +1,15 @@
 #include "cli/input_files.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/hog_commands.h"
+#include "archive/name_slots.h"
 #include "cli/command_support.h"
 #include "archive/safe_names.h"
 #include "platform/paths.h"
@@ -41,40 +44,66 @@ bool Excluded(const std::vector<std::string>& patterns, const std::string& path)
 
 }  // namespace
 
+InputLook::InputLook(const std::string& archive) : archive_(archive) {
+  // The files the save replaces, looked up once: an input is one of them when it is the
+  // same file (device and inode), under whatever name.
+  if (archive.empty()) return;
+  for (const std::string& o : {archive, BackupPath(archive)}) {
+    struct stat st {};
+    if (::stat(o.c_str(), &st) == 0) own_.push_back(st);
+  }
+}
+
+bool InputLook::Look(Context& c, const std::string& file, FileStamp& stamp) {
+  // Readable's checks and messages, on the one stat that is also the file's identity.
+  struct stat st {};
+  const bool statFailed = folders_.Stat(file, st) != 0;
+  if (statFailed || !S_ISREG(st.st_mode)) {
+    c.Ui.Say(UnreadableText(file, statFailed, st));
+    return false;
+  }
+  if (folders_.Access(file, R_OK) != 0) {
+    c.Ui.Say(file + ": " + LastError().message());
+    return false;
+  }
+  stamp = StampOf(st);
+  for (const struct stat& o : own_) {
+    if (st.st_dev == o.st_dev && st.st_ino == o.st_ino) {
+      c.Ui.Say(file + " is replaced when " + archive_ + " is written; it cannot be added");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool UsableInputs(Context& c, const std::string& archive, const std::vector<std::string>& files,
                   std::vector<FileStamp>& looked) {
   AboutScope each(c.Ui, "");  // every message names its input
   looked.clear();
   looked.reserve(files.size());
-  std::vector<std::string> own;
-  if (!archive.empty()) own = {archive, BackupPath(archive)};
-  // The files the save replaces, looked up once: an input is one of them when it is the
-  // same file (device and inode), under whatever name.
-  std::vector<struct stat> ownStat;
-  for (const std::string& o : own) {
-    struct stat st {};
-    if (::stat(o.c_str(), &st) == 0) ownStat.push_back(st);
-  }
-  FolderWalker folders;  // the inputs of a glob share their folder
+  InputLook look(archive);
   for (const std::string& file : files) {
-    // Readable's checks and messages, on the one stat that is also the file's identity.
-    struct stat st {};
-    const bool statFailed = folders.Stat(file, st) != 0;
-    if (statFailed || !S_ISREG(st.st_mode)) {
-      c.Ui.Say(UnreadableText(file, statFailed, st));
-      return false;
-    }
-    if (folders.Access(file, R_OK) != 0) {
-      c.Ui.Say(file + ": " + LastError().message());
-      return false;
-    }
-    looked.push_back(StampOf(st));
-    for (const struct stat& o : ownStat) {
-      if (st.st_dev == o.st_dev && st.st_ino == o.st_ino) {
-        c.Ui.Say(file + " is replaced when " + archive + " is written; it cannot be added");
-        return false;
-      }
-    }
+    FileStamp stamp;
+    if (!look.Look(c, file, stamp)) return false;
+    looked.push_back(stamp);
+  }
+  return true;
+}
+
+bool NameInput(Context* c, const std::string& input, bool force, const std::string* stdinName,
+               std::string& name) {
+  name = stdinName ? *stdinName : FileNameOnly(input);
+  const std::string cut = name.substr(0, GameEntryNameLength);
+  if (!GameNameRefusal(name).empty() && force && GameNameRefusal(cut).empty()) {
+    if (c)
+      c->Ui.Say(input + ": the game reads at most 12 characters of a name; stored as \"" + cut + "\"");
+    name = cut;
+  } else if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
+    const bool cutHelps = GameNameRefusal(cut).empty();
+    if (c)
+      c->Ui.Say(refusal + "; " + input + " is not added" +
+                (cutHelps ? " (--force stores it under its first 12 characters)" : ""));
+    return false;
   }
   return true;
 }
@@ -91,27 +120,21 @@ bool EntryNames(Context& c, const std::vector<std::string>& inputs, bool force,
   names.clear();
   names.reserve(inputs.size());
   for (const std::string& input : inputs) {
-    std::string name = !stdinScratch.empty() && input == stdinScratch ? stdinName : FileNameOnly(input);
-    const std::string cut = name.substr(0, GameEntryNameLength);
-    if (!GameNameRefusal(name).empty() && force && GameNameRefusal(cut).empty()) {
-      c.Ui.Say(input + ": the game reads at most 12 characters of a name; stored as \"" +
-               cut + "\"");
-      name = cut;
-    } else if (const std::string refusal = GameNameRefusalText(name); !refusal.empty()) {
-      const bool cutHelps = GameNameRefusal(cut).empty();
-      c.Ui.Say(refusal + "; " + input + " is not added" +
-               (cutHelps ? " (--force stores it under its first 12 characters)" : ""));
-      all = false;
-    }
-    names.push_back(name);
+    const bool fromStdin = !stdinScratch.empty() && input == stdinScratch;
+    std::string name;
+    all = NameInput(&c, input, force, fromStdin ? &stdinName : nullptr, name) && all;
+    names.push_back(std::move(name));
   }
   return all;
 }
 
-bool ListedNames(Context& c, const FileList& list, std::vector<std::string>& names) {
+namespace {
+
+// The text of each -T list, in turn. False after a message when one cannot be read.
+bool ReadLists(Context& c, const FileList& list, std::deque<std::string>& texts) {
   AboutScope each(c.Ui, "");  // a message names its list
   for (const std::string& from : list.FilesFrom) {
-    std::string text;
+    std::string& text = texts.emplace_back();
     bool read = false;
     if (IsStream(from)) {
       read = ReadAll(c.InFd, text);
@@ -124,24 +147,44 @@ bool ListedNames(Context& c, const FileList& list, std::vector<std::string>& nam
                LastError().message());
       return false;
     }
-    const char end = list.Null ? '\0' : '\n';
-    for (size_t at = 0; at < text.size();) {
-      size_t stop = text.find(end, at);
-      if (stop == std::string::npos) stop = text.size();
-      if (stop > at) names.emplace_back(text, at, stop - at);
-      at = stop + 1;
-    }
   }
   return true;
 }
 
-bool GatherInputs(Context& c, const FileList& list, std::vector<std::string>& inputs,
-                  std::string& stdinScratch) {
-  std::vector<std::string> given = list.Given;
-  if (!ListedNames(c, list, given)) return false;
+// Each name of a list's text, ended by end; an empty one is passed over.
+template <class Each>
+void ForEachName(std::string_view text, char end, Each each) {
+  for (size_t at = 0; at < text.size();) {
+    size_t stop = text.find(end, at);
+    if (stop == std::string_view::npos) stop = text.size();
+    if (stop > at) each(text.substr(at, stop - at));
+    at = stop + 1;
+  }
+}
+
+}  // namespace
+
+bool ListedNames(Context& c, const FileList& list, std::vector<std::string>& names) {
+  std::deque<std::string> texts;
+  if (!ReadLists(c, list, texts)) return false;
+  for (const std::string& text : texts)
+    ForEachName(text, list.Null ? '\0' : '\n', [&](std::string_view name) { names.emplace_back(name); });
+  return true;
+}
+
+bool GivenInputs::Gather(Context& c, const FileList& list, std::vector<std::string_view> operands) {
+  if (!ReadLists(c, list, lists_)) return false;
+  const char end = list.Null ? '\0' : '\n';
+  size_t count = operands.size() + list.Given.size();
+  for (const std::string& text : lists_) ForEachName(text, end, [&](std::string_view) { ++count; });
+  names_ = std::move(operands);
+  names_.reserve(count);
+  for (const std::string& g : list.Given) names_.emplace_back(g);
+  for (const std::string& text : lists_) ForEachName(text, end, [&](std::string_view name) { names_.push_back(name); });
+
   const bool listFromStdin = std::count(list.FilesFrom.begin(), list.FilesFrom.end(),
                                         std::string(StandardStream)) > 0;
-  const auto dashes = std::count(given.begin(), given.end(), std::string(StandardStream));
+  const auto dashes = std::count(names_.begin(), names_.end(), std::string_view(StandardStream));
   if (dashes > 1 || (dashes == 1 && listFromStdin)) {
     c.Ui.Say("standard input can be read once: give - once, as a file or as a list");
     return false;
@@ -154,19 +197,37 @@ bool GatherInputs(Context& c, const FileList& list, std::vector<std::string>& in
     c.Ui.Say("--name names the input -, which is not given");
     return false;
   }
-  const std::string folder = list.Directory.empty() ? "" : Absolute(list.Directory);
-  inputs.clear();
-  inputs.reserve(given.size());
-  for (const std::string& g : given) {
-    if (IsStream(g)) {
-      stdinScratch = SpoolInput(c);
-      if (stdinScratch.empty()) return false;
-      inputs.push_back(stdinScratch);
-    } else if (!Excluded(list.Exclude, g)) {
-      inputs.push_back(folder.empty() || (!g.empty() && g[0] == '/') ? Absolute(g)
-                                                                      : JoinPath(folder, g));
-    }
+  folder_ = list.Directory.empty() ? "" : Absolute(list.Directory);
+  if (!list.Exclude.empty()) {
+    names_.erase(std::remove_if(names_.begin(), names_.end(),
+                                [&](std::string_view g) {
+                                  return g != StandardStream && Excluded(list.Exclude, std::string(g));
+                                }),
+                 names_.end());
   }
+  for (size_t i = 0; dashes == 1 && i < names_.size(); ++i) {
+    if (names_[i] != StandardStream) continue;
+    stdinScratch_ = SpoolInput(c);
+    if (stdinScratch_.empty()) return false;
+    stdinAt_ = i;
+  }
+  return true;
+}
+
+std::string GivenInputs::Path(size_t i) const {
+  if (i == stdinAt_) return stdinScratch_;
+  const std::string g(names_[i]);
+  return folder_.empty() || (!g.empty() && g[0] == '/') ? Absolute(g) : JoinPath(folder_, g);
+}
+
+bool GatherInputs(Context& c, const FileList& list, std::vector<std::string>& inputs,
+                  std::string& stdinScratch) {
+  GivenInputs given;
+  if (!given.Gather(c, list, list.Operands)) return false;
+  inputs.clear();
+  inputs.reserve(given.Count());
+  for (size_t i = 0; i < given.Count(); ++i) inputs.push_back(given.Path(i));
+  stdinScratch = given.StdinScratch();
   return true;
 }
 
@@ -176,6 +237,91 @@ int TakeInputs(Context& c, const std::string& archive, const FileList& list, Inp
   if (!UsableInputs(c, archive, in.Paths, in.Looked)) return ExitUsage;
   if (!EntryNames(c, in.Paths, c.Force, in.Names, stdinScratch, list.StdinName)) return ExitProblems;
   return ExitDone;
+}
+
+int CreateInputs::Take(Context& c, const std::string& archive, FileList&& list) {
+  if (!given_.Gather(c, list, std::move(list.Operands))) return ExitUsage;
+  force_ = c.Force;
+  stdinName_ = list.StdinName;
+  const size_t count = given_.Count();
+  {
+    AboutScope each(c.Ui, "");  // every message names its input
+    looked_.reserve(count);
+    InputLook look(archive);
+    for (size_t i = 0; i < count; ++i) {
+      FileStamp s;
+      if (!look.Look(c, given_.Path(i), s)) return ExitUsage;
+      looked_.push_back({s.Size, s.MtimeNs, s.CtimeNs, s.Inode, s.Device});
+    }
+  }
+  AboutScope each(c.Ui, "");
+  // The names, letter case folded, through one array of slots (as the add finds them):
+  // for each name its first input, which is its entry, and there the last input of it.
+  NameSlots slots(count);
+  dataOf_.assign(count, 0);
+  entries_.reserve(count);
+  bool all = true;
+  for (size_t i = 0; i < count; ++i) {
+    std::string name;
+    all = NameInput(&c, given_.Path(i), force_, given_.FromStdin(i) ? &stdinName_ : nullptr, name) && all;
+    const size_t first = slots.FindOrAdd(HashOf(name, true), i,
+                                         [&](size_t j) { return EqualsIgnoreCase(NameOf(j), name); });
+    if (first == i) {
+      entries_.push_back(static_cast<uint32_t>(i));
+    } else {
+      repeats_.emplace_back(i, dataOf_[first]);
+    }
+    dataOf_[first] = static_cast<uint32_t>(i);
+  }
+  return all ? ExitDone : ExitProblems;
+}
+
+std::string CreateInputs::NameOf(size_t input) const {
+  std::string name;
+  NameInput(nullptr, given_.Path(input), force_, given_.FromStdin(input) ? &stdinName_ : nullptr, name);
+  return name;
+}
+
+FileStamp CreateInputs::StampOf(size_t input) const {
+  FileStamp s;
+  const Looked& l = looked_[input];
+  s.Valid = s.Regular = true;
+  s.Size = l.Size;
+  s.MtimeNs = l.MtimeNs;
+  s.CtimeNs = l.CtimeNs;
+  s.Inode = l.Inode;
+  s.Device = l.Device;
+  return s;
+}
+
+Outcome CreateInputs::Add(Ui& ui, int& refused) const {
+  // Into an empty table every file that can be stored gets its place; only what cannot
+  // (too large for the record) is said, as the add says it.
+  std::vector<int> indexes(given_.Count(), 0);
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    FileStamp stamp = StampOf(i);
+    if (!Addable(ui, given_.Path(i), stamp)) indexes[i] = -1;
+  }
+  return AddedOutcome([&](size_t i) { return given_.Path(i); }, repeats_, indexes, &refused);
+}
+
+int64_t CreateInputs::SizeOf(size_t i) const {
+  return static_cast<int64_t>(looked_[dataOf_[entries_[i]]].Size);
+}
+
+const HogEntry& CreateInputs::At(size_t i) {
+  const size_t first = entries_[i];
+  entry_.Listed = NameOf(first);
+  entry_.Name = NameFromText(entry_.Listed);
+  NulPadEntryName(entry_);
+  entry_.Size = static_cast<int32_t>(looked_[dataOf_[first]].Size);
+  entry_.DataOffset = 0;
+  entry_.Source = given_.Path(dataOf_[first]);
+  return entry_;
+}
+
+bool CreateInputs::Unchanged(size_t i, const FileStamp& now) const {
+  return SameStamp(now, StampOf(dataOf_[entries_[i]]));
 }
 
 }  // namespace zaltro::cli

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/operands.h"
 #include "cli/terminal_ui.h"
 #include "archive/safe_names.h"
 #include "platform/file_io.h"
@@ -160,7 +162,7 @@ void AddWriterOptions(CLI::App* command, Arguments& a) {
 // add and create need something to put in the archive.
 std::function<std::string()> NeedsFiles(const Arguments& a, const char* command) {
   return [&a, command] {
-    if (!a.Files.Given.empty() || !a.Files.FilesFrom.empty()) return std::string();
+    if (!a.Files.Operands.empty() || !a.Files.Given.empty() || !a.Files.FilesFrom.empty()) return std::string();
     return std::string("no FILE given (nor -T); see zaltro-cli ") + command + " --help";
   };
 }
@@ -252,7 +254,7 @@ Registered CreateOptions(CLI::App& app, Arguments& a) {
       ->check(CLI::IsMember(keys, CLI::ignore_case));
   AddInputOptions(create, a.Files);
   return {create, NeedsFiles(a, "create"),
-          [&a](Context& c) { return CreateCommand(c, a.Archive, a.Files, FormatOfKey(a.Format)); }};
+          [&a](Context& c) { return CreateCommand(c, a.Archive, std::move(a.Files), FormatOfKey(a.Format)); }};
 }
 
 // txb2txt (toText) and txt2txb.
@@ -348,8 +350,9 @@ std::string ParsedCommandLine(CLI::App& app) {
 }
 
 // Parses the arguments; an exit code when the program ends here (after --help, --version
-// or a message on what was wrong with them).
-std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
+// or a message on what was wrong with them). The FILE operands of create and add go to
+// operands without passing through the parser.
+std::optional<int> Parse(CLI::App& app, int argc, char** argv, std::vector<std::string_view>& operands) {
   const std::string word = CommandWord(argc, argv);
   bool known = false;
   for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->get_name() == word;
@@ -357,6 +360,7 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
     SayLine("unknown command '" + word + "'; see zaltro-cli --help");
     return ExitUsage;
   }
+  operands = TakeOperands(app, {"create", "add"}, "FILE", argc, argv);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {  // --help, --help-all, --version
@@ -413,7 +417,7 @@ int main(int argc, char** argv) {
       CheckOptions(app, a),
   };
 
-  if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
+  if (const std::optional<int> ended = Parse(app, argc, argv, a.Files.Operands)) return *ended;
   const Registered* parsed = nullptr;
   for (const Registered& r : commands)
     if (r.Sub->parsed()) parsed = &r;

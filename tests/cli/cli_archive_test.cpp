@@ -1,7 +1,11 @@
 // zaltro-cli run as a process on archives the tests make: output, exit codes, written bytes.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,45 @@ TEST_F(Cli, ListOfUnreadableOrDamagedArchives) {
   r = Run({"list", "raw.hog"});
   EXPECT_EQ(r.Exit, 0);
   EXPECT_EQ(r.Out, "A\\x0aB\t1\n");
+}
+
+// The room for the table is judged by the first entries: where they are empty and the rest
+// of the file is a few entries of nearly 2 GiB each (holes here, so the file costs no disk),
+// the judgement must not ask for more memory than the whole file could ever list.
+TEST_F(Cli, ListsAnArchiveWhoseFirstEntriesForetellFarTooMany) {
+  const fs::path path = work / "huge.hog";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  std::string expected;
+  int64_t pos = 0;
+  const auto put = [&](const std::string& bytes) {
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), pos), static_cast<ssize_t>(bytes.size()));
+    pos += static_cast<int64_t>(bytes.size());
+  };
+  const auto header = [](const std::string& name, uint32_t size) {
+    std::string h = name;
+    h.resize(13, '\0');
+    for (int b = 0; b < 4; ++b) h += static_cast<char>((size >> (8 * b)) & 0xff);
+    return h;
+  };
+  put("DHF");
+  for (int i = 0; i < 64; ++i) {
+    put(header("E" + std::to_string(i), 0));
+    expected += "E" + std::to_string(i) + "\t0\n";
+  }
+  constexpr uint32_t kHuge = 0x7fffffff;
+  for (int i = 0; i < 8; ++i) {
+    put(header("H" + std::to_string(i) + ".MVE", kHuge));
+    expected += "H" + std::to_string(i) + ".MVE\t" + std::to_string(kHuge) + "\n";
+    pos += kHuge;
+  }
+  ASSERT_EQ(::ftruncate(fd, pos), 0);
+  ::close(fd);
+
+  const CliResult r = Run({"list", "huge.hog"});
+  EXPECT_EQ(r.Exit, 0) << r.Err.substr(0, 2000);
+  EXPECT_TRUE(r.Out == expected) << r.Out.size() << " bytes listed";
+  fs::remove(path);
 }
 
 TEST_F(Cli, ExtractWritesAllOrTheNamedEntries) {

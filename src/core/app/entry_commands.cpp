@@ -65,12 +65,6 @@ struct EntryOrder {
   }
 };
 
-// Orders a[0, n) by byte digit of the key and the bytes after it (the bytes before are
-// equal), through scratch of n: one stable pass of 256 buckets per byte, each bucket on
-// its own after it, and a comparison sort once a bucket is small. A few passes over the
-// array instead of the twenty rounds of comparisons a comparison sort makes of 300,000.
-// varies: the bytes that differ anywhere in the whole array (bit 15 - digit); a byte
-// that all share moves nothing and is passed over.
 // How many threads a sort of n entries takes: a few for hundreds of thousands.
 std::size_t SortThreads(std::size_t n) {
   if (n < 65536) return 1;
@@ -91,6 +85,12 @@ void SideBySide(std::size_t threads, const std::function<void(std::size_t part)>
   for (std::thread& t : helpers) t.join();
 }
 
+// Orders a[0, n) by byte digit of the key and the bytes after it (the bytes before are
+// equal), through scratch of n: one stable pass of 256 buckets per byte, each bucket on
+// its own after it, and a comparison sort once a bucket is small. A few passes over the
+// array instead of the twenty rounds of comparisons a comparison sort makes of 300,000.
+// varies: the bytes that differ anywhere in the whole array (bit 15 - digit); a byte
+// that all share moves nothing and is passed over.
 void RadixSort(EntryOrder* a, EntryOrder* scratch, std::size_t n, int digit, unsigned varies,
                std::size_t threads = 1) {
   constexpr std::size_t kSmall = 48;

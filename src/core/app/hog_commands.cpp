@@ -21,9 +21,8 @@ void ReportDamage(Ui& ui, const ArchiveFormat& format, const std::string& path, 
             mb::IconExclamation, "Error");
 }
 
-// Whether the file at path can become an entry's data: false after a message. stamp: what
-// the file is now, or, when the caller gives it Valid, what the caller found it to be just
-// before (so that the file is not asked twice).
+}  // namespace
+
 bool Addable(Ui& ui, const std::string& path, FileStamp& stamp) {
   if (!stamp.Valid) {
     struct stat st {};
@@ -45,8 +44,6 @@ bool Addable(Ui& ui, const std::string& path, FileStamp& stamp) {
   }
   return true;
 }
-
-}  // namespace
 
 FileHandle OpenHog(Ui& ui, const std::string& path) {
   std::error_code error;

@@ -36,6 +36,11 @@ bool LoadHog(AppState& state, Ui& ui, const std::string& path);
 // stamp, HogChanged false. Mission state is not touched.
 void ClearHog(AppState& state);
 
+// Whether the file at path can become an entry's data: false after a message. stamp: what
+// the file is now, or, when the caller gives it Valid, what the caller found it to be just
+// before (so that the file is not asked twice).
+bool Addable(Ui& ui, const std::string& path, FileStamp& stamp);
+
 // Adds the outside file at path as an entry named name, or, when an entry of that listed
 // name exists (case ignored), lets the file supply that entry's data (name and place
 // stay). Size is the file's current length. Sets HogChanged and calls TableChanged.

@@ -149,7 +149,8 @@ std::string OtherMissionAt(const AppState& state, const std::string& target) {
 // when the write fails.
 bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool replace,
                      const std::string& backup, const std::string* sourcePath, unsigned mode,
-                     std::vector<LeftOutEntry>& leftOut, FileStamp& written, WrittenSummary& summary) {
+                     std::vector<LeftOutEntry>& leftOut, FileStamp& written, WrittenSummary& summary,
+                     EntryFeed* feed = nullptr) {
   std::error_code error;
   FileHandle source;
   if (sourcePath) {
@@ -166,7 +167,8 @@ bool WriteNewArchive(AppState& state, Ui& ui, const std::string& target, bool re
   // The old file's mode is kept where it can be; a new file that keeps other bits is no
   // failure of the save.
   if (mode != 0) (void)SetFileMode(output.File(), mode);
-  if (!WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &leftOut, &summary))
+  if (feed ? !WriteHog(*feed, ui, output.File(), &leftOut)
+           : !WriteHog(state, ui, output.File(), sourcePath ? &source : nullptr, nullptr, &leftOut, &summary))
     return false;
   error = output.Commit(target, replace, backup);
   if (!error) {
@@ -195,6 +197,11 @@ bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandl
               CopyBuffer* block, std::vector<LeftOutEntry>* leftOut, WrittenSummary* summary) {
   WriteMessages messages(ui);
   return WriteArchive(state, messages, output, source, block, leftOut, summary);
+}
+
+bool WriteHog(EntryFeed& feed, Ui& ui, const FileHandle& output, std::vector<LeftOutEntry>* leftOut) {
+  WriteMessages messages(ui);
+  return WriteArchive(feed, messages, output, nullptr, nullptr, leftOut);
 }
 
 int64_t CopyBlock(Ui& ui, const FileHandle& source, const FileHandle& destination, int64_t count,
@@ -370,7 +377,7 @@ std::optional<SaveRefusal> TargetRefusal(const std::string& target) {
 }  // namespace
 
 SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& chosen, bool replace,
-                             bool replaceOtherMission, const ArchiveFormat* format) {
+                             bool replaceOtherMission, const ArchiveFormat* format, EntryFeed* feed) {
   SaveResult result;
   const auto refuse = [&](SaveRefusal r) {
     result.Refused = std::move(r);
@@ -405,7 +412,7 @@ SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& chosen,
 
   BusyPointer busy(ui);
   const std::string source = state.HogPath;
-  const bool haveSource = hogState == HogFileState::Unchanged;
+  const bool haveSource = !feed && hogState == HogFileState::Unchanged;
   const std::string backup = replacing ? BackupPath(real) : "";
   // A replaced file keeps its permissions, as Save keeps the archive's: a private one
   // does not become readable by everyone.
@@ -421,11 +428,17 @@ SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& chosen,
   else if (const ArchiveFormat* named = FormatOfName(target))
     state.Format = named;
   if (!WriteNewArchive(state, ui, real, replacing, backup, haveSource ? &source : nullptr, mode,
-                       leftOut, written, summary)) {
+                       leftOut, written, summary, feed)) {
     state.Format = before;
     return result;
   }
   TellLeftOut(leftOut, &result.Problems);
+  if (feed) {
+    // The table was not what was written: it stays as it was, and knows no file.
+    for (const LeftOutEntry& l : leftOut) result.LeftOut.push_back(l.Index);
+    result.Written = true;
+    return result;
+  }
   if (haveSource && state.HogDamagedAfter >= 0) {
     ui.MsgBox(TheArchive(state, source) + " is damaged after entry " +
                   std::to_string(state.HogDamagedAfter) + "\r" + target +

@@ -23,6 +23,8 @@ namespace zaltro {
 bool WriteHog(AppState& state, Ui& ui, const FileHandle& output, const FileHandle* source,
               CopyBuffer* block = nullptr, std::vector<LeftOutEntry>* leftOut = nullptr,
               WrittenSummary* summary = nullptr);
+// The same from a feed of entries (no source archive).
+bool WriteHog(EntryFeed& feed, Ui& ui, const FileHandle& output, std::vector<LeftOutEntry>* leftOut = nullptr);
 
 // CopyBytes, showing "Error reading file" / "Error writing file" / "Unable to allocate
 // memory" (title "Error", exclamation) and returning -1 when it fails. target, when given,
@@ -53,6 +55,8 @@ struct SaveResult {
   bool Written = false;
   std::optional<SaveRefusal> Refused;
   std::vector<std::string> Problems;
+  // Written from a feed: the entries it left out, in order.
+  std::vector<std::size_t> LeftOut;
 };
 
 // Save over the archive's own file, without a question and without showing a refusal:
@@ -64,9 +68,12 @@ SaveResult SaveArchiveFile(AppState& state, Ui& ui, bool overDamage);
 // Save to target, without a question and without showing a refusal. An existing target is
 // replaced only when replace (kept as its backup); replaceOtherMission lets the mission
 // write replace a mission file of another archive there. format: what to write (nullptr:
-// the one target's name says, else the archive's own).
+// the one target's name says, else the archive's own). feed, when given, holds the
+// entries to write instead of the table (a new archive of outside files only, in the
+// feed's format): the table stays as it was, and no mission file is written.
 SaveResult SaveArchiveFileTo(AppState& state, Ui& ui, const std::string& target, bool replace,
-                             bool replaceOtherMission, const ArchiveFormat* format = nullptr);
+                             bool replaceOtherMission, const ArchiveFormat* format = nullptr,
+                             EntryFeed* feed = nullptr);
 
 // Shows a refusal as the editor does.
 void ShowRefusal(Ui& ui, const SaveRefusal& refusal);

@@ -50,8 +50,6 @@ Outcome AddFileAs(AppState& state, Ui& ui, const std::string& name, const std::s
 
 Outcome AddFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths, int* refused,
                  const std::vector<std::string>* names, const std::vector<FileStamp>* looked) {
-  Outcome outcome;
-  if (refused) *refused = 0;
   std::vector<std::string> ownNames;
   if (!names) {
     ownNames.reserve(paths.size());
@@ -60,8 +58,16 @@ Outcome AddFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths,
   }
   std::vector<std::pair<size_t, size_t>> repeats;
   const std::vector<int> indexes = AddOrReplaceEntries(state, ui, *names, paths, looked, &repeats);
+  return AddedOutcome([&](size_t i) { return paths[i]; }, repeats, indexes, refused);
+}
+
+Outcome AddedOutcome(const std::function<std::string(size_t)>& pathOf,
+                     const std::vector<std::pair<size_t, size_t>>& repeats, const std::vector<int>& indexes,
+                     int* refused) {
+  Outcome outcome;
+  if (refused) *refused = 0;
   for (const auto& [later, earlier] : repeats)
-    outcome.AddProblem(paths[later] + " has the name of " + paths[earlier] +
+    outcome.AddProblem(pathOf(later) + " has the name of " + pathOf(earlier) +
                        ", given before; its data takes that file's place");
   bool any = false;
   for (size_t i = 0; i < indexes.size(); ++i) {
@@ -70,9 +76,9 @@ Outcome AddFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths,
       continue;
     }
     if (refused) ++*refused;
-    outcome.AddProblem(paths[i] + " was not added");
+    outcome.AddProblem(pathOf(i) + " was not added");
   }
-  if (!any && !paths.empty()) {
+  if (!any && !indexes.empty()) {
     Outcome none = Outcome::Refusal("no file was added");
     none.Problems = std::move(outcome.Problems);
     return none;
@@ -195,12 +201,14 @@ Outcome SaveArchive(AppState& state, Ui& ui, bool overDamage) {
 }
 
 Outcome SaveArchiveAs(AppState& state, Ui& ui, const std::string& target, bool replace,
-                      const ArchiveFormat* format) {
+                      const ArchiveFormat* format, EntryFeed* feed, std::vector<std::size_t>* leftOut) {
   if (!replace && NameTaken(target))
     return Outcome::Refusal(target + " already exists (--force replaces it, keeping the old one " +
                             "as its .BAK)");
   try {
-    return SaveOutcome(SaveArchiveFileTo(state, ui, target, replace, false, format), target);
+    SaveResult saved = SaveArchiveFileTo(state, ui, target, replace, false, format, feed);
+    if (leftOut) *leftOut = std::move(saved.LeftOut);
+    return SaveOutcome(std::move(saved), target);
   } catch (const std::system_error& ex) {
     return Outcome::Refusal(target + ": " + ex.code().message());
   } catch (const std::bad_alloc&) {

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/ui.h"
+#include "archive/archive_writer.h"
 
 namespace zaltro {
 
@@ -49,6 +51,13 @@ Outcome AddFileAs(AppState& state, Ui& ui, const std::string& name, const std::s
 Outcome AddFiles(AppState& state, Ui& ui, const std::vector<std::string>& paths,
                  int* refused = nullptr, const std::vector<std::string>* names = nullptr,
                  const std::vector<FileStamp>* looked = nullptr);
+
+// What an add of files (pathOf(i) names file i) did: each repeat (file, the file before it
+// of that name) as AddOrReplaceEntries gives them, and indexes, each file's entry (-1:
+// not added). refused as for AddFiles.
+Outcome AddedOutcome(const std::function<std::string(size_t)>& pathOf,
+                     const std::vector<std::pair<size_t, size_t>>& repeats, const std::vector<int>& indexes,
+                     int* refused);
 
 // Removes the entries at these indexes (each once, whatever the order given).
 Outcome RemoveEntries(AppState& state, std::vector<int> indexes);
@@ -90,8 +99,11 @@ Outcome SaveArchive(AppState& state, Ui& ui, bool overDamage);
 
 // Writes the table as a new archive at target, replacing a file there (kept as its backup)
 // only when replace is true. The mission file beside it is written as a save writes it.
+// feed, when given, holds the entries instead (SaveArchiveFileTo); leftOut then receives
+// the ones it left out.
 Outcome SaveArchiveAs(AppState& state, Ui& ui, const std::string& target, bool replace,
-                      const ArchiveFormat* format = nullptr);
+                      const ArchiveFormat* format = nullptr, EntryFeed* feed = nullptr,
+                      std::vector<std::size_t>* leftOut = nullptr);
 
 // Shell-style pattern ("*", "?", "[...]") against a listed name, letter case ignored as
 // the game ignores it. A pattern without wildcards matches the whole name.

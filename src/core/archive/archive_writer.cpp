@@ -370,16 +370,36 @@ bool CopyBuffer::Allocate() {
   return true;
 }
 
+void NulPadEntryName(HogEntry& e) {
+  // A name read from an archive is written back byte for byte, spaces and all; only a
+  // name the program set is padded with spaces.
+  if (ListedByItsName(e)) return;
+  std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
+}
+
 void NulPadEntryNames(ArchiveTable& table) {
-  for (HogEntry& e : table.Entries) {
-    // A name read from an archive is written back byte for byte, spaces and all; only a
-    // name the program set is padded with spaces.
-    if (ListedByItsName(e)) continue;
-    std::replace(e.Name.begin(), e.Name.end(), ' ', '\0');
-  }
+  for (HogEntry& e : table.Entries) NulPadEntryName(e);
 }
 
 namespace {
+
+// A table's entries as a feed: references into it, which stay for the whole write.
+class TableFeed : public EntryFeed {
+ public:
+  explicit TableFeed(ArchiveTable& table) : table_(table) {}
+  const ArchiveFormat& Format() const override { return *table_.Format; }
+  std::size_t Count() const override { return table_.Entries.size(); }
+  int64_t SizeOf(std::size_t i) const override { return table_.Entries[i].Size; }
+  const HogEntry& At(std::size_t i) override { return table_.Entries[i]; }
+  bool Unchanged(std::size_t i, const FileStamp& now) const override {
+    const auto added = table_.SourceStamps.find(table_.Entries[i].Source);
+    return added == table_.SourceStamps.end() || SameStamp(now, added->second);
+  }
+  const ArchiveTable* Table() const override { return &table_; }
+
+ private:
+  ArchiveTable& table_;
+};
 
 // What the write does with one entry.
 enum class Take { Copy, LeaveOut, Fail };
@@ -388,8 +408,9 @@ enum class Take { Copy, LeaveOut, Fail };
 // here), or why it is left out (told and recorded), or the failure (told).
 class EntryResolver {
  public:
-  EntryResolver(ArchiveTable& table, const FileHandle* source, std::vector<LeftOutEntry>* leftOut)
-      : table_(table), source_(source), leftOut_(leftOut) {}
+  EntryResolver(const EntryFeed& feed, const FileHandle* source, std::vector<LeftOutEntry>* leftOut)
+      : feed_(feed), damagedAfter_(feed.Table() ? feed.Table()->HogDamagedAfter : -1), source_(source),
+        leftOut_(leftOut) {}
 
   // The archive's length, asked once, before its first entry; a source that shrinks later
   // shows up as a short read of the entry it took away.
@@ -412,12 +433,12 @@ class EntryResolver {
     if (e.Source == InsideHogMarker) {
       if (!source_) {
         if (!quiet && !writer.Tell(WriteEvent::NotInArchive, e)) return Take::Fail;
-        return leaveOut(NameText(e) + " is not in a " + std::string(table_.Format->Noun) +
+        return leaveOut(NameText(e) + " is not in a " + std::string(feed_.Format().Noun) +
                         " that exists; it was left out");
       }
       if (!LiesWithin(e, SourceLength())) {
         // The entry cut off by the damage the reader reported: not copied, as was said.
-        if (table_.HogDamagedAfter >= 0) return leaveOut(NameText(e) + " lies after the damage; it was left out");
+        if (damagedAfter_ >= 0) return leaveOut(NameText(e) + " lies after the damage; it was left out");
         writer.ReadFailed(e);
         return Take::Fail;
       }
@@ -437,8 +458,7 @@ class EntryResolver {
       writer.ReadFailed(e);
       return Take::Fail;
     }
-    const auto added = table_.SourceStamps.find(e.Source);
-    if (added != table_.SourceStamps.end() && !SameStamp(now, added->second)) {
+    if (!feed_.Unchanged(at, now)) {
       writer.Tell(WriteEvent::SourceChanged, e);
       return Take::Fail;
     }
@@ -450,7 +470,8 @@ class EntryResolver {
   }
 
  private:
-  ArchiveTable& table_;
+  const EntryFeed& feed_;
+  const int damagedAfter_;
   const FileHandle* source_;
   std::vector<LeftOutEntry>* leftOut_;
   FolderWalker folders_;  // the added files of a glob share their folder
@@ -466,62 +487,65 @@ enum class Written { Done, Failed, Again };
 
 // One write of the whole archive. With one table first, left (when given) names the
 // entries decided out before; without it every entry is taken to go in, and an entry that
-// must be left out ends the write as Again, nothing of it told.
+// must be left out ends the write as Again, nothing of it told. The entries of a source
+// archive come from the feed's table.
 // summary: filled in when the write is Done.
-Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
+Written WriteOnce(EntryFeed& feed, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer& buffer, bool inOrder, EntryResolver& resolver,
                   const std::vector<bool>* left, WrittenSummary& summary) {
-  const ArchiveFormat& format = *table.Format;
+  const ArchiveFormat& format = feed.Format();
   const bool tableFirst = !format.RecordBeforeData;
+  const std::size_t count = feed.Count();
+  const ArchiveTable* table = source ? feed.Table() : nullptr;
   EntryWriter writer(observer, output, 0, inOrder ? 16 : 512, format);
   if (!writer.Allocate()) {
     observer.Tell(WriteEvent::NoMemory, nullptr);
     return Written::Failed;
   }
   const auto leftOut = [&](std::size_t i) { return left && (*left)[i]; };
-  std::size_t kept = table.Entries.size();
-  for (std::size_t i = 0; left && i < table.Entries.size(); ++i) kept -= leftOut(i) ? 1 : 0;
+  std::size_t kept = count;
+  for (std::size_t i = 0; left && i < count; ++i) kept -= leftOut(i) ? 1 : 0;
   const std::string prologue = format.Prologue(kept);
   if (!writer.Put(prologue.data(), prologue.size())) return Written::Failed;
   if (tableFirst) {
     char record[64];
-    for (std::size_t i = 0; i < table.Entries.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       if (leftOut(i)) continue;
-      format.EncodeRecord(table.Entries[i], record);
+      format.EncodeRecord(feed.At(i), record);
       if (!writer.PutRecord(record, static_cast<std::size_t>(format.RecordSize))) return Written::Failed;
     }
   }
 
-  if (!inOrder && source) {
+  if (!inOrder && table) {
     // In another order, the small entries' pieces are kept whole where they fit: read
     // once each, whatever the order.
-    writer.Keep(*source, SmallEntryPieces(table, resolver.SourceLength()));
+    writer.Keep(*source, SmallEntryPieces(*table, resolver.SourceLength()));
   }
   // Stopped by the user between two entries, the save fails as a failed write does: the
   // caller removes the new file and the archive stays as it was.
   int64_t totalBytes = 0, bytesDone = 0, item = 0;
-  for (const HogEntry& e : table.Entries) totalBytes += e.Size;
-  const auto items = static_cast<int64_t>(table.Entries.size());
+  for (std::size_t i = 0; i < count; ++i) totalBytes += feed.SizeOf(i);
+  const auto items = static_cast<int64_t>(count);
   // The old archive whole at the front (an add at the end): copied by the kernel as it
   // stands, as cp copies a file; the entries it did not copy whole go the usual way.
   // Each entry's step is told before its bytes go, as for the runs the kernel copies.
   std::size_t first = 0, told = 0, asRead = 0;
-  if (source && inOrder) {
+  if (table && inOrder) {
     const int64_t sourceLength = resolver.SourceLength();
-    if (const std::size_t whole = ArchiveAsRead(table, sourceLength); whole > 0) {
+    if (const std::size_t whole = ArchiveAsRead(*table, sourceLength); whole > 0) {
       asRead = whole;
       int64_t bytes = 0;
       for (; told < whole; ++told) {
         if (!observer.Progress(static_cast<int64_t>(told), items, bytes, totalBytes)) return Written::Failed;
-        bytes += table.Entries[told].Size;
+        bytes += table->Entries[told].Size;
       }
       const auto start = static_cast<int64_t>(prologue.size());
       const int64_t copied = writer.CopyAsTheyStand(*source, start, sourceLength - start);
       if (copied < 0) return Written::Failed;
       int64_t done = 0;
-      while (first < whole && done + format.RecordSize + table.Entries[first].Size <= copied) {
-        done += format.RecordSize + static_cast<int64_t>(table.Entries[first].Size);
-        bytesDone += table.Entries[first].Size;
+      while (first < whole && done + format.RecordSize + table->Entries[first].Size <= copied) {
+        done += format.RecordSize + static_cast<int64_t>(table->Entries[first].Size);
+        bytesDone += table->Entries[first].Size;
         ++first;
       }
       writer.Skip(done);
@@ -529,12 +553,12 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
       // The headers copied: the whole old file's (its digest as read), or where the kernel
       // stopped short, those of the entries it copied whole.
       if (first == whole) {
-        writer.DigestFrom(table.HogDigest);
+        writer.DigestFrom(table->HogDigest);
       } else {
         uint64_t digest = HeaderDigestStart;
         char record[64];
         for (std::size_t i = 0; i < first; ++i) {
-          format.EncodeRecord(table.Entries[i], record);
+          format.EncodeRecord(table->Entries[i], record);
           digest = AddToDigest(digest, record, static_cast<std::size_t>(format.RecordSize));
         }
         writer.DigestFrom(digest);
@@ -544,19 +568,21 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
   // Kept pieces are read all over the archive: each entry's bytes are asked for from memory
   // a few entries before they are copied.
   constexpr std::size_t ahead = 8;
-  const bool prefetch = !inOrder && source;
-  for (std::size_t next = first; next < table.Entries.size(); ++next) {
-    const HogEntry& e = table.Entries[next];
-    if (prefetch && static_cast<std::size_t>(item) + ahead < table.Entries.size()) {
-      const HogEntry& later = table.Entries[static_cast<std::size_t>(item) + ahead];
+  const bool prefetch = !inOrder && table;
+  for (std::size_t next = first; next < count; ++next) {
+    if (prefetch && static_cast<std::size_t>(item) + ahead < count) {
+      const HogEntry& later = table->Entries[static_cast<std::size_t>(item) + ahead];
       if (later.Source == InsideHogMarker) writer.Prefetch(later);
     }
     if (static_cast<std::size_t>(item) >= told && !observer.Progress(item, items, bytesDone, totalBytes))
       return Written::Failed;
     ++item;
-    bytesDone += e.Size;
+    bytesDone += feed.SizeOf(next);
     const auto at = static_cast<std::size_t>(item - 1);
     if (leftOut(at)) continue;
+    // Only a table's entries stay where they are: an entry copied with a run of the source
+    // archive is one of them (the writer keeps it until the run is written).
+    const HogEntry& e = table ? table->Entries[next] : feed.At(next);
     FileHandle outside;
     switch (resolver.Resolve(e, at, writer, outside, tableFirst)) {
       case Take::Copy: break;
@@ -583,10 +609,20 @@ Written WriteOnce(ArchiveTable& table, WriteObserver& observer, const FileHandle
 bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut,
                   WrittenSummary* summary) {
+  NulPadEntryNames(table);
+  TableFeed feed(table);
+  return WriteArchive(feed, observer, output, source, block, leftOut, summary);
+}
+
+bool WriteArchive(EntryFeed& feed, WriteObserver& observer, const FileHandle& output,
+                  const FileHandle* source, CopyBuffer* block, std::vector<LeftOutEntry>* leftOut,
+                  WrittenSummary* summary) {
   if (leftOut) leftOut->clear();
   WrittenSummary ownSummary;
   WrittenSummary& written = summary ? *summary : ownSummary;
-  NulPadEntryNames(table);
+  // A source archive's entries are copied from where its table says; a feed without a
+  // table has none to copy.
+  if (source && !feed.Table()) source = nullptr;
   CopyBuffer ownBlock;
   CopyBuffer& buffer = block ? *block : ownBlock;
   if (!buffer.Allocate()) {
@@ -599,14 +635,16 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
   // memory for every 64 KiB.
   int64_t lastOffset = -1;
   bool inOrder = true;
-  for (const HogEntry& e : table.Entries) {
-    if (e.Source != InsideHogMarker) continue;
-    if (e.DataOffset < lastOffset) inOrder = false;
-    lastOffset = e.DataOffset;
+  if (source) {
+    for (const HogEntry& e : feed.Table()->Entries) {
+      if (e.Source != InsideHogMarker) continue;
+      if (e.DataOffset < lastOffset) inOrder = false;
+      lastOffset = e.DataOffset;
+    }
   }
   std::vector<LeftOutEntry> ownLeftOut;
-  EntryResolver resolver(table, source, leftOut ? leftOut : &ownLeftOut);
-  const Written once = WriteOnce(table, observer, output, source, buffer, inOrder, resolver, nullptr, written);
+  EntryResolver resolver(feed, source, leftOut ? leftOut : &ownLeftOut);
+  const Written once = WriteOnce(feed, observer, output, source, buffer, inOrder, resolver, nullptr, written);
   if (once != Written::Again) return once == Written::Done;
 
   // With one table before the data, an entry left out (its file gone since it was added)
@@ -616,21 +654,21 @@ bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle
     observer.Tell(WriteEvent::WriteFailed, nullptr);
     return false;
   }
-  EntryWriter teller(observer, output, 0, 1, *table.Format);
+  EntryWriter teller(observer, output, 0, 1, feed.Format());
   if (!teller.Allocate()) {
     observer.Tell(WriteEvent::NoMemory, nullptr);
     return false;
   }
-  std::vector<bool> left(table.Entries.size(), false);
-  for (std::size_t i = 0; i < table.Entries.size(); ++i) {
+  std::vector<bool> left(feed.Count(), false);
+  for (std::size_t i = 0; i < feed.Count(); ++i) {
     FileHandle outside;
-    switch (resolver.Resolve(table.Entries[i], i, teller, outside)) {
+    switch (resolver.Resolve(feed.At(i), i, teller, outside)) {
       case Take::Copy: break;
       case Take::LeaveOut: left[i] = true; break;
       case Take::Fail: return false;
     }
   }
-  return WriteOnce(table, observer, output, source, buffer, inOrder, resolver, &left, written) == Written::Done;
+  return WriteOnce(feed, observer, output, source, buffer, inOrder, resolver, &left, written) == Written::Done;
 }
 
 int64_t CopyBytes(const FileHandle& source, const FileHandle& destination, int64_t count,

@@ -38,6 +38,8 @@ class CopyBuffer {
 // Every space byte of each name the program set becomes a NUL, in the table itself; a name
 // read from an archive (its list text is its bytes up to the first NUL) keeps its bytes.
 void NulPadEntryNames(ArchiveTable& table);
+// The same for one entry.
+void NulPadEntryName(HogEntry& entry);
 
 // What a write meets on its way. Each is told once everything before it is written, so
 // that what the caller shows comes at the same entry, with the same bytes on disk.
@@ -60,6 +62,24 @@ class WriteObserver {
   virtual bool Progress(int64_t item, int64_t items, int64_t bytes, int64_t totalBytes) = 0;
 };
 
+// The entries a write takes, in order: a table's, or those a list makes one at a time as
+// they are written (a create of many files holds no table of them).
+class EntryFeed {
+ public:
+  virtual ~EntryFeed() = default;
+  virtual const ArchiveFormat& Format() const = 0;
+  virtual std::size_t Count() const = 0;
+  virtual int64_t SizeOf(std::size_t i) const = 0;
+  // Entry i as it is written (names NUL-padded), valid until the next call.
+  virtual const HogEntry& At(std::size_t i) = 0;
+  // Whether entry i's outside file, found as now, is as it was when it was added (true
+  // when nothing was kept of it then).
+  virtual bool Unchanged(std::size_t i, const FileStamp& now) const = 0;
+  // The table behind the feed, whose entries stay where they are for the whole write: the
+  // copy of entries from a source archive needs it. nullptr for a feed of outside files.
+  virtual const ArchiveTable* Table() const { return nullptr; }
+};
+
 // Writes the archive in the table's format to the empty output (a HOG: "DHF", then each
 // entry's header and data; a movie library: its count and table, then the data), from the
 // open source archive (nullptr: no archive on disk) or from the entries' outside files. An
@@ -70,6 +90,10 @@ class WriteObserver {
 // write knows of the file it wrote, for AdoptWrittenTable. True when the whole file was
 // written.
 bool WriteArchive(ArchiveTable& table, WriteObserver& observer, const FileHandle& output,
+                  const FileHandle* source, CopyBuffer* block = nullptr,
+                  std::vector<LeftOutEntry>* leftOut = nullptr, WrittenSummary* summary = nullptr);
+// The same from a feed of entries, in its format; a source archive needs the feed's Table.
+bool WriteArchive(EntryFeed& feed, WriteObserver& observer, const FileHandle& output,
                   const FileHandle* source, CopyBuffer* block = nullptr,
                   std::vector<LeftOutEntry>* leftOut = nullptr, WrittenSummary* summary = nullptr);
 

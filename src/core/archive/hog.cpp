@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint64_t kDigestStart = HeaderDigestStart;
 constexpr int kSampleEntries = 64;
+constexpr int64_t kMostGuessed = 1 << 20;  // entries of room taken on a guess (80 MB)
 
 std::string GroupThousands(int64_t value) {
   const bool negative = value < 0;
@@ -240,7 +241,15 @@ HeaderScan ScanHeaders(const FileHandle& file, bool keepEntries) {
       const int64_t average = (pos - HogSignatureSize) / count;
       const int64_t rest = (length - pos) / std::max<int64_t>(average, 1);
       const int64_t most = (length - pos) / HogHeaderSize;
-      scan.Entries.reserve(static_cast<std::size_t>(count + std::min(rest + rest / 8, most)));
+      // A guess never takes more than a few tens of megabytes: first entries far smaller
+      // than the rest (empty ones, before entries of gigabytes) would have it ask for more
+      // memory than there is. Past it the table grows as it goes.
+      const int64_t guess = std::min({rest + rest / 8, most, kMostGuessed});
+      try {
+        scan.Entries.reserve(static_cast<std::size_t>(count + guess));
+      } catch (const std::bad_alloc&) {
+        // No room ahead: the table grows as it goes.
+      }
       aheadFrom = scan.Entries.size();
       ahead.Start(scan.Entries.data() + aheadFrom, (scan.Entries.capacity() - aheadFrom) * sizeof(HogEntry));
     }
