@@ -296,7 +296,7 @@ bool MainWindow::Form_Load(const std::vector<std::string>& args, const StartupSt
     activateWindow();
     QCoreApplication::processEvents();
   }
-  undo_.Reset(state_);
+  ResetHistory();
   RememberArchive();
   recent_ = LoadRecentArchives(settingsFile_);
   NoteRecent();
@@ -568,6 +568,13 @@ void MainWindow::TableChanged() {
   model_->Reset();
   if (selected >= 0 && model_->rowCount() == rowsBefore) SelectIndex(selected);
   ShowLabels();
+  update();
+}
+
+void MainWindow::MissionChanged() {
+  // The rows, the counts and the sizes stand as shown: showing them anew would sum the
+  // archive's size again and drop the list's layout.
+  Lbl_MsnExist->setText(Latin1(MissionIndicatorText(state_)));
   update();
 }
 

@@ -144,6 +144,7 @@ class MainWindow : public QWidget, public Ui {
   int SelectedIndex() override;
   void SelectIndex(int row) override;
   void TableChanged() override;
+  void MissionChanged() override;
   void Repaint() override;
   std::vector<int> SelectedIndexes() override;
   std::optional<std::string> AskFolder(const std::string& title,
@@ -225,6 +226,7 @@ class MainWindow : public QWidget, public Ui {
  private:
   void RecordChange();    // after a command that may have changed the table
   void AfterOpen();       // after New and Open: a table read anew starts a new history
+  void ResetHistory();    // the history of a table read anew, beside the list's layout
   void AfterSave();       // after Save and Save As: the saved point
   void RememberArchive();
  public:

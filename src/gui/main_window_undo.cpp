@@ -41,13 +41,23 @@ void MainWindow::RememberArchive() {
 
 void MainWindow::RecordChange() { undo_.Record(state_); }
 
+void MainWindow::ResetHistory() {
+  // The list is laid out now, what showing it would do first (polished, so that its rows
+  // take the height they will be shown at), while the step is made on another thread: at
+  // 300,000 entries the layout takes some 8 ms and the step 4.
+  undo_.Reset(state_, [this] {
+    ensurePolished();
+    lst_hog->doItemsLayout();
+  });
+}
+
 void MainWindow::AfterOpen() {
   // Cancelled, the command left the table as it was; otherwise what is shown now was read
   // anew (or made new) and the steps of the one before do not apply to it.
   if (state_.HogPath == undoPath_ && state_.HogStamp == undoStamp_ &&
       !undo_.Record(state_))
     return;
-  undo_.Reset(state_);
+  ResetHistory();
   RememberArchive();
   NoteRecent();
 }

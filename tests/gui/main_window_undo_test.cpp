@@ -1,10 +1,13 @@
 // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y in the main window: the list, the labels and the title
 // follow each step; Open starts a new history.
+#include <cstdio>
+
 #include <QLabel>
 #include <QMimeData>
 #include <QUrl>
 
 #include "editor_driving.h"
+#include "hog_fixture.h"
 
 namespace zaltro {
 namespace {
@@ -137,6 +140,62 @@ TEST(MainWindowUndo, TheKeysStepThroughDropDeleteAndSave) {
   EXPECT_EQ(e.Rows(), (QStringList{"b.rdl", "c.rdl", "d.rdl"}));
   Key(e, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(ReadFile(hog), MakeHog({{"b.rdl", "22"}, {"c.rdl", "333"}, {"d.rdl", "4444"}}));
+}
+
+// An archive of many entries with its mission beside opens without a question, the window
+// still hidden: its first step is made while the list is laid out, and the list shown
+// afterwards has rows of the height the shown window gives them, down to the last entry.
+TEST(MainWindowUndo, ManyEntriesOpenWithTheirListLaidOutAndTheirFirstStep) {
+  EditorOnHome e;
+  const int count = static_cast<int>(UndoHistory::StepThreadFrom) + 5;
+  std::string bytes = "DHF";
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "e%06d.rdl", i);
+    bytes += test::RawHeader(name, i % 3) + std::string(static_cast<size_t>(i % 3), 'd');
+  }
+  const std::string hog = e.data + "/many.hog";
+  WriteFile(hog, bytes);
+  WriteFile(e.data + "/many.mn2", "name = Many\r\ntype = normal\r\nnum_levels = 1\r\ne000000.rdl\r\n");
+  {
+    Script script;  // nothing is asked
+    ASSERT_TRUE(e.Load({hog}));
+    EXPECT_TRUE(script.messages.empty());
+  }
+  EXPECT_FALSE(e.window.isVisible());
+  EXPECT_EQ(e.Get<QLabel>("Lbl_MsnExist")->text(), "Yes");
+  EXPECT_EQ(e.Get<QLabel>("Lbl_NumFiles")->text(), "20005");
+  EXPECT_EQ(e.Get<QLabel>("Lbl_HogSize")->text(), "360,092");  // 3 + 20,005 * 17 + 20,004
+  EXPECT_EQ(e.window.History().Steps(), 1u);
+  EXPECT_FALSE(e.window.History().CanUndo());
+
+  e.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.window));
+  QTreeView* list = e.List();
+  const int height = list->sizeHintForRow(0);
+  ASSERT_GT(height, 0);
+  EXPECT_EQ(list->visualRect(e.window.Model()->index(0)).height(), height);
+  const int bottom = list->viewport()->height() - 1;
+  EXPECT_EQ(list->indexAt(QPoint(2, bottom)).row(), bottom / height);
+  list->scrollToBottom();
+  const QRect last = list->visualRect(e.window.Model()->index(count - 1));
+  EXPECT_TRUE(list->viewport()->rect().contains(last));
+  EXPECT_EQ(list->indexAt(last.center()).row(), count - 1);
+  EXPECT_EQ(e.Row(count - 1), "e020004.rdl");
+
+  list->scrollToTop();
+  e.ClickRow(3);
+  {
+    Script script;
+    script.Message(QMessageBox::Yes);  // delete e000003.rdl?
+    e.Click("Btn_Remove");
+  }
+  ASSERT_EQ(e.window.Model()->rowCount(), count - 1);
+  Key(e, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(e.window.Model()->rowCount(), count);
+  EXPECT_EQ(e.Row(3), "e000003.rdl");
+  EXPECT_FALSE(e.state.HogChanged);
+  EXPECT_EQ(e.window.windowTitle(), "many.hog - Zaltro Hog Editor 1.3");
 }
 
 TEST(MainWindowUndo, OpenStartsANewHistory) {

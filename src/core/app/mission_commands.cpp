@@ -76,7 +76,7 @@ void LookForMission(AppState& state, Ui& ui) {
   } else {
     LoadFoundMission(state, ui);
   }
-  ui.TableChanged();
+  ui.MissionChanged();
 }
 
 std::string MissionIndicatorText(const AppState& state) {

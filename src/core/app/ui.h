@@ -90,6 +90,9 @@ class Ui {
   // The table, the archive name, the mission indicator or the counts changed: the
   // entry list and the labels are to be shown anew.
   virtual void TableChanged() = 0;
+  // Only the mission changed (looked for and read after an open): the mission indicator is
+  // to be shown anew. The default shows everything anew.
+  virtual void MissionChanged() { TableChanged(); }
   virtual void Repaint() {}
 
   // Every selected row (ascending), when the list takes more than one. The default is

@@ -1,7 +1,10 @@
 #include "app/undo_history.h"
 
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "app/hog_commands.h"
 
@@ -100,9 +103,34 @@ void UndoHistory::Unpack(Step& step) {
 }
 
 void UndoHistory::Reset(const AppState& state) {
+  Reset(state, [] {});
+}
+
+void UndoHistory::Reset(const AppState& state, const std::function<void()>& meanwhile) {
   steps_.clear();
   origins_.clear();
-  steps_.push_back(MakeStep(state));
+  Step step;
+  std::exception_ptr failed;
+  {
+    std::jthread maker;
+    if (state.Entries.size() >= StepThreadFrom) {
+      try {
+        maker = std::jthread([&] {
+          try {
+            step = MakeStep(state);
+          } catch (...) {
+            failed = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        // No thread to be had: the step is made below, after meanwhile.
+      }
+    }
+    if (!maker.joinable()) step = MakeStep(state);
+    meanwhile();
+  }  // the step is made
+  if (failed) std::rethrow_exception(failed);
+  steps_.push_back(std::move(step));
   current_ = 0;
   saved_ = state.HogChanged ? NoSavedPoint : 0;
   lostAtSave_ = false;

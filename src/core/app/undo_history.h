@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,9 +47,16 @@ class UndoHistory {
   // together (100,000 entries cost about 10 MB a step); the oldest go first.
   static constexpr size_t MaxSteps = 100;
   static constexpr size_t EntryBudget = 4'000'000;
+  // From this many entries a step made beside other work (Reset's meanwhile) is made on a
+  // thread of its own; below it, making the step takes less than starting one.
+  static constexpr size_t StepThreadFrom = 20'000;
 
   // A table read from a file or made new: no steps; its state is the saved one.
   void Reset(const AppState& state);
+  // The same, with meanwhile run on this thread while the step of a large table is made
+  // on another (an open of 300,000 entries lays out its list in that time). meanwhile may
+  // read the table, never change it.
+  void Reset(const AppState& state, const std::function<void()>& meanwhile);
   // After a command: a step when the table differs from the last one. True when recorded.
   bool Record(const AppState& state);
   // After a save that wrote the table at the present step to state.HogPath and read it

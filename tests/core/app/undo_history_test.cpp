@@ -3,7 +3,9 @@
 #include "app/mission_commands.h"
 #include "app/undo_history.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,78 @@ TEST(Undo, EveryStepComesBackFieldForField) {
       ASSERT_TRUE(history.Redo(state));
       EXPECT_EQ(state.Entries, seen[k]) << "redone to step " << k;
     }
+  }
+}
+
+// An open of many entries makes its first step on another thread while the window lays
+// out its list: the steps are the same as made alone, and a failure on this side while
+// the step is being made leaves a history that starts anew.
+TEST(Undo, ALargeTableMadeBesideOtherWorkComesBackFieldForField) {
+  TempHome home;
+  const fs::path dir = home.Dir("work");
+  const std::string hog = (dir / "L.HOG").string();
+  const size_t count = UndoHistory::StepThreadFrom + 3;
+  std::string bytes = "DHF" + RawHeader(std::string("first\0after", 11), 2) + "FF";
+  for (size_t i = 1; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%06zu.rdl", i);
+    const int32_t size = static_cast<int32_t>(i % 5);
+    bytes += RawHeader(name, size) + std::string(static_cast<size_t>(size), 'x');
+  }
+  WriteFile(hog, bytes);
+  WriteFile(dir / "x.rdl", "XX");
+  for (const bool added : {false, true}) {
+    SCOPED_TRACE(added ? "begun with an added file" : "begun as read");
+    AppState state;
+    ScriptedUi ui;
+    ASSERT_TRUE(LoadHog(state, ui, hog)) << ui.Transcript();
+    ASSERT_EQ(state.Entries.size(), count);
+    if (added) {
+      ASSERT_GE(AddOrReplaceEntry(state, ui, "x.rdl", (dir / "x.rdl").string()), 0);
+    }
+    state.Mission.Present = true;
+    state.Mission.Name = "Read beside";
+    const std::vector<HogEntry> opened = state.Entries;
+    const MissionDocument mission = state.Mission;
+
+    UndoHistory history;
+    int ran = 0;
+    size_t seen = 0;
+    history.Reset(state, [&] {
+      ++ran;
+      for (const HogEntry& e : state.Entries) seen += e.Listed.size();  // reads, as a layout may
+    });
+    EXPECT_EQ(ran, 1);
+    EXPECT_GT(seen, count);
+    EXPECT_FALSE(history.Record(state));  // nothing changed
+    ui.Selected = 7;
+    ui.InputAnswers.push_back("renamed.rdl");
+    ASSERT_TRUE(RenameFile(state, ui));
+    ASSERT_TRUE(history.Record(state));
+    ui.Selected = 0;
+    ui.MessageAnswers.push_back(mb::IdYes);
+    ASSERT_TRUE(DeleteFile(state, ui));
+    ASSERT_TRUE(history.Record(state));
+    ASSERT_TRUE(history.Undo(state));
+    ASSERT_TRUE(history.Undo(state));
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_TRUE(state.Entries == opened);  // Name bytes, Size, DataOffset, Source, Listed
+    EXPECT_EQ(state.Mission, mission);
+    EXPECT_EQ(state.HogChanged, added);
+
+    // What runs meanwhile fails: the step's thread is waited for, the failure goes on to
+    // the caller, and the next record starts the history anew at the table as it stands.
+    UndoHistory failed;
+    EXPECT_THROW(failed.Reset(state, [] { throw std::runtime_error("layout failed"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(failed.Record(state));
+    EXPECT_FALSE(failed.CanUndo());
+    ui.Selected = 1;
+    ui.MessageAnswers.push_back(mb::IdYes);
+    ASSERT_TRUE(DeleteFile(state, ui));
+    ASSERT_TRUE(failed.Record(state));
+    ASSERT_TRUE(failed.Undo(state));
+    EXPECT_TRUE(state.Entries == opened);
   }
 }
 
