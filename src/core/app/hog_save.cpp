@@ -85,7 +85,7 @@ void TellLeftOut(const std::vector<LeftOutEntry>& leftOut, std::vector<std::stri
 // gives.
 void Reload(AppState& state, Ui& ui, const std::vector<LeftOutEntry>& leftOut,
             const FileStamp& written, const WrittenSummary& summary) {
-  AdoptWrittenTable(state, leftOut, written, &summary);
+  AdoptWrittenTable(state, leftOut, written, summary);
   state.HogChanged = false;
   // The list is filled anew from the written file: no row stays selected.
   ui.SelectIndex(-1);

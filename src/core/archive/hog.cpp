@@ -73,7 +73,7 @@ void EncodeHeaderRecord(const HogEntry& e, char* record) {
 }
 
 void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& leftOut,
-                       const FileStamp& written, const WrittenSummary* summary) {
+                       const FileStamp& written, const WrittenSummary& summary) {
   const ArchiveFormat& f = *table.Format;
   if (!leftOut.empty()) {
     auto next = leftOut.begin();
@@ -90,23 +90,17 @@ void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& lef
   }
   int64_t offset = PrologueSize(f, table.Entries.size());
   const int64_t before = f.RecordBeforeData ? f.RecordSize : 0;
-  uint64_t digest = HeaderDigestStart;
   // The front that stood as read (an add at the end): its places, sources and names are
   // what reading it back gives already. The writer took the digest of what it wrote.
   std::size_t from = 0;
-  const std::size_t standing = summary ? summary->Standing : 0;
+  const std::size_t standing = summary.Standing;
   if (standing > 0 && standing <= table.Entries.size() && f.RecordBeforeData) {
     const HogEntry& last = table.Entries[standing - 1];
     offset = last.DataOffset + last.Size;
     from = standing;
   }
-  std::vector<char> record(static_cast<std::size_t>(f.RecordSize));
   for (auto it = table.Entries.begin() + static_cast<std::ptrdiff_t>(from); it != table.Entries.end(); ++it) {
     HogEntry& e = *it;
-    if (!summary) {
-      f.EncodeRecord(e, record.data());
-      digest = AddToDigest(digest, record.data(), record.size());
-    }
     e.DataOffset = offset + before;
     // Most entries were in the archive, listed by their name, before the save too: only
     // what differs is set (300,000 string assignments are a few milliseconds).
@@ -115,7 +109,7 @@ void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& lef
     offset += before + static_cast<int64_t>(e.Size);
   }
   table.HogStamp = written;
-  table.HogDigest = summary ? summary->Digest : digest;
+  table.HogDigest = summary.Digest;
   table.HogDamagedAfter = -1;
   table.HogDamage.clear();
   table.SourceStamps.clear();

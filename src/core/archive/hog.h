@@ -81,10 +81,10 @@ void AddReadEntry(std::vector<HogEntry>& entries, const char* record, int32_t si
 // After the writer wrote the table (its names NUL-padded) in the table's format to the
 // file of stamp written, leaving out the entries in leftOut (in table order): the table
 // becomes what reading that file back gives (offsets, sources, listed names, stamp and
-// digest), without reading it.
-// summary (the writer's, when given): what need not be worked out again.
+// digest), without reading it: summary, the writer's, gives the digest and the entries
+// at the front that stood as read.
 void AdoptWrittenTable(ArchiveTable& table, const std::vector<LeftOutEntry>& leftOut,
-                       const FileStamp& written, const WrittenSummary* summary = nullptr);
+                       const FileStamp& written, const WrittenSummary& summary);
 
 // Index of the first entry whose listed name equals name with ASCII case ignored (the
 // whole name), or -1.

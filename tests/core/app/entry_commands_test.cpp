@@ -538,48 +538,6 @@ TEST(SortKeys, StableSortOrdersLikeTheInsertionSort) {
   EXPECT_GT(repeats, 50);
 }
 
-// Many entries, with names of every kind of byte and dots anywhere (an extension of fewer
-// than three bytes at the field's end, none at all), sorted as two plain stable sorts of
-// the name fields and then of their extensions sort them.
-TEST(SortKeys, ManyEntriesOrderLikeTwoStableSortsOfTheFields) {
-  std::mt19937 random(31);
-  AppState state;
-  const char alphabet[] = {'A', 'B', 'a', '.', '\0', ' ', '\x7F', '\x80', '\xE9', '\xFF', 'Z', '.'};
-  for (int i = 0; i < 40000; ++i) {
-    HogEntry e;
-    const size_t length = 1 + random() % 13;
-    for (size_t b = 0; b < length; ++b) e.Name[b] = alphabet[random() % (i % 2 ? 12 : 4)];
-    // Some names repeat, so that the order of equal keys shows.
-    if (i % 5 == 0 && i > 0) e.Name = state.Entries[random() % state.Entries.size()].Name;
-    e.Listed = std::to_string(i);
-    state.Entries.push_back(e);
-  }
-  auto reference = [&](bool byType) {
-    std::vector<HogEntry> v = state.Entries;
-    std::stable_sort(v.begin(), v.end(),
-                     [](const HogEntry& a, const HogEntry& b) { return NameKey(a) < NameKey(b); });
-    if (byType)
-      std::stable_sort(v.begin(), v.end(),
-                       [](const HogEntry& a, const HogEntry& b) { return TypeKey(a) < TypeKey(b); });
-    std::vector<std::string> ids;
-    for (const HogEntry& e : v) ids.push_back(e.Listed);
-    return ids;
-  };
-  auto sorted = [&](void (*sort)(AppState&)) {
-    AppState copy = state;
-    sort(copy);
-    std::vector<std::string> ids;
-    for (const HogEntry& e : copy.Entries) ids.push_back(e.Listed);
-    return ids;
-  };
-  EXPECT_EQ(sorted(SortByName), reference(false));
-  EXPECT_EQ(sorted(SortByType), reference(true));
-  // Extensions of one and two bytes (a dot near the end) were among them.
-  int shortTypes = 0;
-  for (const HogEntry& e : state.Entries) shortTypes += TypeKey(e).size() < 3;
-  EXPECT_GT(shortTypes, 100);
-}
-
 // SortByName and SortByType of state's table give, entry for entry, what a stable sort
 // of the name fields (then of their extensions) gives.
 void ExpectSortsLikeStableSorts(const AppState& state) {
@@ -597,6 +555,30 @@ void ExpectSortsLikeStableSorts(const AppState& state) {
       ASSERT_EQ(sorted.Entries[i], want[i]) << (byType ? "by type" : "by name") << ", place " << i;
   }
 }
+
+// Many entries, with names of every kind of byte and dots anywhere (an extension of fewer
+// than three bytes at the field's end, none at all), sorted as two plain stable sorts of
+// the name fields and then of their extensions sort them.
+TEST(SortKeys, ManyEntriesOrderLikeTwoStableSortsOfTheFields) {
+  std::mt19937 random(31);
+  AppState state;
+  const char alphabet[] = {'A', 'B', 'a', '.', '\0', ' ', '\x7F', '\x80', '\xE9', '\xFF', 'Z', '.'};
+  for (int i = 0; i < 40000; ++i) {
+    HogEntry e;
+    const size_t length = 1 + random() % 13;
+    for (size_t b = 0; b < length; ++b) e.Name[b] = alphabet[random() % (i % 2 ? 12 : 4)];
+    // Some names repeat, so that the order of equal keys shows.
+    if (i % 5 == 0 && i > 0) e.Name = state.Entries[random() % state.Entries.size()].Name;
+    e.Listed = std::to_string(i);
+    state.Entries.push_back(e);
+  }
+  ExpectSortsLikeStableSorts(state);
+  // Extensions of one and two bytes (a dot near the end) were among them.
+  int shortTypes = 0;
+  for (const HogEntry& e : state.Entries) shortTypes += TypeKey(e).size() < 3;
+  EXPECT_GT(shortTypes, 100);
+}
+
 
 // A table large enough for the sort to go on a few threads (70,000 entries): names of
 // digits and a dozen extensions, a fifth of them repeated, one bucket far larger than the
