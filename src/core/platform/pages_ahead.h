@@ -22,7 +22,7 @@ class PagesAhead {
   ~PagesAhead() { Stop(); }
 
   // The block [begin, begin + bytes), which must stay allocated until Stop.
-  void Start(void* begin, std::size_t bytes, std::size_t lead = 512 * 1024);
+  void Start(void* begin, std::size_t bytes, std::size_t lead = 128 * 1024);
   // The caller has filled the block's first `filled` bytes. Cheap: the thread is woken a
   // step at a time.
   void Reached(std::size_t filled) {
